@@ -10,6 +10,7 @@
 #include "core/bridge/calls_test_fixture.h"
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_lines.h"
+#include "core/cart/cart_view.h"
 #include "core/cart/held_orders.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/print_wiring.h"
@@ -22,15 +23,35 @@ using ::velto::api::PrinterBrand;
 using velto::testing::combo_id;
 using velto::testing::item_id;
 
-constexpr std::int32_t kCartAdd = 31, kCartAddCombo = 32, kCartClear = 37, kCartComboDraft = 43,
-                       kCartKitchenChit = 47, kCartLineChit = 49, kCartLineRecipeChit = 50, kCartLines = 51,
-                       kCartReplaceCombo = 57, kCartSetKitchenNote = 62, kCartTables = 68, kComboNewDraft = 90,
-                       kItemMealDraft = 143, kKitchenChitsForLine = 149, kMealOffer = 193;
+constexpr std::int32_t kCartAdd = 31, kCartClear = 37, kCartComboDraft = 43, kCartKitchenChit = 47,
+                       kCartLineChit = 49, kCartLineRecipeChit = 50, kCartLines = 51, kCartSetKitchenNote = 62,
+                       kCartTables = 68, kComboNewDraft = 90, kCartChange = 104, kItemMealDraft = 143,
+                       kKitchenChitsForLine = 149, kMealOffer = 193;
 
 using Lines = std::vector<cart::CartLineView>;
 using OptText = std::optional<std::string>;
+using Kind = cart::CartChangeKind;
 
-class CartComboCallsTest : public testing::CallsFixture {
+// A combo's change of the cart: `combo_id` with its picks, in the place of `line_key` when one is given.
+cart::CartChangeInput combo_change(const combos::ComboDraft& d, std::int64_t qty, const OptText& notes,
+                                   const OptText& line_key = {}) {
+  cart::CartChangeInput c;
+  c.kind = line_key ? Kind::replace_combo : Kind::add_combo;
+  c.line_key = line_key.value_or("");
+  c.combo_id = d.combo_id;
+  c.picks = d.picks;
+  c.qty = qty;
+  c.notes = notes;
+  return c;
+}
+
+class CartCallsFixture : public testing::CallsFixture {
+ protected:
+  // The lines of a change's answer.
+  static Lines lines_of(const Bytes& reply) { return ok_value<cart::CartView>(reply).lines; }
+};
+
+class CartComboCallsTest : public CartCallsFixture {
  protected:
   void SetUp() override {
     velto::testing::CatalogShape shape;
@@ -53,9 +74,9 @@ class CartComboCallsTest : public testing::CallsFixture {
     return draft.value_or(combos::ComboDraft{});
   }
   Lines add_combo(const OptText& table, const combos::ComboDraft& d, std::int64_t qty, const OptText& note) {
-    const Bytes reply = call(kCartAddCombo, args(table, d.combo_id, d.picks, qty, note));
+    const Bytes reply = call(kCartChange, args(table, combo_change(d, qty, note)));
     if (!reply.empty() && reply[0] == kReplyFailure) ADD_FAILURE() << error_of(reply).display();
-    return ok_value<Lines>(reply);
+    return lines_of(reply);
   }
 };
 
@@ -74,8 +95,8 @@ TEST_F(CartComboCallsTest, AComboLineDraftedAndReplacedStaysByteIdentical) {
   EXPECT_EQ(draft.notes, added[0].notes);
   ASSERT_EQ(draft.picks.size(), 3u);
 
-  const Lines replaced = ok_value<Lines>(
-      call(kCartReplaceCombo, args(table, added[0].key, draft.combo_id, draft.picks, draft.quantity, draft.notes)));
+  const Lines replaced =
+      lines_of(call(kCartChange, args(table, combo_change(draft, draft.quantity, draft.notes, added[0].key))));
   EXPECT_EQ(replaced, added);
   EXPECT_EQ(kv("cart:lines@table:T1"), stored);
 
@@ -89,8 +110,7 @@ TEST_F(CartComboCallsTest, AComboLineDraftedAndReplacedStaysByteIdentical) {
   }
   // Replacing a line that is gone refuses and writes nothing.
   const std::string before = kv("cart:lines@table:T1");
-  EXPECT_EQ(error_of(call(kCartReplaceCombo, args(table, std::string("no-such-line"), draft.combo_id, draft.picks,
-                                                   std::int64_t{1}, OptText())))
+  EXPECT_EQ(error_of(call(kCartChange, args(table, combo_change(draft, 1, OptText(), std::string("no-such-line")))))
                 .field(),
             "line");
   EXPECT_EQ(kv("cart:lines@table:T1"), before);
@@ -99,10 +119,12 @@ TEST_F(CartComboCallsTest, AComboLineDraftedAndReplacedStaysByteIdentical) {
 TEST_F(CartComboCallsTest, ARefusedComboLeavesTheCartUnchanged) {
   combos::ComboDraft draft = new_draft(1);
   draft.picks.pop_back();  // a required slot left empty
-  const Bytes reply = call(kCartAddCombo, args(OptText(), draft.combo_id, draft.picks, std::int64_t{1}, OptText()));
+  const Bytes reply = call(kCartChange, args(OptText(), combo_change(draft, 1, OptText())));
   EXPECT_EQ(error_of(reply).kind, ErrorKind::validation);
-  EXPECT_EQ(error_of(call(kCartAddCombo, args(OptText(), item_id(3), draft.picks, std::int64_t{1}, OptText()))).kind,
-            ErrorKind::validation);  // not a combo
+  combos::ComboDraft not_a_combo = draft;
+  not_a_combo.combo_id = item_id(3);
+  EXPECT_EQ(error_of(call(kCartChange, args(OptText(), combo_change(not_a_combo, 1, OptText())))).kind,
+            ErrorKind::validation);
   EXPECT_EQ(kv("cart:lines"), "<none>");
 }
 
@@ -204,12 +226,14 @@ TEST_F(CartComboCallsTest, BadArgumentsAreRefusedAndWriteNothing) {
   Bytes bad_brand = args(OptText(), OptText(), OptText(), true, std::uint32_t{32});
   for (std::uint8_t b : {2, 0, 0, 0}) bad_brand.push_back(b);
   EXPECT_EQ(call(kCartKitchenChit, bad_brand).at(0), 3);
-  // A pick count past the bytes that follow.
-  Bytes too_many = args(OptText(), draft.combo_id);
-  for (std::uint8_t b : {0x10, 0, 0, 0}) too_many.push_back(b);
-  const Bytes one_pick = args(draft.picks.at(0));
-  too_many.insert(too_many.end(), one_pick.begin(), one_pick.end());
-  EXPECT_EQ(call(kCartAddCombo, too_many).at(0), 3);
+  // A pick count past the bytes that follow (the picks come last in a change).
+  combos::ComboDraft one = draft;
+  one.picks.resize(1);
+  Bytes too_many = args(OptText(), combo_change(one, 1, OptText()));
+  const std::size_t count_at = too_many.size() - args(one.picks.at(0)).size() - 4;
+  ASSERT_EQ(too_many.at(count_at), 1);
+  too_many[count_at] = 0x10;
+  EXPECT_EQ(call(kCartChange, too_many).at(0), 3);
   EXPECT_EQ(call(kCartClear, Bytes{7}).at(0), 3);  // an option flag that is neither 0 nor 1
   EXPECT_EQ(kv("cart:lines"), "<none>");
   EXPECT_EQ(kv("cart:context_tables"), "<none>");
@@ -245,10 +269,9 @@ TEST(ChitRecordCodec, PrinterBytesRoundTripWhateverTheirOctets) {
 // and through every call that answers lines: names, optional fields and the options of the
 // catalog document's groups; the cart itself keeps the names a line was added with. A size keeps
 // its one label, the catalog's.
-class CartLineNamesCallsTest : public testing::CallsFixture {};
+class CartLineNamesCallsTest : public CartCallsFixture {};
 
 TEST_F(CartLineNamesCallsTest, CartLinesAnswerInTheLanguageInForceNotTheOneTheyWereAddedIn) {
-  constexpr std::int32_t kCartSetQty = 66, kCartAddConfigured = 33;
   const std::string croissant = "c1000000-0000-4000-8000-000000000001";
   const std::string koshari = "c1000000-0000-4000-8000-000000000002";
   const std::string cheese = "0f000000-0000-4000-8000-000000000001";
@@ -292,7 +315,14 @@ TEST_F(CartLineNamesCallsTest, CartLinesAnswerInTheLanguageInForceNotTheOneTheyW
     const auto choice = with_field ? std::vector<rules::AddonSelection>{} : std::vector<rules::AddonSelection>{{soft, 1}};
     const auto fields = with_field ? std::vector<std::string>{cheese} : std::vector<std::string>{};
     const OptText size = with_field ? OptText() : OptText("Large");
-    ok_value<Lines>(call(kCartAddConfigured, args(walk_in, c.item, size, choice, fields, std::int64_t{1}, OptText())));
+    cart::CartChangeInput configured_add;
+    configured_add.kind = Kind::add_configured;
+    configured_add.item_id = c.item;
+    configured_add.size_label = size;
+    configured_add.addons = choice;
+    configured_add.optional_field_ids = fields;
+    configured_add.qty = 1;
+    lines_of(call(kCartChange, args(walk_in, configured_add)));
     core->set_locale(c.shown_in);
     const Lines lines = ok_value<Lines>(call(kCartLines, args(walk_in)));
     ASSERT_EQ(lines.size(), 2u);
@@ -307,7 +337,11 @@ TEST_F(CartLineNamesCallsTest, CartLinesAnswerInTheLanguageInForceNotTheOneTheyW
       ASSERT_EQ(configured.addons.size(), 1u);
       EXPECT_EQ(configured.addons.front().name, c.extra_shown);
     }
-    const Lines more = ok_value<Lines>(call(kCartSetQty, args(walk_in, lines.front().key, std::int64_t{2})));
+    cart::CartChangeInput two;
+    two.kind = Kind::set_qty;
+    two.line_key = lines.front().key;
+    two.qty = 2;
+    const Lines more = lines_of(call(kCartChange, args(walk_in, two)));
     ASSERT_EQ(more.size(), 2u);
     EXPECT_EQ(more.front().name, c.shown);
     EXPECT_EQ(more.back(), configured);

@@ -47,10 +47,14 @@ Result<std::vector<CartLineView>> add_item_to_cart(const CartEnv& env, std::stri
                                                    std::int64_t price_minor) {
   // A menu that cannot be read leaves the plain line.
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
-  const menu::MenuItemView* item = menu && *menu ? menu::find_menu_item(**menu, item_id) : nullptr;
-  const StoredLine line =
-      item ? build_line_from_item(**menu, *item, std::nullopt, {}, {}, 1, std::nullopt) : plain_line(item_id, name, price_minor);
-  return add_line(env, table_id, line);
+  return add_line(env, table_id, tapped_item_line(menu ? menu->get() : nullptr, item_id, name, price_minor));
+}
+
+StoredLine tapped_item_line(const menu::SharedMenu* menu, std::string_view item_id, std::string_view name,
+                            std::int64_t price_minor) {
+  const menu::MenuItemView* item = menu ? menu::find_menu_item(*menu, item_id) : nullptr;
+  return item ? build_line_from_item(*menu, *item, std::nullopt, {}, {}, 1, std::nullopt)
+              : plain_line(item_id, name, price_minor);
 }
 
 Result<std::vector<CartLineView>> add_configured_to_cart(const CartEnv& env, std::string_view table_id,

@@ -52,6 +52,11 @@ Result<std::vector<CartLineView>> add_configured_to_cart(const CartEnv& env, std
                                                          std::span<const std::string> optional_field_ids,
                                                          std::int64_t qty, const std::optional<std::string>& notes);
 
+// The line one tap of `item_id` adds: the menu item's line with nothing chosen, else (no menu, or
+// an item it lacks) the plain line of the arguments.
+StoredLine tapped_item_line(const menu::SharedMenu* menu, std::string_view item_id, std::string_view name,
+                            std::int64_t price_minor);
+
 // A menu item with a choice as a stored line: priced add-ons and optionals from the resolution
 // over the item's options with those of its catalog-document groups (recipe::menu_item_rule_inputs;
 // a resolution that fails counts as nothing chosen), the unit price the item's price at the size

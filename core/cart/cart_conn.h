@@ -75,6 +75,18 @@ Result<T> read_record(const CartConn& db, std::string_view key, T fallback = T{}
   return std::move(*value);
 }
 
+// Hands over a queue of notices kept as a JSON array of texts, once: "[]" is written back when it
+// held any. A missing entry, one that does not read or an empty one gives none and is left as it is.
+inline Result<std::vector<std::string>> take_notice_queue(const CartConn& db, std::string_view key) {
+  auto text = read_entry(db, key);
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return std::vector<std::string>{};
+  auto notices = json::from_json<std::vector<std::string>>(**text);
+  if (!notices || notices->empty()) return std::vector<std::string>{};
+  if (auto r = write_entry(db, key, "[]"); !r) return fail(std::move(r.error()));
+  return std::move(*notices);
+}
+
 // Runs `body(const CartConn&)` holding the cart lock, then the store lock, in one IMMEDIATE
 // transaction: committed when the body succeeds, rolled back when it fails or the commit fails.
 // The body must not take either lock again.

@@ -182,48 +182,59 @@ bool may_apply_deals(const CartEnv& env) {
 Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::string_view table_id,
                                                      std::string_view deal_id) {
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
-  if (!may_apply_deals(env)) {
-    const std::string_view locale = menu ? std::string_view((*menu)->locale) : std::string_view("en");
-    return fail(VeltoError::forbidden("deal", text::catalog_lookup(locale, "deal.not_allowed")));
-  }
+  if (!may_apply_deals(env)) return fail(deal_not_allowed(menu ? (*menu)->locale : "en"));
   if (!menu) return fail(std::move(menu.error()));
   DealCatalog catalog = load_deal_catalog(env);
   catalog.menu = std::move(*menu);
+  return change_cart(env.lock, env.store,
+                     [&](const CartConn& db) { return apply_deal_to_cart(db, table_id, catalog, deal_id); });
+}
+
+VeltoError deal_not_allowed(std::string_view locale) {
+  return VeltoError::forbidden("deal", text::catalog_lookup(locale, "deal.not_allowed"));
+}
+
+Result<std::vector<CartLineView>> apply_deal_to_cart(const CartConn& db, std::string_view table_id,
+                                                     const DealCatalog& catalog, std::string_view deal_id) {
+  if (!catalog.menu) return fail(not_eligible("en"));
   const menu::SharedMenu& m = *catalog.menu;
-  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    if (!table_id.empty() || !catalog.sell.sell.pos) return fail(not_eligible(m.locale));
-    const rules::DealView* deal = find_deal(m, deal_id);
-    if (!deal) return fail(not_eligible(m.locale));
-    auto apps = read_cart_deals(db, table_id);
-    if (!apps) return fail(std::move(apps.error()));
-    auto lines = cart_deal_lines(db, table_id);
-    if (!lines) return fail(std::move(lines.error()));
-    const auto inputs = deal_input_lines(lines->lines, m, units_taken_by_deals(*apps));
-    const auto context = deal_context_for(catalog.sell, *apps);
-    const auto proposal = rules::best_deal_application(*deal, inputs, context);
-    if (!proposal) return fail(not_eligible(m.locale));
-    const auto evaluation = rules::evaluate_deal(*deal, inputs, proposal->selection, context);
-    if (!evaluation) return fail(not_eligible(m.locale));
-    apps->push_back({.id = Uuid::v4().to_string(),
-                    .deal_id = deal->id,
-                    .name = deal->name,
-                    .times = evaluation->times,
-                    .discount = evaluation->discount_minor,
-                    .lines = stored_app_lines(*evaluation, lines->lines)});
-    if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
-    return cart_lines_with_notes(db, table_id);
-  });
+  const combos::SellContext sell = deal_sell_context(db, catalog);
+  if (!table_id.empty() || !sell.sell.pos) return fail(not_eligible(m.locale));
+  const rules::DealView* deal = find_deal(m, deal_id);
+  if (!deal) return fail(not_eligible(m.locale));
+  auto apps = read_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
+  auto lines = cart_deal_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  const auto inputs = deal_input_lines(lines->lines, m, units_taken_by_deals(*apps));
+  const auto context = deal_context_for(sell, *apps);
+  const auto proposal = rules::best_deal_application(*deal, inputs, context);
+  if (!proposal) return fail(not_eligible(m.locale));
+  const auto evaluation = rules::evaluate_deal(*deal, inputs, proposal->selection, context);
+  if (!evaluation) return fail(not_eligible(m.locale));
+  apps->push_back({.id = Uuid::v4().to_string(),
+                  .deal_id = deal->id,
+                  .name = deal->name,
+                  .times = evaluation->times,
+                  .discount = evaluation->discount_minor,
+                  .lines = stored_app_lines(*evaluation, lines->lines)});
+  if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
+  return cart_lines_with_notes(db, table_id);
 }
 
 Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::string_view table_id,
                                                    std::string_view application_id) {
-  return change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<CartLineView>> {
-    auto apps = read_cart_deals(db, table_id);
-    if (!apps) return fail(std::move(apps.error()));
-    std::erase_if(*apps, [&](const StoredApp& app) { return app.id == application_id; });
-    if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
-    return cart_lines_with_notes(db, table_id);
-  });
+  return change_cart(env.lock, env.store,
+                     [&](const CartConn& db) { return remove_cart_deal(db, table_id, application_id); });
+}
+
+Result<std::vector<CartLineView>> remove_cart_deal(const CartConn& db, std::string_view table_id,
+                                                   std::string_view application_id) {
+  auto apps = read_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
+  std::erase_if(*apps, [&](const StoredApp& app) { return app.id == application_id; });
+  if (auto r = store_cart_deals(db, table_id, *apps); !r) return fail(std::move(r.error()));
+  return cart_lines_with_notes(db, table_id);
 }
 
 Result<std::vector<std::string>> refresh_cart_deals(const CartConn& db, std::string_view table_id,
@@ -269,21 +280,24 @@ std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::strin
   if (!table_id.empty()) return {};
   const DealCatalog catalog = load_deal_catalog(env);
   if (!catalog.menu || catalog.menu->deals.empty() || !catalog.sell.sell.pos) return {};
-  struct Read {
-    std::vector<StoredApp> apps;
-    CartDealLines lines;
-  };
-  auto read = read_cart(env.store, [&](const CartConn& db) -> Result<Read> {
-    auto lines = cart_deal_lines(db, table_id);
-    if (!lines) return fail(std::move(lines.error()));
-    return Read{load_cart_deals(db, table_id), std::move(*lines)};
-  });
-  if (!read) return {};
+  auto read = read_cart(env.store, [&](const CartConn& db) { return list_deal_suggestions(db, table_id, catalog); });
+  return read ? std::move(*read) : std::vector<DealSuggestion>{};
+}
+
+Result<std::vector<DealSuggestion>> list_deal_suggestions(const CartConn& db, std::string_view table_id,
+                                                          const DealCatalog& catalog) {
+  if (!table_id.empty() || !catalog.menu || catalog.menu->deals.empty()) return std::vector<DealSuggestion>{};
+  const combos::SellContext sell = deal_sell_context(db, catalog);
+  if (!sell.sell.pos) return std::vector<DealSuggestion>{};
+  auto lines = cart_deal_lines(db, table_id);
+  if (!lines) return fail(std::move(lines.error()));
+  auto apps = read_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
   const menu::SharedMenu& m = *catalog.menu;
-  const std::span<const CartDealLine> lines = read->lines.lines;
-  const auto proposals = rules::suggest_deals(m.deals, deal_input_lines(lines, m, units_taken_by_deals(read->apps)),
-                                              deal_context_for(catalog.sell, read->apps));
-  return deal_suggestion_rows(proposals, lines, m, m.locale);
+  const std::span<const CartDealLine> deal_lines = lines->lines;
+  const auto proposals = rules::suggest_deals(m.deals, deal_input_lines(deal_lines, m, units_taken_by_deals(*apps)),
+                                              deal_context_for(sell, *apps));
+  return deal_suggestion_rows(proposals, deal_lines, m, m.locale);
 }
 
 std::vector<AppliedDealView> applied_deal_views(store::Store& store, std::string_view table_id) {
@@ -294,16 +308,14 @@ std::vector<std::string> take_cart_deal_notices(const CartEnv& env, std::string_
   const DealCatalog catalog = load_deal_catalog(env);
   // A refresh that fails is rolled back and dropped: the notices queued earlier are still taken.
   (void)change_cart(env.lock, env.store, [&](const CartConn& db) { return refresh_cart_deals(db, table_id, catalog); });
-  auto taken = change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<std::string>> {
-    auto text = read_entry(db, entry::deal_notices);
-    if (!text) return fail(std::move(text.error()));
-    if (!*text) return std::vector<std::string>{};
-    auto notices = json::from_json<std::vector<std::string>>(**text);
-    if (!notices || notices->empty()) return std::vector<std::string>{};
-    if (auto r = write_entry(db, entry::deal_notices, "[]"); !r) return fail(std::move(r.error()));
-    return std::move(*notices);
-  });
+  auto taken = change_cart(env.lock, env.store, [&](const CartConn& db) { return take_notice_queue(db, entry::deal_notices); });
   return taken ? std::move(*taken) : std::vector<std::string>{};
+}
+
+Result<std::vector<std::string>> take_cart_deal_notices(const CartConn& db, std::string_view table_id,
+                                                        const DealCatalog& catalog) {
+  if (auto r = refresh_cart_deals(db, table_id, catalog); !r) return fail(std::move(r.error()));
+  return take_notice_queue(db, entry::deal_notices);
 }
 
 }  // namespace velto::cart

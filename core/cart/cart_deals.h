@@ -94,10 +94,18 @@ bool may_apply_deals(const CartEnv& env);
 // catalog view's language. Answers the cart's views with their kitchen notes.
 Result<std::vector<CartLineView>> apply_deal_to_cart(const CartEnv& env, std::string_view table_id,
                                                      std::string_view deal_id);
+// The same on a held connection with the catalog read before (its menu set; the caller has asked
+// may_apply_deals): the sell context's date and time read on `db` when they were left to it.
+Result<std::vector<CartLineView>> apply_deal_to_cart(const CartConn& db, std::string_view table_id,
+                                                     const DealCatalog& catalog, std::string_view deal_id);
+// The refusal of a user who may not apply deals, in the language of `locale`.
+VeltoError deal_not_allowed(std::string_view locale);
 
 // Takes every application with that id off the context's cart (none matching: the same list is
 // written again). No capability is asked. Answers the cart's views with their kitchen notes.
 Result<std::vector<CartLineView>> remove_cart_deal(const CartEnv& env, std::string_view table_id,
+                                                   std::string_view application_id);
+Result<std::vector<CartLineView>> remove_cart_deal(const CartConn& db, std::string_view table_id,
                                                    std::string_view application_id);
 
 // The refresh on a held connection: every application re-checked, the kept ones stored with their
@@ -125,6 +133,9 @@ Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn
 // The deals the walk-in cart qualifies for on the units its applications leave, best first.
 // Never fails: a table's cart, a failed read or no catalog view give none.
 std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::string_view table_id);
+// The same on a held connection with the catalog read before; only the store's failure fails it.
+Result<std::vector<DealSuggestion>> list_deal_suggestions(const CartConn& db, std::string_view table_id,
+                                                          const DealCatalog& catalog);
 
 // The context's applications as rows, in stored order. Never fails.
 std::vector<AppliedDealView> applied_deal_views(store::Store& store, std::string_view table_id);
@@ -132,5 +143,9 @@ std::vector<AppliedDealView> applied_deal_views(store::Store& store, std::string
 // Refreshes the context's deals (a failure is dropped), then hands over the queued notices once
 // ("[]" written back). An unreadable queue gives none and stays as it is.
 std::vector<std::string> take_cart_deal_notices(const CartEnv& env, std::string_view table_id);
+// The same inside the caller's transaction: the refresh and the take, a failure of either the
+// call's (its caller rolls both back).
+Result<std::vector<std::string>> take_cart_deal_notices(const CartConn& db, std::string_view table_id,
+                                                        const DealCatalog& catalog);
 
 }  // namespace velto::cart

@@ -1,6 +1,7 @@
 // A change of a cart's lines asked in one call, and what the cart shows once it has run: its lines,
 // totals, header, deals and the notices the change left (bridge records), and the header's
-// bookkeeping after a change. change_cart_view runs the change and reads the answer.
+// bookkeeping after a change. change_cart_view runs the change and reads the answer in one
+// transaction; read_cart_view reads the same answer without a change.
 //
 // | kind               | the change                                                        |
 // |--------------------|-------------------------------------------------------------------|
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "core/cart/cart_conn.h"
 #include "core/cart/cart_env.h"
 #include "core/cart/cart_line_view.h"
 #include "core/cart/cart_meta.h"
@@ -91,18 +93,31 @@ struct CartView {
 // header has no start stamp takes `started_at` (none when it is empty). Stored only when it
 // changed; answers the header as stored. A store failure fails it with nothing written.
 Result<CartMeta> keep_cart_header(const CartEnv& env, std::string_view table_id, std::string_view started_at);
+// The same inside the caller's transaction; `device_id` and `now` stamp the held order given back.
+Result<CartMeta> keep_cart_header(const CartConn& db, std::string_view table_id, std::string_view started_at,
+                                  std::string_view device_id, std::string_view now);
 
 // Whether the kind adds or replaces a combo's line (which the caller builds: it needs the sale's
 // context).
 bool is_combo_change(CartChangeKind kind);
 
-// Runs `change` on the context's cart and answers what the cart then shows: the change (for a
-// combo's kinds `combo_line`, the line the caller built from the change's combo and picks); the
-// staff-drink notices taken (the lines read again when there were any); the lines named in the
-// menu's language; the totals; the header kept right (keep_cart_header); the deals; the deal
-// notices taken last. A refused change fails with its refusal and takes nothing; a later read that
-// fails fails the call with the change made (the caller reads the cart again).
+// Runs `change` on the context's cart and answers what the cart then shows, all of it under the
+// cart lock in one transaction, so that the answer is the cart as the change left it and nothing
+// else changed in between:
+//   1. the change (for a combo's kinds `combo_line`, the line the caller built from the change's
+//      combo and picks) with the follow-up of a change of lines (line_changes.h);
+//   2. the staff drinks re-priced and their notices taken, the deals refreshed and their notices
+//      taken (each answered once);
+//   3. the lines with their kitchen notes, named in the menu's language; the totals; the header
+//      kept right (keep_cart_header); the deal suggestions and the applied deals.
+// What the change needs from outside the cart (the menu, the deal catalog, the staff pool, the
+// session) is read first, before the locks. A refused change, or any later step that fails, fails
+// the call with nothing written and nothing taken: the cart and its notices are as they were.
 Result<CartView> change_cart_view(const CartEnv& env, std::string_view table_id, const CartChangeInput& change,
                                   const StoredLine* combo_line = nullptr);
+
+// The cart as its screen shows it when it loads (steps 2 and 3 above, the header as stored), in
+// one transaction under the cart lock. A failure fails the call with nothing taken.
+Result<CartView> read_cart_view(const CartEnv& env, std::string_view table_id);
 
 }  // namespace velto::cart

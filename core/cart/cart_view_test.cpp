@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
 #include "core/cart/cart_test_fixture.h"
 #include "core/cart/combo_line.h"
 #include "core/combos/combo_test_fixture.h"
@@ -49,6 +51,51 @@ TEST_F(CartViewTest, AConfiguredItemIsAddedAndPutInItsLinesPlace) {
   ghost.item_id = "ghost";
   EXPECT_FALSE(change_cart_view(env(), "", ghost));
   EXPECT_EQ(load_cart_lines(*store, "").value().size(), 1u);
+}
+
+// The change and everything its answer reads are one transaction: cut short at any step, the cart,
+// its header and the notices waiting for it are as they were, and nothing of the change is left.
+TEST_F(CartViewTest, AChangeCutShortAnywhereLeavesTheCartAndItsNoticesAsTheyWere) {
+  put(entry::lines, stored_lines_text({line_of("espresso", 2500)}));
+  put(entry::deal_notices, R"(["Breakfast deal no longer applies"])");
+  put(entry::staff_notices, R"(["Staff drink limit reached"])");
+  CartChangeInput add;
+  add.kind = CartChangeKind::add_configured;
+  add.item_id = "latte";
+  add.size_label = "L";
+  add.started_at = "2026-12-29T09:30:00Z";
+  expect_all_or_nothing([&] { return change_cart_view(env(), "", add); });
+
+  // Once it runs whole, the answer is the cart as stored, the notices handed over once.
+  EXPECT_EQ(load_cart_lines(*store, "").value().size(), 2u);
+  EXPECT_EQ(entry(entry::deal_notices), "[]");
+  EXPECT_EQ(entry(entry::staff_notices), "[]");
+  EXPECT_EQ(load_cart_meta(*store, "").value().started_at, "2026-12-29T09:30:00Z");
+}
+
+TEST_F(CartViewTest, TheLoadReadsTheWholeCartOnceAndHandsItsNoticesOverOnce) {
+  put(entry::lines, stored_lines_text({line_of("latte", 3500, 2), line_of("espresso", 2500)}));
+  put(entry::meta, R"({"name":"Nour","started_at":"2026-12-29T09:30:00Z"})");
+  put(entry::deal_notices, R"(["Breakfast deal no longer applies"])");
+  auto first = read_cart_view(env(), "");
+  ASSERT_TRUE(first) << first.error().detail;
+  ASSERT_EQ(first->lines.size(), 2u);
+  EXPECT_EQ(first->lines[0].name, "Latte");  // named from the menu, not as stored
+  EXPECT_EQ(first->lines[1].name, "espresso");
+  EXPECT_EQ(first->totals.item_count, 3);
+  EXPECT_EQ(first->totals.subtotal_minor, 2 * 3500 + 2500);
+  EXPECT_EQ(first->meta.name, "Nour");
+  EXPECT_EQ(first->deal_notices, std::vector<std::string>{"Breakfast deal no longer applies"});
+  EXPECT_TRUE(first->staff_drink_notices.empty());
+
+  auto again = read_cart_view(env(), "");
+  ASSERT_TRUE(again) << again.error().detail;
+  EXPECT_TRUE(again->deal_notices.empty());
+  EXPECT_EQ(again->lines, first->lines);
+
+  // A load cut short takes nothing: the notice waits for the next one.
+  put(entry::deal_notices, R"(["Lunch deal no longer applies"])");
+  expect_all_or_nothing([&] { return read_cart_view(env(), ""); });
 }
 
 class CartViewComboTest : public test::CartFixture {

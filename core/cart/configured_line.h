@@ -103,9 +103,9 @@ Result<LinePreviewView> build_line_preview(const menu::SharedMenu& menu, std::st
                                            std::span<const rules::AddonSelection> addons,
                                            std::span<const std::string> optional_field_ids, std::int64_t qty);
 
-// The bridge's cart_replace_configured: the item built with the choice (build_line_from_item) in
-// place of the line with that key (replace_cart_line), then the follow-up of a changed line, all
-// under the cart lock in one transaction. The menu is read first; its failure is returned.
+// The item built with the choice (build_line_from_item) in place of the line with that key
+// (replace_cart_line), then the follow-up of a changed line, all under the cart lock in one
+// transaction. The menu is read first; its failure is returned.
 Result<std::vector<CartLineView>> replace_configured_line(const CartEnv& env, std::string_view table_id,
                                                           std::string_view line_key, std::string_view item_id,
                                                           const std::optional<std::string>& size_label,

@@ -310,16 +310,14 @@ Result<std::vector<CartLineView>> unmark_staff_drink(const CartEnv& env, std::st
 
 std::vector<std::string> take_staff_drink_notices(const CartEnv& env, std::string_view table_id) {
   (void)recompute_staff_drink_comps(env, table_id);
-  auto taken = change_cart(env.lock, env.store, [&](const CartConn& db) -> Result<std::vector<std::string>> {
-    auto text = read_entry(db, entry::staff_notices);
-    if (!text) return fail(text.error());
-    if (!*text) return std::vector<std::string>();
-    auto notices = json::from_json<std::vector<std::string>>(**text);
-    if (!notices || notices->empty()) return std::vector<std::string>();
-    if (auto w = write_entry(db, entry::staff_notices, "[]"); !w) return fail(w.error());
-    return std::move(*notices);
-  });
+  auto taken = change_cart(env.lock, env.store, [&](const CartConn& db) { return take_notice_queue(db, entry::staff_notices); });
   return taken ? std::move(*taken) : std::vector<std::string>();
+}
+
+Result<std::vector<std::string>> take_staff_drink_notices(const CartConn& db, const StaffRepriceInputs& inputs,
+                                                          std::string_view table_id, std::string_view locale) {
+  if (auto r = recompute_staff_drink_comps(db, inputs, table_id, locale); !r) return fail(std::move(r.error()));
+  return take_notice_queue(db, entry::staff_notices);
 }
 
 std::int64_t marked_staff_units(store::Store& store, const std::optional<std::string>& skip_key) {

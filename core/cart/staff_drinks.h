@@ -180,5 +180,8 @@ std::optional<CartStaffSummary> cart_staff_summary(store::Store& store, std::str
 // Re-prices the context, then answers and empties "cart:staff_notices" (all contexts share it).
 // Never fails: an unreadable entry answers nothing and writes nothing.
 std::vector<std::string> take_staff_drink_notices(const CartEnv& env, std::string_view table_id);
+// The same inside the caller's transaction, a failure of the re-pricing or the take the call's.
+Result<std::vector<std::string>> take_staff_drink_notices(const CartConn& db, const StaffRepriceInputs& inputs,
+                                                          std::string_view table_id, std::string_view locale);
 
 }  // namespace velto::cart

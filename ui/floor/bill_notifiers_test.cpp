@@ -18,6 +18,7 @@ namespace {
 namespace cb = core_bridge;
 namespace fn = order::testing::fn;
 using order::testing::ticket_of;
+using order::testing::view_of;
 constexpr int kTableHistory = 291;
 constexpr int kCartSetMeta = 64;
 
@@ -399,12 +400,12 @@ TEST_F(BillNotifiersTest, ATakeawayRoundNeverJoinsTheWalkInCartsOtherSaleToTheBi
   show_tickets({ticket_of(QStringLiteral("k2"), std::nullopt)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.answer(fn::cart_lines, QList<cb::CartLineView>{});
+    scripted.answer(fn::cart_view, cb::CartView{});
     order::CartNotifier* cart = order->cart_of(std::nullopt);
     cart->load();
     settle();
     cart->select_ticket(c.on_this_bill ? std::optional<QString>(QStringLiteral("k2")) : std::nullopt);
-    scripted.answer(fn::cart_lines, c.lines);  // typed since the cart was drawn
+    scripted.answer(fn::cart_view, view_of(c.lines));  // typed since the cart was drawn
     const qsizetype toasts_before = toasts().size();
     BillNotifier bill;
     bill.set_shared(&shared);

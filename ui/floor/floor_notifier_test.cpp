@@ -37,7 +37,7 @@ TEST_F(FloorNotifierTest, EachActRereadsWhatItMayHaveChanged) {
       {"clear", fn::clear_table, false, [](FloorNotifier& o) { o.clear_table(QStringLiteral("t1")); }, kFloor},
       {"clear refused", fn::clear_table, true, [](FloorNotifier& o) { o.clear_table(QStringLiteral("t1")); }, kFloor},
       {"unseat", fn::unseat_table, false, [](FloorNotifier& o) { o.unseat_table(QStringLiteral("t1")); },
-       sorted(kFloor + QStringList{QStringLiteral("cart_clear"), QStringLiteral("cart_lines")})},
+       sorted(kFloor + QStringList{QStringLiteral("cart_clear"), QStringLiteral("cart_view")})},
       {"unseat refused", fn::unseat_table, true, [](FloorNotifier& o) { o.unseat_table(QStringLiteral("t1")); },
        kFloor},
       {"swap", fn::swap_floor_tables, false,
@@ -162,7 +162,7 @@ TEST_F(FloorNotifierTest, AnUnseatTheCoreRefusedKeepsTheTablesCartAndGuestCount)
     }
     const int from = next_index();
     // After the clear the core's cart is empty.
-    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
+    scripted.answer(fn::cart_view, core_bridge::CartView{});
     acts()->unseat_table(QStringLiteral("t1"));
     settle();
     EXPECT_EQ(calls_since(from, {fn::cart_clear}).size(), refused ? 0 : 1);

@@ -11,6 +11,7 @@ namespace api = core_bridge::api;
 using core_bridge::CartLineView;
 using core_bridge::CartMeta;
 using core_bridge::CartTotals;
+using core_bridge::CartView;
 using core_bridge::Reply;
 using core_bridge::Unit;
 using core_bridge::VeltoError;
@@ -169,46 +170,35 @@ void CartNotifier::select_ticket(const std::optional<QString>& ticket_id) {
 }
 
 void CartNotifier::load(Done done) {
-  say_staff_drops();
-  load_pass(std::move(done));
-}
-
-void CartNotifier::load_pass(Done done) {
   const quint64 noted = edits_;
-  when(api::cart_lines(order_->core(), table_id_), this, [this, noted, done = std::move(done)](Reply<Lines> lines) {
-    if (disposed_) return finish(done);
-    read_ok(lines);
-    when(api::cart_totals(order_->core(), table_id_), this, [this, noted, done, lines](Reply<CartTotals> totals) {
-      if (disposed_) return finish(done);
-      read_ok(totals);
-      when(api::cart_meta(order_->core(), table_id_), this, [this, noted, done, lines, totals](Reply<CartMeta> meta) {
-        if (disposed_) return finish(done);
-        read_ok(meta);
-        if (edits_ != noted) {
-          // A change started while this load read: its answer is newer than these reads.
-          if (retries_++ < 3) return load_pass(done);
-          return finish(done);
-        }
-        retries_ = 0;
-        bool deals_ok = false;
-        QList<core_bridge::DealSuggestion> suggestions;
-        QList<core_bridge::AppliedDealView> applied;
-        read_deals(deals_ok, suggestions, applied);
-        if (lines.ok()) lines_->apply(lines.value());
-        if (totals.ok()) totals_ = totals.value();
-        if (meta.ok()) meta_ = meta.value();
-        if (deals_ok) {
-          suggestions_ = suggestions;
-          applied_ = applied;
-        }
+  when(api::cart_view(order_->core(), table_id_), this, [this, noted, done = std::move(done)](Reply<CartView> reply) {
+    if (!read_ok(reply)) {
+      if (!disposed_) {
         loaded_ = true;
         emit changed();
-        when(api::take_deal_notices(order_->core(), table_id_), this, [this, done](Reply<QList<QString>> notices) {
-          if (notices.ok()) say_deal_drops_sync(notices.value(), true);
-          finish(done);
-        });
-      });
-    });
+      }
+      return finish(done);
+    }
+    const CartView& view = reply.value();
+    // The core handed the notices over with the view: each is said once, whatever comes of it.
+    say_deal_drops_sync(view.staff_drink_notices, true);
+    if (disposed_) return finish(done);
+    if (edits_ != noted) {
+      // A change started while this load read: its answer is newer than this view.
+      say_deal_drops_sync(view.deal_notices, true);
+      if (retries_++ < 3) return load(done);
+      return finish(done);
+    }
+    retries_ = 0;
+    lines_->apply(view.lines);
+    totals_ = view.totals;
+    meta_ = view.meta;
+    suggestions_ = view.deal_suggestions;
+    applied_ = view.applied_deals;
+    loaded_ = true;
+    emit changed();
+    say_deal_drops_sync(view.deal_notices, true);
+    finish(done);
   });
 }
 
@@ -219,29 +209,11 @@ void CartNotifier::clear(Done done) {
   });
 }
 
-bool CartNotifier::say_staff_drops() {
-  const Reply<QList<QString>> notices = api::take_staff_drink_notices(order_->core(), table_id_);
-  if (!notices.ok()) return false;
-  say_deal_drops_sync(notices.value(), true);
-  return !notices.value().isEmpty();
-}
-
 CartNotifier::Notices CartNotifier::say_deal_drops_sync(const QList<QString>& notices, bool say) {
   if (say) {
     for (const QString& notice : notices) order_->show_toast(notice, {}, QStringLiteral("warning"), 4.0);
   }
   return notices;
-}
-
-void CartNotifier::read_deals(bool& ok, QList<core_bridge::DealSuggestion>& suggestions,
-                              QList<core_bridge::AppliedDealView>& applied) const {
-  const auto s = api::cart_deal_suggestions(order_->core(), table_id_);
-  const auto a = api::cart_applied_deals(order_->core(), table_id_);
-  ok = s.ok() && a.ok();
-  if (ok) {
-    suggestions = s.value();
-    applied = a.value();
-  }
 }
 
 void CartNotifier::update_meta(std::function<CartMeta(CartMeta)> edit, Done done) {

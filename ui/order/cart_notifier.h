@@ -8,7 +8,9 @@
 // `cart_change`, whose one answer the cart shows at once: the lines, totals, header, deals and the
 // notices it took. The core keeps the header right in that call (an emptied cart loses its name,
 // held-order link, start time and customer; the first line stamps the start time the cart sends,
-// once). A load still reads the lines, totals, header and deals by their own calls.
+// once). A load (its start, a table switch, a refresh, a language change) is one call too,
+// `cart_view`: the lines, totals, header and deals as one read of the core, with the staff-drink and
+// deal notices waiting, each said once.
 //
 // Guarantees:
 //   - Changes of one cart are numbered as they start; a change's answer never overwrites the lines
@@ -216,11 +218,7 @@ class CartNotifier : public QObject {
  private:
   template <class T>
   bool read_ok(const core_bridge::Reply<T>& reply) const;
-  void load_pass(Done done);
-  bool say_staff_drops();
   Notices say_deal_drops_sync(const QList<QString>& notices, bool say);
-  void read_deals(bool& ok, QList<core_bridge::DealSuggestion>& suggestions,
-                  QList<core_bridge::AppliedDealView>& applied) const;
   void run_meta_step();
   // The header as a change of the lines leaves it, over the lines shown now.
   core_bridge::CartMeta header_after_change(core_bridge::CartMeta m) const;

@@ -48,11 +48,11 @@ TEST_F(CartNotifierTest, AnOlderChangesAnswerNeverOverwritesANewerOneInEitherOrd
 
 TEST_F(CartNotifierTest, ALoadGivesWayToChangesAtMostThreeTimesInARow) {
   CartNotifier* cart = loaded_cart(std::nullopt, {});
-  scripted.late(fn::cart_meta);
+  scripted.late(fn::cart_view);
   scripted.late(fn::cart_change);  // the overlapping changes never answer here
   // One pass of a load: a change starts while it reads; the read then answers.
   auto pass = [&](bool overlapped) {
-    const QList<int> reads = pending_of(fn::cart_meta);
+    const QList<int> reads = pending_of(fn::cart_view);
     ASSERT_EQ(reads.size(), 1);
     if (overlapped) cart->set_qty(QStringLiteral("k1"), 2);
     scripted.release(reads[0]);
@@ -63,15 +63,15 @@ TEST_F(CartNotifierTest, ALoadGivesWayToChangesAtMostThreeTimesInARow) {
   settle();
   for (int i = 0; i < 4; ++i) pass(true);
   // The first pass and three retries read; the fourth overlap gives up.
-  EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 4);
-  EXPECT_TRUE(pending_of(fn::cart_meta).isEmpty());
+  EXPECT_EQ(calls_since(from, {fn::cart_view}).size(), 4);
+  EXPECT_TRUE(pending_of(fn::cart_view).isEmpty());
   // The next overlapped load does not retry at all ...
   from = next_index();
   cart->load();
   settle();
   pass(true);
-  EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 1);
-  EXPECT_TRUE(pending_of(fn::cart_meta).isEmpty());
+  EXPECT_EQ(calls_since(from, {fn::cart_view}).size(), 1);
+  EXPECT_TRUE(pending_of(fn::cart_view).isEmpty());
   // ... until one completes without overlap.
   cart->load();
   settle();
@@ -80,9 +80,9 @@ TEST_F(CartNotifierTest, ALoadGivesWayToChangesAtMostThreeTimesInARow) {
   cart->load();
   settle();
   pass(true);
-  EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), 2);
-  scripted.late(fn::cart_meta, false);
-  for (int call : pending_of(fn::cart_meta)) scripted.release(call);
+  EXPECT_EQ(calls_since(from, {fn::cart_view}).size(), 2);
+  scripted.late(fn::cart_view, false);
+  for (int call : pending_of(fn::cart_view)) scripted.release(call);
   settle();
 }
 
@@ -106,8 +106,8 @@ TEST_F(CartNotifierTest, AChangeIsOneCallWhoseAnswerTheCartShowsWhole) {
   cart->add(latte);
   settle();
   EXPECT_EQ(calls_since(from, {fn::cart_change, fn::cart_add, fn::cart_totals, fn::cart_meta, fn::cart_set_meta,
-                               fn::cart_lines, fn::cart_deal_suggestions, fn::cart_applied_deals,
-                               fn::take_deal_notices, fn::take_staff_drink_notices}),
+                               fn::cart_lines, fn::cart_view, fn::cart_deal_suggestions, fn::cart_applied_deals,
+                               fn::take_staff_drink_notices}),
             QStringList{QStringLiteral("cart_change")});
   const QVariantMap sent = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
   EXPECT_EQ(sent.value(QStringLiteral("kind")).toInt(), static_cast<int>(core_bridge::CoreEnums::CartChangeKind::AddItem));
@@ -130,7 +130,7 @@ TEST_F(CartNotifierTest, AChangeIsOneCallWhoseAnswerTheCartShowsWhole) {
   from = next_index();
   cart->set_qty(QStringLiteral("k1"), 0);
   settle();
-  EXPECT_EQ(calls_since(from, {fn::cart_change, fn::cart_set_qty, fn::cart_meta, fn::cart_set_meta}),
+  EXPECT_EQ(calls_since(from, {fn::cart_change, fn::cart_view, fn::cart_meta, fn::cart_set_meta}),
             QStringList{QStringLiteral("cart_change")});
   const QVariantMap qty = scripted.last(fn::cart_change).arg(QStringLiteral("change")).toMap();
   EXPECT_EQ(qty.value(QStringLiteral("kind")).toInt(), static_cast<int>(core_bridge::CoreEnums::CartChangeKind::SetQty));
@@ -340,10 +340,8 @@ TEST_F(CartNotifierTest, ASheetsLineIsOneChangeAndARefusedOneSaysSo) {
          c->save_combo(QStringLiteral("m1"), std::nullopt, {}, 1, QStringLiteral("k1"), done);
        }},
   };
-  const QSet<int> watched{fn::cart_change,          fn::cart_add_configured, fn::cart_replace_configured,
-                          fn::cart_add_combo,       fn::cart_replace_combo,  fn::cart_lines,
-                          fn::cart_totals,          fn::cart_meta,           fn::cart_deal_suggestions,
-                          fn::take_deal_notices};
+  const QSet<int> watched{fn::cart_change, fn::cart_view,  fn::cart_lines,
+                          fn::cart_totals, fn::cart_meta, fn::cart_deal_suggestions};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const bool refused : {false, true}) {
@@ -394,7 +392,7 @@ TEST_F(CartNotifierTest, ALanguageChangeReadsTheLinesAgainInTheNewLanguage) {
   const Case cases[] = {{"ar", QStringLiteral("كرواسون")}, {"en", QStringLiteral("Croissant")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    scripted.answer(fn::cart_lines, named(c.name));
+    scripted.answer(fn::cart_view, view_of(named(c.name)));
     VeltoLocale::instance()->set(QString::fromLatin1(c.language));
     for (CartNotifier* cart : {walk_in, table}) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return cart->lines()->rows().value(0).name == c.name; }));
@@ -458,7 +456,7 @@ TEST_F(CartNotifierTest, FiringMakesANewBillOrAFurtherRoundAndTakesTheTypedGuest
     meta.customer_id = QStringLiteral("c1");
     meta.covers = 2;
     scripted.answer(fn::cart_meta, meta);
-    CartNotifier* cart = loaded_cart(c.table, {line_of("k1", "latte")});
+    CartNotifier* cart = loaded_view(c.table, view_of({line_of("k1", "latte")}, {}, meta));
     order->facts()->set_pending_covers(t1, 3);
     order->facts()->set_pending_covers(QStringLiteral("t2"), 5);
     if (c.refused) {

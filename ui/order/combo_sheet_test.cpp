@@ -257,7 +257,7 @@ TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
   const int from = next_index();
   closed_combo.save({});
   settle();
-  EXPECT_TRUE(calls_since(from, {fn::cart_change, fn::cart_add_combo, fn::cart_replace_combo}).isEmpty());
+  EXPECT_TRUE(calls_since(from, {fn::cart_change}).isEmpty());
 }
 
 TEST_F(ComboSheetTest, ACustomisedPickTakesItsPlaceAndNoneKeepsIt) {

@@ -15,7 +15,7 @@ using core_bridge::CartMeta;
 using core_bridge::VeltoError;
 using Lines = QList<CartLineView>;
 
-const QSet<int> kHeldReads{fn::cart_lines, fn::list_drafts, fn::floor_layout, fn::list_transfer_queue, fn::list_arrivals};
+const QSet<int> kHeldReads{fn::cart_view, fn::list_drafts, fn::floor_layout, fn::list_transfer_queue, fn::list_arrivals};
 
 QStringList by_name(QStringList l) {
   l.sort();
@@ -51,7 +51,7 @@ class HeldOrdersTest : public OrderTest {
     meta.started_at = QStringLiteral("2026-03-01T09:00:00.000Z");
     scripted.answer(fn::cart_meta, meta);
     order->carts()->rebuild();
-    return loaded_cart(table, {line_of("k1", "latte")});
+    return loaded_view(table, view_of({line_of("k1", "latte")}, {}, meta));
   }
 };
 
@@ -62,7 +62,7 @@ TEST_F(HeldOrdersTest, ParkingSendsTheHeaderAndRereadsTheCartHeldOrdersAndFloor)
     QStringList reads;
     QStringList toasts;
   };
-  const QStringList after_park = by_name(kHeldDraftsFloor + QStringList{QStringLiteral("cart_lines")});
+  const QStringList after_park = by_name(kHeldDraftsFloor + QStringList{QStringLiteral("cart_view")});
   const Case cases[] = {
       {"parked", false, false, false, after_park, {}},
       {"its table was taken", false, true, false, after_park, {QStringLiteral("tables.taken")}},
@@ -79,7 +79,7 @@ TEST_F(HeldOrdersTest, ParkingSendsTheHeaderAndRereadsTheCartHeldOrdersAndFloor)
       } else {
         scripted.answer(fn::hold_cart_on_table, c.taken);
       }
-      scripted.answer(fn::cart_lines, Lines{});
+      scripted.answer(fn::cart_view, view_of({}));
       scripted.feedback()->clear();
       const int from = next_index();
       bool done = false;
@@ -184,10 +184,10 @@ TEST_F(HeldOrdersTest, ResumingAHeldOrder) {
     QStringList toasts;
     bool resumed;
   };
-  const QStringList two_carts = by_name(kHeldDraftsFloor + QStringList{QStringLiteral("cart_lines"), QStringLiteral("cart_lines")});
-  const QStringList one_cart = by_name(kHeldDraftsFloor + QStringList{QStringLiteral("cart_lines")});
+  const QStringList two_carts = by_name(kHeldDraftsFloor + QStringList{QStringLiteral("cart_view"), QStringLiteral("cart_view")});
+  const QStringList one_cart = by_name(kHeldDraftsFloor + QStringList{QStringLiteral("cart_view")});
   // The held order's table cart is made (and read once) when the resume looks at it.
-  const QStringList made_and_two = by_name(two_carts + QStringList{QStringLiteral("cart_lines")});
+  const QStringList made_and_two = by_name(two_carts + QStringList{QStringLiteral("cart_view")});
   const QStringList made_and_one = two_carts;
   const QList<Case> cases = {
       {"onto its table from the walk-in cart", {draft_of(h1, t2)}, decision_of("allow"), std::nullopt, false, false,
@@ -311,9 +311,9 @@ TEST_F(HeldOrdersTest, ADealAppliedOrRefusedAndOneRemoved) {
     for (const std::optional<QString>& table : {std::optional<QString>(), std::optional<QString>(QStringLiteral("t1"))}) {
       SCOPED_TRACE(::testing::Message() << c.name << " / " << table.value_or(QStringLiteral("walk-in")).toStdString());
       order->carts()->rebuild();
-      scripted.answer(fn::cart_deal_suggestions, QList<core_bridge::DealSuggestion>{breakfast});
-      scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
-      CartNotifier* cart = loaded_cart(table, {line_of("k1", "latte")});
+      core_bridge::CartView offered = view_of({line_of("k1", "latte")});
+      offered.deal_suggestions = {breakfast};
+      CartNotifier* cart = loaded_view(table, offered);
       ASSERT_EQ(cart->deal_suggestions().size(), 1);
       CartLineView cut = line_of("k1", "latte");
       cut.line_total_minor = 800;
@@ -335,7 +335,7 @@ TEST_F(HeldOrdersTest, ADealAppliedOrRefusedAndOneRemoved) {
                 static_cast<int>(core_bridge::CoreEnums::CartChangeKind::ApplyDeal));
       EXPECT_EQ(asked.arg(QStringLiteral("change")).toMap().value(QStringLiteral("deal_id")).toString(),
                 QStringLiteral("d1"));
-      EXPECT_EQ(calls_since(from, {fn::cart_lines}).size(), c.refused ? 1 : 0);
+      EXPECT_EQ(calls_since(from, {fn::cart_view}).size(), c.refused ? 1 : 0);
       EXPECT_EQ(toasts(), c.toasts);
       ASSERT_EQ(cart->lines()->rows().size(), 1);
       EXPECT_EQ(cart->lines()->rows()[0].line_total_minor, c.line_total);

@@ -113,9 +113,7 @@ TEST_F(HeldStripTest, TabsOfHeldOrdersAndTheCartAndWhatEachOffers) {
   core_bridge::CartMeta meta;
   meta.name = QStringLiteral("Sara");
   meta.started_at = at("10:20");
-  scripted.answer(fn::cart_meta, meta);
-  scripted.answer(fn::cart_totals, totals_of(1000));
-  CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
+  CartNotifier* cart = loaded_view(std::nullopt, view_of({line_of("k1", "latte")}, 1000, meta));
   held({draft("h1", "12:30", at("10:00"), QStringLiteral("4")), draft("h2", "Nour", at("10:05"), std::nullopt, true)});
   HeldTabsModel tabs;
   tabs.set_order(order.get());
@@ -134,7 +132,7 @@ TEST_F(HeldStripTest, TabsOfHeldOrdersAndTheCartAndWhatEachOffers) {
   EXPECT_EQ(tabs.data(tabs.index(2), HeldTabsModel::NumberRole).toInt(), 3);
 
   // An empty cart has no live tab.
-  scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
+  scripted.answer(fn::cart_view, core_bridge::CartView{});
   CartNotifier* empty = order->cart_of(QStringLiteral("t9"));
   settle();
   tabs.set_cart(empty);

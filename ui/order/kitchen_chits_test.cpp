@@ -136,7 +136,7 @@ TEST_F(KitchenChitsTest, AFiredRoundPrintsItsLinesInCartOrderAndNamesWhatDidNotP
     scripted.late(kRenderKitchenChit);
     scripted.answer(fn::fire_ticket, fired);
     CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte"), line_of("k2", "tea"), line_of("k3", "cake")});
-    scripted.answer(fn::cart_lines, QList<cb::CartLineView>{});
+    scripted.answer(fn::cart_view, cb::CartView{});
     scripted.feedback()->clear();
     const int from = next_index();
     std::optional<bool> result;
@@ -204,7 +204,7 @@ TEST_F(KitchenChitsTest, ARoundsLinesGoToTheirOwnKitchenPrintersAndARefusingOneL
     iced.name = QStringLiteral("iced latte");
     CartNotifier* cart = loaded_cart(QStringLiteral("t1"), {line_of("k1", "latte"), line_of("k2", "burger"),
                                                             line_of("k3", "fries"), iced});
-    scripted.answer(fn::cart_lines, QList<cb::CartLineView>{});
+    scripted.answer(fn::cart_view, cb::CartView{});
     scripted.feedback()->clear();
     const int from = next_index();
     std::optional<bool> result;
@@ -490,8 +490,7 @@ TEST_F(KitchenChitsTest, APreviewReadsTheChitAsItWouldPrintAndOneNotMadeSaysTheP
   order->facts()->load_open_tickets();
   cb::CartMeta meta;
   meta.table_label = QStringLiteral("T4");
-  scripted.answer(fn::cart_meta, meta);
-  CartNotifier* cart = loaded_cart(QStringLiteral("T4"), {line_of("k1", "latte")});
+  CartNotifier* cart = loaded_view(QStringLiteral("T4"), view_of({line_of("k1", "latte")}, {}, meta));
   CartNotes* notes = order->notesFor(cart);
   settle();
   QList<QVariantList> ready;

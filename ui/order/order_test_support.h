@@ -28,23 +28,15 @@ constexpr int assign_draft_table = 13;
 constexpr int can = 23;
 constexpr int cancel_transfer = 29;
 constexpr int cart_add = 31;
-constexpr int cart_add_combo = 32;
-constexpr int cart_add_configured = 33;
 constexpr int cart_applied_deals = 34;
-constexpr int cart_apply_deal = 35;
 constexpr int cart_change = 104;
 constexpr int cart_clear = 37;
 constexpr int cart_deal_suggestions = 44;
 constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
-constexpr int cart_remove = 55;
-constexpr int cart_remove_deal = 56;
-constexpr int cart_replace_combo = 57;
-constexpr int cart_replace_configured = 58;
-constexpr int cart_restore_removed = 59;
 constexpr int cart_set_meta = 64;
-constexpr int cart_set_qty = 66;
 constexpr int cart_totals = 69;
+constexpr int cart_view = 66;
 constexpr int clear_table = 82;
 constexpr int clock_skew_minutes = 83;
 constexpr int current_session = 98;
@@ -70,7 +62,6 @@ constexpr int set_ticket_customer = 273;
 constexpr int swap_floor_tables = 285;
 constexpr int switch_to_draft = 286;
 constexpr int sync_status = 290;
-constexpr int take_deal_notices = 292;
 constexpr int take_staff_drink_notices = 294;
 constexpr int till_figures_visible = 299;
 constexpr int unseat_table = 311;
@@ -83,7 +74,7 @@ using ::velto::ui::testing::ok;
 // What an act on the floor or the bills reads again after it answers.
 inline const QSet<int> kReloads{fn::list_drafts,   fn::floor_layout,      fn::list_transfer_queue,
                                 fn::list_arrivals, fn::list_open_tickets, fn::cart_clear,
-                                fn::cart_lines,    fn::mirror_table_status, fn::list_till_orders};
+                                fn::cart_view,     fn::mirror_table_status, fn::list_till_orders};
 // The floor's own reads, by name.
 inline const QStringList kFloor{QStringLiteral("floor_layout"), QStringLiteral("list_arrivals"),
                                 QStringLiteral("list_transfer_queue")};
@@ -129,7 +120,7 @@ inline core_bridge::CartTotals totals_of(qint64 total) {
   return t;
 }
 
-// What the core answers a change of the cart (cart_change): `lines` with their count and `total`
+// What the core answers a change or a load of the cart (cart_change, cart_view): `lines` with their count and `total`
 // (by default the lines' sum), the header `meta`, and the deal notices the change left.
 inline core_bridge::CartView view_of(const QList<core_bridge::CartLineView>& lines, std::optional<qint64> total = {},
                                      const core_bridge::CartMeta& meta = {}, const QList<QString>& deal_notices = {}) {
@@ -155,13 +146,8 @@ class OrderTest : public ::testing::Test {
     ASSERT_TRUE(core.valid());
     sign_in(QStringLiteral("u1"));
     scripted.answer(fn::can, true);
-    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
-    scripted.answer(fn::cart_totals, core_bridge::CartTotals{});
+    scripted.answer(fn::cart_view, core_bridge::CartView{});
     scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
-    scripted.answer(fn::take_deal_notices, QList<QString>{});
-    scripted.answer(fn::take_staff_drink_notices, QList<QString>{});
-    scripted.answer(fn::cart_deal_suggestions, QList<core_bridge::DealSuggestion>{});
-    scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
     scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{});
     scripted.answer(fn::cart_change, core_bridge::CartView{});
     // The scope's clock, which the floor and the bills read, and the order notifier's own.
@@ -208,9 +194,12 @@ class OrderTest : public ::testing::Test {
     }
     return out;
   }
-  // A cart loaded with `lines`.
+  // A cart loaded with `lines`, or with the whole `view`.
   CartNotifier* loaded_cart(const std::optional<QString>& table, const QList<core_bridge::CartLineView>& lines) {
-    scripted.answer(fn::cart_lines, lines);
+    return loaded_view(table, view_of(lines));
+  }
+  CartNotifier* loaded_view(const std::optional<QString>& table, const core_bridge::CartView& view) {
+    scripted.answer(fn::cart_view, view);
     CartNotifier* cart = order->cart_of(table);
     settle();
     EXPECT_TRUE(cart->loaded());

@@ -77,8 +77,7 @@ TEST_F(SellControllerTest, ATapAddsAtOnceOrAsksForTheSheet) {
       {"groups unreadable", QStringLiteral("toast"), std::nullopt, {"list_item_modifier_groups"}, {}, false},
       {"a combo without a one-tap draft", QStringLiteral("meal"), std::nullopt, {}, QStringLiteral("combo"), false},
   };
-  const QSet<int> watched{fn::cart_add, fn::cart_change, fn::cart_add_configured, fn::list_item_modifier_groups,
-                          fn::cart_add_combo};
+  const QSet<int> watched{fn::cart_add, fn::cart_change, fn::list_item_modifier_groups};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SellController sell(order.get(), std::nullopt, &timers);
@@ -150,7 +149,7 @@ TEST_F(SellControllerTest, AOneTapComboIsSavedAndFlownARefusedOneIsNot) {
     const int from = next_index();
     sell.tapItem(QStringLiteral("meal"));
     settle();
-    EXPECT_EQ(calls_since(from, {fn::cart_change, fn::cart_add_combo}), QStringList{QStringLiteral("cart_change")});
+    EXPECT_EQ(calls_since(from, {fn::cart_change}), QStringList{QStringLiteral("cart_change")});
     EXPECT_EQ(combos.size(), 0);
     EXPECT_EQ(flights.size(), refused ? 0 : 1);
     EXPECT_FALSE(sell.busy());
@@ -202,8 +201,8 @@ TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped)
     int adds;       // the cart_change calls the two taps make
   };
   const QList<Case> cases = {
-      {"plain, answered", QStringLiteral("tea"), fn::take_deal_notices, 2},
-      {"configured, answered", QStringLiteral("latte"), fn::take_deal_notices, 2},
+      {"plain, answered", QStringLiteral("tea"), fn::cart_view, 2},
+      {"configured, answered", QStringLiteral("latte"), fn::cart_view, 2},
       {"plain, on its way", QStringLiteral("tea"), fn::cart_change, 1},
       {"configured, on its way", QStringLiteral("latte"), fn::cart_change, 1},
   };
@@ -212,7 +211,7 @@ TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped)
     SellController sell(order.get(), std::nullopt, &timers);
     CartNotifier* cart = loaded_cart(std::nullopt, {});
     scripted.answer(fn::cart_change, view_of({line_of("k1", c.item)}));
-    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{line_of("k1", c.item)});
+    scripted.answer(fn::cart_view, view_of({line_of("k1", c.item)}));
     scripted.late(c.late);
     const int from = next_index();
     sell.tapItem(c.item);
@@ -230,7 +229,7 @@ TEST_F(SellControllerTest, ATapAfterTheCartShowsTheAddIsTakenOneBeforeIsDropped)
     EXPECT_FALSE(sell.busy());
     EXPECT_EQ(keys_of(*cart), QStringList{QStringLiteral("k1")});
     EXPECT_EQ(calls_since(from, {fn::cart_change}).size(), c.adds);
-    scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
+    scripted.answer(fn::cart_view, view_of({}));
     cart->load();
     settle();
   }

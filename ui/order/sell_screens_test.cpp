@@ -181,13 +181,11 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           }
           lines = {latte, tea};
         }
-        scripted.answer(fn::cart_lines, lines);
         core_bridge::CartTotals totals;
         totals.item_count = scene.lines ? 3 : 0;
         totals.subtotal_minor = scene.lines ? 11000 : 0;
         totals.total_minor = totals.subtotal_minor;
-        scripted.answer(fn::cart_totals, totals);
-        scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
+        core_bridge::CartMeta cart_meta;
         QList<core_bridge::AppliedDealView> applied;
         QList<core_bridge::DealSuggestion> suggested;
         if (scene.deals) {
@@ -205,7 +203,6 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           d.saving_minor = 500;
           suggested = {d};
           totals.total_minor = totals.subtotal_minor - 1000;
-          scripted.answer(fn::cart_totals, totals);
         }
         QList<core_bridge::DraftView> drafts;
         std::optional<QString> note, kitchen_note;
@@ -222,9 +219,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           drafts = {nour, unnamed};
           note = ar ? QStringLiteral("بدون سكر") : QStringLiteral("No sugar");
           kitchen_note = ar ? QStringLiteral("حساسية من المكسرات") : QStringLiteral("Allergy: nuts");
-          core_bridge::CartMeta meta;
-          meta.started_at = QStringLiteral("2026-03-01T10:20:00Z");
-          scripted.answer(fn::cart_meta, meta);
+          cart_meta.started_at = QStringLiteral("2026-03-01T10:20:00Z");
           // The core's time of day of the cart's start, and a tenth off the cart.
           scripted.answer(kFormatTime, ar ? QStringLiteral("10:20 ص") : QStringLiteral("10:20 AM"));
           core_bridge::CartDiscountView tenth;
@@ -233,7 +228,6 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           scripted.answer(kCartDiscount, tenth);
           totals.discount_minor = totals.subtotal_minor / 10;
           totals.total_minor = totals.subtotal_minor - totals.discount_minor;
-          scripted.answer(fn::cart_totals, totals);
         }
         scripted.answer(fn::list_drafts, drafts);
         if (scene.table) {
@@ -270,8 +264,14 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         }
         scripted.answer(kCartNote, note);
         scripted.answer(kCartKitchenNote, kitchen_note);
-        scripted.answer(fn::cart_applied_deals, applied);
-        scripted.answer(fn::cart_deal_suggestions, suggested);
+        core_bridge::CartView view;
+        view.lines = lines;
+        view.totals = totals;
+        view.meta = cart_meta;
+        view.applied_deals = applied;
+        view.deal_suggestions = suggested;
+        scripted.answer(fn::cart_view, view);
+        scripted.answer(fn::cart_meta, cart_meta);
 
         // No toast of an earlier test over the screen.
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
@@ -488,14 +488,11 @@ TEST(SellScreens, TheCategoryChipsStandCentredAndGoQuietly) {
   };
   categories({QStringLiteral("Coffee"), QStringLiteral("Tea")});
   scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{menu_item("latte", QStringLiteral("Latte"), 4500)});
-  scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{});
-  scripted.answer(fn::cart_totals, core_bridge::CartTotals{});
+  scripted.answer(fn::cart_view, core_bridge::CartView{});
   scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
   scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
   scripted.answer(kCartNote, std::optional<QString>());
   scripted.answer(kCartKitchenNote, std::optional<QString>());
-  scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
-  scripted.answer(fn::cart_deal_suggestions, QList<core_bridge::DealSuggestion>{});
   VeltoLocale::instance()->set(QStringLiteral("en"));
   KeptWarnings warnings;
   {

@@ -112,16 +112,8 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
           mark.charged_minor = 1500;
           latte.staff_drink = mark;
         }
-        scripted.answer(fn::cart_lines, QList<core_bridge::CartLineView>{latte});
-        core_bridge::CartTotals totals;
-        totals.item_count = 1;
-        totals.subtotal_minor = scene.marked ? 1500 : 4500;
-        totals.total_minor = totals.subtotal_minor;
-        scripted.answer(fn::cart_totals, totals);
-        scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
+        scripted.answer(fn::cart_view, view_of({latte}, scene.marked ? 1500 : 4500));
         scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
-        scripted.answer(fn::cart_applied_deals, QList<core_bridge::AppliedDealView>{});
-        scripted.answer(fn::cart_deal_suggestions, QList<core_bridge::DealSuggestion>{});
         core_bridge::StaffDrinkPreviewView preview;
         preview.access.decision = QStringLiteral("allow");
         preview.decision.allowed = true;

@@ -127,7 +127,7 @@ TEST_F(StaffDrinkTest, RecordingFollowsTheAccessWord) {
       EXPECT_FALSE(sheet.open());
       EXPECT_EQ(previews.size(), 0);
       // The cart is read again before the sheet closes.
-      EXPECT_FALSE(calls_since(from, {fn::cart_lines}).isEmpty());
+      EXPECT_FALSE(calls_since(from, {fn::cart_view}).isEmpty());
       ASSERT_EQ(scripted.feedback()->toasts().size(), 1);
       EXPECT_EQ(scripted.feedback()->toasts()[0].tone, c.tone);
       EXPECT_TRUE(toasts()[0].endsWith(QStringLiteral(" · latte")));

@@ -143,7 +143,7 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
 // figures, the held orders (the one it completed) and the floor; a charge that sold nothing reads
 // the cart only.
 TEST_F(ShellChargeRouting, AfterASaleTheSellScreenReadsTheTillHeldOrdersAndFloorAgain) {
-  constexpr int can = 23, cart_lines = 51, floor_layout = 128, list_drafts = 168, list_till_orders = 178,
+  constexpr int can = 23, cart_view = 66, floor_layout = 128, list_drafts = 168, list_till_orders = 178,
                 till_figures_visible = 299;
   // A teller, who sees the till's figures.
   fake.answer(can, true);
@@ -182,11 +182,11 @@ TEST_F(ShellChargeRouting, AfterASaleTheSellScreenReadsTheTillHeldOrdersAndFloor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto cart = fake.calls_of(cart_lines), till = fake.calls_of(list_till_orders),
+    const auto cart = fake.calls_of(cart_view), till = fake.calls_of(list_till_orders),
                held = fake.calls_of(list_drafts), floor = fake.calls_of(floor_layout);
     QMetaObject::invokeMethod(sell, "chargeEnded", Q_ARG(QVariant, c.outcome));
     settle();
-    EXPECT_EQ(fake.calls_of(cart_lines), cart + 1);
+    EXPECT_EQ(fake.calls_of(cart_view), cart + 1);
     EXPECT_EQ(fake.calls_of(list_till_orders), till + c.reads);
     EXPECT_EQ(fake.calls_of(list_drafts), held + c.reads);
     EXPECT_EQ(fake.calls_of(floor_layout), floor + c.reads);

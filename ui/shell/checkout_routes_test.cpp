@@ -55,6 +55,7 @@ constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
 constexpr int cart_reward_lines = 60;
 constexpr int cart_totals = 69;
+constexpr int cart_view = 66;
 constexpr int cash_quick_tenders = 72;
 constexpr int checkout = 77;
 constexpr int classify_loyalty_input = 78;
@@ -79,7 +80,6 @@ constexpr int loyalty_settings = 191;
 constexpr int order_receipt_view = 202;
 constexpr int org_logo_local_path = 203;
 constexpr int search_customers = 254;
-constexpr int take_deal_notices = 292;
 constexpr int settle_ticket = 274;
 constexpr int split_auto_fill = 276;
 constexpr int split_rest_here = 277;
@@ -87,6 +87,25 @@ constexpr int take_staff_drink_notices = 294;
 constexpr int tender_summary = 295;
 constexpr int ticket_reward_lines = 296;
 }  // namespace f
+
+// What the core answers a load of the cart: `lines`, `totals` (by default the lines' count and
+// sum) and the header `meta`.
+cb::CartView cart_view_of(const QList<cb::CartLineView>& lines, std::optional<cb::CartTotals> totals = {},
+                          const cb::CartMeta& meta = {}) {
+  cb::CartView v;
+  v.lines = lines;
+  if (totals) {
+    v.totals = *totals;
+  } else {
+    for (const cb::CartLineView& line : lines) {
+      v.totals.item_count += line.qty;
+      v.totals.subtotal_minor += line.line_total_minor;
+    }
+    v.totals.total_minor = v.totals.subtotal_minor;
+  }
+  v.meta = meta;
+  return v;
+}
 
 // Runs the event loop until `done` holds, 30 s at most (the core's answers hop through its threads,
 // so on a loaded machine they land after any fixed number of event rounds); whether it does.
@@ -156,16 +175,12 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     fake.answer(f::list_menu_items, QList<cb::MenuItemView>{shell::testing::latte_item()});
     fake.answer(f::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
     fake.answer(f::list_item_addons, QList<cb::ItemAddonView>{});
-    fake.answer(f::cart_lines, QList<cb::CartLineView>{latte_line()});
     cb::CartTotals totals;
     totals.item_count = 1;
     totals.subtotal_minor = totals.total_minor = 4500;
-    fake.answer(f::cart_totals, totals);
+    fake.answer(f::cart_view, cart_view_of({latte_line()}, totals));
+    fake.answer(f::cart_totals, totals);  // the checkout's own read
     fake.answer(f::cart_meta, cb::CartMeta{});
-    fake.answer(f::take_deal_notices, QList<QString>{});
-    fake.answer(f::take_staff_drink_notices, QList<QString>{});
-    fake.answer(f::cart_deal_suggestions, QList<cb::DealSuggestion>{});
-    fake.answer(f::cart_applied_deals, QList<cb::AppliedDealView>{});
     fake.answer(f::list_open_tickets, QList<cb::TicketView>{});
     fake.answer(f::list_drafts, QList<cb::DraftView>{});
     fake.answer(f::floor_layout, cb::FloorLayoutView{});
@@ -337,6 +352,7 @@ TEST_F(CheckoutThroughTheShell, ACartSaleCarriesThePickedCustomersNameAndItsCard
   totals.subtotal_minor = 4500;
   totals.discount_minor = 450;
   totals.total_minor = 4050;
+  fake.answer(f::cart_view, cart_view_of({latte_line()}, totals));
   fake.answer(f::cart_totals, totals);
   cb::ReceiptView receipt = card_receipt("L-7f3a9c21-0001", "CAI-0301-12", 4500, "2026-03-01T09:30:00Z");
   receipt.order_number = 12;
@@ -514,7 +530,8 @@ TEST_F(CheckoutThroughTheShell, ATileTappedBesideTheDoneCardOrAsItLeavesAddsItsI
   receipt.total_minor = 4500;
   receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
   fake.answer(f::checkout, receipt);
-  fake.answer(f::cart_change, cb::CartView{});
+  // The tile's add: the emptied cart holds the latte again.
+  fake.answer(f::cart_change, cart_view_of({latte_line()}));
   ASSERT_TRUE(open_tab("sell", "screen-sell"));
   const std::optional<QPoint> tile = rest_point(QStringLiteral("tile-latte"));
   ASSERT_TRUE(tile);
@@ -877,6 +894,7 @@ TEST_F(CheckoutThroughTheShell, TheCartsCustomerIsTheSales) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fake.answer(f::cart_view, cart_view_of({latte_line()}, {}, c.shown));
     fake.answer(f::cart_meta, c.shown);
     ASSERT_TRUE(open_tab("sell", "screen-sell"));
     QObject* cart = scope->container()->order()->cart_of(std::nullopt);
@@ -939,7 +957,7 @@ TEST_F(CheckoutThroughTheShell, TheSellPagesOfBillsOpenTheirKitchenChitPreviews)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fake.answer(f::cart_lines, c.walk_in_empty ? QList<cb::CartLineView>{} : QList<cb::CartLineView>{line});
+    fake.answer(f::cart_view, cart_view_of(c.walk_in_empty ? QList<cb::CartLineView>{} : QList<cb::CartLineView>{line}));
     c.open();
     QQuickItem* page = nullptr;
     ASSERT_TRUE(until([&] {

@@ -61,6 +61,7 @@ constexpr int cart_deal_suggestions = 44;
 constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
 constexpr int cart_totals = 69;
+constexpr int cart_view = 66;
 constexpr int floor_layout = 128;
 constexpr int format_time = 134;
 constexpr int list_categories = 164;
@@ -71,7 +72,6 @@ constexpr int list_item_modifier_groups = 170;
 constexpr int list_menu_items = 171;
 constexpr int list_open_tickets = 172;
 constexpr int sync_status = 290;
-constexpr int take_deal_notices = 292;
 constexpr int take_staff_drink_notices = 294;
 constexpr int tr = 308;
 }  // namespace of
@@ -154,13 +154,8 @@ class SellTab : public testing::ShellCoreTest {
     fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), item_of("tea", "Tea", 2000)});
     fake.answer(of::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
     fake.answer(of::list_item_addons, QList<cb::ItemAddonView>{});
-    fake.answer(of::cart_lines, QList<cb::CartLineView>{});
-    fake.answer(of::cart_totals, cb::CartTotals{});
+    fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{}, cb::CartTotals{}));
     fake.answer(of::cart_meta, cb::CartMeta{});
-    fake.answer(of::take_deal_notices, QList<QString>{});
-    fake.answer(of::take_staff_drink_notices, QList<QString>{});
-    fake.answer(of::cart_deal_suggestions, QList<cb::DealSuggestion>{});
-    fake.answer(of::cart_applied_deals, QList<cb::AppliedDealView>{});
     fake.answer(of::list_open_tickets, QList<cb::TicketView>{});
     fake.answer(of::floor_layout, cb::FloorLayoutView{});
   }
@@ -382,11 +377,11 @@ TEST_F(SellTab, ATileTapIsOneCallOfTheCartsAndTheCartShowsItsAnswer) {
   settle();
   // The calls a change of the lines could make: the change, and the reads and writes that follow
   // one (the cart's note and kitchen note are the sell screen's own reads).
-  const QSet<QString> change_calls{QStringLiteral("cart_add"), QStringLiteral("cart_change"),
-                                   QStringLiteral("cart_lines"), QStringLiteral("cart_totals"),
-                                   QStringLiteral("cart_meta"), QStringLiteral("cart_set_meta"),
-                                   QStringLiteral("cart_deal_suggestions"), QStringLiteral("cart_applied_deals"),
-                                   QStringLiteral("take_deal_notices"), QStringLiteral("take_staff_drink_notices")};
+  const QSet<QString> change_calls{QStringLiteral("cart_add"),   QStringLiteral("cart_change"),
+                                   QStringLiteral("cart_view"),  QStringLiteral("cart_lines"),
+                                   QStringLiteral("cart_totals"), QStringLiteral("cart_meta"),
+                                   QStringLiteral("cart_set_meta"), QStringLiteral("cart_deal_suggestions"),
+                                   QStringLiteral("cart_applied_deals"), QStringLiteral("take_staff_drink_notices")};
   QStringList cart_calls;
   for (const auto& call : fake.log()) {
     if (call.index >= from && change_calls.contains(call.name)) cart_calls.append(call.name);
@@ -420,14 +415,13 @@ TEST_F(SellTab, EveryCartChangeTheSellScreenMakesIsOneCall) {
   fake.answer(of::validate_item_selections, QList<cb::GroupViolationView>{});
   script_breakfast_sheet({choice_of("foul", "Foul")});
   start();
-  // The calls a change of the lines could make: the change, the older road's calls, and the reads
-  // and writes that follow one (the cart's note and kitchen note are the sell screen's own reads).
+  // The calls a change of the lines could make: the change, and the reads and writes that could
+  // follow one (the cart's note and kitchen note are the sell screen's own reads).
   const QSet<QString> change_calls{
-      QStringLiteral("cart_add"),          QStringLiteral("cart_add_configured"), QStringLiteral("cart_replace_configured"),
-      QStringLiteral("cart_add_combo"),    QStringLiteral("cart_replace_combo"),  QStringLiteral("cart_change"),
-      QStringLiteral("cart_lines"),        QStringLiteral("cart_totals"),         QStringLiteral("cart_meta"),
-      QStringLiteral("cart_set_meta"),     QStringLiteral("cart_deal_suggestions"), QStringLiteral("cart_applied_deals"),
-      QStringLiteral("take_deal_notices"), QStringLiteral("take_staff_drink_notices")};
+      QStringLiteral("cart_add"),   QStringLiteral("cart_change"),   QStringLiteral("cart_view"),
+      QStringLiteral("cart_lines"), QStringLiteral("cart_totals"),   QStringLiteral("cart_meta"),
+      QStringLiteral("cart_set_meta"), QStringLiteral("cart_deal_suggestions"), QStringLiteral("cart_applied_deals"),
+      QStringLiteral("take_staff_drink_notices")};
   struct Case {
     const char* name;
     const char* line;  // the line the answer shows
@@ -484,8 +478,7 @@ TEST_F(SellTab, EveryCartChangeTheSellScreenMakesIsOneCall) {
 
 // A line whose item left the menu cannot be edited: the warning names the line, never "{item}".
 TEST_F(SellTab, ALineThatCannotBeEditedIsNamedInItsWarning) {
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "gone", "Rose Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "gone", "Rose Latte")}, totals_of(1, 4500, 4500)));
   start();
   fake.answer(of::tr, QStringLiteral("Couldn't update {item}. Try again."));
   ASSERT_TRUE(wait_for([&] { return item("line-edit-gone") != nullptr; }));
@@ -531,8 +524,7 @@ TEST_F(SellTab, ThePhonesBarShowsWithItemsAndOpensTheTillWhenOneIsMissing) {
   ASSERT_TRUE(bar);
   EXPECT_FALSE(showing(bar)) << "an empty cart has no bar";
   fake.answer(of::cart_change, view_of({line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4700)));
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4700));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4700)));
   tap(item("tile-latte"));
   ASSERT_TRUE(wait_for([&] { return showing(bar); }));
   EXPECT_EQ(item("sell-bar-total")->property("minor").toLongLong(), 4700);
@@ -551,8 +543,7 @@ TEST_F(SellTab, TheCartsNoTillNoticeOpensTheOpenTillPage) {
   cb::SessionSnapshot session = testing::session_of(QStringLiteral("u1"));
   session.currency_code = QStringLiteral("SAR");
   fake.answer(fn::current_session, std::optional<cb::SessionSnapshot>(session));
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   start();
   ASSERT_TRUE(wait_for([&] { return showing(item("sell-no-till")); }));
   EXPECT_FALSE(item("cart-cta")->isEnabled());
@@ -570,8 +561,7 @@ TEST_F(SellTab, TheCartsNoTillNoticeOpensTheOpenTillPage) {
 // The notice's tap when the server knows the person's till is open on this device after all: the
 // reconcile brings it in, no page opens and the toast says the till was already open.
 TEST_F(SellTab, TheNoTillNoticeOfATillOpenAfterAllShowsTheToastAndNoPage) {
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   start();
   ASSERT_TRUE(wait_for([&] { return showing(item("sell-no-till")); }));
   // The reconcile answers with the till; the shell reads it as its own then.
@@ -613,8 +603,7 @@ TEST_F(SellTab, ADoubleTapOpensOneSheet) {
 // Pickup or dine in on the cart sets the scope's one flag of the walk-in cart: the one the charge
 // reads for its header and receipt, and the chits for their service line.
 TEST_F(SellTab, DineInOnTheCartIsTheFlagTheChargeReads) {
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   start();
   frame::DineInNotifier* flag = scope->container()->dine_in()->of(std::nullopt);
   ASSERT_FALSE(flag->value());
@@ -666,8 +655,7 @@ TEST_F(SellTab, TheGuardHoldsWhileTheTapsSheetIsOpen) {
 // The phone's cart sheet: the teller's cart is "Order", its count from the first item, and its
 // close control; a table's cart says the table and the round being taken.
 TEST_F(SellTab, ThePhonesCartSheetHasItsTitleCountAndClose) {
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   start(390, 844);
   ASSERT_TRUE(wait_for([&] { return showing(item("sell-bar")); }));
   tap(item("sell-bar-count"));
@@ -756,8 +744,7 @@ TEST_F(SellTab, NoHeldOrderNoHeldOrdersButton) {
 // screen's language, what they come to, and a charge's wallet on its button.
 TEST_F(SellTab, ThePhonesBarCountsItsItemsWithTheirNoun) {
   const auto texts_back = catalog_texts();
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4700));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4700)));
   start(390, 844);
   QQuickItem* count = item("sell-bar-count");
   ASSERT_TRUE(wait_for([&] { return showing(count); }));
@@ -781,8 +768,7 @@ TEST_F(SellTab, ThePhonesBarCountsItsItemsWithTheirNoun) {
 // how many lines go to the kitchen.
 TEST_F(SellTab, TheChargeBarSaysItsAmountAndTheKitchenButtonItsLines) {
   const auto texts_back = catalog_texts();
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte"), line_of("k2", "tea", "Tea")});
-  fake.answer(of::cart_totals, totals_of(3, 11000, 12540));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte"), line_of("k2", "tea", "Tea")}, totals_of(3, 11000, 12540)));
   start();
   QQuickItem* cta = nullptr;
   ASSERT_TRUE(wait_for([&] { return showing(cta = item("cart-cta")); }));
@@ -814,8 +800,7 @@ TEST_F(SellTab, TheFireButtonCountsItsItemsAndIsBusyWhileTheRoundGoes) {
   cb::FloorLayoutView plan;
   plan.tables = {t1};
   fake.answer(of::floor_layout, plan);
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(3, 13500, 13500));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(3, 13500, 13500)));
   start();
   QQuickItem* page = t1_page_from_the_floor();
   ASSERT_NE(page, nullptr) << "T1's page from the floor";
@@ -861,8 +846,7 @@ TEST_F(SellTab, TheCategoryCountsItsItemsWithTheirNoun) {
 TEST_F(SellTab, AShortCartScrollsWhole) {
   QList<cb::CartLineView> lines;
   for (const char* key : {"k1", "k2", "k3", "k4", "k5", "k6"}) lines.append(line_of(key, "latte", "Latte"));
-  fake.answer(of::cart_lines, lines);
-  fake.answer(of::cart_totals, totals_of(6, 27000, 27000));
+  fake.answer(of::cart_view, view_of(lines, totals_of(6, 27000, 27000)));
   start(1280, 480);
   QQuickItem* panel = item("cart-panel");
   auto* scroll = qobject_cast<QQuickItem*>(item("cart-scroll"));
@@ -887,11 +871,10 @@ TEST_F(SellTab, AShortCartScrollsWhole) {
 TEST_F(SellTab, TheFootSaysTheDiscountTheStartAndParks) {
   cb::CartTotals totals = totals_of(1, 4500, 4000);
   totals.discount_minor = 500;
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals);
-  cb::CartMeta meta;
-  meta.started_at = QStringLiteral("2026-12-29T09:30:00Z");
-  fake.answer(of::cart_meta, meta);
+  cb::CartView begun = view_of({line_of("k1", "latte", "Latte")}, totals);
+  begun.meta.started_at = QStringLiteral("2026-12-29T09:30:00Z");
+  fake.answer(of::cart_view, begun);
+  fake.answer(of::cart_meta, begun.meta);
   fake.answer(of::format_time, QStringLiteral("09:30"));
   cb::CartDiscountView percent;
   percent.kind = QStringLiteral("manual_percent");
@@ -916,8 +899,7 @@ TEST_F(SellTab, TheFootSaysTheDiscountTheStartAndParks) {
 TEST_F(SellTab, TheDiscountsShortWordByKind) {
   cb::CartTotals totals = totals_of(1, 4500, 4000);
   totals.discount_minor = 500;
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals);
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals));
   cb::CartDiscountView preset;
   preset.kind = QStringLiteral("preset");
   preset.preset_id = QStringLiteral("p2");
@@ -940,7 +922,7 @@ TEST_F(SellTab, TheDiscountsShortWordByKind) {
   amount.manual_amount_minor = 600;
   fake.answer(of::cart_discount, amount);
   totals.discount_minor = 600;
-  fake.answer(of::cart_totals, totals);
+  fake.answer(of::cart_view, view_of({line_of("k1", "latte", "Latte")}, totals));
   scope->container()->order()->cart_of(std::nullopt)->load();
   ASSERT_TRUE(wait_for([&] { return item("cart-discount")->property("minor").toLongLong() == -600; }));
   EXPECT_TRUE(wait_for([&] { return label->property("text").toString() == QStringLiteral("sell.discount"); }))
@@ -955,8 +937,7 @@ TEST_F(SellTab, AnAddedItemFliesToTheCartsIcon) {
     host.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     scope.reset();
-    fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-    fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+    fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
     start(width, height);
     QObject* anchors = sell()->property("cartAnchors").value<QObject*>();
     ASSERT_TRUE(anchors);
@@ -1046,8 +1027,7 @@ TEST_F(SellTab, AComboPickThatMustBeCustomisedOpensItsItemSheet) {
 // open (opened elsewhere while this terminal was offline) is the teller's here at once, and the
 // cart charges.
 TEST_F(SellTab, BackOnlineTheTillIsReconciledAndTheCartCharges) {
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   start();
   ASSERT_TRUE(wait_for([&] { return shown("sell-no-till") != nullptr; }));
   frame::ScopeFacts* facts = scope->container()->state()->facts();
@@ -1079,8 +1059,7 @@ TEST_F(SellTab, TheOrderActsReadTheShellAgain) {
   cb::FloorLayoutView plan;
   plan.tables = {t1, t2};
   fake.answer(of::floor_layout, plan);
-  fake.answer(of::cart_lines, QList<cb::CartLineView>{line_of("k1", "latte", "Latte")});
-  fake.answer(of::cart_totals, totals_of(1, 4500, 4500));
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
   cb::ActDecisionView allow;
   allow.decision = QStringLiteral("allow");
   fake.answer(of::decide_draft_act, allow);

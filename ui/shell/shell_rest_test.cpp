@@ -253,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Tabs, ShellAtRest,
 namespace sell_fn {
 constexpr int can = 23;
 constexpr int cart_change = 104;
-constexpr int cart_lines = 51;
-constexpr int cart_totals = 69;
+constexpr int cart_view = 66;
 constexpr int list_categories = 164;
 constexpr int list_item_addons = 169;
 constexpr int list_item_modifier_groups = 170;
@@ -282,8 +281,10 @@ TEST_F(SellBarAtRest, APhonesSellBarPopsItsCountOnceThenRests) {
   fake.answer(sell_fn::list_menu_items, QList<cb::MenuItemView>{testing::latte_item()});
   fake.answer(sell_fn::list_item_addons, QList<cb::ItemAddonView>{});
   fake.answer(sell_fn::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
-  fake.answer(sell_fn::cart_lines, QList<cb::CartLineView>{line});
-  fake.answer(sell_fn::cart_totals, one);
+  cb::CartView loaded;
+  loaded.lines = {line};
+  loaded.totals = one;
+  fake.answer(sell_fn::cart_view, loaded);
   cb::CartView two;
   line.qty = 2;
   line.line_total_minor = 9000;

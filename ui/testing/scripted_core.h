@@ -230,10 +230,10 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray cartLines(const QVariantList& lines) const;
   // Cart totals {itemCount, subtotalMinor, totalMinor} (cart_totals).
   Q_INVOKABLE QByteArray cartTotals(const QVariantMap& totals) const;
-  // What the cart shows after a change (cart_change): {lines (as cartLines; as staffCartLines when
-  // `staffLines` is true), totals (as cartTotals; by default the lines' count and sum), meta (a
-  // CartMeta by its QML names), dealSuggestions, appliedDeals (as their own replies), dealNotices,
-  // staffDrinkNotices}; absent keys are empty.
+  // What the cart shows after a change or on a load (cart_change, cart_view): {lines (as
+  // cartLines; as staffCartLines when `staffLines` is true), totals (as cartTotals; by default the
+  // lines' count and sum), meta (a CartMeta by its QML names), dealSuggestions, appliedDeals (as
+  // their own replies), dealNotices, staffDrinkNotices}; absent keys are empty.
   Q_INVOKABLE QByteArray cartView(const QVariantMap& view) const;
   // Cart lines as cartLines, a line's `staffDrink` {note, compMinor, chargedMinor} its mark.
   Q_INVOKABLE QByteArray staffCartLines(const QVariantList& lines) const;

@@ -174,26 +174,9 @@ Result<void> cancel_transfer(Core& core, std::string transfer_id);
 // its line. Refuses a line worth less than nothing.
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
 
-// 32 cart_add_combo (worker)
-// Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
-// Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
-// less than nothing; the cart is unchanged then.
-Result<std::vector<::velto::cart::CartLineView>> cart_add_combo(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
-
-// 33 cart_add_configured (worker)
-// Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
-// lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
-// than nothing.
-Result<std::vector<::velto::cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
-
 // 34 cart_applied_deals (sync)
 // The deals applied to the cart. Never fails: a cart that does not read has none.
 std::vector<::velto::cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id);
-
-// 35 cart_apply_deal (worker)
-// Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
-// (forbidden "deal"), and a deal that is unknown or does not fit the cart.
-Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id, std::string deal_id);
 
 // 36 cart_bill_so_far_minor (worker)
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
@@ -288,32 +271,6 @@ Result<::velto::cart::CartMeta> cart_meta(Core& core, std::optional<std::string>
 // The cart's order note, or none when none is stored or it is blank. Fails with the store's error.
 Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::string> table_id);
 
-// 55 cart_remove (worker)
-// Removes every line with the key and returns the cart's lines; the removed lines are kept for
-// cart_restore_removed. Fails with the store's error.
-Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key);
-
-// 56 cart_remove_deal (worker)
-// Takes an applied deal off the cart and returns the lines as they are without it. Fails with the
-// store's error.
-Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
-
-// 57 cart_replace_combo (worker)
-// Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
-// cart_add_combo refuses and a key no line has; the cart is unchanged then.
-Result<std::vector<::velto::cart::CartLineView>> cart_replace_combo(Core& core, std::optional<std::string> table_id, std::string line_key, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
-
-// 58 cart_replace_configured (worker)
-// Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
-// the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
-// groups do not allow.
-Result<std::vector<::velto::cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id, std::string line_key, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
-
-// 59 cart_restore_removed (worker)
-// Puts back the lines the last cart_remove took out and returns the cart's lines (a quantity set to 0
-// is not kept). Fails with the store's error.
-Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id);
-
 // 60 cart_reward_lines (sync)
 // The cart's lines as loyalty reward candidates, in cart order, for the loyalty calls. Fails when the
 // cart cannot be read.
@@ -344,10 +301,11 @@ Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, ::ve
 // Sets the cart's order note, trimmed; none or a blank note clears it. Fails with the store's error.
 Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
 
-// 66 cart_set_qty (worker)
-// Sets the quantity of the line with the key and returns the cart's lines; 0 or below removes the line
-// (not kept for restoring). Fails with the store's error.
-Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key, std::int64_t qty);
+// 66 cart_view (worker)
+// What the cart shows, read at once: lines with their kitchen notes, totals, header, deals, and the
+// staff-drink and deal notices waiting (taken, so each is shown once). Fails with the store's error;
+// nothing is taken then.
+Result<::velto::cart::CartView> cart_view(Core& core, std::optional<std::string> table_id);
 
 // 67 cart_staff_summary (sync)
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
@@ -1466,11 +1424,6 @@ Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 // A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
 // UUID; fails offline.
 Result<::velto::tables::TableHistoryView> table_history(Core& core, std::string table_id);
-
-// 292 take_deal_notices (worker)
-// Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
-// is shown once. Never fails.
-std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
 
 // 293 take_pay_out_notices (sync)
 // Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.

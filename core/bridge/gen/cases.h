@@ -643,8 +643,6 @@ std::vector<FunctionCase> function_cases();
 namespace groups {
 void record_cases_cart(std::vector<RecordCase>& out);
 void function_cases_cart(std::vector<FunctionCase>& out);
-void record_cases_cart_2(std::vector<RecordCase>& out);
-void function_cases_cart_2(std::vector<FunctionCase>& out);
 void record_cases_catalog(std::vector<RecordCase>& out);
 void function_cases_catalog(std::vector<FunctionCase>& out);
 void record_cases_catalog_2(std::vector<RecordCase>& out);

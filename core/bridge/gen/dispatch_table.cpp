@@ -37,10 +37,7 @@ constexpr FunctionRow kRows[] = {
     {28, "can_waive_service_charge", Mode::sync, true, false, &decoders::decode_28},
     {29, "cancel_transfer", Mode::worker, true, true, &decoders::decode_29},
     {31, "cart_add", Mode::worker, true, true, &decoders::decode_31},
-    {32, "cart_add_combo", Mode::worker, true, true, &decoders::decode_32},
-    {33, "cart_add_configured", Mode::worker, true, true, &decoders::decode_33},
     {34, "cart_applied_deals", Mode::sync, true, false, &decoders::decode_34},
-    {35, "cart_apply_deal", Mode::worker, true, true, &decoders::decode_35},
     {36, "cart_bill_so_far_minor", Mode::worker, true, true, &decoders::decode_36},
     {37, "cart_clear", Mode::worker, true, true, &decoders::decode_37},
     {38, "cart_clear_all", Mode::worker, true, true, &decoders::decode_38},
@@ -60,18 +57,13 @@ constexpr FunctionRow kRows[] = {
     {52, "cart_make_it_a_meal", Mode::worker, true, true, &decoders::decode_52},
     {53, "cart_meta", Mode::worker, true, true, &decoders::decode_53},
     {54, "cart_note", Mode::worker, true, true, &decoders::decode_54},
-    {55, "cart_remove", Mode::worker, true, true, &decoders::decode_55},
-    {56, "cart_remove_deal", Mode::worker, true, true, &decoders::decode_56},
-    {57, "cart_replace_combo", Mode::worker, true, true, &decoders::decode_57},
-    {58, "cart_replace_configured", Mode::worker, true, true, &decoders::decode_58},
-    {59, "cart_restore_removed", Mode::worker, true, true, &decoders::decode_59},
     {60, "cart_reward_lines", Mode::sync, true, true, &decoders::decode_60},
     {61, "cart_set_discount", Mode::worker, true, true, &decoders::decode_61},
     {62, "cart_set_kitchen_note", Mode::worker, true, true, &decoders::decode_62},
     {63, "cart_set_line_kitchen_note", Mode::worker, true, true, &decoders::decode_63},
     {64, "cart_set_meta", Mode::worker, true, true, &decoders::decode_64},
     {65, "cart_set_note", Mode::worker, true, true, &decoders::decode_65},
-    {66, "cart_set_qty", Mode::worker, true, true, &decoders::decode_66},
+    {66, "cart_view", Mode::worker, true, true, &decoders::decode_66},
     {67, "cart_staff_summary", Mode::sync, true, false, &decoders::decode_67},
     {68, "cart_tables", Mode::worker, true, true, &decoders::decode_68},
     {69, "cart_totals", Mode::worker, true, true, &decoders::decode_69},
@@ -292,7 +284,6 @@ constexpr FunctionRow kRows[] = {
     {289, "sync_on_till_open_status", Mode::sync, true, false, &decoders::decode_289},
     {290, "sync_status", Mode::sync, true, false, &decoders::decode_290},
     {291, "table_history", Mode::async, true, true, &decoders::decode_291},
-    {292, "take_deal_notices", Mode::worker, true, false, &decoders::decode_292},
     {293, "take_pay_out_notices", Mode::sync, true, false, &decoders::decode_293},
     {294, "take_staff_drink_notices", Mode::sync, true, false, &decoders::decode_294},
     {295, "tender_summary", Mode::sync, true, false, &decoders::decode_295},
@@ -331,6 +322,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xC23FE6BAu; }
+std::uint32_t manifest_hash() { return 0xDA8D5709u; }
 
 }  // namespace velto::bridge

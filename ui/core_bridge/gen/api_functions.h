@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xC23FE6BAu;
+inline constexpr std::uint32_t kContentHash = 0xDA8D5709u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -50,10 +50,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {28, "can_waive_service_charge", CallMode::sync, true, false},
     {29, "cancel_transfer", CallMode::port, true, true},
     {31, "cart_add", CallMode::port, true, true},
-    {32, "cart_add_combo", CallMode::port, true, true},
-    {33, "cart_add_configured", CallMode::port, true, true},
     {34, "cart_applied_deals", CallMode::sync, true, false},
-    {35, "cart_apply_deal", CallMode::port, true, true},
     {36, "cart_bill_so_far_minor", CallMode::port, true, true},
     {37, "cart_clear", CallMode::port, true, true},
     {38, "cart_clear_all", CallMode::port, true, true},
@@ -73,18 +70,13 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {52, "cart_make_it_a_meal", CallMode::port, true, true},
     {53, "cart_meta", CallMode::port, true, true},
     {54, "cart_note", CallMode::port, true, true},
-    {55, "cart_remove", CallMode::port, true, true},
-    {56, "cart_remove_deal", CallMode::port, true, true},
-    {57, "cart_replace_combo", CallMode::port, true, true},
-    {58, "cart_replace_configured", CallMode::port, true, true},
-    {59, "cart_restore_removed", CallMode::port, true, true},
     {60, "cart_reward_lines", CallMode::sync, true, true},
     {61, "cart_set_discount", CallMode::port, true, true},
     {62, "cart_set_kitchen_note", CallMode::port, true, true},
     {63, "cart_set_line_kitchen_note", CallMode::port, true, true},
     {64, "cart_set_meta", CallMode::port, true, true},
     {65, "cart_set_note", CallMode::port, true, true},
-    {66, "cart_set_qty", CallMode::port, true, true},
+    {66, "cart_view", CallMode::port, true, true},
     {67, "cart_staff_summary", CallMode::sync, true, false},
     {68, "cart_tables", CallMode::port, true, true},
     {69, "cart_totals", CallMode::port, true, true},
@@ -305,7 +297,6 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {289, "sync_on_till_open_status", CallMode::sync, true, false},
     {290, "sync_status", CallMode::sync, true, false},
     {291, "table_history", CallMode::port, true, true},
-    {292, "take_deal_notices", CallMode::port, true, false},
     {293, "take_pay_out_notices", CallMode::sync, true, false},
     {294, "take_staff_drink_notices", CallMode::sync, true, false},
     {295, "tender_summary", CallMode::sync, true, false},

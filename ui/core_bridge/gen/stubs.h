@@ -169,26 +169,9 @@ QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& tran
 // its line. Refuses a line worth less than nothing.
 QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
 
-// 32 cart_add_combo (worker, fails)
-// Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
-// Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
-// less than nothing; the cart is unchanged then.
-QFuture<Reply<QList<CartLineView>>> cart_add_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes);
-
-// 33 cart_add_configured (worker, fails)
-// Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
-// lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
-// than nothing.
-QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
-
 // 34 cart_applied_deals (sync)
 // The deals applied to the cart. Never fails: a cart that does not read has none.
 Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id);
-
-// 35 cart_apply_deal (worker, fails)
-// Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
-// (forbidden "deal"), and a deal that is unknown or does not fit the cart.
-QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& deal_id);
 
 // 36 cart_bill_so_far_minor (worker, fails)
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
@@ -283,32 +266,6 @@ QFuture<Reply<CartMeta>> cart_meta(const CoreHandle& core, const std::optional<Q
 // The cart's order note, or none when none is stored or it is blank. Fails with the store's error.
 QFuture<Reply<std::optional<QString>>> cart_note(const CoreHandle& core, const std::optional<QString>& table_id);
 
-// 55 cart_remove (worker, fails)
-// Removes every line with the key and returns the cart's lines; the removed lines are kept for
-// cart_restore_removed. Fails with the store's error.
-QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
-
-// 56 cart_remove_deal (worker, fails)
-// Takes an applied deal off the cart and returns the lines as they are without it. Fails with the
-// store's error.
-QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id);
-
-// 57 cart_replace_combo (worker, fails)
-// Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
-// cart_add_combo refuses and a key no line has; the cart is unchanged then.
-QFuture<Reply<QList<CartLineView>>> cart_replace_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes);
-
-// 58 cart_replace_configured (worker, fails)
-// Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
-// the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
-// groups do not allow.
-QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
-
-// 59 cart_restore_removed (worker, fails)
-// Puts back the lines the last cart_remove took out and returns the cart's lines (a quantity set to 0
-// is not kept). Fails with the store's error.
-QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core, const std::optional<QString>& table_id);
-
 // 60 cart_reward_lines (sync, fails)
 // The cart's lines as loyalty reward candidates, in cart order, for the loyalty calls. Fails when the
 // cart cannot be read.
@@ -339,10 +296,11 @@ QFuture<Reply<Unit>> cart_set_meta(const CoreHandle& core, const std::optional<Q
 // Sets the cart's order note, trimmed; none or a blank note clears it. Fails with the store's error.
 QFuture<Reply<Unit>> cart_set_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note);
 
-// 66 cart_set_qty (worker, fails)
-// Sets the quantity of the line with the key and returns the cart's lines; 0 or below removes the line
-// (not kept for restoring). Fails with the store's error.
-QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, qint64 qty);
+// 66 cart_view (worker, fails)
+// What the cart shows, read at once: lines with their kitchen notes, totals, header, deals, and the
+// staff-drink and deal notices waiting (taken, so each is shown once). Fails with the store's error;
+// nothing is taken then.
+QFuture<Reply<CartView>> cart_view(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 67 cart_staff_summary (sync)
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
@@ -1461,11 +1419,6 @@ Reply<SyncStatusView> sync_status(const CoreHandle& core);
 // A table's past sittings and figures from the service (up to 5 s). Refuses a table id that is not a
 // UUID; fails offline.
 QFuture<Reply<TableHistoryView>> table_history(const CoreHandle& core, const QString& table_id);
-
-// 292 take_deal_notices (worker)
-// Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
-// is shown once. Never fails.
-QFuture<Reply<QList<QString>>> take_deal_notices(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 293 take_pay_out_notices (sync)
 // Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.

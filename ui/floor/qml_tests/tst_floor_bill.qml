@@ -16,7 +16,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartLines: 51, cartSetMeta: 64, cartTotals: 69, clearTable: 82, currentSession: 98,
+        can: 23, cartLines: 51, cartSetMeta: 64, cartTotals: 69, cartView: 66, clearTable: 82, currentSession: 98,
         floorLayout: 128, listArrivals: 161, listCategories: 164, listDrafts: 168, listMenuItems: 171,
         listOpenTickets: 172, listTransferQueue: 182, mirrorTableStatus: 195, tableHistory: 291,
         voidTicket: 317, voidTicketLine: 318, swapTables: 285
@@ -49,8 +49,7 @@ Item {
             scripted.replyTo(fn.can, scripted.okBool(true))
             scripted.replyTo(fn.listCategories, scripted.categories([]))
             scripted.replyTo(fn.listMenuItems, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             scripted.replyTo(fn.listDrafts, scripted.drafts([]))
             scripted.replyTo(fn.floorLayout, scripted.floorTables([{ id: "tb2", label: "T2", status: "seated" }]))
             scripted.replyTo(fn.listTransferQueue, scripted.openTickets([]))
@@ -279,13 +278,13 @@ Item {
             settle()
             tryVerify(() => !shown(root, "bill-more-sheet"))
             // The walk-in cart holds another sale: its lines stay off this bill, and the page says so.
-            scripted.replyTo(fn.cartLines, scripted.cartLines([
-                { key: "w1", itemId: "tea", name: "Tea", qty: 2, unitPriceMinor: 2000 }]))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [
+                { key: "w1", itemId: "tea", name: "Tea", qty: 2, unitPriceMinor: 2000 }] }))
             click("bill-add-round")
             tryVerify(() => scripted.feedback.toasts.some(t => t.message === "bill.walk_in_busy"))
             compare(page.stack.depth, 2)
             // Once it is empty, the round opens the walk-in sell screen on this bill.
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [] }))
             click("bill-add-round")
             tryCompare(page.stack, "depth", 3)
             compare(page.stack.currentItem.tableId, null)

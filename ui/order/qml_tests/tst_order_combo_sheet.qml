@@ -13,7 +13,7 @@ Item {
     width: 390
     height: 844
 
-    readonly property var fn: ({ can: 23, cartLines: 51, cartTotals: 69, comboDetail: 89, comboNewDraft: 90,
+    readonly property var fn: ({ can: 23, cartLines: 51, cartTotals: 69, cartView: 66, comboDetail: 89, comboNewDraft: 90,
                                  comboQuote: 92, currentSession: 98 })
 
     Component { id: orderC; OrderNotifier {} }
@@ -31,8 +31,7 @@ Item {
             scripted.mark()
             scripted.replyTo(fn.currentSession, scripted.session("Sara"))
             scripted.replyTo(fn.can, scripted.okBool(true))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             scripted.replyTo(fn.comboDetail, scripted.comboDetail({ id: "meal", name: "Meal", priceMinor: 9000,
                 slots: [{ id: "drink", min: 1, max: 1, choices: ["cola", "water"] }] }))
             scripted.replyTo(fn.comboNewDraft, scripted.comboDetail({}))

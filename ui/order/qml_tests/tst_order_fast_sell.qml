@@ -17,7 +17,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartLines: 51, cartTotals: 69, categoryStyle: 75, currentSession: 98, listCategories: 164,
+        can: 23, cartLines: 51, cartTotals: 69, cartView: 66, categoryStyle: 75, currentSession: 98, listCategories: 164,
         listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, mealOfferFor: 194,
         previewConfiguredLine: 214, refreshCatalog: 229, validateItemSelections: 313
     })
@@ -52,8 +52,7 @@ Item {
             scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4500 }))
             scripted.replyTo(fn.validateItemSelections, scripted.menuItems([]))
             scripted.replyTo(fn.mealOfferFor, scripted.mealOffer({}))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([latte]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 4500 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [latte], totals: { itemCount: 1, subtotalMinor: 4500 } }))
             scripted.feedback.clear()
             VeltoLocale.set("en")
             Motion.setChoice("reduced")
@@ -284,12 +283,12 @@ Item {
             compare(panel.depth, 2)
 
             // The charge ended without a sale: the cart unlocks and is read again.
-            const reads = scripted.calls(fn.cartLines)
+            const reads = scripted.calls(fn.cartView)
             screen.chargeEnded(undefined)
             verify(!shown("cart-locked"))
             compare(body.opacity, 1)
             verify(!screen.fastSell)
-            tryVerify(() => scripted.calls(fn.cartLines) > reads)
+            tryVerify(() => scripted.calls(fn.cartView) > reads)
             compare(scripted.calls(fn.listItemAddons), opened)
         }
     }

@@ -15,7 +15,7 @@ Item {
 
     readonly property var fn: ({
         can: 23, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenNote: 48, cartLines: 51, cartNote: 54,
-        cartTotals: 69, currentSession: 98, decideDraftAct: 108, discardDraft: 121, listCategories: 164,
+        cartTotals: 69, cartView: 66, currentSession: 98, decideDraftAct: 108, discardDraft: 121, listCategories: 164,
         listDrafts: 168, listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172, switchToDraft: 286,
         assignDraftTable: 13, floorLayout: 128, renameDraft: 240,
         cartSetMeta: 64, customerById: 101, holdCartOnTable: 139, searchCustomers: 254
@@ -54,8 +54,7 @@ Item {
             scripted.replyTo(fn.listMenuItems, scripted.menuItems([
                 { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1" }]))
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([latte]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 4500 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [latte], totals: { itemCount: 1, subtotalMinor: 4500 } }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
@@ -156,8 +155,7 @@ Item {
             if (!data.drafts)
                 scripted.replyTo(fn.listDrafts, scripted.drafts([]))
             if (!data.lines) {
-                scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-                scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0 }))
+                scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0 } }))
             }
             const screen = createTemporaryObject(sellC, pages)
             screen.shared = scripted.newSharedState()

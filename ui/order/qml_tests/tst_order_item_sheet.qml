@@ -14,7 +14,7 @@ Item {
     height: 844
 
     readonly property var fn: ({
-        can: 23, cartChange: 104, cartLines: 51, cartTotals: 69, currentSession: 98, listCategories: 164,
+        can: 23, cartChange: 104, cartLines: 51, cartTotals: 69, cartView: 66, currentSession: 98, listCategories: 164,
         listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, previewConfiguredLine: 214,
         validateItemSelections: 313, computeRecipe: 94, mealOfferFor: 194
     })
@@ -45,8 +45,7 @@ Item {
                 { id: "cup", name: "Cup", required: true, min: 1, max: 1, options: ["paper", "glass"] }]))
             scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4500 }))
             scripted.replyTo(fn.validateItemSelections, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
             scripted.feedback.clear()
         }

@@ -19,7 +19,7 @@ Item {
     readonly property var fn: ({
         can: 23, cartAdd: 31, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenChit: 47,
         cartKitchenNote: 48, cartLineChit: 49, cartLineRecipeChit: 50, cartLines: 51, cartNote: 54, cartSetKitchenNote: 62,
-        cartSetNote: 65, cartTotals: 69, currentSession: 98, deviceConfig: 119, listCategories: 164,
+        cartSetNote: 65, cartTotals: 69, cartView: 66, currentSession: 98, deviceConfig: 119, listCategories: 164,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
@@ -44,8 +44,7 @@ Item {
             scripted.replyTo(fn.listMenuItems, scripted.menuItems([
                 { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1" }]))
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([latte]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 4500 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [latte], totals: { itemCount: 1, subtotalMinor: 4500 } }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
@@ -85,6 +84,8 @@ Item {
         function ready() {
             const screen = createTemporaryObject(sellC, pages)
             screen.shared = scripted.newSharedState()
+            // The menu read (what a line's tools offer comes from its item) and the cart's.
+            tryVerify(() => find(screen, "tile-latte") !== null)
             tryVerify(() => find(screen, "line-k1") !== null)
             tryVerify(() => shown("cart-tools"))
             return screen

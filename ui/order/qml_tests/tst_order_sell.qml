@@ -16,8 +16,8 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        addTicketRound: 2, can: 23, cartAdd: 31, cartAppliedDeals: 34, cartApplyDeal: 35, cartChange: 104, cartDealSuggestions: 44,
-        cartLines: 51, cartRemove: 55, cartRemoveDeal: 56, cartRestoreRemoved: 59, cartSetQty: 66, cartTotals: 69,
+        addTicketRound: 2, can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44,
+        cartLines: 51, cartTotals: 69, cartView: 66,
         currentSession: 98, fireTicket: 127, holdCartOnTable: 139, listCategories: 164, listDrafts: 168,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })
@@ -59,8 +59,7 @@ Item {
                 { id: "tea", name: "Tea", priceMinor: 2000, categoryId: "c1" }]))
             // An item without option groups (an empty list reads the same whatever it holds).
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [latte] }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
@@ -155,8 +154,7 @@ Item {
             const screen = ready({ hasOwnTill: true })
             addLatte(screen)
             scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             tapLine(screen, "latte")
             mouseClick(find(screen, "line-remove-k1"))
             tryVerify(() => scripted.feedback.toasts.length > 0)
@@ -200,7 +198,7 @@ Item {
             // Minus is live at 1: the line goes to 0, which the core takes as its removal.
             tapLine(screen, "latte")
             scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [] }))
             mouseClick(find(find(screen, "line-stepper-k1"), "stepper-minus"))
             tryVerify(() => changes(1).length === 1)
             compare(changes(1)[0].args[1].line_key, "k1")
@@ -239,7 +237,7 @@ Item {
             compare(slide.x, 0, "a short swipe goes back")
             verify(find(root, "modal-primary") === null)
             scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [] }))
             swipe(250 * start)
             tryVerify(() => { testClock.advance(100); return shown(root, "modal-primary") })
             compare(find(root, "velto-dialog").confirm.title, "order.remove_line · Latte")
@@ -467,15 +465,14 @@ Item {
         // two on) and optional fields; a combo shows its tag and its picks with theirs instead, and
         // a one-size label shows nothing.
         function test_a_line_shows_what_was_chosen_for_it() {
-            scripted.replyTo(fn.cartLines, scripted.cartLines([
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [
                 { key: "p", itemId: "latte", name: "Latte", unitPriceMinor: 4500, sizeLabel: "Large",
                   addons: [{ name: "Oat" }, { name: "Shot", qty: 2 }], optionals: [{ name: "Ice" }] },
                 { key: "o", itemId: "tea", name: "Tea", unitPriceMinor: 2000, sizeLabel: " One_Size " },
                 { key: "c", itemId: "meal", name: "Breakfast", unitPriceMinor: 12000, kind: "combo", sizeLabel: "Large",
                   parts: [{ itemId: "sh", name: "Shakshuka", surchargeMinor: 2500, sizeLabel: "one_size",
                             addons: [{ name: "Soft" }], optionals: [{ name: "Cheese" }] },
-                          { itemId: "or", name: "Orange", qty: 2, sizeLabel: "Small" }] }]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 3, subtotalMinor: 18500 }))
+                          { itemId: "or", name: "Orange", qty: 2, sizeLabel: "Small" }] }], totals: { itemCount: 3, subtotalMinor: 18500 } }))
             const screen = ready({ hasOwnTill: true })
             tryVerify(() => find(screen, "line-c") !== null)
             compare(find(screen, "line-detail-p").text, "Large · Oat · Shot ×2 · Ice")
@@ -500,12 +497,11 @@ Item {
         // its kitchen note after its label; a deal name without a cut shows neither, blank notes nothing.
         // (Texts show as their keys here; the screen references show them in both languages.)
         function test_a_line_shows_its_notes_and_its_deal() {
-            scripted.replyTo(fn.cartLines, scripted.cartLines([
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [
                 { key: "n", itemId: "latte", name: "Latte", unitPriceMinor: 4500, notes: "  no foam ",
                   kitchenNote: " extra hot ", dealName: "Breakfast", dealCutMinor: 1000 },
                 { key: "z", itemId: "tea", name: "Tea", unitPriceMinor: 2000, notes: "   ", kitchenNote: " ",
-                  dealName: "Breakfast", dealCutMinor: 0 }]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 2, subtotalMinor: 6500 }))
+                  dealName: "Breakfast", dealCutMinor: 0 }], totals: { itemCount: 2, subtotalMinor: 6500 } }))
             const screen = ready({ hasOwnTill: true })
             tryVerify(() => find(screen, "line-z") !== null)
             compare(find(screen, "line-note-n").text, "common.quoted")
@@ -535,8 +531,7 @@ Item {
             addLatte(screen)
             scripted.lateFor(fn.holdCartOnTable)
             scripted.replyTo(fn.holdCartOnTable, scripted.okBool(data.taken))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             scripted.replyTo(fn.listDrafts, scripted.drafts([{ id: "h1", name: "" }]))
             const park = find(screen, "cart-park")
             compare(park.height, find(screen, "cart-cta").height)

@@ -16,7 +16,7 @@ Item {
 
     readonly property var fn: ({
         can: 23, cartBillSoFar: 36, cartClear: 37, cartKitchenChit: 47, cartLineChit: 49, cartLines: 51,
-        cartTotals: 69, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
+        cartTotals: 69, cartView: 66, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
         listMenuItems: 171, listOpenTickets: 172, cartDealSuggestions: 44, cartAppliedDeals: 34
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
@@ -42,8 +42,7 @@ Item {
                 { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1" },
                 { id: "tea", name: "Tea", priceMinor: 2000, categoryId: "c1" }]))
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([latte, tea]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 3, subtotalMinor: 8500, totalMinor: 8500 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [latte, tea], totals: { itemCount: 3, subtotalMinor: 8500, totalMinor: 8500 } }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
@@ -132,8 +131,7 @@ Item {
             settleSheet()
             compare(find(root, "velto-dialog").confirm.title, "order.clear_cart_title")
             if (data.confirm) {
-                scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-                scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0, totalMinor: 0 }))
+                scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0, totalMinor: 0 } }))
             }
             mouseClick(find(root, data.confirm ? "modal-primary" : "modal-secondary"))
             tryVerify(() => { testClock.advance(100); return find(root, "velto-dialog") === null })
@@ -171,8 +169,7 @@ Item {
             tryVerify(() => flag.value === false)
             tryCompare(screen, "title", "sell.takeaway")
 
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0, totalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0, totalMinor: 0 } }))
             const tablet = ready({ hasOwnTill: true })
             tryVerify(() => shown(tablet, "cart-empty"))
             verify(shown(find(tablet, "cart-empty-foot"), "cart-mode-dine-in"))

@@ -16,7 +16,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartComboDraft: 43, cartLines: 51, cartTotals: 69, comboDetail: 89, comboNewDraft: 90, comboOneTapDraft: 91,
+        can: 23, cartComboDraft: 43, cartLines: 51, cartTotals: 69, cartView: 66, comboDetail: 89, comboNewDraft: 90, comboOneTapDraft: 91,
         comboQuote: 92, computeRecipe: 94, currentSession: 98, itemMealDraft: 143, listCategories: 164, listItemAddons: 169,
         listItemModifierGroups: 170, listMenuItems: 171, mealOfferFor: 194, previewConfiguredLine: 214,
         validateItemSelections: 313
@@ -53,8 +53,7 @@ Item {
                 slots: [{ id: "drink", min: 1, max: 1, choices: ["cola", "water"] }] }))
             scripted.replyTo(fn.comboQuote, scripted.comboQuote({ totalMinor: 9000, valid: false,
                 code: "COMBO_PICK_CHOICE_REQUIRED", needs: [{ slot: "drink", message: "Pick a drink" }] }))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             scripted.feedback.clear()
             VeltoLocale.set("en")
             Motion.setChoice("reduced")
@@ -201,8 +200,7 @@ Item {
 
         // A combo line's edit from the cart opens its draft on the panel, the cart still in reach.
         function test_a_combo_line_edited_from_the_cart_opens_beside_it() {
-            scripted.replyTo(fn.cartLines, scripted.cartLines([{ key: "c1", itemId: "meal", name: "Meal", unitPriceMinor: 9000, kind: "combo" }]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 9000 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [{ key: "c1", itemId: "meal", name: "Meal", unitPriceMinor: 9000, kind: "combo" }], totals: { itemCount: 1, subtotalMinor: 9000 } }))
             scripted.replyTo(fn.cartComboDraft, scripted.comboDraft({ combo: "meal", lineKey: "c1", picks: [{ slot: "drink", item: "water" }] }))
             const screen = ready(true, "fast")
             tryVerify(() => shown("line-edit-meal"))

@@ -17,7 +17,7 @@ Item {
 
     readonly property var fn: ({
         can: 23, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenNote: 48, cartLines: 51, cartNote: 54,
-        cartTotals: 69, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
+        cartTotals: 69, cartView: 66, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
         listMenuItems: 171, listOpenTickets: 172, markStaffDrink: 192, previewStaffDrink: 215
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
@@ -42,8 +42,7 @@ Item {
             scripted.replyTo(fn.listMenuItems, scripted.menuItems([
                 { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1" }]))
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.staffCartLines([latte]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 4500 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [latte], staffLines: true, totals: { itemCount: 1, subtotalMinor: 4500 } }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
@@ -122,7 +121,7 @@ Item {
             compare(find(root, "staff-drink-pool").label, data.preview.headline)
             compare(shown("staff-drink-over"), data.preview.over === true)
             tryVerify(() => find(root, "staff-drink-save").enabled)
-            scripted.replyTo(fn.cartLines, scripted.staffCartLines([markedLatte]))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [markedLatte], staffLines: true }))
             mouseClick(find(root, "staff-drink-save"))
             tryVerify(() => scripted.calls(fn.markStaffDrink) === 1)
             const call = scripted.callLog().filter(c => c.name === "mark_staff_drink")[0]
@@ -162,8 +161,8 @@ Item {
         }
 
         function test_a_marked_line_opens_with_its_note_from_the_badge() {
-            scripted.replyTo(fn.cartLines, scripted.staffCartLines([
-                Object.assign({}, latte, { staffDrink: { note: "Omar", compMinor: 3000, chargedMinor: 1500 } })]))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [
+                Object.assign({}, latte, { staffDrink: { note: "Omar", compMinor: 3000, chargedMinor: 1500 } })], staffLines: true }))
             scripted.replyTo(fn.previewStaffDrink, scripted.staffDrinkPreview({ access: "allow", headline: "2 left today" }))
             const screen = createTemporaryObject(sellC, pages)
             screen.shared = scripted.newSharedState()

@@ -13,7 +13,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartTotals: 69,
+        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartTotals: 69, cartView: 66,
         currentSession: 98, listCategories: 164, listItemModifierGroups: 170, listMenuItems: 171,
         listOpenTickets: 172
     })
@@ -56,8 +56,7 @@ Item {
             scripted.replyTo(fn.listMenuItems, scripted.menuItems([
                 { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1" }]))
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))

@@ -14,8 +14,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartRemove: 55,
-        cartRestoreRemoved: 59, cartTotals: 69, currentSession: 98, listCategories: 164,
+        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartTotals: 69, cartView: 66, currentSession: 98, listCategories: 164,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })
     readonly property var latte: ({ key: "k1", itemId: "i0", name: "Item 0", qty: 1, unitPriceMinor: 4500 })
@@ -63,8 +62,7 @@ Item {
             scripted.replyTo(fn.listCategories, scripted.categories(["Coffee"]))
             scripted.replyTo(fn.listMenuItems, scripted.menuItems(items))
             scripted.replyTo(fn.listItemModifierGroups, scripted.menuItems([]))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([latte]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 4500 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [latte], totals: { itemCount: 1, subtotalMinor: 4500 } }))
             scripted.replyTo(fn.cartDealSuggestions, scripted.dealSuggestions([]))
             scripted.replyTo(fn.cartAppliedDeals, scripted.appliedDeals([]))
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
@@ -72,8 +70,7 @@ Item {
             screen.shared = scripted.newSharedState()
             tryVerify(() => find(screen, "line-k1") !== null)
             scripted.replyTo(fn.cartChange, scripted.cartView({ lines: [] }))
-            scripted.replyTo(fn.cartLines, scripted.cartLines([]))
-            scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 0, subtotalMinor: 0 }))
+            scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0 } }))
             // The line selected first (its tools show while it is), then its remove tool.
             mouseClick(find(screen, "line-edit-i0"))
             testClock.advance(400)
