@@ -131,6 +131,41 @@ function(velto_pch_owner name)
   endif()
 endfunction()
 
+# velto_unity_pack(<target> <kilobytes>): under AddressSanitizer, the target's unity batches are
+# filled up to about <kilobytes> of source each, in the order the files are listed, instead of a
+# fixed count of files: where the memory a batch takes to compile follows the size of its sources,
+# fewer, fuller batches compile the headers and templates they share fewer times, each still under
+# a gigabyte. Other builds keep the target's batch size.
+function(velto_unity_pack target budget)
+  if(NOT CMAKE_UNITY_BUILD OR NOT VELTO_SANITIZE MATCHES "address")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(group 0)
+  set(fill 0)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(skip ${source} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    file(SIZE ${path} bytes)
+    math(EXPR kb "${bytes} / 1000")
+    math(EXPR after "${fill} + ${kb}")
+    if(fill GREATER 0 AND after GREATER budget)
+      math(EXPR group "${group} + 1")
+      set(after ${kb})
+    endif()
+    set(fill ${after})
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch_${group}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # velto_test_program(<target>...): the target's own sources are test code, compiled without the
 # sanitizers' instrumentation (above); the libraries it links keep theirs.
 function(velto_test_program)
