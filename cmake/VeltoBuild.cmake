@@ -53,7 +53,9 @@ function(velto_plain_mocs_in dir)
     get_target_property(automoc ${target} AUTOMOC)
     # A target of code under test with a precompiled header keeps its mocs instrumented: the
     # header, built with the sanitizers, would not serve them otherwise.
+    # A target that shares another's header (velto_share_pch) builds its mocs plain and without it.
     get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    get_target_property(shared_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
     get_target_property(test_program ${target} VELTO_TEST_PROGRAM)
     if(NOT automoc OR (pch AND NOT test_program))
       continue()
@@ -65,6 +67,10 @@ function(velto_plain_mocs_in dir)
     endif()
     set_source_files_properties(${autogen}/mocs_compilation.cpp TARGET_DIRECTORY ${target}
                                 PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
+    if(shared_pch AND NOT test_program)
+      set_source_files_properties(${autogen}/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
   get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirectories)
@@ -74,6 +80,91 @@ endfunction()
 if(VELTO_SANITIZE MATCHES "address")
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velto_plain_mocs_in ${CMAKE_SOURCE_DIR})
 endif()
+
+# Precompiled headers shared between targets. With unity batches (the ci, tsan and ui-release
+# presets) a precompiled header hides no missing include that the batch would not hide already, so
+# there the targets of one family with the same compile options share one: the header is built once,
+# not once a target, and each batch loads it instead of parsing the standard library's, Qt's or the
+# core's common headers again. A plain configure (unity batches off) builds every file without the
+# shared headers, so each still has to include what it uses. GCC takes a precompiled header only
+# when the options it was built with match (-Winvalid-pch says when not): a family is the targets
+# compiled alike (instrumented or not, position-independent or not).
+if(CMAKE_UNITY_BUILD AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  set(VELTO_SHARED_PCH ON)
+else()
+  set(VELTO_SHARED_PCH OFF)
+endif()
+
+# velto_share_pch(<owner> <target>...): the targets use the owner's precompiled header (with unity
+# batches only, above). Targets that do not exist in this build are skipped.
+function(velto_share_pch owner)
+  if(NOT VELTO_SHARED_PCH)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    endif()
+  endforeach()
+endfunction()
+
+# velto_pch_owner(<name> HEADERS <header>... LIBS <lib>... [OPTIONS <option>...] [PLAIN] [NO_PIC]): an
+# object library of no code of its own whose only product is the precompiled header of HEADERS,
+# compiled as a target that links LIBS would compile it (PLAIN: as test code; NO_PIC:
+# position-dependent, as the test programs of velto_add_tests), for velto_share_pch. GCC refuses the
+# header where a macro it was built with is not defined alike, so an owner links only what all the
+# targets sharing its header link: they may define more, as long as the header's code never asks.
+function(velto_pch_owner name)
+  cmake_parse_arguments(ARG "PLAIN;NO_PIC" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
+  set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header of ${name} (cmake/VeltoBuild.cmake).\n")
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_options)
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(ARG_PLAIN)
+    velto_test_program(${name})
+  endif()
+  if(ARG_NO_PIC)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  endif()
+endfunction()
+
+# velto_unity_pack(<target> <kilobytes>): under AddressSanitizer, the target's unity batches are
+# filled up to about <kilobytes> of source each, in the order the files are listed, instead of a
+# fixed count of files: where the memory a batch takes to compile follows the size of its sources,
+# fewer, fuller batches compile the headers and templates they share fewer times, each still under
+# a gigabyte. Other builds keep the target's batch size.
+function(velto_unity_pack target budget)
+  if(NOT CMAKE_UNITY_BUILD OR NOT VELTO_SANITIZE MATCHES "address")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(group 0)
+  set(fill 0)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_source_file_property(skip ${source} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    file(SIZE ${path} bytes)
+    math(EXPR kb "${bytes} / 1000")
+    math(EXPR after "${fill} + ${kb}")
+    if(fill GREATER 0 AND after GREATER budget)
+      math(EXPR group "${group} + 1")
+      set(after ${kb})
+    endif()
+    set(fill ${after})
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "batch_${group}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
 
 # velto_test_program(<target>...): the target's own sources are test code, compiled without the
 # sanitizers' instrumentation (above); the libraries it links keep theirs.
@@ -103,7 +194,16 @@ function(velto_add_tests name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_link_options(${name} PRIVATE -no-pie)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velto_options GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map>)
+  set(test_headers <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map>)
+  if(VELTO_SHARED_PCH AND NOT ARG_INSTRUMENTED)
+    # The test programs are compiled alike: one header serves them all.
+    if(NOT TARGET velto_test_pch)
+      velto_pch_owner(velto_test_pch PLAIN NO_PIC HEADERS ${test_headers} LIBS GTest::gmock GTest::gtest_main)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM velto_test_pch)
+  else()
+    target_precompile_headers(${name} PRIVATE ${test_headers})
+  endif()
   string(REGEX REPLACE "^velto_|_tests$" "" prefix "${name}")
   velto_suite_tests(${name} ${prefix})
 endfunction()
