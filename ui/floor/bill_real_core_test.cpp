@@ -12,6 +12,7 @@
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/toasts.h"
 #include "floor/bill_notifiers.h"
+#include "order/order_notifier.h"
 #include "frame/providers.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH

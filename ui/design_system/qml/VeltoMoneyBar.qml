@@ -54,9 +54,12 @@ Item {
                     id: trailingBox
                     height: parent.height
                     // A notice takes all the room the label leaves, on up to three lines (a reason
-                    // is a sentence to read whole), cut with an ellipsis past them.
-                    width: root.busy ? 20 : root.noticeShown ? Math.min(noticeText.implicitWidth, parent.width - parent.spacing - labelText.implicitWidth)
-                           : Math.min(amount.implicitWidth * amount.scale, parent.width * (root.bar ? 0.6 : 0.5))
+                    // is a sentence to read whole), cut with an ellipsis past them. The amount takes
+                    // the room the whole label leaves, at least two fifths of the bar, and is shrunk
+                    // to fit it: it never runs under the label.
+                    readonly property real labelLeaves: parent.width - parent.spacing - labelText.implicitWidth
+                    width: root.busy ? 20 : root.noticeShown ? Math.min(noticeText.implicitWidth, labelLeaves)
+                           : Math.min(amount.implicitWidth, Math.max(parent.width * 0.4, labelLeaves))
                     VeltoSpinner { visible: root.busy; anchors.centerIn: parent; size: 20; color: root.content }
                     VeltoClippedText {
                         id: noticeText
@@ -76,7 +79,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.right: parent.right
                         transformOrigin: Item.Right
-                        scale: Math.min(1, (root.width - 2 * root.pad - labelText.implicitWidth * 0.5) / Math.max(1, implicitWidth))
+                        scale: Math.min(1, trailingBox.width / Math.max(1, implicitWidth))
                         minor: root.minor
                         currency: root.currency
                         font: VeltoType.moneyMd

@@ -11,6 +11,7 @@ Item {
     Component { id: fieldC; VeltoField { width: 300 } }
     Component { id: amountC; VeltoAmountField { width: 300; property var reported: null; onAmountValue: (m) => reported = m } }
     Component { id: clippedC; VeltoClippedText { font: VeltoType.body } }
+    Component { id: moneyBarC; VeltoMoneyBar { size: "bar"; label: "Charge"; minor: 11000; currency: "EGP" } }
     Component { id: chipC; VeltoChip { label: "Latte" } }
     Component {
         id: revealC
@@ -293,6 +294,31 @@ Item {
             compare(Icons.glyphFor("checkCircle"), "checkCircle")
             compare(Icons.fontCharFor("checkCircle", false), "")
             compare(Icons.glyphFor("check"), Icons.fontCharFor("check", false) !== "" ? "" : "check")
+        }
+
+        // The charge bar keeps its label whole and its amount beside it, never under it: at a narrow
+        // cart's width the amount shrinks to the room the label leaves; at a wide one it is whole.
+        function test_money_bar_keeps_its_label_and_amount_apart_data() {
+            return [
+                { tag: "narrow cart, English", width: 197, lang: "en", label: "Charge", minor: 11000, whole: false },
+                { tag: "narrow cart, Arabic", width: 197, lang: "ar", label: "\u062A\u062D\u0635\u064A\u0644", minor: 11000, whole: false },
+                { tag: "narrow cart, a large sum", width: 197, lang: "en", label: "Charge", minor: 123456700, whole: false },
+                { tag: "wide sheet", width: 480, lang: "en", label: "Charge", minor: 11000, whole: true },
+            ]
+        }
+        function test_money_bar_keeps_its_label_and_amount_apart(data) {
+            VeltoLocale.set(data.lang)
+            const bar = createTemporaryObject(moneyBarC, host, { width: data.width, label: data.label, minor: data.minor })
+            const label = findByName(bar, "money-bar-label")
+            const amount = findByName(bar, "money-bar-amount")
+            tryVerify(() => amount.implicitWidth > 0)
+            const l = label.mapToItem(bar, 0, 0, label.implicitWidth, label.height)
+            const a = amount.mapToItem(bar, 0, 0, amount.width, amount.height)
+            verify(label.width >= label.implicitWidth, "the label is cut: " + label.width + " of " + label.implicitWidth)
+            verify(l.x + l.width <= a.x || a.x + a.width <= l.x,
+                   "the label " + l.x + ".." + (l.x + l.width) + " and the amount " + a.x + ".." + (a.x + a.width) + " meet")
+            verify(a.x >= 0 && a.x + a.width <= bar.width, "the amount leaves the bar")
+            compare(amount.scale === 1, data.whole)
         }
 
         function test_money_text_formats_in_the_language() {
