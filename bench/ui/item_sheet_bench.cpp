@@ -36,6 +36,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "plain_page.h"
 #include "order/cart_notifier.h"
 #include "order/combo_sheet.h"
 #include "order/item_sheet.h"
@@ -108,7 +109,7 @@ Window {
     }
     VeltoShell {
         anchors.fill: parent
-        Rectangle { id: phone; anchors.fill: parent; color: Theme.ground }
+        Rectangle { id: phone; objectName: "phone"; anchors.fill: parent; color: Theme.ground }
     }
 })";
 
@@ -636,6 +637,34 @@ void BM_ComboSheetFirstFrameAlone(benchmark::State& state) {
                        [&] { return new order::ComboSheet(combo, draft, std::nullopt, notifier); });
 }
 BENCHMARK(BM_ComboSheetFirstFrameAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the combo's tap: a plain page of what the window shows with the combo sheet open
+// over the ground (its scrim, surface, texts, rectangles and marks copied as Qt's own items,
+// bench/ui/plain_page.h), made in the same window to its first frame.
+void BM_PlainComboPageFirstFrame(benchmark::State& state) {
+  Core core(grouped_menu());
+  Window w(kSheets);
+  if (!core.error.isEmpty() || !w.root) {
+    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
+    return;
+  }
+  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
+  QMetaObject::invokeMethod(w.root.get(), "openCombo",
+                            Q_ARG(QVariant, QString::fromStdString(velto::testing::combo_id(0))));
+  if (!settle([&] { return w.view() != nullptr; })) {
+    state.SkipWithError("the sheet did not open");
+    return;
+  }
+  settle_motion();
+  QQuickItem* content = w.window()->contentItem();
+  const PlainPage page = plain_page_of(content, find_any_item(content, QStringLiteral("phone")));
+  if (!w.close()) {
+    state.SkipWithError("the sheet did not close");
+    return;
+  }
+  plain_page_first_frame(state, w.engine, page, content, QPointF(0, 0));
+}
+BENCHMARK(BM_PlainComboPageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "plain_page.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 
@@ -319,6 +320,36 @@ void BM_SalePanelInHandFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SalePanelInHandFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the tap: a plain page of what the pane shows with the sale's detail (its texts,
+// rectangles and marks copied as Qt's own items, bench/ui/plain_page.h), made in the pane's place
+// over the same list (the pane hidden) to its first frame.
+void BM_PlainSalePanelFirstFrame(benchmark::State& state) {
+  Scene scene(kTab);
+  QQuickWindow* window = scene.window();
+  if (window == nullptr || scene.history == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no tab") : scene.error));
+    return;
+  }
+  const QString id = QStringLiteral("s101");
+  scene.scripted.answer(kOrderDetail, detail_of(id));
+  QMetaObject::invokeMethod(scene.history, "select", Q_ARG(QString, id));
+  const auto shown = [&] {
+    return !scene.history->property("detailLoading").toBool() && scene.history->property("detail").isValid() &&
+           find(scene.root.get(), QStringLiteral("orders-sale")) != nullptr;
+  };
+  QQuickItem* pane = shown() || settle(shown) ? find(scene.root.get(), QStringLiteral("orders-pane")) : nullptr;
+  if (pane == nullptr) {
+    state.SkipWithError("no sale panel");
+    return;
+  }
+  settle_motion();
+  const PlainPage page = plain_page_of(pane);
+  const QPointF at = pane->mapToScene(QPointF(0, 0));
+  pane->setProperty("visible", false);
+  plain_page_first_frame(state, scene.engine, page, window->contentItem(), at);
+}
+BENCHMARK(BM_PlainSalePanelFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the three reads of a selection, started together and awaited, nothing on screen.
 void BM_SaleReadsAlone(benchmark::State& state) {
