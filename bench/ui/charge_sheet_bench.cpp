@@ -368,8 +368,7 @@ void BM_PlainChargePageFirstFrame(benchmark::State& state) {
   settle_motion();
   const PlainPage page = plain_page_of(view);
   const QPointF at = view->mapToScene(QPointF(0, 0));
-  s.root->setProperty("sheet", QVariant::fromValue<QObject*>(nullptr));
-  settle([&] { return find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; }, kWaitMs);
+  view->setVisible(false);  // made untimed, drawing nothing under the plain page
   plain_page_first_frame(state, engine(), page, s.window->contentItem(), at);
 }
 BENCHMARK(BM_PlainChargePageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -238,19 +238,26 @@ struct Window {
   }
 };
 
+// The window's order set to the core's and the sheet `open` opened on `id`; false (the state told)
+// when the core, the window or the sheet did not come.
+bool open_sheet(benchmark::State& state, Core& core, Window& w, const char* open, const QString& id) {
+  if (!core.error.isEmpty() || !w.root) {
+    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
+    return false;
+  }
+  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
+  QMetaObject::invokeMethod(w.root.get(), open, Q_ARG(QVariant, id));
+  if (!settle([&] { return w.view() != nullptr; })) {
+    state.SkipWithError("the sheet did not open");
+    return false;
+  }
+  return true;
+}
+
 void BM_ItemSheetTapsRealCore(benchmark::State& state) {
   Core core(grouped_menu());
   Window w(kSheets);
-  if (!core.error.isEmpty() || !w.root) {
-    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
-    return;
-  }
-  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
-  QMetaObject::invokeMethod(w.root.get(), "openItem", Q_ARG(QVariant, grouped_item()));
-  if (!settle([&] { return w.view() != nullptr; })) {
-    state.SkipWithError("the sheet did not open");
-    return;
-  }
+  if (!open_sheet(state, core, w, "openItem", grouped_item())) return;
   auto* sheet = w.view()->property("sheet").value<order::ItemSheet*>();
   if (sheet == nullptr || sheet->config()->inputs().item.sizes.size() < 2) {
     state.SkipWithError("no sized item");
@@ -589,16 +596,7 @@ void state_to_first_frame(benchmark::State& state, Window& w, const char* show, 
 void BM_ItemSheetFirstFrameAlone(benchmark::State& state) {
   Core core(grouped_menu());
   Window w(kSheets);
-  if (!core.error.isEmpty() || !w.root) {
-    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
-    return;
-  }
-  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
-  QMetaObject::invokeMethod(w.root.get(), "openItem", Q_ARG(QVariant, grouped_item()));
-  if (!settle([&] { return w.view() != nullptr; })) {
-    state.SkipWithError("the sheet did not open");
-    return;
-  }
+  if (!open_sheet(state, core, w, "openItem", grouped_item())) return;
   const order::ItemInputs inputs = w.view()->property("sheet").value<order::ItemSheet*>()->config()->inputs();
   if (!w.close() || inputs.groups.isEmpty()) {
     state.SkipWithError("no item with groups");
@@ -644,17 +642,7 @@ BENCHMARK(BM_ComboSheetFirstFrameAlone)->UseManualTime()->Unit(benchmark::kMilli
 void BM_PlainComboPageFirstFrame(benchmark::State& state) {
   Core core(grouped_menu());
   Window w(kSheets);
-  if (!core.error.isEmpty() || !w.root) {
-    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
-    return;
-  }
-  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
-  QMetaObject::invokeMethod(w.root.get(), "openCombo",
-                            Q_ARG(QVariant, QString::fromStdString(velto::testing::combo_id(0))));
-  if (!settle([&] { return w.view() != nullptr; })) {
-    state.SkipWithError("the sheet did not open");
-    return;
-  }
+  if (!open_sheet(state, core, w, "openCombo", QString::fromStdString(velto::testing::combo_id(0)))) return;
   settle_motion();
   QQuickItem* content = w.window()->contentItem();
   const PlainPage page = plain_page_of(content, find_any_item(content, QStringLiteral("phone")));
