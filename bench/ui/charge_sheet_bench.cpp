@@ -32,6 +32,7 @@
 #include "frame/start_up.h"
 #include "frame/timer_source.h"
 #include "frame_timing.h"
+#include "plain_page.h"
 #include "real_core.h"
 #include "scripted_core.h"
 #include "testing/generated_catalog.h"
@@ -344,6 +345,33 @@ void BM_LoadedSheetFirstFrameAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadedSheetFirstFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the Charge tap: a plain page of what the loaded sheet shows (its texts, rectangles
+// and marks copied as Qt's own items, bench/ui/plain_page.h), made in the same window to its first
+// frame.
+void BM_PlainChargePageFirstFrame(benchmark::State& state) {
+  RealScene scene;
+  if (!scene.ready) {
+    state.SkipWithError(qPrintable(scene.error));
+    return;
+  }
+  Sheet s(engine(), scene.real.core(), scene.till_id);
+  QQuickItem* view = s.window ? find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet")) : nullptr;
+  if (view == nullptr && s.window) {
+    settle([&] { return (view = find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet"))) != nullptr; },
+           kWaitMs);
+  }
+  if (view == nullptr) {
+    state.SkipWithError(qPrintable(s.error.isEmpty() ? QStringLiteral("no sheet") : s.error));
+    return;
+  }
+  settle_motion();
+  const PlainPage page = plain_page_of(view);
+  const QPointF at = view->mapToScene(QPointF(0, 0));
+  view->setVisible(false);  // made untimed, drawing nothing under the plain page
+  plain_page_first_frame(state, engine(), page, s.window->contentItem(), at);
+}
+BENCHMARK(BM_PlainChargePageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -34,6 +34,7 @@
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "plain_page.h"
 #include "order/order_notifier.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
@@ -447,6 +448,41 @@ void BM_BillPageFirstFrameAlone(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BillPageFirstFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the tap: a plain page of what the bill page shows once the bill is found (its
+// texts, rectangles and marks copied as Qt's own items, bench/ui/plain_page.h), made over the
+// same bills list in the same window to its first frame.
+void BM_PlainBillPageFirstFrame(benchmark::State& state) {
+  Scene scene(kBillsList, false);
+  auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
+  settle([&] { return find_any(scene.root.get(), QStringLiteral("screen-bills")) != nullptr; });
+  QQuickItem* screen = find_any(scene.root.get(), QStringLiteral("screen-bills"));
+  QObject* stack = scene.root ? scene.root->property("stack").value<QObject*>() : nullptr;
+  if (window == nullptr || screen == nullptr || stack == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no bills") : scene.error));
+    return;
+  }
+  QMetaObject::invokeMethod(screen, "open", Q_ARG(QVariant, QStringLiteral("k1")));
+  QQuickItem* page = nullptr;
+  settle([&] {
+    page = stack->property("currentItem").value<QQuickItem*>();
+    QObject* bill = page && page->objectName() == QStringLiteral("screen-bill") ? page->property("bill").value<QObject*>()
+                                                                                 : nullptr;
+    return bill != nullptr && bill->property("found").toBool();
+  });
+  if (page == nullptr || page->objectName() != QStringLiteral("screen-bill")) {
+    state.SkipWithError("no bill page");
+    return;
+  }
+  settle_motion();
+  const PlainPage plain = plain_page_of(page);
+  const QPointF at = page->mapToScene(QPointF(0, 0));
+  QMetaObject::invokeMethod(stack, "popPage", Q_ARG(QVariant, QVariant()));
+  settle([&] { return find_any(scene.root.get(), QStringLiteral("screen-bill")) == nullptr; });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  plain_page_first_frame(state, scene.engine, plain, window->contentItem(), at);
+}
+BENCHMARK(BM_PlainBillPageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the open bills' read the page's start makes, awaited alone.
 void BM_OpenBillsReadAlone(benchmark::State& state) {

@@ -36,6 +36,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "plain_page.h"
 #include "order/cart_notifier.h"
 #include "order/combo_sheet.h"
 #include "order/item_sheet.h"
@@ -108,7 +109,7 @@ Window {
     }
     VeltoShell {
         anchors.fill: parent
-        Rectangle { id: phone; anchors.fill: parent; color: Theme.ground }
+        Rectangle { id: phone; objectName: "phone"; anchors.fill: parent; color: Theme.ground }
     }
 })";
 
@@ -237,19 +238,26 @@ struct Window {
   }
 };
 
+// The window's order set to the core's and the sheet `open` opened on `id`; false (the state told)
+// when the core, the window or the sheet did not come.
+bool open_sheet(benchmark::State& state, Core& core, Window& w, const char* open, const QString& id) {
+  if (!core.error.isEmpty() || !w.root) {
+    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
+    return false;
+  }
+  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
+  QMetaObject::invokeMethod(w.root.get(), open, Q_ARG(QVariant, id));
+  if (!settle([&] { return w.view() != nullptr; })) {
+    state.SkipWithError("the sheet did not open");
+    return false;
+  }
+  return true;
+}
+
 void BM_ItemSheetTapsRealCore(benchmark::State& state) {
   Core core(grouped_menu());
   Window w(kSheets);
-  if (!core.error.isEmpty() || !w.root) {
-    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
-    return;
-  }
-  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
-  QMetaObject::invokeMethod(w.root.get(), "openItem", Q_ARG(QVariant, grouped_item()));
-  if (!settle([&] { return w.view() != nullptr; })) {
-    state.SkipWithError("the sheet did not open");
-    return;
-  }
+  if (!open_sheet(state, core, w, "openItem", grouped_item())) return;
   auto* sheet = w.view()->property("sheet").value<order::ItemSheet*>();
   if (sheet == nullptr || sheet->config()->inputs().item.sizes.size() < 2) {
     state.SkipWithError("no sized item");
@@ -588,16 +596,7 @@ void state_to_first_frame(benchmark::State& state, Window& w, const char* show, 
 void BM_ItemSheetFirstFrameAlone(benchmark::State& state) {
   Core core(grouped_menu());
   Window w(kSheets);
-  if (!core.error.isEmpty() || !w.root) {
-    state.SkipWithError(qPrintable(core.error.isEmpty() ? w.error : core.error));
-    return;
-  }
-  w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
-  QMetaObject::invokeMethod(w.root.get(), "openItem", Q_ARG(QVariant, grouped_item()));
-  if (!settle([&] { return w.view() != nullptr; })) {
-    state.SkipWithError("the sheet did not open");
-    return;
-  }
+  if (!open_sheet(state, core, w, "openItem", grouped_item())) return;
   const order::ItemInputs inputs = w.view()->property("sheet").value<order::ItemSheet*>()->config()->inputs();
   if (!w.close() || inputs.groups.isEmpty()) {
     state.SkipWithError("no item with groups");
@@ -636,6 +635,24 @@ void BM_ComboSheetFirstFrameAlone(benchmark::State& state) {
                        [&] { return new order::ComboSheet(combo, draft, std::nullopt, notifier); });
 }
 BENCHMARK(BM_ComboSheetFirstFrameAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the combo's tap: a plain page of what the window shows with the combo sheet open
+// over the ground (its scrim, surface, texts, rectangles and marks copied as Qt's own items,
+// bench/ui/plain_page.h), made in the same window to its first frame.
+void BM_PlainComboPageFirstFrame(benchmark::State& state) {
+  Core core(grouped_menu());
+  Window w(kSheets);
+  if (!open_sheet(state, core, w, "openCombo", QString::fromStdString(velto::testing::combo_id(0)))) return;
+  settle_motion();
+  QQuickItem* content = w.window()->contentItem();
+  const PlainPage page = plain_page_of(content, find_any_item(content, QStringLiteral("phone")));
+  if (!w.close()) {
+    state.SkipWithError("the sheet did not close");
+    return;
+  }
+  plain_page_first_frame(state, w.engine, page, content, QPointF(0, 0));
+}
+BENCHMARK(BM_PlainComboPageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

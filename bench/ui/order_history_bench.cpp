@@ -30,6 +30,7 @@
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "plain_page.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 
@@ -283,29 +284,38 @@ void BM_RowTapToSalePanelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RowTapToSalePanelFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Whether the sale panel shows the selected sale's detail.
+bool sale_shown(Scene& scene) {
+  return !scene.history->property("detailLoading").toBool() && scene.history->property("detail").isValid() &&
+         find(scene.root.get(), QStringLiteral("orders-sale")) != nullptr;
+}
+
+// The pane of the sale panel with a synced sale selected and read; null (the state told) if none.
+QQuickItem* pane_with_a_sale(benchmark::State& state, Scene& scene) {
+  if (scene.window() == nullptr || scene.history == nullptr) {
+    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no tab") : scene.error));
+    return nullptr;
+  }
+  const QString id = QStringLiteral("s101");
+  scene.scripted.answer(kOrderDetail, detail_of(id));
+  QMetaObject::invokeMethod(scene.history, "select", Q_ARG(QString, id));
+  QQuickItem* pane = sale_shown(scene) || settle([&] { return sale_shown(scene); })
+                         ? find(scene.root.get(), QStringLiteral("orders-pane"))
+                         : nullptr;
+  if (pane == nullptr) state.SkipWithError("no sale panel");
+  return pane;
+}
+
 // The tap's floor: the sale panel shown with its detail in hand. A sale selected and read once;
 // then each iteration hides the pane (its panel lets go of the history), renders that with the
 // timer paused, and shows it again to its first rendered frame: the panel made up from what the
 // page already holds, no read timed.
 void BM_SalePanelInHandFrame(benchmark::State& state) {
   Scene scene(kTab);
+  QQuickItem* pane = pane_with_a_sale(state, scene);
+  if (pane == nullptr) return;
   QQuickWindow* window = scene.window();
-  if (window == nullptr || scene.history == nullptr) {
-    state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no tab") : scene.error));
-    return;
-  }
-  const QString id = QStringLiteral("s101");
-  scene.scripted.answer(kOrderDetail, detail_of(id));
-  QMetaObject::invokeMethod(scene.history, "select", Q_ARG(QString, id));
-  const auto shown = [&] {
-    return !scene.history->property("detailLoading").toBool() && scene.history->property("detail").isValid() &&
-           find(scene.root.get(), QStringLiteral("orders-sale")) != nullptr;
-  };
-  QQuickItem* pane = shown() || settle(shown) ? find(scene.root.get(), QStringLiteral("orders-pane")) : nullptr;
-  if (pane == nullptr) {
-    state.SkipWithError("no sale panel");
-    return;
-  }
+  const auto shown = [&] { return sale_shown(scene); };
   RenderCount frames(window);
   frames.next();
   for (auto _ : state) {
@@ -319,6 +329,22 @@ void BM_SalePanelInHandFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SalePanelInHandFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the tap: a plain page of what the pane shows with the sale's detail (its texts,
+// rectangles and marks copied as Qt's own items, bench/ui/plain_page.h), made in the pane's place
+// over the same list (the pane hidden) to its first frame.
+void BM_PlainSalePanelFirstFrame(benchmark::State& state) {
+  Scene scene(kTab);
+  QQuickItem* pane = pane_with_a_sale(state, scene);
+  if (pane == nullptr) return;
+  QQuickWindow* window = scene.window();
+  settle_motion();
+  const PlainPage page = plain_page_of(pane);
+  const QPointF at = pane->mapToScene(QPointF(0, 0));
+  pane->setProperty("visible", false);
+  plain_page_first_frame(state, scene.engine, page, window->contentItem(), at);
+}
+BENCHMARK(BM_PlainSalePanelFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the three reads of a selection, started together and awaited, nothing on screen.
 void BM_SaleReadsAlone(benchmark::State& state) {

@@ -12,8 +12,9 @@ Column {
     required property var tr
     spacing: 8
 
+    // The legs are made when the split is on (the sheet opens on one method).
     Repeater {
-        model: root.sheet.splitLegs.length
+        model: root.sheet.splitMode ? root.sheet.splitLegs.length : 0
         delegate: Item {
             id: leg
             required property int index
