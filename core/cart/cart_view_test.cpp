@@ -12,6 +12,8 @@
 namespace velto::cart {
 namespace {
 
+using test::line_of;
+
 // A configured item's and a combo's change answer the cart as its screen shows it, in one call.
 class CartViewTest : public test::CartFixture {};
 

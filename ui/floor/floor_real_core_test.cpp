@@ -9,6 +9,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "floor/floor_controller.h"
+#include "order/order_notifier.h"
 #include "frame/providers.h"
 #include "testing/fake_floor.h"
 
