@@ -300,9 +300,12 @@ class Terminal {
           if (item == nullptr || !item->isEnabled() || overlay_leaving()) return false;
           QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
           // Below or above the window: scrolled into view first, as a person swipes to a row.
-          if (!QRectF(0, 0, view_.width(), view_.height()).contains(at) && scroll_into_view(item)) {
+          const QRectF window(0, 0, view_.width(), view_.height());
+          if (!window.contains(at) && scroll_into_view(item)) {
             at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
           }
+          // Still outside (a sheet whose slide-in has not begun yet): not there for a finger.
+          if (!window.contains(at)) return false;
           // A toast standing over the item takes the tap (as it would a person's): wait it out.
           if (under_toast(at)) return false;
           const auto now = std::chrono::steady_clock::now();
