@@ -72,16 +72,16 @@ void fetch_into_cache(net::NetState& net, const std::optional<std::filesystem::p
 
 }  // namespace
 
-void fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseconds limit,
+bool fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseconds limit,
                      const std::optional<std::filesystem::path>& dir, const std::optional<std::set<std::string>>& wanted) {
-  if (!wanted) return;  // the catalog could not be read: keep every cached file
+  if (!wanted) return false;  // the catalog could not be read: keep every cached file
   menu::image_cache_prune(dir, *wanted);
-  if (!dir) return;
+  if (!dir) return false;
   std::vector<std::string> missing;
   for (const std::string& url : *wanted) {
     if (!url.empty() && !menu::image_cache_contains(dir, url)) missing.push_back(url);
   }
-  if (missing.empty()) return;
+  if (missing.empty()) return false;
   std::stop_source expired;
   std::jthread watch([&sleeper, limit, expired](std::stop_token finished) mutable {
     if (sleeper.sleep_for(limit, finished)) expired.request_stop();
@@ -95,6 +95,7 @@ void fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseco
     }
   }  // each group's threads join at the end of its iteration
   watch.request_stop();
+  return true;
 }
 
 Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force) {
@@ -149,22 +150,30 @@ Result<void> refresh_catalog_caches(const CatalogRefreshContext& ctx, bool force
   menu::prepare_item_indexes(ctx.store, ctx.menu.item_indexes());
 
   (void)ctx.store.kv_delete(kBundlesKey);
+  // The menu built from the old catalog goes before the change is told: a screen that reads the
+  // menu on hearing it builds it from what was just stored.
+  menu::invalidate_catalog_view(ctx.menu);
   const std::string_view changed[] = {store::view::catalog, store::view::payment_methods};
   ctx.store.store_publish_changes(changed);
 
   // Without a cache folder there is nothing to prune or fill, so its set is not computed. The
   // branch whose bundled pictures are left out is the one signed in now, after the fetches.
+  bool fetched = false;
   if (ctx.images_dir) {
     const auto now_signed_in = ctx.session.snapshot();
-    fill_file_cache(ctx.net, ctx.sleeper, ctx.picture_phase_limit, ctx.images_dir,
-                    catalog_image_urls(ctx.store, ctx.locale, now_signed_in ? now_signed_in->branch_id : std::nullopt));
+    fetched |= fill_file_cache(ctx.net, ctx.sleeper, ctx.picture_phase_limit, ctx.images_dir,
+                               catalog_image_urls(ctx.store, ctx.locale, now_signed_in ? now_signed_in->branch_id : std::nullopt));
   }
   if (ctx.animations_dir) {
-    fill_file_cache(ctx.net, ctx.sleeper, ctx.picture_phase_limit, ctx.animations_dir,
-                    recipe_animation_urls(ctx.store, ctx.locale, ctx.base_url));
+    fetched |= fill_file_cache(ctx.net, ctx.sleeper, ctx.picture_phase_limit, ctx.animations_dir,
+                               recipe_animation_urls(ctx.store, ctx.locale, ctx.base_url));
   }
-
-  menu::invalidate_catalog_view(ctx.menu);
+  // Pictures fetched after the change was told: the menu (which names the cached files) is built
+  // again and told once more, so the screens show them.
+  if (fetched) {
+    menu::invalidate_catalog_view(ctx.menu);
+    ctx.store.publish_view_change(store::view::catalog);
+  }
   return {};
 }
 

@@ -23,10 +23,12 @@
 // |      |                       | then, on this thread, the stored lists' one-item    | never fails        |
 // |      |                       | indexes (menu::prepare_item_indexes), so that no    |                    |
 // |      |                       | screen's first read checks the new texts whole      |                    |
-// | 10-11| after the batch       | delete "catalog:bundles"; publish "catalog" and     | never fail         |
+// | 10-11| after the batch       | delete "catalog:bundles"; the cached catalog view   | never fail         |
+// |      |                       | dropped (menu_slot.h); publish "catalog" and        |                    |
 // |      |                       | "payment_methods"                                   |                    |
 // | 14-15| pictures, animations  | missing files in groups of 5, 15 s per cache        | never fail         |
-// | 16   | the menu              | the cached catalog view dropped (menu_slot.h)       |                    |
+// | 16   | the menu              | when any file was missing: the view dropped again   |                    |
+// |      |                       | and "catalog" published again (it names the files)  |                    |
 //
 // Steps 12 and 13 (the branch record and the floor refreshed after the batch) come with their
 // areas; until then they are skipped. Step 7's `since` is the "catalog_revision" of the stored
@@ -73,7 +75,7 @@ struct CatalogRefreshContext {
   store::Store& store;
   net::NetState& net;
   const session::SessionSlot& session;
-  menu::MenuSlot& menu;      // the shared menu, dropped at the end
+  menu::MenuSlot& menu;      // the shared menu, dropped before the change is told
   const Clock& clock;
   Sleeper& sleeper;
   std::string locale;        // the display locale the picture sets are computed for
@@ -96,8 +98,9 @@ bool catalog_sync_unchanged(std::string_view reply);
 // the next one only when all of it has finished. When `limit` passes on the sleeper (counted from
 // the call), the running downloads are stopped and abandoned and no further group starts; it
 // returns once every started download has returned. With `wanted` none (the catalog could not be
-// read) it keeps every cached file and downloads nothing.
-void fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseconds limit,
+// read) it keeps every cached file and downloads nothing. True when any file was missing (and so
+// asked for).
+bool fill_file_cache(net::NetState& net, Sleeper& sleeper, std::chrono::nanoseconds limit,
                      const std::optional<std::filesystem::path>& dir, const std::optional<std::set<std::string>>& wanted);
 
 }  // namespace velto::sync

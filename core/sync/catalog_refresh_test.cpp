@@ -14,6 +14,7 @@
 #include "core/menu/item_alone.h"
 #include "core/menu/menu_slot.h"
 #include "core/session/session.h"
+#include "core/store/change_broadcast.h"
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
 #include "testing/temp_dir.h"
@@ -394,6 +395,34 @@ TEST_F(CatalogPicturesTest, TwelveMissingPicturesGoFiveFiveTwoWithoutTheToken) {
   cloud.clear_log();
   ASSERT_TRUE(refresh());
   EXPECT_EQ(picture_requests(), 0u);
+}
+
+// A screen reads the menu when it hears the catalog changed: by then the menu built from the old
+// catalog is gone, though the pictures are still on their way. Once they are in, the menu (which
+// names the cached files) goes again and the change is told once more; a refresh whose pictures
+// are all cached already tells it once.
+TEST_F(CatalogPicturesTest, TheOldMenuIsGoneWhenTheChangeIsToldAndThePicturesTellAgain) {
+  auto changes = core->store().store_subscribe_changes();
+  const auto told_catalog = [&changes] {
+    int n = 0;
+    for (auto got = changes.try_recv(); got.status != store::ChangeReceiver::Status::empty; got = changes.try_recv()) {
+      if (got.status == store::ChangeReceiver::Status::message && std::ranges::count(got.message, "catalog") > 0) ++n;
+    }
+    return n;
+  };
+  const int drops_before = menu_drops();
+  auto run = std::async(std::launch::async, [this] { return refresh(); });
+  expect_pictures_asked(5);
+  EXPECT_EQ(told_catalog(), 1) << "the change is told before the pictures come";
+  EXPECT_EQ(menu_drops() - drops_before, 1) << "the menu of the old catalog is gone when it is told";
+  gate->open(12);
+  ASSERT_TRUE(run.get());
+  EXPECT_EQ(told_catalog(), 1) << "the pictures are told";
+  EXPECT_EQ(menu_drops() - drops_before, 2);
+
+  ASSERT_TRUE(refresh());
+  EXPECT_EQ(told_catalog(), 1) << "every picture cached: told once";
+  EXPECT_EQ(menu_drops() - drops_before, 3);
 }
 
 TEST_F(CatalogPicturesTest, PhaseEndedOnTheClockStartsNoFurtherGroupYetSucceeds) {
