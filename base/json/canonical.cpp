@@ -207,8 +207,14 @@ bool literal(const char*& p, const char* end, const char* word, std::size_t n) {
 
 }  // namespace canonical_scan
 
-const char* canonical_value_end(const char* p, const char* end, int max_open) {
+namespace {
+
+// The scan behind canonical_value_end; `members`, when given, gets the spans of the outermost
+// object's members as they are judged.
+const char* judge_value(const char* const start, const char* end, int max_open, TopMembers* members) {
   using namespace canonical_scan;
+  const char* p = start;
+  const auto offset = [start](const char* at) { return static_cast<std::uint32_t>(at - start); };
   if (max_open > kDepthBudget - 1) max_open = kDepthBudget - 1;
   // The open containers (at most max_open), and for each open object the last key it had.
   struct Open {
@@ -257,6 +263,7 @@ const char* canonical_value_end(const char* p, const char* end, int max_open) {
         if (p == nullptr) return nullptr;
         open[depth].object = true;
         open[depth].last = k;
+        if (depth == 0 && members != nullptr) members->push_back({offset(k.p), static_cast<std::uint32_t>(k.n), offset(p), 0});
         ++depth;
         continue;
       }
@@ -269,6 +276,7 @@ const char* canonical_value_end(const char* p, const char* end, int max_open) {
     for (;;) {
       if (depth == 0) return p;
       if (p == end) return nullptr;
+      if (depth == 1 && members != nullptr && open[0].object) members->back().value_end = offset(p);
       Open& top = open[depth - 1];
       if (*p == (top.object ? '}' : ']')) {
         ++p;
@@ -282,10 +290,24 @@ const char* canonical_value_end(const char* p, const char* end, int max_open) {
         p = key_end(p, end, k);
         if (p == nullptr || !key_after(top.last, k)) return nullptr;
         top.last = k;
+        if (depth == 1 && members != nullptr) members->push_back({offset(k.p), static_cast<std::uint32_t>(k.n), offset(p), 0});
       }
       break;
     }
   }
+}
+
+}  // namespace
+
+const char* canonical_value_end(const char* p, const char* end, int max_open) {
+  return judge_value(p, end, max_open, nullptr);
+}
+
+const char* canonical_value_end(const char* p, const char* end, int max_open, TopMembers& members) {
+  members.clear();
+  const char* after = judge_value(p, end, max_open, &members);
+  if (after == nullptr) members.clear();
+  return after;
 }
 
 bool is_canonical(std::string_view text) {

@@ -22,6 +22,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/json/reader.h"
 
 namespace velto::json {
 
@@ -32,6 +35,11 @@ bool is_canonical(std::string_view text);
 // not shown to be. Whatever follows the value is not looked at: a reader that takes a value this
 // answers for (within its own depth budget) takes those same bytes and refuses nothing in them.
 const char* canonical_value_end(const char* p, const char* end, int max_open);
+
+// canonical_value_end, keeping the spans of the value's own members, in their order, when it is an
+// object shown canonical (so in key order, each key once); `members` is left empty otherwise. A
+// reader of the text can then go straight to a member, and pass over the others without looking.
+const char* canonical_value_end(const char* p, const char* end, int max_open, TopMembers& members);
 
 std::optional<std::string> canonicalize(std::string_view text);
 

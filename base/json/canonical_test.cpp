@@ -8,10 +8,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/json/raw_json.h"
 #include "base/json/reader.h"
+#include "base/json/record.h"
+#include "base/json/value.h"
 #include "base/json/writer.h"
 #include "testing/xorshift.h"
 
@@ -422,7 +426,24 @@ struct Taken {
   bool ok = false;
   std::string text;
   bool canonical = false;
+  TopMembers members;
   Error error;
+};
+
+// Some of the members the generated texts use, the rest passed over.
+struct Picked {
+  std::optional<Value> b;
+  std::optional<Value> id;
+  std::optional<Value> lines;
+  std::optional<Value> total;
+  bool operator==(const Picked&) const = default;
+
+  static constexpr std::string_view json_name = "Picked";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = Picked;
+    return std::make_tuple(VELTO_FIELD(b), VELTO_FIELD(id), VELTO_FIELD(lines), VELTO_FIELD(total));
+  }
 };
 
 Taken taken_inside(const std::string& value, int levels, bool check_only) {
@@ -447,6 +468,7 @@ Taken taken_inside(const std::string& value, int levels, bool check_only) {
       if (!Codec<RawJson>::read(r, raw)) return false;
       out.text = raw.text;
       out.canonical = raw.canonical;
+      out.members = raw.members;
     }
     for (auto it = st.rbegin(); it != st.rend(); ++it) {
       if (!r.next_element(*it, more)) return false;
@@ -499,6 +521,7 @@ TEST(JsonCanonicalTest, RawJsonReadsAsItsCheckAndJudgesCanonicalForm) {
     texts.push_back(mutate(rng, t));
   }
   int judged = 0;
+  int spanned = 0;
   for (const std::string& t : texts) {
     for (const int levels : {0, 1, 3, 120}) {
       SCOPED_TRACE(t + " inside " + std::to_string(levels));
@@ -512,9 +535,28 @@ TEST(JsonCanonicalTest, RawJsonReadsAsItsCheckAndJudgesCanonicalForm) {
       ASSERT_EQ(raw.canonical, is_canonical(raw.text) && (raw.text[0] == '{' || raw.text[0] == '['))
           << "canonical " << raw.canonical;
       judged += raw.canonical;
+      // The members' spans are kept of a canonical object alone, and name its members in order.
+      const bool object = raw.canonical && raw.text[0] == '{';
+      if (!object) {
+        ASSERT_TRUE(raw.members.empty());
+        continue;
+      }
+      const Value whole = *parse(raw.text);
+      const Object& o = *whole.as_object();
+      ASSERT_EQ(raw.members.size(), o.size());
+      for (std::size_t m = 0; m < raw.members.size(); ++m) {
+        const MemberSpan& span = raw.members[m];
+        const Object::Member& given = o.text_member(m);
+        ASSERT_EQ(parse("\"" + raw.text.substr(span.key_at, span.key_size) + "\""), Value(given.first));
+        ASSERT_EQ(parse(raw.text.substr(span.value_at, span.value_end - span.value_at)), given.second);
+      }
+      // A record read over the spans reads what the text read whole gives.
+      ASSERT_EQ(from_read_json<Picked>(raw.text, raw.members), from_json<Picked>(raw.text));
+      ++spanned;
     }
   }
   EXPECT_GT(judged, 200);
+  EXPECT_GT(spanned, 50);
 }
 
 }  // namespace canonical_test

@@ -19,10 +19,12 @@ namespace velto::json {
 // An object or array read from text is first judged for canonical form (json::is_canonical's
 // scan, which also shows that it reads); `canonical` then says so, and a caller about to store the
 // text in that form need not judge it again. Any other value, or one the scan does not show, is
-// checked as before, with the same errors.
+// checked as before, with the same errors. For an object shown canonical the scan also keeps where
+// each of its members stands, so a later read of some of them passes over the rest unlooked.
 struct RawJson {
   std::string text = "null";
   bool canonical = false;  // `text` is known to be its own canonical text (false: not known)
+  TopMembers members;      // with `canonical`, of an object: its members' spans in `text`
 
   bool is_null() const { return text == "null"; }
   bool operator==(const RawJson& o) const { return text == o.text; }
@@ -32,15 +34,18 @@ template <>
 struct Codec<RawJson> {
   static bool read(TextReader& s, RawJson& out) {
     const char* at = s.mark();
-    constexpr auto judge = [](const char* from, const char* end, int max_open) -> const char* {
-      return *from == '{' || *from == '[' ? canonical_value_end(from, end, max_open) : nullptr;
+    const auto judge = [&out](const char* from, const char* end, int max_open) -> const char* {
+      if (*from == '{') return canonical_value_end(from, end, max_open, out.members);
+      return *from == '[' ? canonical_value_end(from, end, max_open) : nullptr;
     };
+    out.members.clear();
     std::string_view judged;
     if (s.take_judged(judge, judged)) {
       out.text.assign(judged);
       out.canonical = true;
       return true;
     }
+    out.members.clear();
     out.canonical = false;
     if (!s.check_value()) return false;
     const char* end = s.mark();
@@ -51,6 +56,7 @@ struct Codec<RawJson> {
   static bool read(ValueReader& s, RawJson& out) {
     out.text = to_string(s.current());
     out.canonical = false;
+    out.members.clear();
     return s.skip_value();
   }
   template <class W>

@@ -664,6 +664,16 @@ const char* read_text_container_end(const char* p, const char* end) {
 
 bool TextReader::skip_read_text() {
   skip_space();
+  if (members_ != nullptr) {
+    // Members come in their order, so the one starting here, if any, is at or past the last one.
+    const auto at = static_cast<std::uint32_t>(p_ - begin_);
+    const TopMembers& ms = *members_;
+    while (next_member_ < ms.size() && ms[next_member_].value_at < at) ++next_member_;
+    if (next_member_ < ms.size() && ms[next_member_].value_at == at) {
+      p_ = begin_ + ms[next_member_++].value_end;
+      return true;
+    }
+  }
   // The byte after the closing quote of the string whose contents start at p: the first quote not
   // escaped by an odd run of backslashes.
   const auto string_after = [&](const char* p) -> const char* {

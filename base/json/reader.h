@@ -106,6 +106,16 @@ inline bool bytes_equal(const char* a, const char* b, std::size_t n) {
 }
 }  // namespace detail
 
+// Where each member of an object stands in its text (offsets from the object's opening brace):
+// its key's contents, between the quotes, and its value.
+struct MemberSpan {
+  std::uint32_t key_at;
+  std::uint32_t key_size;
+  std::uint32_t value_at;
+  std::uint32_t value_end;
+};
+using TopMembers = std::vector<MemberSpan>;
+
 class TextReader {
  public:
   struct ArrayState {
@@ -239,6 +249,13 @@ class TextReader {
   // For a text already shown to read as one document (is_canonical or canonicalize said so):
   // skip_value and check_value then only find where each value ends, checking nothing again.
   void trust_as_read() { trusted_ = true; }
+  // The same, for an object whose members' spans are known (canonical_value_end kept them): a
+  // member's value passed over is then jumped, not scanned.
+  void trust_as_read(const TopMembers& members) {
+    trusted_ = true;
+    members_ = &members;
+    next_member_ = 0;
+  }
 
   // Takes the next value where `judge(from, end, max_open)` shows that it reads: `judge` returns
   // the byte after a value at `from` that check_value would take, whole and refusing nothing in
@@ -341,6 +358,8 @@ class TextReader {
   const char* end_;
   int depth_left_ = kDepthBudget;
   bool trusted_ = false;
+  const TopMembers* members_ = nullptr;
+  std::size_t next_member_ = 0;
   std::string scratch_;
   std::string skip_stack_;
   Error error_;

@@ -965,6 +965,37 @@ struct RecordCodec {
     return true;
   }
 
+ public:
+  // The object of a text shown canonical, read from the spans of its members (TopMembers of the
+  // reader's own text): each key is looked up where it stands and only the values of the record's
+  // fields are read; nothing else is looked at. False where the spans cannot be used so (an escaped
+  // key, a record with aliases) or where the record does not read: the caller then reads the text.
+  static bool read_members(TextReader& s, std::string_view text, const TopMembers& members, T& out) {
+    if constexpr (Table::alias_count > 0) {
+      return false;
+    } else {
+      std::array<bool, N> seen{};
+      std::size_t hint = 0;
+      for (const MemberSpan& m : members) {
+        const std::string_view key = text.substr(m.key_at, m.key_size);
+        if (key.find('\\') != std::string_view::npos) return false;
+        std::size_t i = hint < N && key == Table::names[hint] ? hint : Table::find(key);
+        if (i == Table::npos) continue;
+        if (seen[i]) return false;
+        seen[i] = true;
+        if (!s.read_at(text.data() + m.value_at, [&](TextReader& src) { return readers<TextReader>[i](src, out); }))
+          return false;
+        hint = i + 1;
+      }
+      for (std::uint16_t i : Table::required) {
+        if (!seen[i]) return false;
+      }
+      return true;
+    }
+  }
+
+ private:
+
   template <class Src>
   static bool read_array(Src& s, T& out) {
     typename Src::ArrayState st;
@@ -1084,6 +1115,25 @@ template <class T>
 JsonResult<T> from_read_json(std::string_view text) {
   TextReader r(text);
   r.trust_as_read();
+  T v{};
+  if (!Codec<T>::read(r, v) || !r.finish()) return std::unexpected(r.take_error());
+  return v;
+}
+
+// The same of an object shown canonical whose members' spans are known (canonical_value_end kept
+// them for this very text): members the record does not keep are jumped, not scanned.
+// A record whose spans cannot serve is read from the text, the spans still passing over what it
+// does not keep.
+template <class T>
+JsonResult<T> from_read_json(std::string_view text, const TopMembers& members) {
+  if constexpr (Record<T>) {
+    TextReader r(text);
+    r.trust_as_read();
+    T v{};
+    if (!members.empty() && RecordCodec<T>::read_members(r, text, members, v)) return v;
+  }
+  TextReader r(text);
+  r.trust_as_read(members);
   T v{};
   if (!Codec<T>::read(r, v) || !r.finish()) return std::unexpected(r.take_error());
   return v;

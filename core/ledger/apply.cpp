@@ -146,7 +146,8 @@ namespace {
 
 Result<FeedRowOutcome> apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
                                        std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
-                                       std::optional<std::string>* client_key, bool known_canonical) {
+                                       std::optional<std::string>* client_key, bool known_canonical,
+                                       const json::TopMembers* members) {
   if (type_word == kOrder) {
     // The text goes in as the ledger keeps records (what printing the parsed text gives); the
     // order and the members that name it are read from the text as given, as reading its parsed
@@ -159,7 +160,7 @@ Result<FeedRowOutcome> apply_feed_text(LedgerConn db, std::string_view type_word
       // pass; a rewritten one, for each in turn.
       std::optional<NamedServerOrder> named;
       if (stored->data() == text.data()) {
-        named = read_named_server_order_canonical(text);
+        named = read_named_server_order_canonical(text, known_canonical ? members : nullptr);
       } else {
         static constexpr std::string_view kNames[] = {"id", "idempotency_key", "open_ticket_id", "order_ref", "seq"};
         auto names = json::parse_members_of_read_text(text, kNames);
@@ -185,8 +186,9 @@ Result<FeedRowOutcome> apply_feed_text(LedgerConn db, std::string_view type_word
 
 Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
                                               std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
-                                              std::optional<std::string>* client_key, bool known_canonical) {
-  return apply_feed_text(db, type_word, text, feed_seq, ctx, client_key, known_canonical);
+                                              std::optional<std::string>* client_key, bool known_canonical,
+                                              const json::TopMembers* members) {
+  return apply_feed_text(db, type_word, text, feed_seq, ctx, client_key, known_canonical, members);
 }
 
 Result<bool> apply_feed_row_counted(FeedPullState& state, const json::Value& row) {

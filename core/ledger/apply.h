@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/json/reader.h"
 #include "base/json/value.h"
 #include "base/time/datetime.h"
 #include "core/ledger/rows.h"
@@ -77,11 +78,13 @@ Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view typ
 // any other row is parsed and applied as a value. `feed_seq` none: the row's own "seq"
 // (feed_row_seq). `client_key`, when given, receives ledger_client_key of the row.
 // `known_canonical`: the caller has shown `text` to be its own canonical text (json::is_canonical,
-// or the page's decoding judging it so), which is then not judged again.
+// or the page's decoding judging it so), which is then not judged again; `members`, with it: the
+// spans that judging kept of the text's members (json::canonical_value_end), so that reading the
+// sale passes over what it does not keep without looking at those bytes again.
 Result<FeedRowOutcome> ledger_apply_feed_text(LedgerConn db, std::string_view type_word, std::string_view text,
                                               std::optional<std::int64_t> feed_seq, const FeedApplyContext& ctx,
                                               std::optional<std::string>* client_key = nullptr,
-                                              bool known_canonical = false);
+                                              bool known_canonical = false, const json::TopMembers* members = nullptr);
 
 // Marks the till complete ("UPDATE ledger_tills SET complete=1") when its rows are all held: with a
 // full window, when it is open or opened at or after the window start; without, only a till new to

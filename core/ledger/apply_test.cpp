@@ -434,7 +434,7 @@ TEST(FeedText, ARowAppliedFromItsTextWritesWhatItsParsedValueWrites) {
     EXPECT_EQ(raw.canonical, json::is_canonical(text) && (text[0] == '{' || text[0] == '['));
     judged += raw.canonical;
     auto judged_said = by_judged.in_tx([&, &type = type](LedgerConn db) {
-      return ledger_apply_feed_text(db, type, raw.text, std::nullopt, ctx, nullptr, raw.canonical);
+      return ledger_apply_feed_text(db, type, raw.text, std::nullopt, ctx, nullptr, raw.canonical, &raw.members);
     });
     EXPECT_EQ(said(judged_said), said(value_said));
   }

@@ -383,8 +383,10 @@ struct OrderWithNames : ServerOrderRow {
 
 }  // namespace
 
-std::optional<NamedServerOrder> read_named_server_order_canonical(std::string_view text) {
-  auto read = json::from_read_json<OrderWithNames>(text);
+std::optional<NamedServerOrder> read_named_server_order_canonical(std::string_view text,
+                                                                  const json::TopMembers* members) {
+  auto read = members != nullptr && !members->empty() ? json::from_read_json<OrderWithNames>(text, *members)
+                                                      : json::from_read_json<OrderWithNames>(text);
   if (!read) return std::nullopt;
   // Keys of a canonical text are given once each, so every naming member is the one value the
   // text holds under its key; a string read into the order is the same string as a value.

@@ -112,7 +112,10 @@ struct NamedServerOrder {
   ServerOrderRow order;
   json::Value names;
 };
-std::optional<NamedServerOrder> read_named_server_order_canonical(std::string_view text);
+// `members`, when given, are the spans json::canonical_value_end kept of this very text: the
+// members the order does not keep are then jumped, not scanned.
+std::optional<NamedServerOrder> read_named_server_order_canonical(std::string_view text,
+                                                                  const json::TopMembers* members = nullptr);
 
 // Writes the record (see the file comment) and returns the key it now stands under, which differs
 // from `given_key` when resolution chose another. `server_version` is held in srv_raw.

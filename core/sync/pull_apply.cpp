@@ -81,7 +81,7 @@ class PageWriter {
       if (auto table = ledger::ledger_table_for(change.type)) {
         if (!removal) {
           auto wrote = ledger::ledger_apply_feed_text(db_, change.type, change.data.text, change.seq, ctx_, nullptr,
-                                                     change.data.canonical);
+                                                     change.data.canonical, &change.data.members);
           if (!wrote) return fail(std::move(wrote.error()));
           if (wrote->applied) {
             add(1);
