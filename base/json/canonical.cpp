@@ -263,7 +263,7 @@ const char* judge_value(const char* const start, const char* end, int max_open, 
         if (p == nullptr) return nullptr;
         open[depth].object = true;
         open[depth].last = k;
-        if (depth == 0 && members != nullptr) members->push_back({offset(k.p), static_cast<std::uint32_t>(k.n), offset(p), 0});
+        if (depth == 0 && members != nullptr) members->push_back({offset(k.p), static_cast<std::uint32_t>(k.n), offset(p), 0, k.escaped});
         ++depth;
         continue;
       }
@@ -290,7 +290,7 @@ const char* judge_value(const char* const start, const char* end, int max_open, 
         p = key_end(p, end, k);
         if (p == nullptr || !key_after(top.last, k)) return nullptr;
         top.last = k;
-        if (depth == 1 && members != nullptr) members->push_back({offset(k.p), static_cast<std::uint32_t>(k.n), offset(p), 0});
+        if (depth == 1 && members != nullptr) members->push_back({offset(k.p), static_cast<std::uint32_t>(k.n), offset(p), 0, k.escaped});
       }
       break;
     }

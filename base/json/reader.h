@@ -113,6 +113,7 @@ struct MemberSpan {
   std::uint32_t key_size;
   std::uint32_t value_at;
   std::uint32_t value_end;
+  bool key_escaped;  // the key's text holds an escape (so is not its value's bytes)
 };
 using TopMembers = std::vector<MemberSpan>;
 

@@ -975,17 +975,20 @@ struct RecordCodec {
       return false;
     } else {
       std::array<bool, N> seen{};
-      std::size_t hint = 0;
+      // The members' keys come in byte order, as the table's sorted names do: one walk of both
+      // matches them.
+      std::size_t at = 0;
       for (const MemberSpan& m : members) {
+        if (m.key_escaped) return false;
         const std::string_view key = text.substr(m.key_at, m.key_size);
-        if (key.find('\\') != std::string_view::npos) return false;
-        std::size_t i = hint < N && key == Table::names[hint] ? hint : Table::find(key);
-        if (i == Table::npos) continue;
+        while (at < Table::key_count && Table::key_text(Table::sorted[at]) < key) ++at;
+        if (at == Table::key_count) break;
+        if (Table::key_text(Table::sorted[at]) != key) continue;
+        const std::size_t i = Table::sorted[at++];
         if (seen[i]) return false;
         seen[i] = true;
         if (!s.read_at(text.data() + m.value_at, [&](TextReader& src) { return readers<TextReader>[i](src, out); }))
           return false;
-        hint = i + 1;
       }
       for (std::uint16_t i : Table::required) {
         if (!seen[i]) return false;
