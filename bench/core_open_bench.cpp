@@ -11,9 +11,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "base/time/clock.h"
 #include "bench/ledger_seed.h"
@@ -81,10 +85,26 @@ BENCHMARK(BM_core_new_and_end)->ArgName("orders")->Arg(0)->Arg(1'000'000)->Unit(
 void BM_core_new_and_end_catalog(benchmark::State& state) { core_new_and_end(state, existing_store(kCatalog)); }
 BENCHMARK(BM_core_new_and_end_catalog)->Unit(benchmark::kMicrosecond);
 
-void open_statement_close(benchmark::State& state, const std::string& path) {
+// A thread that waits until it is told to stop, as each of the core's two threads of every start
+// does (the store's WAL checkpointer waits for commits to checkpoint, the integrity check for its
+// first 20 seconds to pass).
+std::jthread waiting_thread() {
+  return std::jthread([](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait(lock, stop, [] { return false; });
+  });
+}
+
+void open_statement_close(benchmark::State& state, const std::string& path, bool with_threads = false) {
   std::uint64_t syncs = 0;
   for (auto _ : state) {
     const std::uint64_t before = velto::bench::fdatasync_calls.load();
+    std::jthread threads[2];
+    if (with_threads) {
+      for (auto& t : threads) t = waiting_thread();
+    }
     sqlite3* db = nullptr;
     must(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK, "open");
     sqlite3_stmt* st = nullptr;
@@ -93,6 +113,9 @@ void open_statement_close(benchmark::State& state, const std::string& path) {
     benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     sqlite3_close(db);
+    for (auto& t : threads) {
+      if (t.joinable()) t.request_stop(), t.join();
+    }
     syncs += velto::bench::fdatasync_calls.load() - before;
   }
   state.counters["fdatasync"] = static_cast<double>(syncs) / static_cast<double>(state.iterations());
@@ -105,5 +128,12 @@ BENCHMARK(BM_open_statement_close)->ArgName("orders")->Arg(0)->Arg(1'000'000)->U
 
 void BM_open_statement_close_catalog(benchmark::State& state) { open_statement_close(state, existing_store(kCatalog)); }
 BENCHMARK(BM_open_statement_close_catalog)->Unit(benchmark::kMicrosecond);
+
+// The same with the two threads a start of the core keeps started and, at its end, stopped and
+// joined: what of a start is the system's cost of starting and ending a thread.
+void BM_open_statement_close_two_threads_catalog(benchmark::State& state) {
+  open_statement_close(state, existing_store(kCatalog), true);
+}
+BENCHMARK(BM_open_statement_close_two_threads_catalog)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
