@@ -305,6 +305,8 @@ const char* canonical_value_end(const char* p, const char* end, int max_open) {
 
 const char* canonical_value_end(const char* p, const char* end, int max_open, TopMembers& members) {
   members.clear();
+  // Room for a record's members at once (a sale has some forty-five), not grown a few at a time.
+  if (members.capacity() == 0) members.reserve(64);
   const char* after = judge_value(p, end, max_open, &members);
   if (after == nullptr) members.clear();
   return after;
