@@ -58,8 +58,10 @@ QString plugin_library(const QString& module_dir) {
 }
 
 // Runs the app's start-up from its own library. A module without a plugin has nothing to start
-// (making its root then says what is wrong); a plugin without the entry is an error.
-bool start_app(const QString& data_dir) {
+// (making its root then says what is wrong); a plugin without the entry is an error. `fonts_ready`
+// is set to the entry that waits for the fonts the start-up loads meanwhile (none: nothing to wait for).
+bool start_app(const QString& data_dir, VeltoAppFontsReady& fonts_ready) {
+  fonts_ready = nullptr;
   const QString module_dir = QDir(data_dir).filePath(QStringLiteral("qml/Velto/App"));
   const QString name = plugin_library(module_dir);
   if (name.isEmpty()) return true;
@@ -70,6 +72,7 @@ bool start_app(const QString& data_dir) {
                  qPrintable(QDir::toNativeSeparators(module_dir)), qPrintable(library.errorString()));
     return false;
   }
+  fonts_ready = reinterpret_cast<VeltoAppFontsReady>(library.resolve(VELTO_APP_FONTS_READY_SYMBOL));
   (void)start_up();  // a font that failed is named by the start-up itself
   return true;
 }
@@ -91,7 +94,8 @@ void save_frame_and_close(QQuickWindow& window, const QString& file) {
 }
 
 int run_host(const QStringList& arguments, const NativeServiceMakers& makers, const HostOptions& options) {
-  if (!host::start_app(options.data_dir)) return 1;
+  VeltoAppFontsReady fonts_ready = nullptr;
+  if (!host::start_app(options.data_dir, fonts_ready)) return 1;
   QQuickView view;
   view.setTitle(QStringLiteral("velto"));
   QQmlEngine& engine = *view.engine();
@@ -112,6 +116,8 @@ int run_host(const QStringList& arguments, const NativeServiceMakers& makers, co
     host::print_errors(component->errors());
     return 1;
   }
+  // The window, the engine and the root's types were made beside the fonts; its texts need them.
+  if (fonts_ready != nullptr) (void)fonts_ready();
   std::unique_ptr<QObject> root(component->createWithInitialProperties({{QStringLiteral("arguments"), arguments}}));
   if (!root) {
     host::print_errors(component->errors());

@@ -2,8 +2,8 @@
 //   audio playback       SoundEffectChime: Qt Multimedia's sound effect (a WAV file or resource)
 //   DNS-SD               AvahiDnsSd (avahi_dns_sd.h): the terminal's Avahi daemon; throws at start
 //                        when the daemon cannot be reached
-//   connectivity         NetworkChangeWatch: Qt's network information (NetworkManager backend);
-//                        throws at start when no backend loads
+//   connectivity         NetworkChangeWatch: Qt's network information (NetworkManager backend),
+//                        loaded shortly after the start; says so when no backend loads
 //   permissions          DesktopPermissions: a desktop asks for none, so every permission is given
 //   Bluetooth printing   RfcommPrinting: paired devices from BlueZ over D-Bus, one RFCOMM (serial
 //                        port profile) connection through Qt Bluetooth
@@ -35,7 +35,7 @@ class SoundEffectChime final : public ui::frame::Chime {
 
 class NetworkChangeWatch final : public ui::frame::Connectivity {
  public:
-  NetworkChangeWatch();  // throws std::runtime_error when no network information backend loads
+  NetworkChangeWatch();
 };
 
 class DesktopPermissions final : public ui::frame::Permissions {

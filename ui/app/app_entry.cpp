@@ -28,9 +28,12 @@ void load_image_formats_ahead() {
 }  // namespace
 
 extern "C" Q_DECL_EXPORT bool velto_app_start_up(void) {
-  // The core library the boot starts loads on a thread of its own from here, beside the fonts, the
-  // engine and the first screen's QML; so do the image-format plugins.
+  // The core library the boot starts loads on a thread of its own from here, beside the engine and
+  // the first screen's QML; so do the image-format plugins and the fonts.
   velto::ui::core_bridge::preload_core_library(velto::ui::core_bridge::default_library_path());
   load_image_formats_ahead();
-  return velto::ui::frame::start_up();
+  velto::ui::frame::start_up_fonts_ahead();
+  return true;
 }
+
+extern "C" Q_DECL_EXPORT bool velto_app_fonts_ready(void) { return velto::ui::frame::fonts_ready(); }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
@@ -12,11 +13,23 @@
 
 namespace velto::ui::frame {
 
-bool start_up() {
+namespace {
+
+// The bundled fonts being loaded on their own thread, once `start_up_fonts_ahead` ran.
+std::shared_future<bool>& fonts_ahead() {
+  static std::shared_future<bool> loading;
+  return loading;
+}
+
+bool say_fonts(bool fonts) {
+  if (!fonts) std::fprintf(stderr, "velto: a bundled font could not be loaded; its text falls back to the system's\n");
+  return fonts;
+}
+
+// Every step but the fonts.
+void start_up_rest() {
   QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganisationName));
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
-  const bool fonts = load_bundled_fonts();
-  if (!fonts) std::fprintf(stderr, "velto: a bundled font could not be loaded; its text falls back to the system's\n");
   Texts* texts = Texts::instance();
   texts->set_provider(&core_bridge::core_tr);
   texts->set_resolver(&core_bridge::resolve_text);
@@ -33,7 +46,29 @@ bool start_up() {
                      [] { core_bridge::VeltoCore::stop_for_exit(std::chrono::seconds(10)); });
     qAddPostRoutine([] { (void)core_bridge::VeltoCore::end_for_exit(std::chrono::seconds(10)); });
   }
+}
+
+}  // namespace
+
+bool start_up() {
+  if (fonts_ahead().valid()) {
+    start_up_rest();
+    return fonts_ready();
+  }
+  const bool fonts = say_fonts(load_bundled_fonts());
+  start_up_rest();
   return fonts;
 }
+
+void start_up_fonts_ahead() {
+  if (!fonts_ahead().valid()) {
+    // Nothing lays out a text meanwhile, so the font database is the thread's alone until it is
+    // waited for.
+    fonts_ahead() = std::async(std::launch::async, [] { return say_fonts(load_bundled_fonts()); }).share();
+  }
+  start_up_rest();
+}
+
+bool fonts_ready() { return fonts_ahead().valid() ? fonts_ahead().get() : load_bundled_fonts(); }
 
 }  // namespace velto::ui::frame

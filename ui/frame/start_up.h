@@ -14,6 +14,11 @@
 //
 // Call once a QGuiApplication exists, on the GUI thread, before any QML is made. Calling it again
 // does no more. Answers false when a bundled font could not be loaded.
+//
+// The program itself starts with `start_up_fonts_ahead`: the same, but step 2 runs on a thread of
+// its own, beside the making of the window, the engine and the first screen's types, and
+// `fonts_ready` waits for it; the host calls that before anything lays out a text (before the
+// root is made). `start_up` after it waits too.
 #pragma once
 
 namespace velto::ui::frame {
@@ -22,5 +27,8 @@ inline constexpr const char* kOrganisationName = "Velto";
 inline constexpr const char* kApplicationName = "velto";
 
 bool start_up();
+void start_up_fonts_ahead();
+// Waits for the fonts `start_up_fonts_ahead` loads (at once without it); false when one failed.
+bool fonts_ready();
 
 }  // namespace velto::ui::frame

@@ -172,7 +172,8 @@ TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
   fake.answer(tf::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
   show();
   EXPECT_TRUE(item("till-open-form")->isVisible());
-  EXPECT_FALSE(item("drawer-home")->isVisible());
+  // The drawer home is not shown (nor made) while the till is closed.
+  EXPECT_TRUE(item("drawer-home") == nullptr || !item("drawer-home")->isVisible());
   EXPECT_TRUE(item("open-till-suggested")->isVisible());
   EXPECT_TRUE(item("open-till-elsewhere")->isVisible());
   EXPECT_TRUE(item("open-till-open-bills")->isVisible());
@@ -448,8 +449,8 @@ TEST_F(TillTabTest, TheCloseAndTheCashSpotSitInTheHeaderOfATabletAndTheCloseLast
     for (const auto& [width, phone] : {std::pair{1280, false}, std::pair{390, true}}) {
       SCOPED_TRACE(::testing::Message() << width << (figures ? " figures" : " hidden"));
       show(width);
-      EXPECT_EQ(item("till-header-close")->isVisible(), !phone);
-      EXPECT_EQ(item("till-header-spot")->isVisible(), !phone);
+      EXPECT_EQ(shown("till-header-close") != nullptr, !phone);
+      EXPECT_EQ(shown("till-header-spot") != nullptr, !phone);
       EXPECT_EQ(item("till-close")->isVisible(), phone);
       EXPECT_EQ(item("till-figures-hidden")->isVisible(), !figures);
       // Every visible control that starts the cash spot, by its words.

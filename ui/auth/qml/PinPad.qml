@@ -103,11 +103,11 @@ Column {
                                     font.weight: VeltoType.h2.weight
                                     font.pixelSize: 22
                                 }
-                                VeltoIcon {
-                                    visible: key.modelData === "<"
+                                // Only the delete key's icon is made.
+                                Loader {
+                                    active: key.modelData === "<"
                                     anchors.centerIn: parent
-                                    name: "delete.left"
-                                    size: 22
+                                    sourceComponent: VeltoIcon { name: "delete.left"; size: 22 }
                                 }
                             }
                         }

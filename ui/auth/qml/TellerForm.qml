@@ -165,21 +165,28 @@ FocusScope {
         y: content.height + content.spacing
         width: parent.width
         height: 64
-        NoticeBanner {
-            objectName: "teller-wait"
-            visible: form.waiting
+        // Each made while it shows: the pad's start makes neither.
+        Loader {
             width: parent.width
-            tone: "warning"
-            glyph: "clock"
-            text: form.t("login.pin_wait").replace("{seconds}", String(form.auth.pinWaitSeconds))
+            active: form.waiting
+            visible: active
+            sourceComponent: NoticeBanner {
+                objectName: "teller-wait"
+                tone: "warning"
+                glyph: "clock"
+                text: form.t("login.pin_wait").replace("{seconds}", String(form.auth.pinWaitSeconds))
+            }
         }
-        NoticeBanner {
-            objectName: "teller-error"
-            visible: !form.waiting && form.auth.error !== undefined
+        Loader {
             width: parent.width
-            tone: "danger"
-            glyph: "exclamationmark.circle"
-            text: Texts.revision >= 0 && form.auth.error !== undefined ? Texts.of(form.auth.error) : ""
+            active: !form.waiting && form.auth.error !== undefined
+            visible: active
+            sourceComponent: NoticeBanner {
+                objectName: "teller-error"
+                tone: "danger"
+                glyph: "exclamationmark.circle"
+                text: Texts.revision >= 0 && form.auth.error !== undefined ? Texts.of(form.auth.error) : ""
+            }
         }
     }
 }

@@ -188,7 +188,8 @@ Item {
             compare(find(s.screen, "teller-branch").label, "login.branch")
             tryCompare(s.auth, "pinWaitSeconds", 42)
             verify(find(s.screen, "teller-wait").visible)
-            verify(!find(s.screen, "teller-error").visible)
+            const error = find(s.screen, "teller-error")
+            verify(error === null || !error.visible)
             verify(!find(s.screen, "teller-sign-in").enabled)
             verify(!find(s.screen, "pin-pad").enabled)
         }

@@ -21,15 +21,14 @@ Column {
         Row {
             anchors.fill: parent
             spacing: 0
-            VeltoGlyphTile {
+            // Made on a page that can go back only.
+            Loader { active: root.hasBack; visible: active; anchors.verticalCenter: parent.verticalCenter; sourceComponent: VeltoGlyphTile {
                 objectName: "header-back"
-                visible: root.hasBack
-                anchors.verticalCenter: parent.verticalCenter
                 size: "compact"
                 glyph: "chevronBack"
                 semanticLabel: qsTr("Back")
                 onTapped: root.back()
-            }
+            } }
             Item { visible: root.hasBack; width: 12; height: 1 }
             VeltoClippedText {
                 id: titleText

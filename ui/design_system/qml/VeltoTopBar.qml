@@ -27,16 +27,20 @@ Rectangle {
         width: root.width - 2 * x
         height: parent.height
         spacing: 12
-        ChromePerson {
+        // Made on a phone only (a tablet's person is on the rail).
+        Loader {
             id: who
-            objectName: "top-person"
-            visible: root.showPerson
+            active: root.showPerson
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            width: visible ? implicitWidth : 0
-            maxWidth: 140
-            person: root.person || ({ name: "", initial: "", online: false })
-            tappable: root.personTappable
-            onTapped: root.personTapped()
+            width: item ? item.implicitWidth : 0
+            sourceComponent: ChromePerson {
+                objectName: "top-person"
+                maxWidth: 140
+                person: root.person || ({ name: "", initial: "", online: false })
+                tappable: root.personTappable
+                onTapped: root.personTapped()
+            }
         }
         Text {
             id: personDot

@@ -223,37 +223,47 @@ Item {
             y: visibleChildren.length > 0 ? 8 : 0
             width: parent.width - 2 * side
             spacing: 8
-            NoticeBanner {
-                objectName: "banner-auth-paused"
-                visible: shell.outbox.authPaused
+            // Each banner made while it shows.
+            Loader {
                 width: parent.width
-                tone: "warning"
-                glyph: "lock"
-                text: Texts.revision >= 0 ? Texts.tr("chrome.auth_paused") : ""
-                tappable: true
-                trailing: Component {
-                    Text {
-                        text: Texts.revision >= 0 ? Texts.tr("chrome.auth_paused_action") : ""
-                        textFormat: Text.PlainText
-                        font: VeltoType.label
-                        color: Theme.text
+                active: shell.outbox.authPaused
+                visible: active
+                sourceComponent: NoticeBanner {
+                    objectName: "banner-auth-paused"
+                    tone: "warning"
+                    glyph: "lock"
+                    text: Texts.revision >= 0 ? Texts.tr("chrome.auth_paused") : ""
+                    tappable: true
+                    trailing: Component {
+                        Text {
+                            text: Texts.revision >= 0 ? Texts.tr("chrome.auth_paused_action") : ""
+                            textFormat: Text.PlainText
+                            font: VeltoType.label
+                            color: Theme.text
+                        }
                     }
+                    onTapped: shell.model.requestReauth()
                 }
-                onTapped: shell.model.requestReauth()
             }
-            NoticeBanner {
-                objectName: "banner-clock-skew"
-                visible: shell.outbox.clockBanner
+            Loader {
                 width: parent.width
-                tone: "warning"
-                glyph: "clock"
-                text: Texts.revision >= 0 ? Texts.tr("chrome.clock_skew") : ""
+                active: shell.outbox.clockBanner
+                visible: active
+                sourceComponent: NoticeBanner {
+                    objectName: "banner-clock-skew"
+                    tone: "warning"
+                    glyph: "clock"
+                    text: Texts.revision >= 0 ? Texts.tr("chrome.clock_skew") : ""
+                }
             }
-            FreshnessBanner {
-                objectName: "banner-freshness"
-                visible: shell.outbox.freshnessKey !== ""
+            Loader {
                 width: parent.width
-                text: Texts.revision >= 0 && shell.outbox.freshnessKey !== "" ? Texts.tr(shell.outbox.freshnessKey) : ""
+                active: shell.outbox.freshnessKey !== ""
+                visible: active
+                sourceComponent: FreshnessBanner {
+                    objectName: "banner-freshness"
+                    text: Texts.revision >= 0 && shell.outbox.freshnessKey !== "" ? Texts.tr(shell.outbox.freshnessKey) : ""
+                }
             }
         }
         Item {

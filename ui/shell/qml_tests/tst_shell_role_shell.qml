@@ -101,18 +101,19 @@ Item {
 
         function test_clock_banner_at_four_and_five_minutes() {
             const f = createTemporaryObject(frameC, root)
-            const banner = find(f, "banner-clock-skew")
+            // A banner is made while it shows: none found is none shown.
+            const shows = name => { const banner = find(f, name); return banner !== null && banner.visible }
             for (const skew of [4, -4, 0])  {
                 f.outbox.clockSkewMinutes = skew
-                verify(!banner.visible, "skew " + skew)
+                verify(!shows("banner-clock-skew"), "skew " + skew)
             }
             for (const skew of [5, -5]) {
                 f.outbox.clockSkewMinutes = skew
-                verify(banner.visible, "skew " + skew)
+                verify(shows("banner-clock-skew"), "skew " + skew)
             }
-            verify(!find(f, "banner-auth-paused").visible)
+            verify(!shows("banner-auth-paused"))
             f.outbox.authPaused = true
-            verify(find(f, "banner-auth-paused").visible)
+            verify(shows("banner-auth-paused"))
         }
 
         function test_sign_out_is_refused_with_an_own_open_till() {

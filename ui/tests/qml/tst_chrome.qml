@@ -61,7 +61,7 @@ Item {
                 compare(xOf(rail), lang === "ar" ? 1280 - 88 : 0)
                 compare(find(tablet, "top-device-code").text, "T-03")
                 verify(find(tablet, "top-device-code").visible)
-                verify(!find(tablet, "top-person").visible)      // the person is on the rail
+                verify(find(tablet, "top-person") === null)      // the person is on the rail
                 verify(find(tablet, "rail-person").visible)
                 const page = find(tablet, "page")
                 compare(page.width, 1280 - 88)

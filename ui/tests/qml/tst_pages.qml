@@ -121,7 +121,7 @@ Item {
             // From outside every tab stack (the chrome), pages land on the active tab.
             compare(VeltoPages.navigatorOf(find(stacks, "chrome-button")), stacks.first)
             const root0 = stacks.first.currentItem
-            verify(!find(root0, "header-back").visible)                          // a root page cannot pop
+            verify(find(root0, "header-back") === null)                          // a root page cannot pop
             compare(find(root0, "header-subtitle").x, 0)                          // so no indent either
             const answer = VeltoPages.push(find(stacks, "chrome-button"), pageC)
             compare(stacks.first.depth, 2)

@@ -37,23 +37,25 @@ Column {
     Column {
         width: parent.width
         spacing: 12
-        TillElsewherePanel {
+        // The panel and the strip are made while they show.
+        Loader { width: parent.width; active: opening.elsewhere !== undefined; visible: active; sourceComponent: TillElsewherePanel {
             objectName: "open-till-elsewhere"
-            width: parent.width
-            visible: opening.elsewhere !== undefined
             elsewhere: opening.elsewhere
             canForceClose: opening.canForceClose
             busy: opening.forceClosing
             stamp: at => opening.stamp(at)
             onForceClose: reason => opening.forceCloseElsewhere(reason)
-        }
+        } }
         OpenBillsNoticeBanner {
             objectName: "open-till-open-bills"
             width: parent.width
             notice: opening.notice
             stamp: at => opening.stamp(at)
         }
-        TillSyncStrip { width: parent.width; sync: form.sync; inHeader: false }
+        Loader {
+            width: parent.width; active: form.sync !== null && form.sync.hasStatus; visible: active
+            sourceComponent: TillSyncStrip { sync: form.sync; inHeader: false }
+        }
     }
 
     Column {
@@ -73,15 +75,13 @@ Column {
                 currency: form.currency !== "" ? form.currency : opening.currency
                 onAmountValue: (minor) => opening.set_amount(minor === undefined || minor === null ? 0 : minor)
             }
-            VeltoSummaryLine {
+            Loader { width: parent.width; active: opening.suggestedMinor > 0; visible: active; sourceComponent: VeltoSummaryLine {
                 objectName: "open-till-suggested"
-                width: parent.width
-                visible: opening.suggestedMinor > 0
                 label: Texts.revision >= 0 ? Texts.tr("till.suggested_from_close") : ""
                 amount: opening.suggestedMinor
                 currency: form.currency !== "" ? form.currency : opening.currency
                 tone: "accent"
-            }
+            } }
             VeltoField {
                 id: reason
                 objectName: "open-till-reason"
@@ -98,14 +98,12 @@ Column {
                 color: Theme.textMuted
                 text: Texts.revision >= 0 ? Texts.tr(opening.reasonRequired ? "till.opening_reason_hint" : "till.opening_hint") : ""
             }
-            NoticeBanner {
+            Loader { width: parent.width; active: opening.error !== undefined; visible: active; sourceComponent: NoticeBanner {
                 objectName: "open-till-error"
-                width: parent.width
-                visible: opening.error !== undefined
                 tone: "danger"
                 glyph: "alertCircle"
                 text: Texts.revision >= 0 && opening.error !== undefined ? Texts.of(opening.error) : ""
-            }
+            } }
             VeltoButton {
                 objectName: "open-till-button"
                 width: parent.width
@@ -125,17 +123,15 @@ Column {
         }
     }
 
-    VeltoCard {
+    Loader { width: parent.width; active: !form.mayOpen; visible: active; sourceComponent: VeltoCard {
         objectName: "open-till-switch-only"
-        width: parent.width
-        visible: !form.mayOpen
         VeltoButton {
             objectName: "open-till-switch-only-button"
             glyph: "signOut"
             label: Texts.revision >= 0 ? Texts.tr("till.switch_teller") : ""
             onClicked: opening.signOut()
         }
-    }
+    } }
 
     Column {
         id: extraColumn

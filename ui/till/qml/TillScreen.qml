@@ -35,32 +35,33 @@ VeltoPageScaffold {
     holdBody: true
     // On a tablet the header carries the cash spot and the close; on a phone the close is the
     // drawer home's last button.
+    // Made while they show: a closed till's start makes neither.
     actions: [
-        VeltoButton {
+        Loader { active: screen.hasOwnTill && !screen.phone; visible: active; sourceComponent: VeltoButton {
             objectName: "till-header-spot"
-            visible: screen.hasOwnTill && !screen.phone
             variant: "secondary"
             size: "compact"
             glyph: "wallet"
             label: Texts.revision >= 0 ? Texts.tr("spot.button") : ""
             onClicked: spotFlow.openCashSpot()
-        },
-        VeltoButton {
+        } },
+        Loader { active: screen.hasOwnTill && !screen.phone; visible: active; sourceComponent: VeltoButton {
             objectName: "till-header-close"
-            visible: screen.hasOwnTill && !screen.phone
             variant: "ink"
             size: "compact"
             glyph: "lock"
             label: Texts.revision >= 0 ? Texts.tr("till.close_title") : ""
             onClicked: screen.push(closePage)
-        }
+        } }
     ]
     contentWidth: hasOwnTill ? "full" : "form"
 
     TillNotifier { id: till; shared: screen.live ? screen.shared : null; shell: screen.shellState; printing: screen.printing }
     CashMovementsNotifier { id: cashMovements; shared: screen.hasOwnTill ? screen.shared : null; shell: screen.shellState }
     ManagerActionsNotifier { id: review; shared: screen.live ? screen.shared : null }
-    TillSyncNotifier { id: ownSync; shared: screen.live ? screen.shared : null; shell: screen.shellState }
+    // Reads only when no model was handed (the shell's is read already).
+    TillSyncNotifier { id: ownSync; shared: screen.live && screen.sync === ownSync ? screen.shared : null
+                       shell: screen.sync === ownSync ? screen.shellState : null }
     readonly property alias model: till
     readonly property alias cashModel: cashMovements
     readonly property Component cashPageComponent: cashPage
@@ -181,12 +182,12 @@ VeltoPageScaffold {
     Component { id: reviewPage; ManagerActionsScreen { review: screen.reviewModel } }
     Component { id: wastePage; WasteScreen { shared: screen.shared; currency: screen.currency } }
 
-    EmptyState {
-        visible: !screen.live
+    Loader {
+        active: !screen.live
+        visible: active
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        glyph: "wallet"
-        title: screen.title
+        sourceComponent: EmptyState { glyph: "wallet"; title: screen.title }
     }
 
     // Always scrollable, so that a pull works on a short page too.
@@ -225,10 +226,8 @@ VeltoPageScaffold {
                     shell: screen.shellState
                     sync: screen.sync
                     currency: screen.currency
-                    VeltoCard {
-                        width: parent.width
+                    Loader { width: parent.width; active: screen.figures.canRecordWaste === true; visible: active; sourceComponent: VeltoCard {
                         flush: true
-                        visible: screen.figures.canRecordWaste === true
                         VeltoListRow {
                             objectName: "till-open-waste"
                             width: parent.width
@@ -237,15 +236,14 @@ VeltoPageScaffold {
                             tappable: true
                             onTapped: screen.push(wastePage)
                         }
-                    }
+                    } }
                     Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
                 }
 
-                Column {
+                // Made while the till is open here: a start on a closed till does not build it.
+                Loader { width: parent.width; visible: screen.hasOwnTill; active: screen.hasOwnTill; sourceComponent: Column {
                     objectName: "drawer-home"
-                    width: parent.width
                     spacing: 24
-                    visible: screen.hasOwnTill
 
                     OpenBillsNoticeBanner {
                         objectName: "till-open-bills"
@@ -400,7 +398,7 @@ VeltoPageScaffold {
                         label: Texts.revision >= 0 ? Texts.tr("till.close_title") : ""
                         onClicked: screen.push(closePage)
                     }
-                }
+                } }
             }
         }
     }
