@@ -17,10 +17,12 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 5
-        VeltoIcon {
-            visible: root.glyph !== ""
+        // Made only for a chip with a glyph: most chips show the dot.
+        Loader {
+            active: root.glyph !== ""
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            name: root.glyph; size: 14; color: Theme.tones[root.tone] ?? Theme.tones.neutral
+            sourceComponent: VeltoIcon { name: root.glyph; size: 14; color: Theme.tones[root.tone] ?? Theme.tones.neutral }
         }
         Rectangle {
             objectName: "chip-dot"

@@ -87,20 +87,23 @@ Item {
                     spacing: root.spec.gap
                     layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
 
-                    VeltoGlyphIcon {
-                        visible: root.glyph !== ""
+                    // The glyph or the icon, made only for the one the button shows.
+                    Loader {
+                        active: root.glyph !== ""
+                        visible: active
                         anchors.verticalCenter: parent.verticalCenter
-                        glyph: root.glyph
-                        size: root.spec.glyph
-                        width: size; height: size
-                        glyphColor: root.content
+                        sourceComponent: VeltoGlyphIcon {
+                            glyph: root.glyph
+                            size: root.spec.glyph
+                            width: size; height: size
+                            glyphColor: root.content
+                        }
                     }
-                    VeltoIcon {
-                        visible: root.glyph === "" && root.icon !== ""
+                    Loader {
+                        active: root.glyph === "" && root.icon !== ""
+                        visible: active
                         anchors.verticalCenter: parent.verticalCenter
-                        name: root.glyph === "" ? root.icon : ""
-                        size: root.spec.glyph
-                        color: root.content
+                        sourceComponent: VeltoIcon { name: root.icon; size: root.spec.glyph; color: root.content }
                     }
                     VeltoHoldHints {
                         visible: root.label !== ""
