@@ -51,6 +51,14 @@ Item {
     }
     Component { id: stepperC; VeltoStepper { property int asked: -1; onRequested: (v) => asked = v } }
     Component {
+        id: hiddenStepperC
+        Item {
+            property alias stepper: stepper
+            visible: false
+            VeltoStepper { id: stepper; value: 1; property int asked: -1; onRequested: (v) => asked = v }
+        }
+    }
+    Component {
         id: stepperRowC
         VeltoListRow {
             property int asked: -1
@@ -266,6 +274,21 @@ Item {
             s.asked = -1
             mouseClick(findByName(s, "stepper-plus"))
             compare(s.asked, -1)
+        }
+
+        // A stepper under a hidden parent (an option card's unchosen row) gets its keys once the
+        // parent shows, at the width and with the taps of one shown from the start.
+        function test_stepper_shown_late_has_its_keys() {
+            const shown = createTemporaryObject(stepperC, host, { value: 1 })
+            const box = createTemporaryObject(hiddenStepperC, host)
+            compare(box.stepper.width, shown.width)
+            box.visible = true
+            const plus = findByName(box.stepper, "stepper-plus")
+            verify(plus !== null)
+            compare(box.stepper.width, shown.width)
+            compare(plus.x + plus.width, shown.width)
+            mouseClick(plus)
+            compare(box.stepper.asked, 2)
         }
 
         // A control at the end of a row takes its own taps whether the row acts on a tap or not; the
