@@ -17,10 +17,9 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 5
-        // Made only for a chip with a glyph: most chips show the dot.
-        Loader {
-            active: root.glyph !== ""
-            visible: active
+        // Made the first time the chip has a glyph: most chips show the dot.
+        VeltoKeptPart {
+            wanted: root.glyph !== ""
             anchors.verticalCenter: parent.verticalCenter
             sourceComponent: VeltoIcon { name: root.glyph; size: 14; color: Theme.tones[root.tone] ?? Theme.tones.neutral }
         }

@@ -87,10 +87,9 @@ Item {
                     spacing: root.spec.gap
                     layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
 
-                    // The glyph or the icon, made only for the one the button shows.
-                    Loader {
-                        active: root.glyph !== ""
-                        visible: active
+                    // The glyph and the icon, each made the first time the button shows it.
+                    VeltoKeptPart {
+                        wanted: root.glyph !== ""
                         anchors.verticalCenter: parent.verticalCenter
                         sourceComponent: VeltoGlyphIcon {
                             glyph: root.glyph
@@ -99,9 +98,8 @@ Item {
                             glyphColor: root.content
                         }
                     }
-                    Loader {
-                        active: root.glyph === "" && root.icon !== ""
-                        visible: active
+                    VeltoKeptPart {
+                        wanted: root.glyph === "" && root.icon !== ""
                         anchors.verticalCenter: parent.verticalCenter
                         sourceComponent: VeltoIcon { name: root.icon; size: root.spec.glyph; color: root.content }
                     }

@@ -40,10 +40,9 @@ Item {
                 id: row
                 anchors.centerIn: parent
                 spacing: 8
-                // The glyph and the count are made only for a chip that shows them.
-                Loader {
-                    active: root.glyph !== ""
-                    visible: active
+                // The glyph and the count are made the first time the chip shows them.
+                VeltoKeptPart {
+                    wanted: root.glyph !== ""
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: VeltoGlyphIcon { glyph: root.glyph; size: 18; width: 18; height: 18; glyphColor: root.content }
                 }
@@ -56,10 +55,9 @@ Item {
                     width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.pad - (root.glyph !== "" ? 26 : 0)
                                     - root.countWidth))
                 }
-                Loader {
+                VeltoKeptPart {
                     id: countText
-                    active: root.counted
-                    visible: active
+                    wanted: root.counted
                     anchors.verticalCenter: parent.verticalCenter
                     sourceComponent: Text {
                         text: String(root.count)

@@ -32,19 +32,17 @@ FocusScope {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            // The glyph or the icon, made only for the one the field shows.
-            Loader {
-                active: root.glyph !== ""
-                visible: active
+            // The glyph and the icon, each made the first time the field shows it.
+            VeltoKeptPart {
+                wanted: root.glyph !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: VeltoGlyphIcon {
                     glyph: root.glyph; size: 20; width: 20; height: 20
                     glyphColor: root.focused ? Theme.primary : Theme.textMuted
                 }
             }
-            Loader {
-                active: root.glyph === "" && root.icon !== ""
-                visible: active
+            VeltoKeptPart {
+                wanted: root.glyph === "" && root.icon !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 sourceComponent: VeltoIcon { name: root.icon; size: 20; color: root.focused ? Theme.primary : Theme.textMuted }
             }
