@@ -276,6 +276,26 @@ Item {
             compare(s.asked, -1)
         }
 
+        // A glyph given after the button was made shows, taking its room beside the label, and
+        // goes again when taken off: the button's parts follow its glyph both ways.
+        function test_button_glyph_given_late_shows_and_goes() {
+            const plain = createTemporaryObject(buttonC, host)
+            const b = createTemporaryObject(buttonC, host)
+            const shownGlyphs = (item) => {
+                let n = item !== b && item.glyph === "plus" && item.visible && item.width > 0 ? 1 : 0
+                for (let i = 0; i < item.children.length; ++i)
+                    n += shownGlyphs(item.children[i])
+                return n
+            }
+            compare(shownGlyphs(b), 0)
+            b.glyph = "plus"
+            compare(shownGlyphs(b), 1)
+            compare(b.implicitWidth, plain.implicitWidth + b.spec.glyph + b.spec.gap)
+            b.glyph = ""
+            compare(shownGlyphs(b), 0)
+            compare(b.implicitWidth, plain.implicitWidth)
+        }
+
         // A stepper under a hidden parent (an option card's unchosen row) gets its keys once the
         // parent shows, at the width and with the taps of one shown from the start.
         function test_stepper_shown_late_has_its_keys() {
