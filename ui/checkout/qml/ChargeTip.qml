@@ -66,7 +66,8 @@ Item {
             width: parent.width
             spacing: 8
             Repeater {
-                model: root.sheet.tipMethods.length
+                // The chips are made when the tip opens.
+                model: root.sheet.tipOpen ? root.sheet.tipMethods.length : 0
                 delegate: VeltoChip {
                     required property int index
                     readonly property var method: root.sheet.tipMethods[index] ?? ({})

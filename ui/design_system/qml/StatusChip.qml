@@ -17,10 +17,11 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 5
-        VeltoIcon {
-            visible: root.glyph !== ""
+        // Made the first time the chip has a glyph: most chips show the dot.
+        VeltoKeptPart {
+            wanted: root.glyph !== ""
             anchors.verticalCenter: parent.verticalCenter
-            name: root.glyph; size: 14; color: Theme.tones[root.tone] ?? Theme.tones.neutral
+            sourceComponent: VeltoIcon { name: root.glyph; size: 14; color: Theme.tones[root.tone] ?? Theme.tones.neutral }
         }
         Rectangle {
             objectName: "chip-dot"

@@ -87,20 +87,21 @@ Item {
                     spacing: root.spec.gap
                     layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
 
-                    VeltoGlyphIcon {
-                        visible: root.glyph !== ""
+                    // The glyph and the icon, each made the first time the button shows it.
+                    VeltoKeptPart {
+                        wanted: root.glyph !== ""
                         anchors.verticalCenter: parent.verticalCenter
-                        glyph: root.glyph
-                        size: root.spec.glyph
-                        width: size; height: size
-                        glyphColor: root.content
+                        sourceComponent: VeltoGlyphIcon {
+                            glyph: root.glyph
+                            size: root.spec.glyph
+                            width: size; height: size
+                            glyphColor: root.content
+                        }
                     }
-                    VeltoIcon {
-                        visible: root.glyph === "" && root.icon !== ""
+                    VeltoKeptPart {
+                        wanted: root.glyph === "" && root.icon !== ""
                         anchors.verticalCenter: parent.verticalCenter
-                        name: root.glyph === "" ? root.icon : ""
-                        size: root.spec.glyph
-                        color: root.content
+                        sourceComponent: VeltoIcon { name: root.icon; size: root.spec.glyph; color: root.content }
                     }
                     VeltoHoldHints {
                         visible: root.label !== ""

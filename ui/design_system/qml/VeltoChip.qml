@@ -15,8 +15,9 @@ Item {
     readonly property real pad: large ? 14 : 18
 
     implicitHeight: large ? 52 : 44
-    implicitWidth: Math.max(large ? 64 : 0, (glyph !== "" ? 26 : 0) + labelText.implicitWidth
-                            + (countText.visible ? 8 + countText.implicitWidth : 0) + 2 * pad)
+    readonly property bool counted: count !== undefined && count !== null
+    readonly property real countWidth: counted && countText.item ? 8 + countText.item.implicitWidth : 0
+    implicitWidth: Math.max(large ? 64 : 0, (glyph !== "" ? 26 : 0) + labelText.implicitWidth + countWidth + 2 * pad)
     opacity: enabled ? 1 : 0.4
     Accessible.role: Accessible.Button
     Accessible.name: label
@@ -39,11 +40,11 @@ Item {
                 id: row
                 anchors.centerIn: parent
                 spacing: 8
-                VeltoGlyphIcon {
-                    visible: root.glyph !== ""
+                // The glyph and the count are made the first time the chip shows them.
+                VeltoKeptPart {
+                    wanted: root.glyph !== ""
                     anchors.verticalCenter: parent.verticalCenter
-                    glyph: root.glyph; size: 18; width: 18; height: 18
-                    glyphColor: root.content
+                    sourceComponent: VeltoGlyphIcon { glyph: root.glyph; size: 18; width: 18; height: 18; glyphColor: root.content }
                 }
                 VeltoClippedText {
                     id: labelText
@@ -52,17 +53,19 @@ Item {
                     font: root.large ? VeltoType.with(VeltoType.numLg, 17) : VeltoType.buttonSm
                     color: root.content
                     width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.pad - (root.glyph !== "" ? 26 : 0)
-                                    - (countText.visible ? 8 + countText.implicitWidth : 0)))
+                                    - root.countWidth))
                 }
-                Text {
+                VeltoKeptPart {
                     id: countText
-                    visible: root.count !== undefined && root.count !== null
+                    wanted: root.counted
                     anchors.verticalCenter: parent.verticalCenter
-                    text: visible ? String(root.count) : ""
-                    textFormat: Text.PlainText
-                    font: VeltoType.numMd
-                    color: root.content
-                    LayoutMirroring.enabled: false
+                    sourceComponent: Text {
+                        text: String(root.count)
+                        textFormat: Text.PlainText
+                        font: VeltoType.numMd
+                        color: root.content
+                        LayoutMirroring.enabled: false
+                    }
                 }
             }
         }

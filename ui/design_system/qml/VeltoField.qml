@@ -32,18 +32,19 @@ FocusScope {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            VeltoGlyphIcon {
-                visible: root.glyph !== ""
+            // The glyph and the icon, each made the first time the field shows it.
+            VeltoKeptPart {
+                wanted: root.glyph !== ""
                 anchors.verticalCenter: parent.verticalCenter
-                glyph: root.glyph; size: 20; width: 20; height: 20
-                glyphColor: root.focused ? Theme.primary : Theme.textMuted
+                sourceComponent: VeltoGlyphIcon {
+                    glyph: root.glyph; size: 20; width: 20; height: 20
+                    glyphColor: root.focused ? Theme.primary : Theme.textMuted
+                }
             }
-            VeltoIcon {
-                visible: root.glyph === "" && root.icon !== ""
+            VeltoKeptPart {
+                wanted: root.glyph === "" && root.icon !== ""
                 anchors.verticalCenter: parent.verticalCenter
-                name: root.glyph === "" ? root.icon : ""
-                size: 20
-                color: root.focused ? Theme.primary : Theme.textMuted
+                sourceComponent: VeltoIcon { name: root.icon; size: 20; color: root.focused ? Theme.primary : Theme.textMuted }
             }
             T.TextField {
                 id: input

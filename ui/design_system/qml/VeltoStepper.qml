@@ -2,7 +2,8 @@ import QtQuick
 import Velto.DesignSystem
 
 // A quantity stepper: minus while above `min`, plus while below `max` (none: never disabled). It
-// does not clamp the value it is given.
+// does not clamp the value it is given. Its keys are made the first time it is shown: lists and
+// option cards carry a stepper on every row that only a chosen row shows.
 Rectangle {
     id: root
     property int value: 0
@@ -13,9 +14,10 @@ Rectangle {
     readonly property bool canLess: value > min
     readonly property bool canMore: max === undefined || max === null || value < max
     readonly property real keyWidth: dense ? 32 : 44
+    readonly property real valueWidth: dense ? 22 : 32
 
     implicitHeight: dense ? 36 : 44
-    implicitWidth: row.implicitWidth
+    implicitWidth: 2 * keyWidth + valueWidth
     radius: 10
     color: Theme.surfaceMuted
 
@@ -42,22 +44,31 @@ Rectangle {
         }
     }
 
-    Row {
+    onVisibleChanged: if (visible) keys.active = true
+    Component.onCompleted: if (visible) keys.active = true
+    Loader {
+        id: keys
+        active: false
+        sourceComponent: row
+    }
+    Component {
         id: row
-        height: parent.height
-        Key { objectName: "stepper-minus"; glyph: "minus"; on: root.canLess; onStep: root.requested(root.value - 1) }
-        Item {
-            width: root.dense ? 22 : 32
-            height: parent.height
-            Text {
-                anchors.centerIn: parent
-                text: String(root.value)
-                textFormat: Text.PlainText
-                font: root.dense ? VeltoType.num : VeltoType.numLg
-                color: Theme.text
-                scale: Math.min(1, parent.width / Math.max(1, implicitWidth))
+        Row {
+            height: root.height
+            Key { objectName: "stepper-minus"; glyph: "minus"; on: root.canLess; onStep: root.requested(root.value - 1) }
+            Item {
+                width: root.valueWidth
+                height: parent.height
+                Text {
+                    anchors.centerIn: parent
+                    text: String(root.value)
+                    textFormat: Text.PlainText
+                    font: root.dense ? VeltoType.num : VeltoType.numLg
+                    color: Theme.text
+                    scale: Math.min(1, parent.width / Math.max(1, implicitWidth))
+                }
             }
+            Key { objectName: "stepper-plus"; glyph: "plus"; on: root.canMore; onStep: root.requested(root.value + 1) }
         }
-        Key { objectName: "stepper-plus"; glyph: "plus"; on: root.canMore; onStep: root.requested(root.value + 1) }
     }
 }

@@ -266,19 +266,19 @@ VeltoPageScaffold {
         }
     ]
 
-    // No such ticket: placeholders while the first read runs, else "bill.gone".
-    SkeletonList {
-        objectName: "bill-loading"
-        visible: !billModel.found && billModel.loading
+    // No such ticket: placeholders while the first read runs, else "bill.gone"; each made only
+    // while it shows.
+    Loader {
+        active: !billModel.found && billModel.loading
+        visible: active
         width: parent.width
-        count: 3
+        sourceComponent: SkeletonList { objectName: "bill-loading"; count: 3 }
     }
-    EmptyState {
-        objectName: "bill-missing"
-        visible: !billModel.found && !billModel.loading
+    Loader {
+        active: !billModel.found && !billModel.loading
+        visible: active
         anchors.fill: parent
-        glyph: "doc.text"
-        title: screen.tr("bill.gone")
+        sourceComponent: EmptyState { objectName: "bill-missing"; glyph: "doc.text"; title: screen.tr("bill.gone") }
     }
 
     Component {

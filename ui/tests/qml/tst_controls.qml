@@ -51,6 +51,14 @@ Item {
     }
     Component { id: stepperC; VeltoStepper { property int asked: -1; onRequested: (v) => asked = v } }
     Component {
+        id: hiddenStepperC
+        Item {
+            property alias stepper: stepper
+            visible: false
+            VeltoStepper { id: stepper; value: 1; property int asked: -1; onRequested: (v) => asked = v }
+        }
+    }
+    Component {
         id: stepperRowC
         VeltoListRow {
             property int asked: -1
@@ -266,6 +274,41 @@ Item {
             s.asked = -1
             mouseClick(findByName(s, "stepper-plus"))
             compare(s.asked, -1)
+        }
+
+        // A glyph given after the button was made shows, taking its room beside the label, and
+        // goes again when taken off: the button's parts follow its glyph both ways.
+        function test_button_glyph_given_late_shows_and_goes() {
+            const plain = createTemporaryObject(buttonC, host)
+            const b = createTemporaryObject(buttonC, host)
+            const shownGlyphs = (item) => {
+                let n = item !== b && item.glyph === "plus" && item.visible && item.width > 0 ? 1 : 0
+                for (let i = 0; i < item.children.length; ++i)
+                    n += shownGlyphs(item.children[i])
+                return n
+            }
+            compare(shownGlyphs(b), 0)
+            b.glyph = "plus"
+            compare(shownGlyphs(b), 1)
+            compare(b.implicitWidth, plain.implicitWidth + b.spec.glyph + b.spec.gap)
+            b.glyph = ""
+            compare(shownGlyphs(b), 0)
+            compare(b.implicitWidth, plain.implicitWidth)
+        }
+
+        // A stepper under a hidden parent (an option card's unchosen row) gets its keys once the
+        // parent shows, at the width and with the taps of one shown from the start.
+        function test_stepper_shown_late_has_its_keys() {
+            const shown = createTemporaryObject(stepperC, host, { value: 1 })
+            const box = createTemporaryObject(hiddenStepperC, host)
+            compare(box.stepper.width, shown.width)
+            box.visible = true
+            const plus = findByName(box.stepper, "stepper-plus")
+            verify(plus !== null)
+            compare(box.stepper.width, shown.width)
+            compare(plus.x + plus.width, shown.width)
+            mouseClick(plus)
+            compare(box.stepper.asked, 2)
         }
 
         // A control at the end of a row takes its own taps whether the row acts on a tap or not; the
