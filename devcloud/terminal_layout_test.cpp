@@ -137,7 +137,7 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   // T1's inspector with two rounds, in move mode too: its history is reached and opens.
   ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
   const QString table = QStringLiteral("table-") + kT1;
-  if (t.find(QStringLiteral("floor-detail-move")) == nullptr) ASSERT_TRUE(t.tap(table));
+  if (t.find(QStringLiteral("floor-detail-move")) == nullptr) { ASSERT_TRUE(t.tap(table)); }
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-move")));
   ASSERT_TRUE(t.wait(QStringLiteral("floor-detail-history")));
   walk.shot("floor-move-1280x720");

@@ -297,7 +297,7 @@ TEST_F(DeliveryCallsTest, NoAnswerInTimeAndARefusedConnectionStoreNothing) {
     auto pending = std::async(std::launch::async, [&] {
       return advance_delivery_status(context(std::chrono::milliseconds(100)), test::kOrderId, "received");
     });
-    if (c.request_arrived_first) ASSERT_TRUE(cloud.wait_for_requests(++arrived, std::chrono::seconds(5)));
+    if (c.request_arrived_first) { ASSERT_TRUE(cloud.wait_for_requests(++arrived, std::chrono::seconds(5))); }
     ASSERT_TRUE(sleeper.wait_for_sleepers(1));
     clock.advance(std::chrono::milliseconds(200));
     auto late = pending.get();

@@ -694,7 +694,7 @@ TEST_F(TillTabTest, TheWastePreviewShowsItsCostInTheSessionsCurrencyAndSaysWhenI
     }
     QQuickItem* partial = shown("waste-value-partial");
     EXPECT_EQ(partial != nullptr, c.partial);
-    if (partial) EXPECT_EQ(partial->property("text").toString(), QStringLiteral("Some ingredients have no cost"));
+    if (partial) { EXPECT_EQ(partial->property("text").toString(), QStringLiteral("Some ingredients have no cost")); }
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

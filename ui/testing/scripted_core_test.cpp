@@ -73,7 +73,7 @@ void expect_log(const QList<ScriptedCall>& log, const QList<Expected>& expected)
     EXPECT_EQ(log[i].port >= 0, expected[i].port);
     EXPECT_TRUE(log[i].decoded);
     EXPECT_EQ(log[i].args, expected[i].args);
-    if (i > 0) EXPECT_EQ(log[i].index, log[i - 1].index + 1);
+    if (i > 0) { EXPECT_EQ(log[i].index, log[i - 1].index + 1); }
   }
 }
 
