@@ -157,7 +157,9 @@ class OutboxDrain {
 std::uint32_t remove_outbox_exports(store::Store& store, const std::string& db_path);
 
 // Raises kv "order_base:" + till id to `n` when `n` is larger than the stored value (a missing or
-// unreadable value counts as 0); the caller holds the store lock inside its transaction.
-Result<void> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id, std::uint64_t n);
+// unreadable value counts as 0); the caller holds the store lock inside its transaction. The base
+// it leaves.
+Result<std::uint64_t> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id,
+                                              std::uint64_t n);
 
 }  // namespace velto::sync

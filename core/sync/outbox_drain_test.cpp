@@ -208,6 +208,56 @@ TEST(OutboxDrainOrderBase, OneCommitRaisesEachTillsBaseToItsHighestAnswerAndAFai
   EXPECT_GT(k, 5u);
 }
 
+// A pass looks at a till's base once and then raises it without reading: a base another writer
+// raised meanwhile (a sign-in between two commits of the pass) is not lowered by a later answer,
+// and one left alone takes the pass's highest number.
+TEST(OutboxDrainOrderBase, ABaseRaisedElsewhereDuringThePassIsNotLowered) {
+  for (const bool raised_elsewhere : {true, false}) {
+    FakeCloud cloud;
+    velto::testing::ManualClock clock;
+    velto::testing::ManualSleeper sleeper{clock};
+    auto core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
+    session::SessionState state;
+    state.snapshot.user_id = "U1";
+    state.snapshot.online = true;
+    test::sign_in(*core, state);
+    core->net().set_token("tok");
+    core->scheduler().set_paused(true);
+    store::Store& store = core->store();
+    EXPECT_TRUE(store.kv_set("order_base:T", "8"));
+    // 40 sales of one till: a first batch of 32 answers, committed, then the rest.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40; ++i) {
+      const std::string n = std::to_string(10 + i);
+      ids.push_back("00000000-0000-4000-8000-0000000001" + n);
+      store::NewOutboxEntry e;
+      e.id = e.idempotency_key = ids.back();
+      e.op_type = "create_order";
+      e.payload = R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + ids.back() +
+                  R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
+      e.event_at = "2024-07-15T09:00:00+00:00";
+      e.user_id = "U1";
+      e.till_id = "T";
+      EXPECT_TRUE(store::outbox_enqueue(store, e));
+    }
+    std::atomic<int> answers{0};
+    cloud.script("POST", "/sync/replay", [&](const Request& r) {
+      const int n = ++answers;
+      if (n == 33 && raised_elsewhere) EXPECT_TRUE(store.kv_set("order_base:T", "500"));
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (r.body.find(ids[i]) == std::string::npos) continue;
+        return Reply{.body = R"({"id":"S-)" + ids[i] + R"(","order_number":)" + std::to_string(100 + i) + "}"};
+      }
+      return Reply{.status = 400};
+    });
+    EXPECT_TRUE(velto::flush_outbox(*core));
+    EXPECT_EQ(answers.load(), 40);
+    EXPECT_EQ(store::outbox_pending_count(store).value(), 0u);
+    EXPECT_EQ(store.kv_get("order_base:T").value(), raised_elsewhere ? "500" : "139");
+    velto::test::release_core(core);
+  }
+}
+
 TEST_F(OutboxDrainTest, AnswersWithoutTheNeededIdRetryAndDieInsteadOfStoppingEveryPass) {
   // An object without "id" is a transient failure: the item behind it of another till still goes.
   const auto sale = queue("s1", "create_order", sale_payload(), "A");
