@@ -416,6 +416,12 @@ ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainVal
   if (!answer) {
     net::CallFailure& failure = answer.error();
     if (failure.body) slots.error = ErrorAnswer{failure.status, *failure.body};
+    const bool gateway = failure.status == 502 || failure.status == 503 || failure.status == 504;
+    const auto service_body = [&] {
+      auto parsed = json::parse(*failure.body);
+      return parsed && parsed->is_object();
+    };
+    slots.unanswered = !failure.body || (gateway && !service_body());
     // The service's own refusal carries its code; a 403 without one came from something in between.
     if (failure.status == 403 && failure.body && net::error_body_code(*failure.body)) {
       return outcome(ReplayKind::refused, failure.error.display());
@@ -690,6 +696,11 @@ Result<bool> OutboxDrain::Pass::take_outcome(std::size_t at, ReplayOutcome resul
   const std::string& op = item.op_type;
   switch (result.kind) {
     case ReplayKind::acked:
+      if (drain_.held_by_network_.exchange(false)) {
+        // The service answers again: what only the connection held back goes now (the rest
+        // of this pass, or the next).
+        (void)store::outbox_release_untried(store_);
+      }
       session::set_session_online(session_, true);
       answered_.push_back(Answered{at, std::move(result.server_id), std::move(slots)});
       if (!first_answer_ns_) first_answer_ns_ = store_.clock().monotonic_nanos();
@@ -728,10 +739,22 @@ Result<bool> OutboxDrain::Pass::take_outcome(std::size_t at, ReplayOutcome resul
       return false;
     case ReplayKind::offline:
       session::set_session_online(session_, false);
-      if (auto r = store::outbox_defer(store_, item.seq, now_ms() + kOfflineWaitMs); !r) return fail(std::move(r.error()));
+      drain_.held_by_network_.store(true);
+      if (auto r = store::outbox_defer_unanswered(store_, item.seq, now_ms() + kOfflineWaitMs); !r) {
+        return fail(std::move(r.error()));
+      }
       end.stop = true;
       return false;
     case ReplayKind::transient: {
+      if (slots.unanswered && !op.starts_with("wenra_")) {
+        // Nothing of the service refused it: it waits on the connection, not a backoff of its
+        // own, and the try is not counted against it.
+        drain_.held_by_network_.store(true);
+        if (auto r = store::outbox_defer_unanswered(store_, item.seq, now_ms() + kOfflineWaitMs); !r) {
+          return fail(std::move(r.error()));
+        }
+        return true;
+      }
       const std::int64_t n = item.attempts + 1;
       if (n < kMaxTries || op.starts_with("wenra_")) {
         auto r = store::outbox_schedule_retry(store_, item.seq, result.message, now_ms() + retry_backoff_ms(n, item.seq));

@@ -24,6 +24,7 @@
 #include "core/sync/scheduler.h"
 #include "core/text/catalog.h"
 #include "core/wiring/outbox_wiring.h"
+#include "core/wiring/pull_wiring.h"
 #include "testing/fake_cloud.h"
 
 namespace velto::sync::outbox_drain_test {
@@ -534,6 +535,76 @@ TEST_F(OutboxDrainTest, AnItemBehindItsTillsUnansweredItemInTheBatchStaysBackInO
   EXPECT_EQ(status(a2), "acked");
   std::lock_guard lock(notes_mutex);
   EXPECT_EQ(notes, (std::vector<std::string>{"n-a1", "n-b1", "n-a1", "n-a2"}));
+}
+
+// Sales tried while the service was away (no connection, or a gateway's 503 in front of it) wait
+// on the connection alone: once it is back (an answered probe, or the first answer of a pass) they
+// go in the next pass, with no backoff to wait out. A sale the service itself failed keeps its
+// backoff.
+TEST_F(OutboxDrainTest, SalesTriedWhileTheServiceWasAwayGoOnceItIsBackARefusedOneWaitsItsBackoff) {
+  const auto payload = [](const std::string& key) {
+    return R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + key +
+           R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
+  };
+  const auto sent = [&](const std::string& key) {
+    int n = 0;
+    for (const Request& r : cloud.requests()) n += r.body.find(key) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const auto answered = [](const Request& r) {
+    return Reply{.body = R"({"id":"S-)" + r.body.substr(r.body.find("00000000-"), 36) + R"("})"};
+  };
+  for (const bool by_probe : {true, false}) {
+    SCOPED_TRACE(by_probe ? "back by the probe" : "back by the first answer");
+    const std::string round = by_probe ? "1" : "2";
+    const auto key = [&](const char* n) { return "00000000-0000-4000-8000-0000000" + round + n; };
+    const std::string a = key("00a1"), b = key("00b1"), c = key("00c1"), d = key("00d1");
+    // Away: A meets a portal's page (no answer of the service: offline), B a gateway's bare 503;
+    // C is the service's own failure.
+    const auto sa = queue(a, "create_order", payload(a), "TA" + round);
+    const auto sb = queue(b, "create_order", payload(b), "TB" + round);
+    const auto sc = queue(c, "create_order", payload(c), "TC" + round);
+    cloud.set_reply("POST", "/sync/replay", [&](const Request& r) {
+      if (r.body.find(a) != std::string::npos) {
+        return Reply{.headers = {{"Content-Type", "text/html"}}, .body = "<html>portal</html>"};
+      }
+      if (r.body.find(b) != std::string::npos) return Reply{.status = 503};
+      if (r.body.find(c) != std::string::npos) {
+        return Reply{.status = 500, .body = R"({"code":"INTERNAL","message":"db down"})"};
+      }
+      return answered(r);
+    });
+    flush();  // A: the pass stops
+    clock.advance(std::chrono::seconds(1));
+    flush();  // B and C
+    clock.advance(std::chrono::seconds(1));
+    for (const auto seq : {sa, sb, sc}) EXPECT_EQ(status(seq), "pending") << seq;
+    EXPECT_EQ(sent(a), 1);
+    EXPECT_EQ(sent(b), 1);
+    EXPECT_EQ(sent(c), 1);
+    EXPECT_EQ(entry(sb).attempts, 0);
+    EXPECT_EQ(entry(sc).attempts, 1);
+    EXPECT_GT(entry(sc).next_attempt_at, clock.now_unix_millis());
+
+    cloud.set_reply("POST", "/sync/replay", answered);
+    if (by_probe) {
+      ASSERT_TRUE(velto::probe_connectivity(*core));
+    } else {
+      queue(d, "create_order", payload(d), "TD" + round);  // a sale made as the service comes back
+      flush();
+      EXPECT_EQ(sent(d), 1);
+    }
+    flush();
+    EXPECT_EQ(status(sa), "acked");
+    EXPECT_EQ(status(sb), "acked");
+    EXPECT_EQ(sent(a), 2);
+    EXPECT_EQ(sent(b), 2);
+    EXPECT_EQ(status(sc), "pending");  // its own backoff still runs
+    EXPECT_EQ(sent(c), 1);
+    clock.advance(std::chrono::minutes(1));
+    flush();
+    EXPECT_EQ(status(sc), "acked");
+  }
 }
 
 TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
