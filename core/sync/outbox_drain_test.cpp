@@ -42,23 +42,33 @@ std::string sale_payload() {
          R"("}})";
 }
 
-class OutboxDrainTest : public ::testing::Test {
- protected:
+// A core of its own, signed in with a token, its scheduler paused: the test runs every pass itself.
+struct SignedInCore {
   FakeCloud cloud;
   velto::testing::ManualClock clock;
   velto::testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
-  ~OutboxDrainTest() { velto::test::release_core(core); }
   store::Store& store = core->store();
 
-  OutboxDrainTest() {
+  SignedInCore() {
     session::SessionState state;
     state.snapshot.user_id = "U1";
     state.snapshot.online = true;
     test::sign_in(*core, state);
     core->net().set_token("tok");
-    core->scheduler().set_paused(true);  // the test runs every pass itself
+    core->scheduler().set_paused(true);
   }
+  ~SignedInCore() { velto::test::release_core(core); }
+};
+
+class OutboxDrainTest : public ::testing::Test {
+ protected:
+  SignedInCore one;
+  FakeCloud& cloud = one.cloud;
+  velto::testing::ManualClock& clock = one.clock;
+  velto::testing::ManualSleeper& sleeper = one.sleeper;
+  std::shared_ptr<Core>& core = one.core;
+  store::Store& store = one.store;
 
   std::int64_t queue(const std::string& id, const std::string& op, std::string payload,
                      std::optional<std::string> till = std::nullopt, std::optional<std::string> entity = std::nullopt,
@@ -132,6 +142,24 @@ TEST_F(OutboxDrainTest, AckedSaleMapsItsIdRaisesTheOrderBaseAndRecordsTheSyncSeq
   EXPECT_EQ(sent[0].header("authorization"), "Bearer tok");
 }
 
+// A sale's payload whose body carries its key.
+std::string keyed_sale_payload(const std::string& key) {
+  return R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + key +
+         R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
+}
+
+// A sale of `till` queued under `id`.
+void queue_sale(store::Store& store, const std::string& id, const std::string& till) {
+  store::NewOutboxEntry e;
+  e.id = e.idempotency_key = id;
+  e.op_type = "create_order";
+  e.payload = keyed_sale_payload(id);
+  e.event_at = "2024-07-15T09:00:00+00:00";
+  e.user_id = "U1";
+  e.till_id = till;
+  EXPECT_TRUE(store::outbox_enqueue(store, e));
+}
+
 // The answers committed together raise each till's order-number base once, to the highest number
 // its sales were given, whatever order the answers came in; a till whose base is already higher
 // keeps it. A store failure at any use of the pass leaves every item and base as it was for the
@@ -144,30 +172,13 @@ TEST(OutboxDrainOrderBase, OneCommitRaisesEachTillsBaseToItsHighestAnswerAndAFai
   const std::map<std::string, int> numbers = {{a1, 5}, {a2, 9}, {b1, 3}, {a3, 7}};
   // Each pass on a fresh core; with `fail_at`, a first pass meets a store failure at that use.
   auto run = [&](std::optional<std::uint32_t> fail_at, std::map<std::string, int>& answered) {
-    FakeCloud cloud;
-    velto::testing::ManualClock clock;
-    velto::testing::ManualSleeper sleeper{clock};
-    auto core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
-    session::SessionState state;
-    state.snapshot.user_id = "U1";
-    state.snapshot.online = true;
-    test::sign_in(*core, state);
-    core->net().set_token("tok");
-    core->scheduler().set_paused(true);
-    store::Store& store = core->store();
+    SignedInCore one;
+    FakeCloud& cloud = one.cloud;
+    auto& core = one.core;
+    store::Store& store = one.store;
     EXPECT_TRUE(store.kv_set("order_base:T", "8"));
     EXPECT_TRUE(store.kv_set("order_base:U", "10"));
-    for (const auto& [id, till] : sales) {
-      store::NewOutboxEntry e;
-      e.id = e.idempotency_key = id;
-      e.op_type = "create_order";
-      e.payload = R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + id +
-                  R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
-      e.event_at = "2024-07-15T09:00:00+00:00";
-      e.user_id = "U1";
-      e.till_id = till;
-      EXPECT_TRUE(store::outbox_enqueue(store, e));
-    }
+    for (const auto& [id, till] : sales) queue_sale(store, id, till);
     std::mutex answered_mutex;
     cloud.script("POST", "/sync/replay", [&](const Request& r) {
       for (const auto& [id, n] : numbers) {
@@ -191,7 +202,6 @@ TEST(OutboxDrainOrderBase, OneCommitRaisesEachTillsBaseToItsHighestAnswerAndAFai
     EXPECT_EQ(store.kv_get("order_base:T").value(), "9");
     EXPECT_EQ(store.kv_get("order_base:U").value(), "10");
     for (const auto& [id, till] : sales) EXPECT_EQ(store.id_map_get("order", id).value(), "S-" + id) << id;
-    velto::test::release_core(core);
     return fired;
   };
   std::map<std::string, int> answered;
@@ -214,32 +224,17 @@ TEST(OutboxDrainOrderBase, OneCommitRaisesEachTillsBaseToItsHighestAnswerAndAFai
 // and one left alone takes the pass's highest number.
 TEST(OutboxDrainOrderBase, ABaseRaisedElsewhereDuringThePassIsNotLowered) {
   for (const bool raised_elsewhere : {true, false}) {
-    FakeCloud cloud;
-    velto::testing::ManualClock clock;
-    velto::testing::ManualSleeper sleeper{clock};
-    auto core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
-    session::SessionState state;
-    state.snapshot.user_id = "U1";
-    state.snapshot.online = true;
-    test::sign_in(*core, state);
-    core->net().set_token("tok");
-    core->scheduler().set_paused(true);
-    store::Store& store = core->store();
+    SignedInCore one;
+    FakeCloud& cloud = one.cloud;
+    auto& core = one.core;
+    store::Store& store = one.store;
     EXPECT_TRUE(store.kv_set("order_base:T", "8"));
     // 40 sales of one till: a first batch of 32 answers, committed, then the rest.
     std::vector<std::string> ids;
     for (int i = 0; i < 40; ++i) {
       const std::string n = std::to_string(10 + i);
       ids.push_back("00000000-0000-4000-8000-0000000001" + n);
-      store::NewOutboxEntry e;
-      e.id = e.idempotency_key = ids.back();
-      e.op_type = "create_order";
-      e.payload = R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + ids.back() +
-                  R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
-      e.event_at = "2024-07-15T09:00:00+00:00";
-      e.user_id = "U1";
-      e.till_id = "T";
-      EXPECT_TRUE(store::outbox_enqueue(store, e));
+      queue_sale(store, ids.back(), "T");
     }
     std::atomic<int> answers{0};
     cloud.script("POST", "/sync/replay", [&](const Request& r) {
@@ -255,7 +250,6 @@ TEST(OutboxDrainOrderBase, ABaseRaisedElsewhereDuringThePassIsNotLowered) {
     EXPECT_EQ(answers.load(), 40);
     EXPECT_EQ(store::outbox_pending_count(store).value(), 0u);
     EXPECT_EQ(store.kv_get("order_base:T").value(), raised_elsewhere ? "500" : "139");
-    velto::test::release_core(core);
   }
 }
 
@@ -542,10 +536,7 @@ TEST_F(OutboxDrainTest, AnItemBehindItsTillsUnansweredItemInTheBatchStaysBackInO
 // go in the next pass, with no backoff to wait out. A sale the service itself failed keeps its
 // backoff.
 TEST_F(OutboxDrainTest, SalesTriedWhileTheServiceWasAwayGoOnceItIsBackARefusedOneWaitsItsBackoff) {
-  const auto payload = [](const std::string& key) {
-    return R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + key +
-           R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
-  };
+  const auto payload = keyed_sale_payload;
   const auto sent = [&](const std::string& key) {
     int n = 0;
     for (const Request& r : cloud.requests()) n += r.body.find(key) != std::string::npos ? 1 : 0;
