@@ -49,6 +49,7 @@
 #include "core/core.h"
 #include "core/ledger/fold.h"
 #include "core/menu/payment_methods.h"
+#include "core/net/json_calls.h"
 #include "core/net/net_state.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/outbox_drain.h"
@@ -174,7 +175,9 @@ class LedgerRows {
            "model mark");
       changed_.clear();
       const velto::ledger::LedgerConn ledger{conn, locked.clock()};
-      must(velto::ledger::fold_acked_op(ledger, s.item, *answer, methods).has_value(), "model fold");
+      const auto ack_seq = velto::net::parse_sync_seq(r->header("x-velto-sync-seq"));
+      must(velto::ledger::fold_acked_op(ledger, s.item, *answer, methods, ack_seq.value_or(0)).has_value(),
+           "model fold");
       per_item_[s.item.seq] = writes_of(db);
       must(conn.execute("COMMIT").has_value(), "model commit");
     }

@@ -23,6 +23,22 @@ void append(std::vector<std::string>& views, std::initializer_list<std::string_v
   for (auto n : names) views.emplace_back(n);
 }
 
+// The answer's sync sequence (0 for none) for the row of the item's entity: recorded in the fold's
+// own write of that row where it writes it, else after the fold as ledger_set_ack_seq records it.
+struct AckSeq {
+  std::int64_t seq = 0;
+  std::optional<std::string_view> type;
+  std::optional<std::string_view> id;
+  bool written = false;
+
+  // The sequence to write with the row `key` of `type_word`: the answer's for the entity's row.
+  std::int64_t for_row(std::string_view type_word, std::string_view key) {
+    if (seq <= 0 || type != type_word || id != key) return 0;
+    written = true;
+    return seq;
+  }
+};
+
 bool positive_integer(const json::Value* v) {
   if (v == nullptr) return false;
   if (auto i = v->as_i64(); i && v->is_i64()) return *i > 0;
@@ -57,25 +73,30 @@ Result<bool> keep_delivered_version(LedgerConn db, std::string_view type_word, s
 // the same write: the row is written once, the server's version held aside as the overlay's
 // rewrite would hold it (ledger_overlay_pending).
 Result<std::string> write_acked(LedgerConn db, std::string_view type_word, std::string_view key,
-                                const json::Value& record) {
+                                const json::Value& record, AckSeq& ack) {
   bool absent = false;
   auto target = ledger_resolve_key(db, type_word, record, key, &absent);
   if (!target) return target;
   auto changes = ledger_pending_changes(db, type_word, *target);
   if (!changes) return fail(std::move(changes.error()));
+  const auto origin = LedgerWriteOrigin::ServerAcked(ack.for_row(type_word, *target));
   if (changes->empty() || !record.is_object()) {
-    return ledger_upsert_resolved(db, type_word, *target, absent, record, LedgerWriteOrigin::ServerAcked());
+    return ledger_upsert_resolved(db, type_word, *target, absent, record, origin);
   }
   json::Value laid = record;
   apply_pending_changes(laid, *changes);
-  return ledger_upsert_resolved(db, type_word, *target, absent, laid, LedgerWriteOrigin::ServerAcked(), record);
+  return ledger_upsert_resolved(db, type_word, *target, absent, laid, origin, record);
 }
 
 // Stored record merged with the answer, written acknowledged.
 Result<std::string> record_fold(LedgerConn db, std::string_view type_word, std::string_view key,
-                                const std::optional<LedgerRow>& row, const json::Value& answer) {
+                                const std::optional<LedgerRow>& row, const json::Value& answer, AckSeq& ack) {
   const json::Value merged = merge_answer_fields(stored_record(row), answer);
-  return ledger_upsert(db, type_word, key, merged, LedgerWriteOrigin::ServerAcked());
+  bool absent = false;
+  auto target = ledger_resolve_key(db, type_word, merged, key, &absent);
+  if (!target) return target;
+  return ledger_upsert_resolved(db, type_word, *target, absent, merged,
+                                LedgerWriteOrigin::ServerAcked(ack.for_row(type_word, *target)));
 }
 
 // The answer to a command that made the record: the delivered version kept, else `fold(row)` run
@@ -93,7 +114,7 @@ Result<void> fold_unless_delivered(LedgerConn db, std::string_view type_word, st
 }
 
 Result<void> till_open_fold(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
-                            const json::Value& answer) {
+                            const json::Value& answer, AckSeq& ack) {
   const json::Value* stored = stored_record(row);
   json::Value merged = merge_answer_fields(stored, answer);
   // The server's answer to an open does not wipe the verification the terminal recorded.
@@ -101,15 +122,16 @@ Result<void> till_open_fold(LedgerConn db, std::string_view key, const std::opti
     if (const json::Value* v = stored->find("verification"); v != nullptr && merged.is_object())
       merged.set("verification", *v);
   }
-  auto written = write_acked(db, kTill, key, merged);
+  auto written = write_acked(db, kTill, key, merged, ack);
   if (!written) return fail(std::move(written.error()));
   return {};
 }
 
 Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
-                                  const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods);
+                                  const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods,
+                                  AckSeq& ack);
 
-Result<void> till_close_fold(LedgerConn db, const json::Value& answer) {
+Result<void> till_close_fold(LedgerConn db, const json::Value& answer, AckSeq& ack) {
   const json::Value* till = answer.find("till");
   if (till == nullptr) till = answer.find("shift");
   if (till == nullptr) return {};
@@ -117,7 +139,7 @@ Result<void> till_close_fold(LedgerConn db, const json::Value& answer) {
   if (!id) return {};
   auto row = ledger_get(db, kTill, *id);
   if (!row) return fail(std::move(row.error()));
-  auto r = record_fold(db, kTill, *id, *row, *till);
+  auto r = record_fold(db, kTill, *id, *row, *till, ack);
   if (!r) return fail(std::move(r.error()));
   return {};
 }
@@ -158,7 +180,8 @@ Result<void> customer_update(LedgerConn db, std::string_view key, const json::Va
 
 // The command-specific branch; false when the entry goes to the default branch.
 Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const json::Value& answer,
-                         std::span<const menu::CachedPaymentMethod> methods, std::vector<std::string>& views) {
+                         std::span<const menu::CachedPaymentMethod> methods, std::vector<std::string>& views,
+                         AckSeq& ack) {
   const std::string& op = entry.op_type;
   const auto answer_id = json_text(answer, "id");
   const std::optional<std::string_view> entity_id =
@@ -167,7 +190,7 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   if (op == store::op::create_order && answer_id) {
     const std::string key(entity_id.value_or(entry.id));
     auto r = fold_unless_delivered(db, kOrder, key,
-                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods); });
+                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills});
     return true;
@@ -180,7 +203,9 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
       key = std::move(**found);  // a failing or empty look-up folds nothing
     }
     if (key) {
-      if (auto r = fold_order_answer(db, *key, answer, methods); !r) return fail(std::move(r.error()));
+      auto row = ledger_get(db, kOrder, *key);
+      if (!row) return fail(std::move(row.error()));
+      if (auto r = fold_order_answer_on(db, *key, *row, answer, methods, ack); !r) return fail(std::move(r.error()));
     }
     append(views, {store::view::orders, store::view::tills});
     return true;
@@ -188,27 +213,27 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   if (op == store::op::settle_open_ticket && answer_id) {
     const std::string key(entity_id.value_or(json_text(answer, "open_ticket_id").value_or(*answer_id)));
     auto r = fold_unless_delivered(db, kOrder, key,
-                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods); });
+                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills, store::view::open_tickets});
     return true;
   }
   if ((op == store::op::open_till || op == store::op::open_shift) && answer_id) {
     auto r = fold_unless_delivered(db, kTill, *answer_id,
-                                   [&](const auto& row) { return till_open_fold(db, *answer_id, row, answer); });
+                                   [&](const auto& row) { return till_open_fold(db, *answer_id, row, answer, ack); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::tills});
     return true;
   }
   if (op == store::op::close_till || op == store::op::close_shift) {
-    if (auto r = till_close_fold(db, answer); !r) return fail(std::move(r.error()));
+    if (auto r = till_close_fold(db, answer, ack); !r) return fail(std::move(r.error()));
     append(views, {store::view::tills});
     return true;
   }
   if (op == store::op::refund_order && answer_id) {
     const std::string key = entity_id ? std::string(*entity_id) : ledger_client_key(kRefund, answer).value_or("");
     auto r = fold_unless_delivered(db, kRefund, key,
-                                   [&](const auto& row) { return record_fold(db, kRefund, key, row, answer); });
+                                   [&](const auto& row) { return record_fold(db, kRefund, key, row, answer, ack); });
     if (!r) return fail(std::move(r.error()));
     if (auto status = refunded_order_status(db, answer); !status) return fail(std::move(status.error()));
     append(views, {store::view::refunds, store::view::orders, store::view::tills});
@@ -218,7 +243,7 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
     const std::string key =
         entity_id ? std::string(*entity_id) : ledger_client_key(kCashMovement, answer).value_or("");
     auto r = fold_unless_delivered(db, kCashMovement, key,
-                                   [&](const auto& row) { return record_fold(db, kCashMovement, key, row, answer); });
+                                   [&](const auto& row) { return record_fold(db, kCashMovement, key, row, answer, ack); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::cash_movements, store::view::tills});
     return true;
@@ -262,13 +287,15 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
                                std::span<const menu::CachedPaymentMethod> methods) {
   auto row = ledger_get(db, kOrder, key);
   if (!row) return fail(std::move(row.error()));
-  return fold_order_answer_on(db, key, *row, answer, methods);
+  AckSeq none;
+  return fold_order_answer_on(db, key, *row, answer, methods, none);
 }
 
 namespace {
 
 Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
-                                  const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods) {
+                                  const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods,
+                                  AckSeq& ack) {
   const json::Value* stored = stored_record(row);
   json::Value merged = merge_answer_fields(stored, answer);
   merged.set("idempotency_key", json::Value(key));
@@ -326,29 +353,47 @@ Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std
       if (auto r = order_details_put(db, *id, answer); !r) return r;
     }
   }
-  auto written = write_acked(db, kOrder, key, merged);
+  auto written = write_acked(db, kOrder, key, merged, ack);
   if (!written) return fail(std::move(written.error()));
   return {};
+}
+
+// The answer's sequence on the entity's row where the fold did not write it: the row the item
+// names once the fold is done (a merge of duplicates may have moved the item to another key).
+Result<void> ack_seq_after(LedgerConn db, const store::OutboxEntry& entry, const AckSeq& ack) {
+  if (ack.written || ack.seq <= 0 || !entry.entity_type) return {};
+  auto entity = db.conn.query_optional<std::optional<std::string>>("SELECT entity_id FROM outbox WHERE seq=?1", entry.seq);
+  if (!entity) return fail(sqlite::to_velto_error(entity.error()));
+  if (!*entity || !**entity) return {};
+  return ledger_set_ack_seq(db, *entry.entity_type, ***entity, ack.seq);
 }
 
 }  // namespace
 
 Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
-                                               std::span<const menu::CachedPaymentMethod> methods) {
+                                               std::span<const menu::CachedPaymentMethod> methods,
+                                               std::int64_t ack_seq) {
   std::vector<std::string> views{std::string(store::view::outbox)};
+  AckSeq ack{ack_seq, entry.entity_type, entry.entity_id};
   if (answer) {
-    auto handled = fold_branch(db, entry, *answer, methods, views);
+    auto handled = fold_branch(db, entry, *answer, methods, views, ack);
     if (!handled) return fail(std::move(handled.error()));
-    if (*handled) return views;
+    if (*handled) {
+      if (auto r = ack_seq_after(db, entry, ack); !r) return fail(std::move(r.error()));
+      return views;
+    }
   }
   if (!entry.entity_id) return views;
   const auto kind = entry.entity_type ? ledger_kind_of(*entry.entity_type) : std::nullopt;
   if (!kind) return views;
+  // The row's acknowledgement and the answer's sequence in one write: the rows this sets acked
+  // are the ones ledger_set_ack_seq records a sequence on.
   const LedgerTableName t = ledger_table_of(*kind);
-  const std::string sql = "UPDATE " + std::string(t.table) + " SET acked=1, local_updated_at=?1 WHERE " +
-                          std::string(t.key_column) + "=?2 AND srv_seq=0";
-  if (auto r = db.conn.execute(sql, db.now_ms(), *entry.entity_id); !r) return fail(sqlite::to_velto_error(r.error()));
+  const std::string sql = "UPDATE " + std::string(t.table) +
+                          " SET acked=1, local_updated_at=?1, ack_seq=CASE WHEN ?3 > 0 THEN MAX(COALESCE(ack_seq, 0), ?3)"
+                          " ELSE ack_seq END WHERE " + std::string(t.key_column) + "=?2 AND srv_seq=0";
+  if (auto r = db.conn.execute(sql, db.now_ms(), *entry.entity_id, ack_seq); !r) return fail(sqlite::to_velto_error(r.error()));
   for (auto& v : store::views_for_op_type(entry.op_type)) views.push_back(std::move(v));
   return views;
 }

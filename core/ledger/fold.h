@@ -3,8 +3,9 @@
 // The outbox drain calls fold_acked_op for each item the server accepted, in the transaction in
 // which it marks the item acknowledged, and broadcasts the views it returns after commit. Rows are
 // written with ServerAcked (origin "server", acked 1, srv_seq kept), so a row stays
-// "acknowledged, awaiting the feed" until the change feed delivers the server's version; the drain
-// records the answer's sync sequence itself (ledger_set_ack_seq). Queued commands behind the
+// "acknowledged, awaiting the feed" until the change feed delivers the server's version. The answer's
+// sync sequence (`ack_seq`, 0 for none) is recorded on the row of the item's entity as
+// ledger_set_ack_seq records it, in the fold's own write of that row where it writes one. Queued commands behind the
 // acknowledged one (a void after a sale, a close after an opening) are laid over the row again.
 //
 // The answer to a command that made the record (a sale, a settled ticket, an opening, a refund, a
@@ -47,7 +48,8 @@ namespace velto::ledger {
 
 Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
-                                               std::span<const menu::CachedPaymentMethod> methods);
+                                               std::span<const menu::CachedPaymentMethod> methods,
+                                               std::int64_t ack_seq = 0);
 
 // Writes the server's order answer into the order row `key`: the answer's fields over the stored
 // record, the key as "idempotency_key", open cash flags of legs and tip filled (the stored leg of

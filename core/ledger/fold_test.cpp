@@ -24,12 +24,12 @@ class FoldTest : public test::LedgerFixture {
     return store::read_outbox_row(st).value().value();
   }
   // As the drain does: the item is acknowledged in the transaction that folds its answer.
-  Result<Views> fold(std::int64_t seq, std::optional<std::string_view> answer) {
+  Result<Views> fold(std::int64_t seq, std::optional<std::string_view> answer, std::int64_t ack_seq = 0) {
     exec("UPDATE outbox SET status='acked' WHERE seq=" + std::to_string(seq));
     const store::OutboxEntry e = entry(seq);
     std::optional<json::Value> a;
     if (answer) a = j(*answer);
-    return in_tx([&](LedgerConn db) { return fold_acked_op(db, e, a, methods); });
+    return in_tx([&](LedgerConn db) { return fold_acked_op(db, e, a, methods, ack_seq); });
   }
   std::string raw(std::string_view type, std::string_view key) { return json::to_string(get(type, key)->raw); }
 };
@@ -152,6 +152,42 @@ TEST_F(FoldTest, OtherCommandsOnlyMarkAnUnseenRowAcknowledged) {
   // attach_customer with its field: the customer lands on the order, null included.
   EXPECT_EQ(fold(queue("x5", "attach_customer", "order", "B"), R"({"customer_id":null})").value(), (Views{"outbox", "orders"}));
   EXPECT_EQ(raw(kOrder, "B"), R"({"customer_id":null,"idempotency_key":"B"})");
+}
+
+TEST_F(FoldTest, TheAnswersSyncSequenceLandsOnTheItemsRowUntilTheFeedHasIt) {
+  write(kOrder, "seen", R"({"idempotency_key":"seen"})", LedgerWriteOrigin::ServerFeed(4));
+  write(kOrder, "later", R"({"idempotency_key":"later"})", LedgerWriteOrigin::ServerAcked());
+  exec("UPDATE ledger_orders SET ack_seq=30 WHERE okey='later'");
+  write(kTill, "T", R"({"id":"T","status":"open"})", LedgerWriteOrigin::Local());
+  write(kTill, "L", R"({"id":"L","status":"open"})", LedgerWriteOrigin::Local());
+  write(kOrder, "plain", R"({"idempotency_key":"plain"})", LedgerWriteOrigin::Local());
+  struct Case {
+    const char* what;
+    const char* op;
+    const char* type;
+    const char* key;
+    std::optional<std::string_view> answer;
+    std::string_view row_type;
+    const char* row;
+    Book book;
+  } cases[] = {
+      {"a new sale", "create_order", "order", "new", R"({"id":"S1"})", kOrder, "new", {"server", 0, 1, 20, {}}},
+      {"a sale the feed delivered first", "create_order", "order", "seen", R"({"id":"S2"})", kOrder, "seen",
+       {"server", 4, 0, {}, {}}},
+      {"never lowered", "void_order", "order", "later", R"({"id":"S3"})", kOrder, "later", {"server", 0, 1, 30, {}}},
+      {"a cash movement", "cash_movement", "cash_movement", "C1", R"({"id":"SC","client_ref":"C1"})", kCashMovement,
+       "C1", {"server", 0, 1, 20, {}}},
+      {"an opening", "open_till", "till", "T", R"({"id":"T"})", kTill, "T", {"server", 0, 1, 20, {}}},
+      {"an opening answered under another id", "open_till", "till", "L", R"({"id":"L2"})", kTill, "L",
+       {"local", 0, 0, {}, {}}},
+      {"a command without a fold of its own", "print_receipt", "order", "plain", std::nullopt, kOrder, "plain",
+       {"local", 0, 1, 20, {}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(fold(queue(std::string("i-") + c.key, c.op, c.type, c.key), c.answer, 20)) << c.what;
+    EXPECT_EQ(book(c.row_type, c.row), c.book) << c.what;
+  }
+  EXPECT_EQ(book(kTill, "L2"), (Book{"server", 0, 1, {}, {}}));  // not the item's row
 }
 
 TEST(MergeAnswerFields, TopLevelFieldsReplaceWhole) {

@@ -55,8 +55,10 @@ bool is_indexed(LedgerKind kind, std::string_view column) {
 
 // One insert-or-update per table and origin. The origin's bookkeeping is part of the statement:
 // a row that stands keeps srv_seq and acked where the origin keeps them, and a feed write clears
-// ack_seq and peer_seq in the same statement. Bound: key, data columns, raw, srv_raw, origin,
-// local_updated_at, srv_seq, acked [, peer_seq].
+// ack_seq and peer_seq in the same statement, and an acknowledgement records its answer's sync
+// sequence as ledger_set_ack_seq would right after it (a row not yet seen in the feed, never
+// lowered; 0 for none). Bound: key, data columns, raw, srv_raw, origin, local_updated_at, srv_seq,
+// acked [, peer_seq | ack_seq].
 std::string make_upsert(LedgerKind kind, Kind origin, bool keep_indexed) {
   const LedgerTableName n = ledger_table_of(kind);
   const auto cols = data_columns(kind);
@@ -64,12 +66,15 @@ std::string make_upsert(LedgerKind kind, Kind origin, bool keep_indexed) {
   sql.append(n.table).append("(").append(n.key_column);
   for (auto c : cols) sql.append(", ").append(c);
   sql.append(", raw, srv_raw, origin, local_updated_at, srv_seq, acked");
+  const bool extra = origin == Kind::peer || origin == Kind::server_acked;
   if (origin == Kind::peer) sql.append(", peer_seq");
+  if (origin == Kind::server_acked) sql.append(", ack_seq");
   sql.append(") VALUES(");
-  const std::size_t params = 1 + cols.size() + 6 + (origin == Kind::peer ? 1 : 0);
+  const std::size_t params = 1 + cols.size() + 6 + (extra ? 1 : 0);
   for (std::size_t i = 1; i <= params; ++i) {
     if (i > 1) sql.append(",");
-    sql.append("?").append(std::to_string(i));
+    if (origin == Kind::server_acked && i == params) sql.append("NULLIF(?").append(std::to_string(i)).append(", 0)");
+    else sql.append("?").append(std::to_string(i));
   }
   sql.append(")\n  ON CONFLICT(").append(n.key_column).append(") DO UPDATE SET ");
   for (auto c : cols) {
@@ -83,7 +88,11 @@ std::string make_upsert(LedgerKind kind, Kind origin, bool keep_indexed) {
   sql.append("raw=excluded.raw, srv_raw=excluded.srv_raw, origin=excluded.origin, local_updated_at=excluded.local_updated_at");
   switch (origin) {
     case Kind::server_feed: sql.append(", srv_seq=excluded.srv_seq, acked=0, ack_seq=NULL, peer_seq=NULL"); break;
-    case Kind::server_acked: sql.append(", acked=1"); break;
+    case Kind::server_acked:
+      sql.append(", acked=1, ack_seq=CASE WHEN excluded.ack_seq IS NOT NULL AND ").append(n.table);
+      sql.append(".srv_seq=0 THEN MAX(COALESCE(").append(n.table).append(".ack_seq, 0), excluded.ack_seq) ELSE ");
+      sql.append(n.table).append(".ack_seq END");
+      break;
     case Kind::peer: sql.append(", srv_seq=0, acked=0, peer_seq=excluded.peer_seq"); break;
     case Kind::server:
     case Kind::local: break;
@@ -494,7 +503,7 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
     b(db.now_ms());
     b(origin.kind == Kind::server_feed ? origin.seq : std::int64_t{0});
     b(origin.kind == Kind::server_acked ? std::int64_t{1} : std::int64_t{0});
-    if (origin.kind == Kind::peer) b(origin.seq);
+    if (origin.kind == Kind::peer || origin.kind == Kind::server_acked) b(origin.seq);
     if (!b.ok()) return fail(sqlite::to_velto_error(b.error()));
     for (;;) {
       auto s = st->step();

@@ -11,7 +11,7 @@
 //   origin        origin    srv_seq        acked    afterwards
 //   ServerFeed(s) "server"  s              0        ack_seq and peer_seq cleared
 //   Server        "server"  kept           kept
-//   ServerAcked   "server"  kept           1
+//   ServerAcked   "server"  kept           1        ack_seq raised to its seq (> 0) while srv_seq is 0
 //   Local         "local"   kept           kept
 //   Peer(s)       "peer"    0              0        peer_seq = s
 //
@@ -45,14 +45,17 @@ struct LedgerWriteOrigin {
   enum class Kind : std::uint8_t { server_feed, server, server_acked, local, peer };
 
   Kind kind = Kind::local;
-  std::int64_t seq = 0;  // the feed sequence (ServerFeed) or the sequence a peer claimed (Peer)
+  // The feed sequence (ServerFeed), the sequence a peer claimed (Peer), or the answer's sync
+  // sequence (ServerAcked, 0 for none).
+  std::int64_t seq = 0;
 
   // A server version delivered by the change feed with its sequence.
   static constexpr LedgerWriteOrigin ServerFeed(std::int64_t seq) { return {Kind::server_feed, seq}; }
   // A server version without a feed sequence (a fetched record, a direct request's answer).
   static constexpr LedgerWriteOrigin Server() { return {Kind::server, 0}; }
-  // The server's answer to a replayed command of this terminal.
-  static constexpr LedgerWriteOrigin ServerAcked() { return {Kind::server_acked, 0}; }
+  // The server's answer to a replayed command of this terminal; with `ack_seq` above 0, the sync
+  // sequence the answer named, recorded in the same write as ledger_set_ack_seq records it.
+  static constexpr LedgerWriteOrigin ServerAcked(std::int64_t ack_seq = 0) { return {Kind::server_acked, ack_seq}; }
   // The projection of a local command.
   static constexpr LedgerWriteOrigin Local() { return {Kind::local, 0}; }
   // A LAN peer's record with the feed sequence it claimed.

@@ -156,6 +156,11 @@ Result<void> outbox_defer(Store& store, std::int64_t seq, std::int64_t next_atte
   return write_one(store, kDefer, seq, next_attempt_at);
 }
 
+Result<void> outbox_defer_unanswered(Store& store, std::int64_t seq, std::int64_t next_attempt_at) {
+  return write_one(store, "UPDATE outbox SET status='pending', next_attempt_at=?2, last_error=NULL WHERE seq=?1", seq,
+                   next_attempt_at);
+}
+
 Result<void> outbox_defer(const StoreLock& locked, std::int64_t seq, std::int64_t next_attempt_at) {
   return done_or_fail(locked.conn().execute(kDefer, seq, next_attempt_at));
 }
@@ -196,8 +201,9 @@ Result<void> outbox_revive_with_payload(Store& store, std::int64_t seq, std::str
 }
 
 Result<std::uint32_t> outbox_release_untried(Store& store) {
-  return write_count(
-      store, "UPDATE outbox SET next_attempt_at=0 WHERE status='pending' AND attempts=0 AND next_attempt_at>0");
+  return write_count(store,
+                     "UPDATE outbox SET next_attempt_at=0 WHERE status='pending' AND next_attempt_at>0"
+                     " AND (attempts=0 OR last_error IS NULL)");
 }
 
 Result<void> outbox_set_payload(Store& store, std::int64_t seq, std::string_view payload) {

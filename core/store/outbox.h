@@ -138,6 +138,10 @@ Result<void> outbox_schedule_retry(Store& store, std::int64_t seq, std::string_v
 // Back to pending, not before `next_attempt_at`; attempts and error unchanged.
 Result<void> outbox_defer(Store& store, std::int64_t seq, std::int64_t next_attempt_at);
 Result<void> outbox_defer(const StoreLock& locked, std::int64_t seq, std::int64_t next_attempt_at);
+// Back to pending, not before `next_attempt_at`, after a try that met no answer of the service
+// (the network, or a gateway in front of the service): attempts unchanged, the error cleared, so
+// that the item waits on the connection alone (outbox_release_untried).
+Result<void> outbox_defer_unanswered(Store& store, std::int64_t seq, std::int64_t next_attempt_at);
 // Dead with the error (a refused capability stays); publishes "outbox".
 Result<void> outbox_mark_dead(Store& store, std::int64_t seq, std::string_view error);
 // Dead with the error and the capability the server refused; publishes "outbox".
@@ -151,7 +155,8 @@ Result<std::uint32_t> outbox_revive_dead_for_till(Store& store, std::string_view
 // A dead item back to pending with a new payload, its refused capability cleared; publishes
 // "outbox" (also when the item was not dead and nothing changed).
 Result<void> outbox_revive_with_payload(Store& store, std::int64_t seq, std::string_view payload);
-// Pending items never tried but deferred become ready now; the number changed.
+// Pending items deferred that no answer of the service holds back (never tried, or whose last try
+// met no answer: no attempt counted, or no error kept) become ready now; the number changed.
 Result<std::uint32_t> outbox_release_untried(Store& store);
 // Replaces the payload, whatever the status.
 Result<void> outbox_set_payload(Store& store, std::int64_t seq, std::string_view payload);

@@ -6,8 +6,9 @@
 // keep the server clock skew of the answer's Date header (the core's skew and kv
 // "clock_skew_secs", a failed write ignored; no usable Date leaves both); push-now does not.
 //
-// probe_connectivity: the probe; answered: skew, reachable, the never-tried outbox items released
-//   (store::outbox_release_untried, a failure ignored), true. Unanswered: false, nothing changed.
+// probe_connectivity: the probe; answered: skew, reachable, the outbox items that only the
+//   connection held back released (never tried, or whose last try met no answer:
+//   store::outbox_release_untried, a failure ignored), true. Unanswered: false, nothing changed.
 // refresh_connectivity:
 //   1. was the session online (false when nobody is signed in);
 //   2. the probe. Answered: skew; reachable; auth::refresh_token_and_permissions; release; drain;

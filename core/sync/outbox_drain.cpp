@@ -171,7 +171,8 @@ std::string_view trim_answer(std::string_view s) {
 
 }  // namespace
 
-Result<void> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id, std::uint64_t n) {
+Result<std::uint64_t> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id,
+                                              std::uint64_t n) {
   const std::string key = "order_base:" + till_id;
   auto current = store::kv_value_on(locked.conn(), key);
   if (!current) return fail(std::move(current.error()));
@@ -179,8 +180,11 @@ Result<void> raise_order_number_base(const store::StoreLock& locked, const std::
   if (*current) {
     if (auto parsed = text::parse_decimal_i64(**current); parsed && *parsed > 0) stored = static_cast<std::uint64_t>(*parsed);
   }
-  if (stored >= n) return {};
-  return store::kv_set_on(locked.conn(), key, std::to_string(n), locked.store().now_stamp());
+  if (stored >= n) return stored;
+  if (auto r = store::kv_set_on(locked.conn(), key, std::to_string(n), locked.store().now_stamp()); !r) {
+    return fail(std::move(r.error()));
+  }
+  return n;
 }
 
 namespace {
@@ -219,8 +223,13 @@ Result<void> mark_ticket_customer_sent(const store::StoreLock& locked, const std
   return store::kv_set_on(locked.conn(), key, json::to_string(next), locked.store().now_stamp());
 }
 
+// What a pass last read or wrote of each till's order-number base. The base only ever rises, so a
+// number at or below it leaves the base as it is without a look at the store.
+using KnownBases = std::vector<std::pair<std::string, std::uint64_t>>;
+
 // The highest order number each till's acknowledged sales of one commit carried: the till's
-// order-number base is raised once per till and commit, not once per sale.
+// order-number base is raised once per till and commit, not once per sale, and only by a number
+// above what the pass knows of it.
 class OrderBases {
  public:
   void note(const std::string& till_id, std::uint64_t n) {
@@ -232,9 +241,25 @@ class OrderBases {
     }
     tills_.emplace_back(till_id, n);
   }
-  Result<void> raise(const store::StoreLock& locked) const {
+  Result<void> raise(const store::StoreLock& locked, KnownBases& known) const {
     for (const auto& [till, most] : tills_) {
-      if (auto r = raise_order_number_base(locked, till, most); !r) return r;
+      auto at = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == till; });
+      if (at == known.end()) {
+        auto now = raise_order_number_base(locked, till, most);
+        if (!now) return fail(std::move(now.error()));
+        known.emplace_back(till, *now);
+        continue;
+      }
+      if (most <= at->second) continue;
+      // Past its first look the pass writes without reading; a base another writer raised
+      // above `most` in the meantime (a sign-in, between two commits) stays as it is.
+      auto r = locked.conn().execute(
+          "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3)\n"
+          "  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at\n"
+          "  WHERE NOT (kv.v <> '' AND kv.v NOT GLOB '*[^0-9]*' AND length(kv.v) < 19 AND CAST(kv.v AS INTEGER) >= ?4)",
+          "order_base:" + till, std::to_string(most), locked.store().now_stamp(), static_cast<std::int64_t>(most));
+      if (!r) return fail(sqlite::to_velto_error(r.error()));
+      at->second = most;
     }
     return {};
   }
@@ -391,6 +416,12 @@ ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainVal
   if (!answer) {
     net::CallFailure& failure = answer.error();
     if (failure.body) slots.error = ErrorAnswer{failure.status, *failure.body};
+    const bool gateway = failure.status == 502 || failure.status == 503 || failure.status == 504;
+    const auto service_body = [&] {
+      auto parsed = json::parse(*failure.body);
+      return parsed && parsed->is_object();
+    };
+    slots.unanswered = !failure.body || (gateway && !service_body());
     // The service's own refusal carries its code; a 403 without one came from something in between.
     if (failure.status == 403 && failure.body && net::error_body_code(*failure.body)) {
       return outcome(ReplayKind::refused, failure.error.display());
@@ -468,6 +499,7 @@ class OutboxDrain::Pass {
   bool read_all_ = false;                     // no due item is left past read_up_to_
 
   bool acked_any_ = false;
+  KnownBases known_bases_;
   std::optional<std::vector<menu::CachedPaymentMethod>> methods_;  // read at the first acknowledgement
   std::string signed_in_;
 
@@ -615,6 +647,7 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
   if (!methods_ && !answered_.empty()) methods_ = menu::cached_payment_methods(store_);
   std::vector<std::string> folded_views;
   std::vector<std::string> notes;
+  KnownBases known = known_bases_;  // kept once the commit is
   auto tx = store::write_in_store_tx(
       store_, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
@@ -628,22 +661,12 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
           if (item.op_type == store::op::create_order && a.slots.answer && a.server_id) {
             if (auto r = staff::note_staff_drinks_due(locked, item, *a.slots.answer); !r) return fail(std::move(r.error()));
           }
-          auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods_);
+          auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods_, a.slots.answer_seq.value_or(0));
           if (!folded) return fail(std::move(folded.error()));
           folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
                               std::make_move_iterator(folded->end()));
-          if (item.entity_type && a.slots.answer_seq) {
-            auto entity = locked.conn().query_optional<std::optional<std::string>>(
-                "SELECT entity_id FROM outbox WHERE seq=?1", item.seq);
-            if (!entity) return fail(sqlite::to_velto_error(entity.error()));
-            if (*entity && **entity) {
-              if (auto r = ledger::ledger_set_ack_seq(db, *item.entity_type, ***entity, *a.slots.answer_seq); !r) {
-                return fail(std::move(r.error()));
-              }
-            }
-          }
         }
-        if (auto r = bases.raise(locked); !r) return fail(std::move(r.error()));
+        if (auto r = bases.raise(locked, known); !r) return fail(std::move(r.error()));
         for (const std::size_t at : unsent) {
           if (auto r = store::outbox_unmark_inflight(locked, due_[at].seq); !r) return fail(std::move(r.error()));
         }
@@ -651,6 +674,7 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
       });
   if (!tx) return fail(std::move(tx.error()));
   cursor_ = *tx;
+  known_bases_ = std::move(known);
   note_views(std::move(folded_views));
   for (const std::string& note : notes) log_.append("warn", note);
   for (const Answered& a : answered_) {
@@ -672,6 +696,11 @@ Result<bool> OutboxDrain::Pass::take_outcome(std::size_t at, ReplayOutcome resul
   const std::string& op = item.op_type;
   switch (result.kind) {
     case ReplayKind::acked:
+      if (drain_.held_by_network_.exchange(false)) {
+        // The service answers again: what only the connection held back goes now (the rest
+        // of this pass, or the next).
+        (void)store::outbox_release_untried(store_);
+      }
       session::set_session_online(session_, true);
       answered_.push_back(Answered{at, std::move(result.server_id), std::move(slots)});
       if (!first_answer_ns_) first_answer_ns_ = store_.clock().monotonic_nanos();
@@ -710,10 +739,22 @@ Result<bool> OutboxDrain::Pass::take_outcome(std::size_t at, ReplayOutcome resul
       return false;
     case ReplayKind::offline:
       session::set_session_online(session_, false);
-      if (auto r = store::outbox_defer(store_, item.seq, now_ms() + kOfflineWaitMs); !r) return fail(std::move(r.error()));
+      drain_.held_by_network_.store(true);
+      if (auto r = store::outbox_defer_unanswered(store_, item.seq, now_ms() + kOfflineWaitMs); !r) {
+        return fail(std::move(r.error()));
+      }
       end.stop = true;
       return false;
     case ReplayKind::transient: {
+      if (slots.unanswered && !op.starts_with("wenra_")) {
+        // Nothing of the service refused it: it waits on the connection, not a backoff of its
+        // own, and the try is not counted against it.
+        drain_.held_by_network_.store(true);
+        if (auto r = store::outbox_defer_unanswered(store_, item.seq, now_ms() + kOfflineWaitMs); !r) {
+          return fail(std::move(r.error()));
+        }
+        return true;
+      }
       const std::int64_t n = item.attempts + 1;
       if (n < kMaxTries || op.starts_with("wenra_")) {
         auto r = store::outbox_schedule_retry(store_, item.seq, result.message, now_ms() + retry_backoff_ms(n, item.seq));

@@ -37,11 +37,18 @@
 // | rejected    | dead with its text                        | next (log error)                      |
 // | refused     | dead with its text and refused capability | next (log error)                      |
 // | auth_failed | pending again in 15 s                     | stop; session paused                  |
-// | offline     | pending again in 15 s                     | stop; the 2nd in a row: offline       |
+// | offline     | pending again in 15 s, error cleared      | stop; the 2nd in a row: offline       |
 // | transient   | retry after backoff; dead on the 8th try  | next                                  |
+// |  unanswered | pending again in 15 s, error cleared,     | next                                  |
+// |             | not counted as a try                      |                                       |
 // | paced       | pending again in 2 s, retry timer 2 s     | stop                                  |
 // | deferred    | pending again in 5 min                    | next (log info)                       |
 //
+//    A transient failure is unanswered when the try met no answer of the service (no reply, or a
+//    gateway's 502, 503 or 504 whose body is no JSON object). An item held back by an offline
+//    or unanswered try waits on the connection alone: it is released (store::outbox_release_untried)
+//    when a probe is answered (connectivity.h) and at the first answer after such a try, and goes
+//    in that pass or the next; an item the service itself failed keeps its backoff.
 //    On a stop the batch's answers so far are committed and its items not yet sent are pending
 //    again. A rejected or refused "set_ticket_customer" is dropped instead (the settle carries the
 //    customer). A queued attendance call of a person not signed in waits 2 s and the pass goes on
@@ -109,6 +116,9 @@ struct ReplaySlots {
   std::optional<json::Value> answer;      // the 2xx answer, when a JSON object
   std::optional<std::int64_t> answer_seq;  // x-velto-sync-seq
   std::optional<ErrorAnswer> error;        // status and text of a failed answer
+  // The try met no answer of the service: no connection or reply, or a gateway's 502, 503 or 504
+  // whose body is no JSON object (the service's own errors are).
+  bool unanswered = false;
 };
 
 // What one pass reads of the terminal, read by its caller when the pass is asked for.
@@ -149,6 +159,8 @@ class OutboxDrain {
   const Host host_;
   std::mutex flush_lock_;  // held for one pass
   std::atomic<std::uint64_t> replays_started_{0};
+  // An item waits on the connection alone (its try met no answer): the next answer releases it.
+  std::atomic<bool> held_by_network_{false};
   std::optional<std::int64_t> last_housekeeping_ns_;  // under flush_lock_
 };
 
@@ -157,7 +169,9 @@ class OutboxDrain {
 std::uint32_t remove_outbox_exports(store::Store& store, const std::string& db_path);
 
 // Raises kv "order_base:" + till id to `n` when `n` is larger than the stored value (a missing or
-// unreadable value counts as 0); the caller holds the store lock inside its transaction.
-Result<void> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id, std::uint64_t n);
+// unreadable value counts as 0); the caller holds the store lock inside its transaction. The base
+// it leaves.
+Result<std::uint64_t> raise_order_number_base(const store::StoreLock& locked, const std::string& till_id,
+                                              std::uint64_t n);
 
 }  // namespace velto::sync

@@ -24,6 +24,7 @@
 #include "core/sync/scheduler.h"
 #include "core/text/catalog.h"
 #include "core/wiring/outbox_wiring.h"
+#include "core/wiring/pull_wiring.h"
 #include "testing/fake_cloud.h"
 
 namespace velto::sync::outbox_drain_test {
@@ -41,23 +42,33 @@ std::string sale_payload() {
          R"("}})";
 }
 
-class OutboxDrainTest : public ::testing::Test {
- protected:
+// A core of its own, signed in with a token, its scheduler paused: the test runs every pass itself.
+struct SignedInCore {
   FakeCloud cloud;
   velto::testing::ManualClock clock;
   velto::testing::ManualSleeper sleeper{clock};
   std::shared_ptr<Core> core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
-  ~OutboxDrainTest() { velto::test::release_core(core); }
   store::Store& store = core->store();
 
-  OutboxDrainTest() {
+  SignedInCore() {
     session::SessionState state;
     state.snapshot.user_id = "U1";
     state.snapshot.online = true;
     test::sign_in(*core, state);
     core->net().set_token("tok");
-    core->scheduler().set_paused(true);  // the test runs every pass itself
+    core->scheduler().set_paused(true);
   }
+  ~SignedInCore() { velto::test::release_core(core); }
+};
+
+class OutboxDrainTest : public ::testing::Test {
+ protected:
+  SignedInCore one;
+  FakeCloud& cloud = one.cloud;
+  velto::testing::ManualClock& clock = one.clock;
+  velto::testing::ManualSleeper& sleeper = one.sleeper;
+  std::shared_ptr<Core>& core = one.core;
+  store::Store& store = one.store;
 
   std::int64_t queue(const std::string& id, const std::string& op, std::string payload,
                      std::optional<std::string> till = std::nullopt, std::optional<std::string> entity = std::nullopt,
@@ -131,6 +142,24 @@ TEST_F(OutboxDrainTest, AckedSaleMapsItsIdRaisesTheOrderBaseAndRecordsTheSyncSeq
   EXPECT_EQ(sent[0].header("authorization"), "Bearer tok");
 }
 
+// A sale's payload whose body carries its key.
+std::string keyed_sale_payload(const std::string& key) {
+  return R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + key +
+         R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
+}
+
+// A sale of `till` queued under `id`.
+void queue_sale(store::Store& store, const std::string& id, const std::string& till) {
+  store::NewOutboxEntry e;
+  e.id = e.idempotency_key = id;
+  e.op_type = "create_order";
+  e.payload = keyed_sale_payload(id);
+  e.event_at = "2024-07-15T09:00:00+00:00";
+  e.user_id = "U1";
+  e.till_id = till;
+  EXPECT_TRUE(store::outbox_enqueue(store, e));
+}
+
 // The answers committed together raise each till's order-number base once, to the highest number
 // its sales were given, whatever order the answers came in; a till whose base is already higher
 // keeps it. A store failure at any use of the pass leaves every item and base as it was for the
@@ -143,30 +172,13 @@ TEST(OutboxDrainOrderBase, OneCommitRaisesEachTillsBaseToItsHighestAnswerAndAFai
   const std::map<std::string, int> numbers = {{a1, 5}, {a2, 9}, {b1, 3}, {a3, 7}};
   // Each pass on a fresh core; with `fail_at`, a first pass meets a store failure at that use.
   auto run = [&](std::optional<std::uint32_t> fail_at, std::map<std::string, int>& answered) {
-    FakeCloud cloud;
-    velto::testing::ManualClock clock;
-    velto::testing::ManualSleeper sleeper{clock};
-    auto core = test::make_test_core(clock, sleeper, {.base_url = cloud.base_url()}).value();
-    session::SessionState state;
-    state.snapshot.user_id = "U1";
-    state.snapshot.online = true;
-    test::sign_in(*core, state);
-    core->net().set_token("tok");
-    core->scheduler().set_paused(true);
-    store::Store& store = core->store();
+    SignedInCore one;
+    FakeCloud& cloud = one.cloud;
+    auto& core = one.core;
+    store::Store& store = one.store;
     EXPECT_TRUE(store.kv_set("order_base:T", "8"));
     EXPECT_TRUE(store.kv_set("order_base:U", "10"));
-    for (const auto& [id, till] : sales) {
-      store::NewOutboxEntry e;
-      e.id = e.idempotency_key = id;
-      e.op_type = "create_order";
-      e.payload = R"({"request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" + id +
-                  R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("}})";
-      e.event_at = "2024-07-15T09:00:00+00:00";
-      e.user_id = "U1";
-      e.till_id = till;
-      EXPECT_TRUE(store::outbox_enqueue(store, e));
-    }
+    for (const auto& [id, till] : sales) queue_sale(store, id, till);
     std::mutex answered_mutex;
     cloud.script("POST", "/sync/replay", [&](const Request& r) {
       for (const auto& [id, n] : numbers) {
@@ -190,7 +202,6 @@ TEST(OutboxDrainOrderBase, OneCommitRaisesEachTillsBaseToItsHighestAnswerAndAFai
     EXPECT_EQ(store.kv_get("order_base:T").value(), "9");
     EXPECT_EQ(store.kv_get("order_base:U").value(), "10");
     for (const auto& [id, till] : sales) EXPECT_EQ(store.id_map_get("order", id).value(), "S-" + id) << id;
-    velto::test::release_core(core);
     return fired;
   };
   std::map<std::string, int> answered;
@@ -206,6 +217,40 @@ TEST(OutboxDrainOrderBase, OneCommitRaisesEachTillsBaseToItsHighestAnswerAndAFai
     for (const auto& [id, n] : numbers) EXPECT_GE(answered[id], 1) << id;
   }
   EXPECT_GT(k, 5u);
+}
+
+// A pass looks at a till's base once and then raises it without reading: a base another writer
+// raised meanwhile (a sign-in between two commits of the pass) is not lowered by a later answer,
+// and one left alone takes the pass's highest number.
+TEST(OutboxDrainOrderBase, ABaseRaisedElsewhereDuringThePassIsNotLowered) {
+  for (const bool raised_elsewhere : {true, false}) {
+    SignedInCore one;
+    FakeCloud& cloud = one.cloud;
+    auto& core = one.core;
+    store::Store& store = one.store;
+    EXPECT_TRUE(store.kv_set("order_base:T", "8"));
+    // 40 sales of one till: a first batch of 32 answers, committed, then the rest.
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40; ++i) {
+      const std::string n = std::to_string(10 + i);
+      ids.push_back("00000000-0000-4000-8000-0000000001" + n);
+      queue_sale(store, ids.back(), "T");
+    }
+    std::atomic<int> answers{0};
+    cloud.script("POST", "/sync/replay", [&](const Request& r) {
+      const int n = ++answers;
+      if (n == 33 && raised_elsewhere) EXPECT_TRUE(store.kv_set("order_base:T", "500"));
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (r.body.find(ids[i]) == std::string::npos) continue;
+        return Reply{.body = R"({"id":"S-)" + ids[i] + R"(","order_number":)" + std::to_string(100 + i) + "}"};
+      }
+      return Reply{.status = 400};
+    });
+    EXPECT_TRUE(velto::flush_outbox(*core));
+    EXPECT_EQ(answers.load(), 40);
+    EXPECT_EQ(store::outbox_pending_count(store).value(), 0u);
+    EXPECT_EQ(store.kv_get("order_base:T").value(), raised_elsewhere ? "500" : "139");
+  }
 }
 
 TEST_F(OutboxDrainTest, AnswersWithoutTheNeededIdRetryAndDieInsteadOfStoppingEveryPass) {
@@ -484,6 +529,73 @@ TEST_F(OutboxDrainTest, AnItemBehindItsTillsUnansweredItemInTheBatchStaysBackInO
   EXPECT_EQ(status(a2), "acked");
   std::lock_guard lock(notes_mutex);
   EXPECT_EQ(notes, (std::vector<std::string>{"n-a1", "n-b1", "n-a1", "n-a2"}));
+}
+
+// Sales tried while the service was away (no connection, or a gateway's 503 in front of it) wait
+// on the connection alone: once it is back (an answered probe, or the first answer of a pass) they
+// go in the next pass, with no backoff to wait out. A sale the service itself failed keeps its
+// backoff.
+TEST_F(OutboxDrainTest, SalesTriedWhileTheServiceWasAwayGoOnceItIsBackARefusedOneWaitsItsBackoff) {
+  const auto payload = keyed_sale_payload;
+  const auto sent = [&](const std::string& key) {
+    int n = 0;
+    for (const Request& r : cloud.requests()) n += r.body.find(key) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  const auto answered = [](const Request& r) {
+    return Reply{.body = R"({"id":"S-)" + r.body.substr(r.body.find("00000000-"), 36) + R"("})"};
+  };
+  for (const bool by_probe : {true, false}) {
+    SCOPED_TRACE(by_probe ? "back by the probe" : "back by the first answer");
+    const std::string round = by_probe ? "1" : "2";
+    const auto key = [&](const char* n) { return "00000000-0000-4000-8000-0000000" + round + n; };
+    const std::string a = key("00a1"), b = key("00b1"), c = key("00c1"), d = key("00d1");
+    // Away: A meets a portal's page (no answer of the service: offline), B a gateway's bare 503;
+    // C is the service's own failure.
+    const auto sa = queue(a, "create_order", payload(a), "TA" + round);
+    const auto sb = queue(b, "create_order", payload(b), "TB" + round);
+    const auto sc = queue(c, "create_order", payload(c), "TC" + round);
+    cloud.set_reply("POST", "/sync/replay", [&](const Request& r) {
+      if (r.body.find(a) != std::string::npos) {
+        return Reply{.headers = {{"Content-Type", "text/html"}}, .body = "<html>portal</html>"};
+      }
+      if (r.body.find(b) != std::string::npos) return Reply{.status = 503};
+      if (r.body.find(c) != std::string::npos) {
+        return Reply{.status = 500, .body = R"({"code":"INTERNAL","message":"db down"})"};
+      }
+      return answered(r);
+    });
+    flush();  // A: the pass stops
+    clock.advance(std::chrono::seconds(1));
+    flush();  // B and C
+    clock.advance(std::chrono::seconds(1));
+    for (const auto seq : {sa, sb, sc}) EXPECT_EQ(status(seq), "pending") << seq;
+    EXPECT_EQ(sent(a), 1);
+    EXPECT_EQ(sent(b), 1);
+    EXPECT_EQ(sent(c), 1);
+    EXPECT_EQ(entry(sb).attempts, 0);
+    EXPECT_EQ(entry(sc).attempts, 1);
+    EXPECT_GT(entry(sc).next_attempt_at, clock.now_unix_millis());
+
+    cloud.set_reply("POST", "/sync/replay", answered);
+    if (by_probe) {
+      ASSERT_TRUE(velto::probe_connectivity(*core));
+    } else {
+      queue(d, "create_order", payload(d), "TD" + round);  // a sale made as the service comes back
+      flush();
+      EXPECT_EQ(sent(d), 1);
+    }
+    flush();
+    EXPECT_EQ(status(sa), "acked");
+    EXPECT_EQ(status(sb), "acked");
+    EXPECT_EQ(sent(a), 2);
+    EXPECT_EQ(sent(b), 2);
+    EXPECT_EQ(status(sc), "pending");  // its own backoff still runs
+    EXPECT_EQ(sent(c), 1);
+    clock.advance(std::chrono::minutes(1));
+    flush();
+    EXPECT_EQ(status(sc), "acked");
+  }
 }
 
 TEST_F(OutboxDrainTest, CloseWaitsForItsTillsSalesAndTransientFailuresBackOff) {
