@@ -123,8 +123,9 @@ Window {
     width: 1280; height: 800; visible: true
     color: Theme.ground
     property var order: null
+    property var shared: null
     property Flickable scroller: canvas
-    FloorController { id: floorCtl; order: win.order }
+    FloorController { id: floorCtl; shared: win.shared }
     FloorCanvas { id: canvas; anchors.fill: parent; floor: floorCtl }
 })";
 
@@ -271,6 +272,7 @@ struct Scene {
       return;
     }
     root->setProperty("order", QVariant::fromValue<QObject*>(order.get()));
+    if (floor) root->setProperty("shared", QVariant::fromValue<QObject*>(shared.get()));
     if (!root->property("scroller").value<QQuickItem*>()) {
       settle([&] { return find_any(root.get(), QStringLiteral("bills-list")) != nullptr; });
       root->setProperty("scroller", QVariant::fromValue<QObject*>(find_any(root.get(), QStringLiteral("bills-list"))));
@@ -284,8 +286,13 @@ struct Scene {
   }
 };
 
-// Pans a screen's width one way and back while the zoom swings between 1 and 3 (the canvas's own
-// zoom, or the plain plan's).
+// Gestures as a person makes them: a pinch of 40 frames zooms in (then out, then in) between 1.3
+// and 2.7 while the plan pans, the pinch ends (the canvas lays its tables out at the zoom reached,
+// as its pinch handler does; the plain plan has nothing to lay out) and the plan pans on for 60
+// frames at rest. The frame where the pinch ends is counted with the rest: max_ms shows it.
+constexpr int kPinchFrames = 40;
+constexpr int kGestureFrames = 100;
+
 void pan_zoom(benchmark::State& state, const char* qml) {
   Scene scene(qml, true);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
@@ -295,10 +302,14 @@ void pan_zoom(benchmark::State& state, const char* qml) {
     return;
   }
   if (scene.order->facts()->floor_layout()) settle([&] { return find_any(scene.root.get(), QStringLiteral("table-t199")) != nullptr; });
+  const bool lays_out = flick->metaObject()->indexOfMethod("settleZoom()") >= 0;
   int n = 0;
   FrameTimer timer(window, [&] {
     ++n;
-    flick->setProperty("zoom", 2.0 - std::cos(n / 60.0));
+    const int gesture = n / kGestureFrames;
+    const int at = n % kGestureFrames;
+    if (at <= kPinchFrames) flick->setProperty("zoom", 2.0 - 0.7 * std::cos((gesture + double(at) / kPinchFrames) * M_PI));
+    if (at == kPinchFrames && lays_out) QMetaObject::invokeMethod(flick, "settleZoom");
     const double max_x = std::max(0.0, flick->property("contentWidth").toDouble() - flick->width());
     flick->setProperty("contentX", std::fmod(n * kStep, max_x + 1));
   });
