@@ -4,8 +4,8 @@
 //
 // Each item stands over the table's box; the chairs and the halo reach `extent` beyond it on every
 // side (place them with that margin). Sizes are on-screen pixels: the plan's units times its scale.
-// The halo's glow is blurred once per size, corner, spread and colour (the kit's shadow blur) and
-// kept; a pulse animates the item's opacity, never the blur.
+// The halo's glow is blurred once per size, corner, spread, colour and mode (the kit's shadow blur)
+// and kept, one image for every table alike; a pulse animates the item's opacity, never the blur.
 #pragma once
 
 #include <QColor>
@@ -103,7 +103,7 @@ class FloorHalo : public QQuickPaintedItem {
   explicit FloorHalo(QQuickItem* parent = nullptr);
   void paint(QPainter* painter) override;
   double extent() const { return 3 * spread_ + 2; }
-  // How many times the glow was blurred (kept images are not).
+  // How many times the glow took a new image (a new size, colour...; a kept one is not).
   int blurs() const { return blurs_; }
   void set_mode(const QString& v);
   void set_color(const QColor& v);
@@ -127,7 +127,8 @@ class FloorHalo : public QQuickPaintedItem {
 
 // The table's shadow: one, in `color` at 10 % under an occupied table and 5 % under a free one,
 // 2k below it and blurred 8k (k the plan's scale within 0.6..1.4); blurred once per size, corner,
-// colour and strength and kept. Stands `extent` beyond the table on every side.
+// colour and strength and kept, one image for every table alike. Stands `extent` beyond the table
+// on every side.
 class FloorShadow : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT

@@ -58,6 +58,10 @@ TEST(TablePaintersTest, TheGlowIsBlurredOnceAndKept) {
   halo.set_mode("ring");  // a ring alone blurs nothing
   painted(halo);
   EXPECT_EQ(halo.blurs(), 2);
+  // A move target of the same size glows fainter than food ready: its own glow, not the kept one.
+  halo.set_mode("target");
+  painted(halo);
+  EXPECT_EQ(halo.blurs(), 3);
 }
 
 // The shadow falls below the table (offset down, not up), darker under an occupied table, and is
