@@ -324,8 +324,10 @@ void BM_PanZoomPlainRects(benchmark::State& state) { pan_zoom(state, kPlainFloor
 BENCHMARK(BM_PanZoomPlainRects)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The one frame at a zoom's end: the zoom moved (the plan scaled as a layer, not timed), then the
-// tables laid out at it (the canvas's settleZoom, as when a pinch ends) to the end of the frame.
-// The zoom goes between 1.5 and 2.5 and the plan is panned to its middle.
+// tables placed at it (the canvas's settleZoom, as when a pinch ends) to the end of the frame.
+// The zoom goes between 1.5 and 2.5 and the plan is panned to its middle. The frames after it,
+// where the tables are laid out at the new zoom a few a frame, are not in the time: their slowest
+// is relayout_max_ms and their number relayout_frames (each zoom's end, on average).
 void BM_ZoomSettleFrame(benchmark::State& state) {
   Scene scene(kFloor, true);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
@@ -336,6 +338,9 @@ void BM_ZoomSettleFrame(benchmark::State& state) {
     return;
   }
   RenderCount frames(window);
+  FrameTimer after(window, [] {});
+  double relayout_max_ms = 0;
+  std::size_t relayout_frames = 0;
   bool up = true;
   for (auto _ : state) {
     state.PauseTiming();
@@ -346,8 +351,17 @@ void BM_ZoomSettleFrame(benchmark::State& state) {
     state.ResumeTiming();
     QMetaObject::invokeMethod(canvas, "settleZoom");
     frames.next();
+    state.PauseTiming();
+    const std::size_t from = after.frames().size();
+    while (canvas->property("relayoutPending").toInt() > 0) after.frame(20000);
+    const std::vector<double>& timed = after.frames();
+    for (std::size_t i = from; i < timed.size(); ++i) relayout_max_ms = std::max(relayout_max_ms, timed[i]);
+    relayout_frames += timed.size() - from;
+    state.ResumeTiming();
   }
   state.counters["laid_out"] = canvas->property("zooming").toBool() ? 0 : 1;
+  state.counters["relayout_max_ms"] = relayout_max_ms;
+  state.counters["relayout_frames"] = benchmark::Counter(double(relayout_frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ZoomSettleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

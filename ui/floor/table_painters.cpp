@@ -233,15 +233,28 @@ VELTO_SETTER(FloorGrid, set_step, double, step_)
 VELTO_SETTER(FloorGrid, set_origin_x, double, origin_x_)
 VELTO_SETTER(FloorGrid, set_origin_y, double, origin_y_)
 VELTO_SETTER(FloorGrid, set_color, const QColor&, color_)
+VELTO_SETTER(FloorGrid, set_tile_x, double, tile_x_)
+VELTO_SETTER(FloorGrid, set_tile_y, double, tile_y_)
+VELTO_SETTER(FloorGrid, set_full_width, double, full_w_)
+VELTO_SETTER(FloorGrid, set_full_height, double, full_h_)
 
 void FloorGrid::paint(QPainter* painter) {
   if (!(step_ >= 8)) return;
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setPen(Qt::NoPen);
   painter->setBrush(color_);
+  constexpr double kDot = 1.1;
+  const double full_w = full_w_ > 0 ? full_w_ : width(), full_h = full_h_ > 0 ? full_h_ : height();
+  // The dots stand where the whole grid's do (counted from its origin the same way), each drawn in
+  // the tiles its disc reaches.
   const double x0 = std::fmod(origin_x_, step_), y0 = std::fmod(origin_y_, step_);
-  for (double x = x0; x < width(); x += step_)
-    for (double y = y0; y < height(); y += step_) painter->drawEllipse(QPointF(x, y), 1.1, 1.1);
+  for (double x = x0; x < full_w && x - tile_x_ < width() + kDot; x += step_) {
+    if (x - tile_x_ <= -kDot) continue;
+    for (double y = y0; y < full_h && y - tile_y_ < height() + kDot; y += step_) {
+      if (y - tile_y_ <= -kDot) continue;
+      painter->drawEllipse(QPointF(x - tile_x_, y - tile_y_), kDot, kDot);
+    }
+  }
 }
 
 #undef VELTO_SETTER

@@ -163,7 +163,9 @@ class FloorShadow : public QQuickPaintedItem {
 };
 
 // The plan's dot grid: a dot of radius 1.1 every `step` pixels from (`originX`, `originY`); none
-// while the dots would stand closer than 8.
+// while the dots would stand closer than 8. A grid may be drawn in tiles, each the part of a grid
+// of `fullWidth` x `fullHeight` that starts at (`tileX`, `tileY`): the tiles side by side draw the
+// same dots as the whole.
 class FloorGrid : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
@@ -171,6 +173,11 @@ class FloorGrid : public QQuickPaintedItem {
   Q_PROPERTY(double originX MEMBER origin_x_ WRITE set_origin_x NOTIFY changed)
   Q_PROPERTY(double originY MEMBER origin_y_ WRITE set_origin_y NOTIFY changed)
   Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  Q_PROPERTY(double tileX MEMBER tile_x_ WRITE set_tile_x NOTIFY changed)
+  Q_PROPERTY(double tileY MEMBER tile_y_ WRITE set_tile_y NOTIFY changed)
+  // The whole grid's size; 0: the item's own.
+  Q_PROPERTY(double fullWidth MEMBER full_w_ WRITE set_full_width NOTIFY changed)
+  Q_PROPERTY(double fullHeight MEMBER full_h_ WRITE set_full_height NOTIFY changed)
  public:
   explicit FloorGrid(QQuickItem* parent = nullptr);
   void paint(QPainter* painter) override;
@@ -178,12 +185,17 @@ class FloorGrid : public QQuickPaintedItem {
   void set_origin_x(double v);
   void set_origin_y(double v);
   void set_color(const QColor& v);
+  void set_tile_x(double v);
+  void set_tile_y(double v);
+  void set_full_width(double v);
+  void set_full_height(double v);
 
  signals:
   void changed();
 
  private:
   double step_ = 50, origin_x_ = 0, origin_y_ = 0;
+  double tile_x_ = 0, tile_y_ = 0, full_w_ = 0, full_h_ = 0;
   QColor color_;
 };
 
