@@ -50,7 +50,7 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
 
     // How many tables are laid out again in one frame after a zoom settles.
-    property int relayoutBatch: 6
+    property int relayoutBatch: 3
     // The tables still drawn at an earlier zoom's layout.
     property int relayoutPending: 0
 
