@@ -123,8 +123,9 @@ Window {
     width: 1280; height: 800; visible: true
     color: Theme.ground
     property var order: null
+    property var shared: null
     property Flickable scroller: canvas
-    FloorController { id: floorCtl; order: win.order }
+    FloorController { id: floorCtl; shared: win.shared }
     FloorCanvas { id: canvas; anchors.fill: parent; floor: floorCtl }
 })";
 
@@ -271,6 +272,7 @@ struct Scene {
       return;
     }
     root->setProperty("order", QVariant::fromValue<QObject*>(order.get()));
+    if (floor) root->setProperty("shared", QVariant::fromValue<QObject*>(shared.get()));
     if (!root->property("scroller").value<QQuickItem*>()) {
       settle([&] { return find_any(root.get(), QStringLiteral("bills-list")) != nullptr; });
       root->setProperty("scroller", QVariant::fromValue<QObject*>(find_any(root.get(), QStringLiteral("bills-list"))));
@@ -284,8 +286,13 @@ struct Scene {
   }
 };
 
-// Pans a screen's width one way and back while the zoom swings between 1 and 3 (the canvas's own
-// zoom, or the plain plan's).
+// Gestures as a person makes them: a pinch of 40 frames zooms in (then out, then in) between 1.3
+// and 2.7 while the plan pans, the pinch ends (the canvas lays its tables out at the zoom reached,
+// as its pinch handler does; the plain plan has nothing to lay out) and the plan pans on for 60
+// frames at rest. The frame where the pinch ends is counted with the rest: max_ms shows it.
+constexpr int kPinchFrames = 40;
+constexpr int kGestureFrames = 100;
+
 void pan_zoom(benchmark::State& state, const char* qml) {
   Scene scene(qml, true);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
@@ -295,10 +302,14 @@ void pan_zoom(benchmark::State& state, const char* qml) {
     return;
   }
   if (scene.order->facts()->floor_layout()) settle([&] { return find_any(scene.root.get(), QStringLiteral("table-t199")) != nullptr; });
+  const bool lays_out = flick->metaObject()->indexOfMethod("settleZoom()") >= 0;
   int n = 0;
   FrameTimer timer(window, [&] {
     ++n;
-    flick->setProperty("zoom", 2.0 - std::cos(n / 60.0));
+    const int gesture = n / kGestureFrames;
+    const int at = n % kGestureFrames;
+    if (at <= kPinchFrames) flick->setProperty("zoom", 2.0 - 0.7 * std::cos((gesture + double(at) / kPinchFrames) * M_PI));
+    if (at == kPinchFrames && lays_out) QMetaObject::invokeMethod(flick, "settleZoom");
     const double max_x = std::max(0.0, flick->property("contentWidth").toDouble() - flick->width());
     flick->setProperty("contentX", std::fmod(n * kStep, max_x + 1));
   });
@@ -313,8 +324,10 @@ void BM_PanZoomPlainRects(benchmark::State& state) { pan_zoom(state, kPlainFloor
 BENCHMARK(BM_PanZoomPlainRects)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The one frame at a zoom's end: the zoom moved (the plan scaled as a layer, not timed), then the
-// tables laid out at it (the canvas's settleZoom, as when a pinch ends) to the end of the frame.
-// The zoom goes between 1.5 and 2.5 and the plan is panned to its middle.
+// tables placed at it (the canvas's settleZoom, as when a pinch ends) to the end of the frame.
+// The zoom goes between 1.5 and 2.5 and the plan is panned to its middle. The frames after it,
+// where the tables are laid out at the new zoom a few a frame, are not in the time: their slowest
+// is relayout_max_ms and their number relayout_frames (each zoom's end, on average).
 void BM_ZoomSettleFrame(benchmark::State& state) {
   Scene scene(kFloor, true);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
@@ -325,6 +338,9 @@ void BM_ZoomSettleFrame(benchmark::State& state) {
     return;
   }
   RenderCount frames(window);
+  FrameTimer after(window, [] {});
+  double relayout_max_ms = 0;
+  std::size_t relayout_frames = 0;
   bool up = true;
   for (auto _ : state) {
     state.PauseTiming();
@@ -335,8 +351,17 @@ void BM_ZoomSettleFrame(benchmark::State& state) {
     state.ResumeTiming();
     QMetaObject::invokeMethod(canvas, "settleZoom");
     frames.next();
+    state.PauseTiming();
+    const std::size_t from = after.frames().size();
+    while (canvas->property("relayoutPending").toInt() > 0) after.frame(20000);
+    const std::vector<double>& timed = after.frames();
+    for (std::size_t i = from; i < timed.size(); ++i) relayout_max_ms = std::max(relayout_max_ms, timed[i]);
+    relayout_frames += timed.size() - from;
+    state.ResumeTiming();
   }
   state.counters["laid_out"] = canvas->property("zooming").toBool() ? 0 : 1;
+  state.counters["relayout_max_ms"] = relayout_max_ms;
+  state.counters["relayout_frames"] = benchmark::Counter(double(relayout_frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ZoomSettleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "design_system/shadow.h"
 #include "floor/floor_rules.h"
@@ -20,6 +24,40 @@ QPainterPath table_shape_path(const QRectF& rect, bool circle, double radius) {
   }
   return path;
 }
+
+namespace {
+
+// The tinted blurs of the tables' shadows and glows, shared by every table of one size, corner and
+// colour: a floor of a few table sizes blurs and tints a few images at a new zoom, not one a table.
+// The most recently used images are kept.
+QImage kept_tinted(const QString& key, const std::function<QImage()>& make) {
+  static std::mutex mutex;
+  static std::vector<std::pair<QString, QImage>> kept;  // GUARDED_BY(mutex), most recent first
+  constexpr std::size_t kKept = 48;
+  {
+    std::lock_guard lock(mutex);
+    const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& e) { return e.first == key; });
+    if (it != kept.end()) {
+      std::rotate(kept.begin(), it, it + 1);
+      return kept.front().second;
+    }
+  }
+  QImage image = make();
+  std::lock_guard lock(mutex);
+  kept.insert(kept.begin(), {key, image});
+  if (kept.size() > kKept) kept.pop_back();
+  return image;
+}
+
+// `image` with its colour replaced by `color`, its alpha kept.
+QImage tinted(QImage image, const QColor& color) {
+  QPainter tint(&image);
+  tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  tint.fillRect(image.rect(), QColor(color.red(), color.green(), color.blue()));
+  return image;
+}
+
+}  // namespace
 
 // --- chairs ---
 
@@ -125,20 +163,20 @@ void FloorHalo::paint(QPainter* painter) {
     const double grow = mode_ == u"target" ? 1.4 * spread_ : spread_;
     const QSizeF glow_size(table.width() + 2 * grow, table.height() + 2 * grow);
     const double corner = circle_ ? std::min(glow_size.width(), glow_size.height()) / 2 : radius_ + spread_;
-    const QString key = QStringLiteral("%1x%2 %3 %4 %5")
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7")
                             .arg(glow_size.width())
                             .arg(glow_size.height())
                             .arg(corner)
                             .arg(spread_)
-                            .arg(color_.name(QColor::HexArgb));
+                            .arg(color_.name(QColor::HexArgb), mode_)
+                            .arg(e);
     if (key != glow_key_) {
       // The kit's shadow blur of sigma `spread`, tinted with the halo's colour.
       const double blur = std::max(0.0, (spread_ - 0.5) / 0.57735);
       const double alpha = mode_ == u"target" ? 0.28 : 0.45;
-      glow_ = render_shadow(glow_size, corner, false, {Shadow{alpha, 0, 0, blur}}, e, 1.0);
-      QPainter tint(&glow_);
-      tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tint.fillRect(glow_.rect(), QColor(color_.red(), color_.green(), color_.blue()));
+      glow_ = kept_tinted(QStringLiteral("glow ") + key, [&] {
+        return tinted(render_shadow(glow_size, corner, false, {Shadow{alpha, 0, 0, blur}}, e, 1.0), color_);
+      });
       glow_key_ = key;
       ++blurs_;
     }
@@ -177,10 +215,10 @@ void FloorShadow::paint(QPainter* painter) {
                           .arg(color_.name(QColor::HexRgb));
   if (key != key_) {
     // The kit's shadow blur, tinted with the ink.
-    image_ = render_shadow(table, corner, false, {Shadow{occupied_ ? 0.10 : 0.05, 0, 2 * k(), 8 * k()}}, e, 1.0);
-    QPainter tint(&image_);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(image_.rect(), QColor(color_.red(), color_.green(), color_.blue()));
+    image_ = kept_tinted(QStringLiteral("shadow ") + key, [&] {
+      return tinted(render_shadow(table, corner, false, {Shadow{occupied_ ? 0.10 : 0.05, 0, 2 * k(), 8 * k()}}, e, 1.0),
+                    color_);
+    });
     key_ = key;
     ++blurs_;
   }
@@ -195,15 +233,28 @@ VELTO_SETTER(FloorGrid, set_step, double, step_)
 VELTO_SETTER(FloorGrid, set_origin_x, double, origin_x_)
 VELTO_SETTER(FloorGrid, set_origin_y, double, origin_y_)
 VELTO_SETTER(FloorGrid, set_color, const QColor&, color_)
+VELTO_SETTER(FloorGrid, set_tile_x, double, tile_x_)
+VELTO_SETTER(FloorGrid, set_tile_y, double, tile_y_)
+VELTO_SETTER(FloorGrid, set_full_width, double, full_w_)
+VELTO_SETTER(FloorGrid, set_full_height, double, full_h_)
 
 void FloorGrid::paint(QPainter* painter) {
   if (!(step_ >= 8)) return;
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setPen(Qt::NoPen);
   painter->setBrush(color_);
+  constexpr double kDot = 1.1;
+  const double full_w = full_w_ > 0 ? full_w_ : width(), full_h = full_h_ > 0 ? full_h_ : height();
+  // The dots stand where the whole grid's do (counted from its origin the same way), each drawn in
+  // the tiles its disc reaches.
   const double x0 = std::fmod(origin_x_, step_), y0 = std::fmod(origin_y_, step_);
-  for (double x = x0; x < width(); x += step_)
-    for (double y = y0; y < height(); y += step_) painter->drawEllipse(QPointF(x, y), 1.1, 1.1);
+  for (double x = x0; x < full_w && x - tile_x_ < width() + kDot; x += step_) {
+    if (x - tile_x_ <= -kDot) continue;
+    for (double y = y0; y < full_h && y - tile_y_ < height() + kDot; y += step_) {
+      if (y - tile_y_ <= -kDot) continue;
+      painter->drawEllipse(QPointF(x - tile_x_, y - tile_y_), kDot, kDot);
+    }
+  }
 }
 
 #undef VELTO_SETTER

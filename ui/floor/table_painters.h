@@ -4,8 +4,8 @@
 //
 // Each item stands over the table's box; the chairs and the halo reach `extent` beyond it on every
 // side (place them with that margin). Sizes are on-screen pixels: the plan's units times its scale.
-// The halo's glow is blurred once per size, corner, spread and colour (the kit's shadow blur) and
-// kept; a pulse animates the item's opacity, never the blur.
+// The halo's glow is blurred once per size, corner, spread, colour and mode (the kit's shadow blur)
+// and kept, one image for every table alike; a pulse animates the item's opacity, never the blur.
 #pragma once
 
 #include <QColor>
@@ -103,7 +103,7 @@ class FloorHalo : public QQuickPaintedItem {
   explicit FloorHalo(QQuickItem* parent = nullptr);
   void paint(QPainter* painter) override;
   double extent() const { return 3 * spread_ + 2; }
-  // How many times the glow was blurred (kept images are not).
+  // How many times the glow took a new image (a new size, colour...; a kept one is not).
   int blurs() const { return blurs_; }
   void set_mode(const QString& v);
   void set_color(const QColor& v);
@@ -127,7 +127,8 @@ class FloorHalo : public QQuickPaintedItem {
 
 // The table's shadow: one, in `color` at 10 % under an occupied table and 5 % under a free one,
 // 2k below it and blurred 8k (k the plan's scale within 0.6..1.4); blurred once per size, corner,
-// colour and strength and kept. Stands `extent` beyond the table on every side.
+// colour and strength and kept, one image for every table alike. Stands `extent` beyond the table
+// on every side.
 class FloorShadow : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
@@ -162,7 +163,9 @@ class FloorShadow : public QQuickPaintedItem {
 };
 
 // The plan's dot grid: a dot of radius 1.1 every `step` pixels from (`originX`, `originY`); none
-// while the dots would stand closer than 8.
+// while the dots would stand closer than 8. A grid may be drawn in tiles, each the part of a grid
+// of `fullWidth` x `fullHeight` that starts at (`tileX`, `tileY`): the tiles side by side draw the
+// same dots as the whole.
 class FloorGrid : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
@@ -170,6 +173,11 @@ class FloorGrid : public QQuickPaintedItem {
   Q_PROPERTY(double originX MEMBER origin_x_ WRITE set_origin_x NOTIFY changed)
   Q_PROPERTY(double originY MEMBER origin_y_ WRITE set_origin_y NOTIFY changed)
   Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  Q_PROPERTY(double tileX MEMBER tile_x_ WRITE set_tile_x NOTIFY changed)
+  Q_PROPERTY(double tileY MEMBER tile_y_ WRITE set_tile_y NOTIFY changed)
+  // The whole grid's size; 0: the item's own.
+  Q_PROPERTY(double fullWidth MEMBER full_w_ WRITE set_full_width NOTIFY changed)
+  Q_PROPERTY(double fullHeight MEMBER full_h_ WRITE set_full_height NOTIFY changed)
  public:
   explicit FloorGrid(QQuickItem* parent = nullptr);
   void paint(QPainter* painter) override;
@@ -177,12 +185,17 @@ class FloorGrid : public QQuickPaintedItem {
   void set_origin_x(double v);
   void set_origin_y(double v);
   void set_color(const QColor& v);
+  void set_tile_x(double v);
+  void set_tile_y(double v);
+  void set_full_width(double v);
+  void set_full_height(double v);
 
  signals:
   void changed();
 
  private:
   double step_ = 50, origin_x_ = 0, origin_y_ = 0;
+  double tile_x_ = 0, tile_y_ = 0, full_w_ = 0, full_h_ = 0;
   QColor color_;
 };
 

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <memory>
+
 namespace velto::ui::floor {
 namespace {
 
@@ -58,6 +61,10 @@ TEST(TablePaintersTest, TheGlowIsBlurredOnceAndKept) {
   halo.set_mode("ring");  // a ring alone blurs nothing
   painted(halo);
   EXPECT_EQ(halo.blurs(), 2);
+  // A move target of the same size glows fainter than food ready: its own glow, not the kept one.
+  halo.set_mode("target");
+  painted(halo);
+  EXPECT_EQ(halo.blurs(), 3);
 }
 
 // The shadow falls below the table (offset down, not up), darker under an occupied table, and is
@@ -81,6 +88,33 @@ TEST(TablePaintersTest, TheShadowFallsBelowTheTableAndIsKept) {
   const QImage occupied = painted(shadow);
   EXPECT_EQ(shadow.blurs(), 2);
   EXPECT_GT(qAlpha(occupied.pixel(mid, static_cast<int>(e + 80) + 3)), below);
+}
+
+// The grid drawn in tiles shows the same dots, to the pixel, as the grid drawn whole: the dots on
+// a tile's edge in both tiles, none past the whole grid's end.
+TEST(TablePaintersTest, AGridInTilesDrawsTheWholeGridsDots) {
+  const auto grid = [](double x, double y, double w, double h) {
+    auto g = std::make_unique<FloorGrid>();
+    g->set_color(QColor("#7a8790"));
+    g->set_step(31.3);
+    g->set_origin_x(17.4);
+    g->set_origin_y(9.1);
+    g->set_tile_x(x);
+    g->set_tile_y(y);
+    g->set_full_width(300);
+    g->set_full_height(200);
+    g->setSize(QSizeF(w, h));
+    return g;
+  };
+  const QImage whole = painted(*grid(0, 0, 300, 200));
+  QImage tiled(whole.size(), QImage::Format_ARGB32_Premultiplied);
+  tiled.fill(Qt::transparent);
+  QPainter p(&tiled);
+  for (int x = 0; x < 300; x += 128)
+    for (int y = 0; y < 200; y += 128) p.drawImage(x, y, painted(*grid(x, y, std::min(128, 300 - x), std::min(128, 200 - y))));
+  p.end();
+  EXPECT_FALSE(blank(whole));
+  EXPECT_EQ(tiled, whole);
 }
 
 }  // namespace

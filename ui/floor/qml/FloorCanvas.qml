@@ -6,8 +6,10 @@ import Velto.Floor
 // table under 44 on its short side), centred when smaller than the space; pinch or wheel zooms up
 // to 3x and the plan pans. A dot grid every 50 plan units while the dots stand 8 or more apart.
 // While the zoom moves (a pinch, wheel steps) the plan laid out at the last rested zoom is scaled as
-// one layer, so no table draws itself again at each step; once the pinch ends, or the zoom has
-// rested for `settleDelay` ms, the tables are laid out once at the new zoom.
+// one layer, so no table draws itself again at each step. Once the pinch ends, or the zoom has
+// rested for `settleDelay` ms, every table stands at its place at the new zoom at once (each still
+// drawn at the size it was laid out at, scaled to the new one) and the tables are laid out at the
+// new zoom a few a frame, those in view first: no one frame lays out the whole plan.
 Flickable {
     id: canvas
     objectName: "floor-canvas"
@@ -35,19 +37,70 @@ Flickable {
     readonly property real layoutOffsetX: floor ? Math.max(0, (width - floor.planWidth * layoutScale) / 2) : 0
     readonly property real layoutOffsetY: floor ? Math.max(0, (height - floor.planHeight * layoutScale) / 2) : 0
     readonly property real layerScale: zoom / layoutZoom
+    // The grid's tiles, and the part of the plan's layer in view.
+    readonly property int gridTile: 256
+    readonly property int gridColumns: Math.ceil(plan.width / gridTile)
+    readonly property real viewLeft: (contentX - plan.x) / layerScale
+    readonly property real viewRight: (contentX + width - plan.x) / layerScale
+    readonly property real viewTop: (contentY - plan.y) / layerScale
+    readonly property real viewBottom: (contentY + height - plan.y) / layerScale
     contentWidth: Math.max(width, drawnWidth)
     contentHeight: Math.max(height, drawnHeight)
     clip: true
     boundsBehavior: Flickable.StopAtBounds
 
+    // How many tables are laid out again in one frame after a zoom settles.
+    property int relayoutBatch: 3
+    // The tables still drawn at an earlier zoom's layout.
+    property int relayoutPending: 0
+
     function fit() { zoom = 1; contentX = 0; contentY = 0; settleZoom() }
-    // Lays the tables out at the zoom shown now.
+    // Places the tables at the zoom shown now, and lays them out at it: the first batch in this
+    // frame, the rest in the frames after.
     function settleZoom() {
         settle.stop()
+        if (layoutZoom === zoom)
+            return
+        for (let i = 0; i < tables.count; ++i) {
+            const glyph = tables.itemAt(i)
+            if (glyph && !glyph.held) {
+                glyph.laidScale = glyph.laidScale  // kept, not bound, until its turn
+                glyph.held = true
+            }
+        }
         layoutZoom = zoom
+        relayoutStep()
+    }
+    // Lays out the next batch of held tables: those in view (nearest its middle first), then the
+    // rest.
+    function relayoutStep() {
+        const midX = contentX + width / 2, midY = contentY + height / 2
+        const shown = [], hidden = []
+        for (let i = 0; i < tables.count; ++i) {
+            const glyph = tables.itemAt(i)
+            if (!glyph || !glyph.held)
+                continue
+            const w = glyph.planWidth * layoutScale, h = glyph.planHeight * layoutScale
+            const inView = glyph.x + w >= contentX && glyph.x <= contentX + width
+                           && glyph.y + h >= contentY && glyph.y <= contentY + height
+            const entry = { glyph: glyph, d: Math.abs(glyph.x + w / 2 - midX) + Math.abs(glyph.y + h / 2 - midY) }
+            ;(inView ? shown : hidden).push(entry)
+        }
+        shown.sort((a, b) => a.d - b.d)
+        const next = shown.concat(hidden).slice(0, relayoutBatch)
+        for (const entry of next) {
+            entry.glyph.laidScale = Qt.binding(() => canvas.layoutScale)
+            entry.glyph.held = false
+        }
+        relayoutPending = shown.length + hidden.length - next.length
     }
     onZoomChanged: if (!pinch.active) settle.restart()
     VeltoTimer { id: settle; duration: canvas.settleDelay; onFired: canvas.settleZoom() }
+    // One batch a frame while tables are held and the zoom rests.
+    FrameAnimation {
+        running: canvas.relayoutPending > 0 && !canvas.zooming
+        onTriggered: canvas.relayoutStep()
+    }
 
     // Laid out at `layoutScale`, scaled by `layerScale` and placed so that every point of the plan
     // stands where the shown zoom puts it.
@@ -59,26 +112,52 @@ Flickable {
         width: Math.max(canvas.width, canvas.floor ? canvas.floor.planWidth * canvas.layoutScale : 0)
         height: Math.max(canvas.height, canvas.floor ? canvas.floor.planHeight * canvas.layoutScale : 0)
         transform: Scale { xScale: canvas.layerScale; yScale: canvas.layerScale }
-        FloorGrid {
-            anchors.fill: parent
-            step: 50 * canvas.layoutScale
-            originX: canvas.layoutOffsetX
-            originY: canvas.layoutOffsetY
-            color: Theme.border
+        // The dot grid in tiles, only those in view drawn (a tile out of view has no size): a new
+        // zoom repaints what is seen, never an image of the whole plan.
+        Repeater {
+            model: canvas.gridColumns * Math.ceil(plan.height / canvas.gridTile)
+            delegate: FloorGrid {
+                required property int index
+                tileX: (index % canvas.gridColumns) * canvas.gridTile
+                tileY: Math.floor(index / canvas.gridColumns) * canvas.gridTile
+                readonly property bool inView: tileX < canvas.viewRight && tileX + canvas.gridTile > canvas.viewLeft
+                                               && tileY < canvas.viewBottom && tileY + canvas.gridTile > canvas.viewTop
+                x: tileX
+                y: tileY
+                width: inView ? Math.min(canvas.gridTile, plan.width - tileX) : 0
+                height: inView ? Math.min(canvas.gridTile, plan.height - tileY) : 0
+                fullWidth: plan.width
+                fullHeight: plan.height
+                step: 50 * canvas.layoutScale
+                originX: canvas.layoutOffsetX
+                originY: canvas.layoutOffsetY
+                color: Theme.border
+            }
         }
         Repeater {
+            id: tables
             model: canvas.floor ? canvas.floor.plan : null
+            // Placed at the plan's layout scale; laid out at `laidScale` (the same, once laid out
+            // after a zoom) and scaled from it to the place's size, then turned about its middle.
             delegate: TableGlyph {
                 required property real planX
                 required property real planY
                 required property real turn
+                property real laidScale: canvas.layoutScale
+                // Kept at an earlier zoom's layout until the canvas lays it out again.
+                property bool held: false
                 x: canvas.layoutOffsetX + planX * canvas.layoutScale
                 y: canvas.layoutOffsetY + planY * canvas.layoutScale
-                width: planWidth * canvas.layoutScale
-                height: planHeight * canvas.layoutScale
-                transformOrigin: Item.Center
-                rotation: turn
-                scale_: canvas.layoutScale
+                width: planWidth * laidScale
+                height: planHeight * laidScale
+                transformOrigin: Item.TopLeft
+                scale: canvas.layoutScale / laidScale
+                transform: Rotation {
+                    origin.x: planWidth * canvas.layoutScale / 2
+                    origin.y: planHeight * canvas.layoutScale / 2
+                    angle: turn
+                }
+                scale_: laidScale
                 seatsWord: canvas.seatsWord
                 // The picker's tables it takes none of stand dimmed; a refused move target at 32 %.
                 opacity: accepts ? 1 : (canvas.picking ? 0.4 : 0.32)

@@ -155,45 +155,47 @@ Item {
             font.weight: Font.ExtraBold
             lineHeight: 1.1
         }
+        // Made by count: at a new zoom the chips made stay and take the new sizes; only a change
+        // of what the box holds makes them anew.
         Repeater {
-            model: tg.content.chips
+            model: tg.content.chips.length
             delegate: Rectangle {
                 id: chip
-                required property var modelData
                 required property int index
-                readonly property bool neutral: modelData.tone === "neutral"
-                readonly property color ink: neutral ? (modelData.strong ? Theme.text : Theme.textMuted)
-                                                     : Tone.color(Theme, modelData.tone, false)
+                readonly property var entry: tg.content.chips[index] || ({ text: "", tone: "neutral", glyph: "" })
+                readonly property bool neutral: entry.tone === "neutral"
+                readonly property color ink: neutral ? (entry.strong ? Theme.text : Theme.textMuted)
+                                                     : Tone.color(Theme, entry.tone, false)
                 objectName: index === 0 ? "table-chip-" + tg.tableId : "table-chip-" + tg.tableId + "-" + index
                 anchors.horizontalCenter: parent.horizontalCenter
                 height: tg.content.chipHeight
                 width: Math.min(tg.content.boxWidth, chipRow.implicitWidth + tg.content.chipFont)
                 radius: height / 2
-                color: neutral ? Theme.alpha(Theme.surface, modelData.strong ? 1 : 0.85) : Tone.color(Theme, modelData.tone, true)
-                readonly property string text: modelData.text
-                readonly property string tone: modelData.tone
+                color: neutral ? Theme.alpha(Theme.surface, entry.strong ? 1 : 0.85) : Tone.color(Theme, entry.tone, true)
+                readonly property string text: entry.text
+                readonly property string tone: entry.tone
                 Row {
                     id: chipRow
                     anchors.centerIn: parent
                     spacing: 3
                     LayoutMirroring.enabled: VeltoLocale.rtl
                     VeltoGlyphIcon {
-                        visible: chip.modelData.glyph !== ""
+                        visible: chip.entry.glyph !== ""
                         anchors.verticalCenter: parent.verticalCenter
-                        glyph: chip.modelData.glyph || "users"
+                        glyph: chip.entry.glyph || "users"
                         size: tg.content.chipFont; width: size; height: size
                         glyphColor: chip.ink
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, tg.content.boxWidth - tg.content.chipFont
-                                        - (chip.modelData.glyph !== "" ? tg.content.chipFont + 3 : 0))
-                        text: chip.modelData.text
+                                        - (chip.entry.glyph !== "" ? tg.content.chipFont + 3 : 0))
+                        text: chip.entry.text
                         elide: Text.ElideRight
                         color: chip.ink
-                        font.family: chip.modelData.mono ? VeltoType.numMd.family : VeltoType.labelSm.family
+                        font.family: chip.entry.mono ? VeltoType.numMd.family : VeltoType.labelSm.family
                         font.pixelSize: tg.content.chipFont
-                        font.weight: chip.modelData.strong || !chip.neutral ? Font.Bold : Font.DemiBold
+                        font.weight: chip.entry.strong || !chip.neutral ? Font.Bold : Font.DemiBold
                         lineHeight: 1
                     }
                 }

@@ -322,6 +322,33 @@ Item {
                       5000, "the close button at the start")
         }
 
+        // At a zoom's end every table stands at its new place at once, but only a batch is laid out
+        // again in that frame, those in view first; the rest follow frame by frame, and a tap on a
+        // table then opens that table.
+        function test_a_settled_zoom_lays_the_tables_out_a_batch_a_frame() {
+            const tables = []
+            for (let i = 0; i < 10; ++i)
+                tables.push({ id: "T" + i })
+            const shell = open(tables)
+            const canvas = find(shell, "floor-canvas")
+            canvas.relayoutBatch = 2
+            const near = find(shell, "table-T1"), far = find(shell, "table-T9")
+            const laidOut = near.width
+            const shownWidth = (glyph) => glyph.mapToItem(canvas, glyph.width, 0).x - glyph.mapToItem(canvas, 0, 0).x
+            canvas.zoom = 2.5
+            testClock.advance(canvas.settleDelay + 32)
+            tryVerify(() => !canvas.zooming)
+            verify(canvas.relayoutPending > 0, "not every table laid out in one frame")
+            fuzzyCompare(near.width, laidOut * 2.5, 0.01, "a table in view laid out in the first batch")
+            fuzzyCompare(far.width, laidOut, 0.01, "one out of view still as it was")
+            fuzzyCompare(shownWidth(far), laidOut * 2.5, 0.01, "but drawn at the new size")
+            tryVerify(() => { testClock.advance(16); return canvas.relayoutPending === 0 }, 5000)
+            fuzzyCompare(far.width, laidOut * 2.5, 0.01)
+            fuzzyCompare(shownWidth(far), laidOut * 2.5, 0.01)
+            tap(near)
+            compare(shown(shell, "floor-detail-label").text, "T1")
+        }
+
         // While the zoom moves, the plan is scaled as it was laid out (no table lays itself out
         // again); once the zoom rests the tables are laid out at it, each where it was shown. Both
         // ways: in, then out again.
