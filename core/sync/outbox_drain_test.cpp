@@ -239,7 +239,7 @@ TEST(OutboxDrainOrderBase, ABaseRaisedElsewhereDuringThePassIsNotLowered) {
     std::atomic<int> answers{0};
     cloud.script("POST", "/sync/replay", [&](const Request& r) {
       const int n = ++answers;
-      if (n == 33 && raised_elsewhere) EXPECT_TRUE(store.kv_set("order_base:T", "500"));
+      if (n == 33 && raised_elsewhere) { EXPECT_TRUE(store.kv_set("order_base:T", "500")); }
       for (std::size_t i = 0; i < ids.size(); ++i) {
         if (r.body.find(ids[i]) == std::string::npos) continue;
         return Reply{.body = R"({"id":"S-)" + ids[i] + R"(","order_number":)" + std::to_string(100 + i) + "}"};
