@@ -136,7 +136,7 @@ void RoleShellNotifier::pull_from_shell() {
   device_code_ = code.ok() ? code.value() : QString();
   watch_queue();
   const bool open_till = shell_->route() == QStringLiteral("open_till");
-  if (open_till && !open_till_route_) selected_ = kTill;
+  if (open_till && !open_till_route_) pick_the_till();
   open_till_route_ = open_till;
   emit inputsChanged();
   retab();
@@ -163,9 +163,13 @@ VELTO_SHELL_SETTER(set_has_own_open_till, has_own_open_till_)
 VELTO_SHELL_SETTER(set_queue_built, queue_built_)
 #undef VELTO_SHELL_SETTER
 
+void RoleShellNotifier::pick_the_till() {
+  if (!chosen_) selected_ = kTill;
+}
+
 void RoleShellNotifier::set_open_till_route(bool v) {
   if (open_till_route_ == v) return;
-  if (v) selected_ = kTill;
+  if (v) pick_the_till();
   open_till_route_ = v;
   emit inputsChanged();
   retab();
@@ -246,8 +250,12 @@ void RoleShellNotifier::retab() {
 }
 
 bool RoleShellNotifier::select(const QString& tab) {
-  if (tab == active_tab()) return true;
+  chosen_ = true;
+  const bool again = tab == active_tab();
+  // Kept even when already active: a tap on the till while the lock shows nothing else is the
+  // person's choice once the lock lifts.
   selected_ = tab;
+  if (again) return true;
   retab();
   return false;
 }
@@ -283,6 +291,7 @@ void RoleShellNotifier::viewIncoming() {
   } else {
     selected_ = kBills;
   }
+  chosen_ = true;
   retab();
 }
 

@@ -13,7 +13,10 @@
 // |                             | orders, till                            | floor when the branch needs a|
 // |                             |                                         | table and has a plan; sell   |
 // A teller also reaches settings (through the person menu), never shown in the bar. The active tab
-// is the user's last choice while it is reachable, else the default.
+// is the user's last choice while it is reachable, else the default. Coming to the open-till route
+// picks the till tab only until the person has chosen a tab themselves: a route that settles after
+// their tap never takes it back (the till lock still shows the till alone while it holds, and their
+// choice comes back once it lifts).
 //
 // Alerts: the alert tab is bills for a waiter, queue for a teller once the queue page exists. The
 // unseen count goes back to 0 whenever the alert tab becomes active or the incoming view opens, and
@@ -111,7 +114,7 @@ class RoleShellNotifier : public QObject {
   void set_teller(bool v);
   void set_has_floor(bool v);
   void set_till_locked(bool v);
-  // Moving to the open-till route from another selects the till tab.
+  // Moving to the open-till route from another selects the till tab, unless the person has chosen.
   void set_open_till_route(bool v);
   void set_require_table(bool v);
   void set_has_own_open_till(bool v);
@@ -172,6 +175,8 @@ class RoleShellNotifier : public QObject {
 
  private:
   void pull_from_shell();
+  // The open-till route's pick of the till tab, made while the person has not chosen one.
+  void pick_the_till();
   void retab();
   // The teller's queue: read at the start and on the ticket and delivery ticks; its badge shown.
   void watch_queue();
@@ -198,7 +203,8 @@ class RoleShellNotifier : public QObject {
   bool require_table_ = false;
   bool has_own_open_till_ = false;
   bool queue_built_ = false;
-  QString selected_;  // the user's last choice; empty at start
+  QString selected_;  // the user's last choice, or the open-till route's pick; empty at start
+  bool chosen_ = false;  // the person chose a tab (a tap, an owned page, the incoming view)
   QStringList reachable_;  // reachable_tabs() when reachableTabsChanged was last sent
   QString queue_segment_ = QStringLiteral("bills");
   int unseen_alerts_ = 0;

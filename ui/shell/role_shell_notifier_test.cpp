@@ -82,16 +82,43 @@ TEST(ShellTabs, TheChoiceSurvivesTheTillLockAndSettingsHasNoBarIndex) {
   EXPECT_EQ(waiter.active_tab(), QStringLiteral("me"));
 }
 
-TEST(ShellTabs, ComingToTheOpenTillRouteSelectsTheTill) {
-  RoleShellNotifier m;
-  m.set_teller(true);
-  m.select(QStringLiteral("orders"));
-  m.set_open_till_route(true);
-  EXPECT_EQ(m.active_tab(), QStringLiteral("till"));
-  // Staying there does not take the user's next choice away.
-  m.select(QStringLiteral("sell"));
-  m.set_open_till_route(true);
-  EXPECT_EQ(m.active_tab(), QStringLiteral("sell"));
+// Coming to the open-till route picks the till while the person has not chosen, and the pick stays
+// once the till is found open (no page moves by itself). A person's choice is theirs: a route that
+// comes after it leaves it, the till lock alone shows the till while it holds, and the choice is
+// back once the lock lifts. A tap at the open-till route counts, the till's too while the lock
+// shows nothing else.
+TEST(ShellTabs, TheOpenTillRoutePicksTheTillOnlyUntilThePersonChooses) {
+  struct Case {
+    const char* before;  // the person's tap before the route moves; none when null
+    bool locked;         // the till lock holds at the open-till route
+    const char* tap;     // the person's tap at the open-till route; none when null
+    const char* shown;   // the tab at the open-till route
+    const char* after;   // the tab once the route is back at order and the lock lifted
+  } cases[] = {
+      {nullptr, false, nullptr, "till", "till"},
+      {nullptr, true, nullptr, "till", "till"},
+      {"orders", false, nullptr, "orders", "orders"},
+      {"orders", true, nullptr, "till", "orders"},
+      {"orders", true, "till", "till", "till"},
+      {nullptr, false, "sell", "sell", "sell"},
+  };
+  for (const auto& c : cases) {
+    const auto name = [](const char* tab) { return tab ? tab : "-"; };
+    RoleShellNotifier m;
+    m.set_teller(true);
+    if (c.before) m.select(QString::fromLatin1(c.before));
+    m.set_open_till_route(true);
+    m.set_till_locked(c.locked);
+    if (c.tap) m.select(QString::fromLatin1(c.tap));
+    EXPECT_EQ(m.active_tab(), QString::fromLatin1(c.shown)) << name(c.before) << c.locked << name(c.tap);
+    m.set_till_locked(false);
+    m.set_open_till_route(false);
+    EXPECT_EQ(m.active_tab(), QString::fromLatin1(c.after)) << name(c.before) << c.locked << name(c.tap);
+    // The route comes back for a moment: nothing chosen since moves.
+    m.set_open_till_route(true);
+    m.set_open_till_route(false);
+    EXPECT_EQ(m.active_tab(), QString::fromLatin1(c.after)) << name(c.before) << c.locked << name(c.tap);
+  }
 }
 
 TEST(ShellAlerts, TheMarkGoesWhenTheAlertTabComesOnScreenAndDoesNotComeBack) {

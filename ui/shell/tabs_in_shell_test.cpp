@@ -153,6 +153,36 @@ class TabsInShell : public testing::ShellCoreTest {
     ASSERT_TRUE(model);
     model->select(QStringLiteral("till"));
   }
+  // The core at `route`, the teller's own till t1 open and no lock; read by the shell when it is up.
+  void read_with_the_till_open(AppRoute route) {
+    core_bridge::TillLockView open;
+    open.teller_mode = true;
+    fake.reply_to(fn::till_lock, ok(open));
+    fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+    fake.reply_to(fn::app_route, ok(route));
+    if (RoleShellNotifier* model = shell_model()) model->shell()->refresh();
+  }
+  // A teller signed in before the terminal knew their till: the shell starts at the open-till route
+  // on the till's lock, then the till is found open (the order route, the lock lifted) and the till
+  // tab, built already, stays on screen with the whole bar beside it.
+  void sign_in_before_the_till_is_known() {
+    core_bridge::TillLockView lock;
+    lock.locked = true;
+    lock.can_open = true;
+    lock.reason = QStringLiteral("no_till");
+    lock.teller_mode = true;
+    fake.reply_to(fn::till_lock, ok(lock));
+    fake.reply_to(fn::app_route, ok(AppRoute::OpenTill));
+    host(true, QSize(1280, 800));
+    ASSERT_TRUE(wait_shown("open-till-lock"));
+    EXPECT_EQ(find("rail-tab-1"), nullptr) << "the lock shows the till alone";
+    read_with_the_till_open(AppRoute::Order);
+    ASSERT_TRUE(wait_shown("rail-tab-3"));
+    ASSERT_TRUE(wait_shown("screen-till"));
+  }
+  static void settle() {
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  }
   void TearDown() override {
     if (catalog_spoken_) {
       Texts::instance()->set_provider({});
@@ -725,6 +755,37 @@ TEST_F(TabsInShell, TheCountsVerdictMovesNothingOfTheCloseTillForm) {
   for (const char c : {'4', '6', '0'}) QTest::keyClick(window, c);
   ASSERT_TRUE(wait_shown("close-reason-required")) << "460.00 against 500.00: short, a reason asked";
   EXPECT_EQ(below_count(), before);
+}
+
+// The tap on Sell as the shell settles after a sign-in: the sell page shows, and reads of the shell
+// that come after it (one at the open-till route, as when a read catches the till's record being
+// replaced, then the order route again) leave the sell page on screen.
+TEST_F(TabsInShell, ATapOnSellIsKeptWhenTheRouteSettlesAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(sign_in_before_the_till_is_known());
+  tap_at_rest("rail-tab-0");
+  ASSERT_TRUE(wait_shown("screen-sell"));
+  read_with_the_till_open(AppRoute::OpenTill);
+  settle();
+  EXPECT_TRUE(find("screen-sell")) << "the open-till route took the tap back";
+  read_with_the_till_open(AppRoute::Order);
+  settle();
+  EXPECT_TRUE(find("screen-sell")) << "the tap on Sell was lost";
+  EXPECT_EQ(find("screen-till"), nullptr);
+}
+
+// Nobody having chosen, coming to the open-till route brings the till forward, and it stays once
+// the route is back at order: no page moves by itself.
+TEST_F(TabsInShell, TheOpenTillRouteBringsTheTillForwardWhileNobodyChose) {
+  read_with_the_till_open(AppRoute::Order);
+  host(true, QSize(1280, 800));
+  ASSERT_TRUE(wait_shown("screen-sell"));
+  read_with_the_till_open(AppRoute::OpenTill);
+  ASSERT_TRUE(wait_shown("screen-till"));
+  EXPECT_EQ(find("screen-sell"), nullptr);
+  read_with_the_till_open(AppRoute::Order);
+  settle();
+  EXPECT_TRUE(find("screen-till"));
+  EXPECT_EQ(find("screen-sell"), nullptr);
 }
 
 }  // namespace tabs_in_shell_test
