@@ -517,8 +517,9 @@ TEST_F(CheckoutThroughTheShell, TheSellScreensKitchenChitsOpenTheirPreviewsWhose
 }
 
 // The done card leaves the sell screen usable: a tap on a tile beside it, or as it rises away
-// after "New sale", is the tile's (the card goes, the item is added). A dialog's taps never reach
-// the tile (order/qml_tests/tst_order_under_overlay.qml).
+// after "New sale", is the tile's (the card goes, the item is added); a tap on the rail's Orders
+// as it rises away opens the orders. A dialog's taps never reach the tile
+// (order/qml_tests/tst_order_under_overlay.qml).
 TEST_F(CheckoutThroughTheShell, ATileTappedBesideTheDoneCardOrAsItLeavesAddsItsItem) {
   // The card rises away over its own time, as a person sees it.
   Motion::instance()->setChoice(QStringLiteral("full"));
@@ -532,27 +533,39 @@ TEST_F(CheckoutThroughTheShell, ATileTappedBesideTheDoneCardOrAsItLeavesAddsItsI
   fake.answer(f::checkout, receipt);
   // The tile's add: the emptied cart holds the latte again.
   fake.answer(f::cart_change, cart_view_of({latte_line()}));
-  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  QQuickItem* shell = open_tab("sell", "screen-sell") ? shown(QStringLiteral("role-shell")) : nullptr;
+  ASSERT_TRUE(shell);
   const std::optional<QPoint> tile = rest_point(QStringLiteral("tile-latte"));
   ASSERT_TRUE(tile);
-  for (const bool new_sale : {false, true}) {
-    SCOPED_TRACE(new_sale ? "as the card leaves after New sale" : "beside the card");
+  // A card sale up to its done card; with `new_sale`, its "New sale" tapped, the card still leaving.
+  const auto sell_to_the_card = [&](bool new_sale) {
     tap(QStringLiteral("cart-cta"));
     ASSERT_TRUE(sheet_loaded());
-    const int adds = fake.calls_of(f::cart_change);
     tap(QStringLiteral("charge-method-card"));
     tap(QStringLiteral("charge-charge"));
     ASSERT_TRUE(wait_for(QStringLiteral("done-card")));
-    if (new_sale) {
-      const std::optional<QPoint> at = rest_point(QStringLiteral("done-new-sale"));
-      ASSERT_TRUE(at);
-      QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
-      ASSERT_TRUE(shown(QStringLiteral("done-card"))) << "the card has its exit to play";
-    }
+    if (!new_sale) return;
+    const std::optional<QPoint> at = rest_point(QStringLiteral("done-new-sale"));
+    ASSERT_TRUE(at);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
+    ASSERT_TRUE(shown(QStringLiteral("done-card"))) << "the card has its exit to play";
+  };
+  for (const bool new_sale : {false, true}) {
+    SCOPED_TRACE(new_sale ? "as the card leaves after New sale" : "beside the card");
+    const int adds = fake.calls_of(f::cart_change);
+    ASSERT_NO_FATAL_FAILURE(sell_to_the_card(new_sale));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *tile);
     EXPECT_TRUE(until([&] { return fake.calls_of(f::cart_change) == adds + 1; })) << "the tile's tap was lost";
     EXPECT_TRUE(gone(QStringLiteral("done-card")));
   }
+  const qsizetype orders =
+      shell->property("model").value<QObject*>()->property("barTabs").toStringList().indexOf(QStringLiteral("orders"));
+  ASSERT_GE(orders, 0);
+  const std::optional<QPoint> rail = rest_point(QStringLiteral("rail-tab-") + QString::number(orders));
+  ASSERT_TRUE(rail);
+  ASSERT_NO_FATAL_FAILURE(sell_to_the_card(true));
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *rail);
+  EXPECT_TRUE(until([&] { return shown(QStringLiteral("screen-orders")) != nullptr; })) << "the rail's tap was lost";
 }
 
 // The bill of T3 as the core lists it: a 12 % service charge on what stands of its two lines,

@@ -666,10 +666,12 @@ TEST_F(SellTab, ThePhonesCartSheetHasItsTitleCountAndClose) {
   ASSERT_TRUE(count);
   EXPECT_TRUE(showing(count));
   EXPECT_EQ(count->property("text").toString(), QStringLiteral("1"));
-  // The close control follows the more tile, on the end side.
+  // The close control follows the more tile, on the end side, once the sheet's head is laid out.
   QQuickItem* more = find_item(sheet, QStringLiteral("cart-more"));
   QQuickItem* close = find_item(sheet, QStringLiteral("cart-close"));
-  EXPECT_GT(close->mapToScene(QPointF()).x(), more->mapToScene(QPointF()).x());
+  ASSERT_TRUE(more && close);
+  EXPECT_TRUE(wait_for([&] { return close->mapToScene(QPointF()).x() > more->mapToScene(QPointF()).x(); }))
+      << close->mapToScene(QPointF()).x() << " against " << more->mapToScene(QPointF()).x();
   // Tapped once the sheet has risen (its card no longer slides).
   ASSERT_TRUE(wait_for([&] {
     QQuickItem* page = item("velto-sheet");
@@ -852,10 +854,12 @@ TEST_F(SellTab, AShortCartScrollsWhole) {
   auto* scroll = qobject_cast<QQuickItem*>(item("cart-scroll"));
   ASSERT_TRUE(panel && scroll);
   ASSERT_TRUE(wait_for([&] { return scroll->property("interactive").toBool(); })) << "a short cart does not scroll";
+  // Its head, six lines and foot, once laid out, stand taller than the panel.
+  ASSERT_TRUE(wait_for([&] { return scroll->property("contentHeight").toReal() > scroll->height(); }))
+      << scroll->property("contentHeight").toReal() << " against " << scroll->height();
   const qreal content = scroll->property("contentHeight").toReal();
-  EXPECT_GT(content, scroll->height());
   scroll->setProperty("contentY", content - scroll->height());
-  settle();
+  ASSERT_TRUE(wait_for([&] { return !QQuickTest::qIsPolishScheduled(window()); }));
   QQuickItem* cta = item("cart-cta");
   const QPointF top = cta->mapToItem(panel, QPointF(0, 0));
   EXPECT_GE(top.y(), 0);
