@@ -272,13 +272,21 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
     return std::shared_ptr<Store>(new Store(std::move(*file_lock), std::move(conn), clock, true, outcome));
   }
 
-  if (auto r = conn.exec(kBaseBatch); !r) return fail(sqlite::to_velto_error(r.error()));
-  for (std::string_view alter : kOutboxColumnAdditions) (void)conn.exec(alter);
-  // outbox_due (status, next_attempt_at, seq) served only the list of every due item, which the
-  // status index serves as well (its items come in seq order, no sort); each change of an item's
-  // status moved an entry in it too, twice for every command the drain sends.
-  (void)conn.exec("DROP INDEX IF EXISTS outbox_due");
-  if (auto r = conn.exec(kSecondBatch); !r) return fail(sqlite::to_velto_error(r.error()));
+  {
+    // One transaction for the whole schema: on a store already made, its forty-odd statements
+    // change nothing and read the schema once, not once each; on a new one, the schema is made
+    // whole or not at all.
+    auto tx = sqlite::Transaction::begin(conn);
+    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
+    if (auto r = conn.exec(kBaseBatch); !r) return fail(sqlite::to_velto_error(r.error()));
+    for (std::string_view alter : kOutboxColumnAdditions) (void)conn.exec(alter);
+    // outbox_due (status, next_attempt_at, seq) served only the list of every due item, which the
+    // status index serves as well (its items come in seq order, no sort); each change of an item's
+    // status moved an entry in it too, twice for every command the drain sends.
+    (void)conn.exec("DROP INDEX IF EXISTS outbox_due");
+    if (auto r = conn.exec(kSecondBatch); !r) return fail(sqlite::to_velto_error(r.error()));
+    if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
+  }
 
   if (auto r = migrate_outbox_tills_v1(conn, clock); !r) return fail(std::move(r.error()));
   const bool faulted = mode != StoreFaultMode::none;

@@ -12,7 +12,9 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,16 @@ unsigned file_mode(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 0777;
+}
+
+bool has_thread_named(const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string n;
+    std::getline(comm, n);
+    if (n == name) return true;
+  }
+  return false;
 }
 
 std::shared_ptr<Store> open_ok(const std::string& path, const Clock& clock) {
@@ -545,11 +557,17 @@ TEST(StoreCheckpointTest, TheCheckpointerCopiesTheLogSoItStartsOverAtItsLimit) {
   {
     auto store = open_ok(path, clock);
     ASSERT_TRUE(store);
+    // Commits of a log short of 1,000 pages start no thread.
+    const std::string value(3000, 'x');
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(store->kv_set("k" + std::to_string(i), value));
+    ASSERT_LT(std::filesystem::file_size(path + "-wal"), 1000u * 4096);
+    EXPECT_FALSE(has_thread_named("velto-wal"));
+    EXPECT_EQ(store->settle_wal_checkpoints(std::chrono::milliseconds(0)), 0u);
     // About 1,500 pages of sales-sized writes, one commit each: past the point where a commit
     // used to checkpoint.
-    const std::string value(3000, 'x');
-    for (int i = 0; i < 1500; ++i) ASSERT_TRUE(store->kv_set("k" + std::to_string(i), value));
+    for (int i = 20; i < 1500; ++i) ASSERT_TRUE(store->kv_set("k" + std::to_string(i), value));
     EXPECT_GE(store->settle_wal_checkpoints(std::chrono::seconds(30)), 1u);
+    EXPECT_TRUE(has_thread_named("velto-wal"));
 
     // The log was copied whole, so the next write starts it over and cuts it to 4 MiB.
     ASSERT_TRUE(store->kv_set("after", "1"));
@@ -559,6 +577,7 @@ TEST(StoreCheckpointTest, TheCheckpointerCopiesTheLogSoItStartsOverAtItsLimit) {
   // A store in memory has no log and no checkpointer; the file reopens with every write.
   auto memory = open_ok("", clock);
   EXPECT_EQ(memory->settle_wal_checkpoints(std::chrono::milliseconds(0)), 0u);
+  EXPECT_FALSE(has_thread_named("velto-wal"));  // joined with its store
   auto reopened = open_ok(path, clock);
   EXPECT_EQ(count(*reopened, "SELECT count(*) FROM kv WHERE k GLOB 'k*'"), 1500);
 }
