@@ -33,20 +33,32 @@ bool matches(const std::string& key, std::string_view name) {
   return key.empty() || text::folded_key(name).find(key) != std::string::npos;
 }
 
-// What waste_items keeps of a menu, made once for it: every item's folded name, and the items with
-// a costed recipe line in the list's order (by folded name, menu order among equals) with the
-// sizes the list shows for each. A search then only filters that order: a sort of the whole list,
+// What waste_items keeps of a menu, made once for it: the items with a costed recipe line in the
+// list's order (by folded name, menu order among equals), each with its folded name and what the
+// list shows of it (id, name, the sizes some recipe line names), packed in one text in that order:
+// a search reads it front to back, never the menu's own items (made on another thread, their
+// memory far from the screen's). A search only filters that order: a sort of the whole list,
 // filtered, is the filtered list sorted.
 struct WasteIndex {
-  std::string folded_text;                 // the folded names one after the other, in menu order
-  std::vector<std::uint32_t> folded_ends;  // where each ends in folded_text
-  std::vector<std::uint32_t> listed;       // costed items, in the list's order
-  std::vector<std::uint32_t> size_ends;    // beside `listed`: where its sizes end in size_positions
-  std::vector<std::uint32_t> size_positions;  // into the item's sizes, in catalog order
+  struct Listed {
+    std::uint32_t folded_end;  // in `folded`, from the previous item's end
+    std::uint32_t id_end;      // in `text`, from the previous item's end (labels_end)
+    std::uint32_t name_end;
+    std::uint32_t labels_end;  // in `label_ends`: this item's sizes end there
+  };
+  std::string folded;                     // the folded names, in the list's order
+  std::string text;                       // each item's id, name and size labels, in the list's order
+  std::vector<Listed> listed;
+  std::vector<std::uint32_t> label_ends;  // each size label's end in `text`
+};
 
-  std::string_view folded(std::size_t item) const {
-    const std::uint32_t begin = item == 0 ? 0 : folded_ends[item - 1];
-    return std::string_view(folded_text).substr(begin, folded_ends[item] - begin);
+// Every item's folded name, in menu order, one after the other.
+struct MenuFolds {
+  std::string text;
+  std::vector<std::uint32_t> ends;
+  std::string_view of(std::size_t item) const {
+    const std::uint32_t begin = item == 0 ? 0 : ends[item - 1];
+    return std::string_view(text).substr(begin, ends[item] - begin);
   }
 };
 
@@ -56,9 +68,9 @@ struct WasteIndex {
 // the newer when it is asked for again.
 class NameFolds {
  public:
-  // Appends the folded name of each of `items` to `index`'s folded_text.
-  void fold_into(const std::vector<menu::MenuItemView>& items, WasteIndex& index) {
-    index.folded_ends.reserve(items.size());
+  MenuFolds of(const std::vector<menu::MenuItemView>& items) {
+    MenuFolds folds;
+    folds.ends.reserve(items.size());
     std::lock_guard lock(mutex_);
     if (current_.size() + items.size() > kGeneration) {
       previous_ = std::move(current_);
@@ -71,9 +83,10 @@ class NameFolds {
         it = current_.emplace(item.name, old != previous_.end() ? std::move(old->second) : text::folded_key(item.name))
                  .first;
       }
-      index.folded_text += it->second;
-      index.folded_ends.push_back(static_cast<std::uint32_t>(index.folded_text.size()));
+      folds.text += it->second;
+      folds.ends.push_back(static_cast<std::uint32_t>(folds.text.size()));
     }
+    return folds;
   }
 
  private:
@@ -97,8 +110,7 @@ std::uint64_t order_prefix(std::string_view text) {
 }
 
 std::shared_ptr<const WasteIndex> make_index(const menu::SharedMenu& menu) {
-  auto index = std::make_shared<WasteIndex>();
-  name_folds().fold_into(menu.items, *index);
+  const MenuFolds folds = name_folds().of(menu.items);
   struct Key {
     std::uint64_t prefix;
     std::uint32_t item;
@@ -107,30 +119,39 @@ std::shared_ptr<const WasteIndex> make_index(const menu::SharedMenu& menu) {
   for (std::size_t i = 0; i < menu.items.size(); ++i) {
     const auto& lines = menu.items[i].recipe_lines;
     if (std::any_of(lines.begin(), lines.end(), [](const auto& l) { return l.org_ingredient_id.has_value(); })) {
-      keys.push_back(Key{order_prefix(index->folded(i)), static_cast<std::uint32_t>(i)});
+      keys.push_back(Key{order_prefix(folds.of(i)), static_cast<std::uint32_t>(i)});
     }
   }
   // By folded name, then menu order: a total order, so the sort needs not be stable.
-  std::sort(keys.begin(), keys.end(), [&index = *index](const Key& a, const Key& b) {
+  std::sort(keys.begin(), keys.end(), [&folds](const Key& a, const Key& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int c = index.folded(a.item).compare(index.folded(b.item));
+    const int c = folds.of(a.item).compare(folds.of(b.item));
     return c != 0 ? c < 0 : a.item < b.item;
   });
+  auto index = std::make_shared<WasteIndex>();
   index->listed.reserve(keys.size());
-  index->size_ends.reserve(keys.size());
+  auto end_of = [](const std::string& s) { return static_cast<std::uint32_t>(s.size()); };
   for (const Key& k : keys) {
-    index->listed.push_back(k.item);
-    // The item's size labels that some recipe line names.
     const menu::MenuItemView& item = menu.items[k.item];
-    for (std::size_t s = 0; s < item.sizes.size(); ++s) {
+    WasteIndex::Listed l{};
+    index->folded += folds.of(k.item);
+    l.folded_end = end_of(index->folded);
+    index->text += item.id;
+    l.id_end = end_of(index->text);
+    index->text += item.name;
+    l.name_end = end_of(index->text);
+    // The item's size labels, in catalog order, that some recipe line names.
+    for (const menu::ItemSizeView& size : item.sizes) {
       for (const menu::RecipeLineView& line : item.recipe_lines) {
-        if (line.size_label && *line.size_label == item.sizes[s].label) {
-          index->size_positions.push_back(static_cast<std::uint32_t>(s));
+        if (line.size_label && *line.size_label == size.label) {
+          index->text += size.label;
+          index->label_ends.push_back(end_of(index->text));
           break;
         }
       }
     }
-    index->size_ends.push_back(static_cast<std::uint32_t>(index->size_positions.size()));
+    l.labels_end = static_cast<std::uint32_t>(index->label_ends.size());
+    index->listed.push_back(l);
   }
   return index;
 }
@@ -201,18 +222,30 @@ Result<std::vector<WasteItemView>> waste_items(const WasteEnv& env, std::string_
   if (!menu) return fail(std::move(menu.error()));
   const std::string key = search_key(search);
   const std::shared_ptr<const WasteIndex> index = waste_indexes().of(*menu);
-  const std::vector<menu::MenuItemView>& items = (*menu)->items;
+  const std::string_view folded = index->folded;
+  const std::string_view text = index->text;
   std::vector<WasteItemView> out;
   if (key.empty()) out.reserve(index->listed.size());
-  for (std::size_t k = 0; k < index->listed.size(); ++k) {
-    const std::size_t i = index->listed[k];
-    if (!key.empty() && index->folded(i).find(key) == std::string_view::npos) continue;
-    const menu::MenuItemView& item = items[i];
-    WasteItemView view{item.id, item.name, {}};
-    const std::uint32_t begin = k == 0 ? 0 : index->size_ends[k - 1];
-    view.sizes.reserve(index->size_ends[k] - begin);
-    for (std::uint32_t p = begin; p < index->size_ends[k]; ++p) view.sizes.push_back(item.sizes[index->size_positions[p]].label);
-    out.push_back(std::move(view));
+  std::uint32_t folded_begin = 0;
+  std::uint32_t text_begin = 0;
+  std::uint32_t labels_begin = 0;
+  for (const WasteIndex::Listed& l : index->listed) {
+    const bool match = key.empty() || folded.substr(folded_begin, l.folded_end - folded_begin).find(key) != std::string_view::npos;
+    if (match) {
+      WasteItemView view{std::string(text.substr(text_begin, l.id_end - text_begin)),
+                         std::string(text.substr(l.id_end, l.name_end - l.id_end)),
+                         {}};
+      view.sizes.reserve(l.labels_end - labels_begin);
+      std::uint32_t label_begin = l.name_end;
+      for (std::uint32_t p = labels_begin; p < l.labels_end; ++p) {
+        view.sizes.emplace_back(text.substr(label_begin, index->label_ends[p] - label_begin));
+        label_begin = index->label_ends[p];
+      }
+      out.push_back(std::move(view));
+    }
+    folded_begin = l.folded_end;
+    text_begin = l.labels_end > labels_begin ? index->label_ends[l.labels_end - 1] : l.name_end;
+    labels_begin = l.labels_end;
   }
   return out;
 }
