@@ -12,7 +12,6 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -25,11 +24,13 @@
 #include "core/store/kv.h"
 #include "core/store/outbox_queries.h"
 #include "testing/manual_clock.h"
+#include "testing/process_threads.h"
 #include "testing/temp_dir.h"
 
 namespace velto::store {
 namespace {
 
+using testing::has_thread_named;
 using testing::ManualClock;
 using testing::TempDir;
 
@@ -37,16 +38,6 @@ unsigned file_mode(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 0777;
-}
-
-bool has_thread_named(const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(entry.path() / "comm");
-    std::string n;
-    std::getline(comm, n);
-    if (n == name) return true;
-  }
-  return false;
 }
 
 std::shared_ptr<Store> open_ok(const std::string& path, const Clock& clock) {
