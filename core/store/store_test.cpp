@@ -197,6 +197,27 @@ TEST(StoreOpenTest, TheDependencyIndexOfAnEarlierBuildIsReplaced) {
   EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), BlockedByDead{});
 }
 
+// An opening skips the schema's statements only where the store says the same statements made its
+// schema as it stands (the stamp of the last opening, cookie included): a stamp another build wrote
+// for the schema as it stands does not, and the statements make what they make again.
+TEST(StoreOpenTest, AStampOfOtherStatementsRunsTheSchemaAgain) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  {
+    auto store = open_ok(path, clock);
+    ASSERT_TRUE(store);
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec("DROP INDEX outbox_status_seq"));
+    const auto cookie = locked.conn().query_one<std::int64_t>("PRAGMA schema_version").value();
+    ASSERT_TRUE(locked.conn().execute("UPDATE kv SET v=?1 WHERE k='store:schema_stamp'",
+                                      "0123456789abcdef " + std::to_string(cookie)));
+  }
+  auto store = open_ok(path, clock);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_status_seq'"), 1);
+}
+
 TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {
   TempDir dir;
   ManualClock clock;
