@@ -85,9 +85,9 @@ BENCHMARK(BM_core_new_and_end)->ArgName("orders")->Arg(0)->Arg(1'000'000)->Unit(
 void BM_core_new_and_end_catalog(benchmark::State& state) { core_new_and_end(state, existing_store(kCatalog)); }
 BENCHMARK(BM_core_new_and_end_catalog)->Unit(benchmark::kMicrosecond);
 
-// A thread that waits until it is told to stop, as each of the core's two threads of every start
-// does (the store's WAL checkpointer waits for commits to checkpoint, the integrity check for its
-// first 20 seconds to pass).
+// A thread that waits until it is told to stop, as the one thread every start of the core keeps
+// does (the integrity check waits for its first 20 seconds to pass; the store's WAL checkpointer
+// starts its thread only with the first checkpoint due).
 std::jthread waiting_thread() {
   return std::jthread([](std::stop_token stop) {
     std::mutex m;
@@ -97,14 +97,12 @@ std::jthread waiting_thread() {
   });
 }
 
-void open_statement_close(benchmark::State& state, const std::string& path, bool with_threads = false) {
+void open_statement_close(benchmark::State& state, const std::string& path, bool with_thread = false) {
   std::uint64_t syncs = 0;
   for (auto _ : state) {
     const std::uint64_t before = velto::bench::fdatasync_calls.load();
-    std::jthread threads[2];
-    if (with_threads) {
-      for (auto& t : threads) t = waiting_thread();
-    }
+    std::jthread thread;
+    if (with_thread) thread = waiting_thread();
     sqlite3* db = nullptr;
     must(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK, "open");
     sqlite3_stmt* st = nullptr;
@@ -113,9 +111,7 @@ void open_statement_close(benchmark::State& state, const std::string& path, bool
     benchmark::DoNotOptimize(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
     sqlite3_close(db);
-    for (auto& t : threads) {
-      if (t.joinable()) t.request_stop(), t.join();
-    }
+    if (thread.joinable()) thread.request_stop(), thread.join();
     syncs += velto::bench::fdatasync_calls.load() - before;
   }
   state.counters["fdatasync"] = static_cast<double>(syncs) / static_cast<double>(state.iterations());
@@ -129,11 +125,11 @@ BENCHMARK(BM_open_statement_close)->ArgName("orders")->Arg(0)->Arg(1'000'000)->U
 void BM_open_statement_close_catalog(benchmark::State& state) { open_statement_close(state, existing_store(kCatalog)); }
 BENCHMARK(BM_open_statement_close_catalog)->Unit(benchmark::kMicrosecond);
 
-// The same with the two threads a start of the core keeps started and, at its end, stopped and
-// joined: what of a start is the system's cost of starting and ending a thread.
-void BM_open_statement_close_two_threads_catalog(benchmark::State& state) {
+// The same with the thread a start of the core keeps started and, at its end, stopped and joined:
+// what of a start is the system's cost of starting and ending a thread.
+void BM_open_statement_close_one_thread_catalog(benchmark::State& state) {
   open_statement_close(state, existing_store(kCatalog), true);
 }
-BENCHMARK(BM_open_statement_close_two_threads_catalog)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_open_statement_close_one_thread_catalog)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

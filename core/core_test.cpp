@@ -27,6 +27,7 @@
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
 #include "testing/manual_clock.h"
+#include "testing/process_threads.h"
 #include "testing/temp_dir.h"
 #include "testing/test_data.h"
 
@@ -34,19 +35,10 @@ namespace velto {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::has_thread_named;
 using testing::ManualClock;
 using testing::ManualSleeper;
 using testing::TempDir;
-
-bool has_thread_named(const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(entry.path() / "comm");
-    std::string n;
-    std::getline(comm, n);
-    if (n == name) return true;
-  }
-  return false;
-}
 
 void write_file(const std::string& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary);

@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "base/sqlite/transaction.h"
 #include "core/store/kv.h"
@@ -203,6 +208,36 @@ CREATE TRIGGER IF NOT EXISTS kv_writes_delete AFTER DELETE ON kv WHEN substr(OLD
 END;
 )sql";
 
+constexpr std::string_view kDropOutboxDue = "DROP INDEX IF EXISTS outbox_due";
+
+// 64-bit FNV-1a over the texts, each followed by a zero byte.
+constexpr std::uint64_t texts_hash(std::initializer_list<std::string_view> texts, std::uint64_t h = 14695981039346656037ull) {
+  for (std::string_view t : texts) {
+    for (char c : t) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h = h * 1099511628211ull;
+  }
+  return h;
+}
+
+constexpr std::uint64_t schema_statements_hash() {
+  std::uint64_t h = texts_hash({kBaseBatch});
+  for (std::string_view alter : kOutboxColumnAdditions) h = texts_hash({alter}, h);
+  return texts_hash({kDropOutboxDue, kSecondBatch}, h);
+}
+
+constexpr std::uint64_t kSchemaStatementsHash = schema_statements_hash();
+constexpr std::string_view kSchemaStampKey = "store:schema_stamp";
+
+// The schema's stamp: the hash of the statements that make it here and SQLite's schema cookie.
+// None when the cookie does not read.
+std::optional<std::string> schema_stamp(sqlite::Connection& conn) {
+  auto cookie = conn.query_one<std::int64_t>("PRAGMA schema_version");
+  if (!cookie) return std::nullopt;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(kSchemaStatementsHash));
+  return std::string(hash) + " " + std::to_string(*cookie);
+}
+
 // --- the connection's settings ---
 
 // The page cache of the one connection: 64 MiB (SQLite's default is 2 MB). What a terminal reads
@@ -272,13 +307,27 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
     return std::shared_ptr<Store>(new Store(std::move(*file_lock), std::move(conn), clock, true, outcome));
   }
 
-  if (auto r = conn.exec(kBaseBatch); !r) return fail(sqlite::to_velto_error(r.error()));
-  for (std::string_view alter : kOutboxColumnAdditions) (void)conn.exec(alter);
-  // outbox_due (status, next_attempt_at, seq) served only the list of every due item, which the
-  // status index serves as well (its items come in seq order, no sort); each change of an item's
-  // status moved an entry in it too, twice for every command the drain sends.
-  (void)conn.exec("DROP INDEX IF EXISTS outbox_due");
-  if (auto r = conn.exec(kSecondBatch); !r) return fail(sqlite::to_velto_error(r.error()));
+  // The schema statements change nothing on a store this build has opened before and no one has
+  // changed the schema of since (SQLite raises the schema cookie at every change of it, whoever
+  // makes it): its stamp says so, and the statements are not even parsed.
+  const bool file_store = !path.empty() && path != ":memory:";
+  const std::optional<std::string> stamp = file_store ? schema_stamp(conn) : std::nullopt;
+  const bool made = stamp && kv_value_on(conn, kSchemaStampKey).value_or(std::nullopt) == stamp;
+  if (!made) {
+    // One transaction for the whole schema: on a store already made, its forty-odd statements
+    // change nothing and read the schema once, not once each; on a new one, the schema is made
+    // whole or not at all.
+    auto tx = sqlite::Transaction::begin(conn);
+    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
+    if (auto r = conn.exec(kBaseBatch); !r) return fail(sqlite::to_velto_error(r.error()));
+    for (std::string_view alter : kOutboxColumnAdditions) (void)conn.exec(alter);
+    // outbox_due (status, next_attempt_at, seq) served only the list of every due item, which the
+    // status index serves as well (its items come in seq order, no sort); each change of an item's
+    // status moved an entry in it too, twice for every command the drain sends.
+    (void)conn.exec(kDropOutboxDue);
+    if (auto r = conn.exec(kSecondBatch); !r) return fail(sqlite::to_velto_error(r.error()));
+    if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
+  }
 
   if (auto r = migrate_outbox_tills_v1(conn, clock); !r) return fail(std::move(r.error()));
   const bool faulted = mode != StoreFaultMode::none;
@@ -296,8 +345,19 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
     if (page_limit) (void)conn.set_max_page_count(*page_limit);
   }
   const bool newer = outcome->schema_is_newer;
+  if (file_store && !newer) {
+    // The stamp of the schema as this opening leaves it, written only when it changed (a first
+    // opening by this build, or a migration): a start that finds the store as it was writes nothing.
+    // A stamp that is not written only makes the next opening run the statements again.
+    if (auto now = schema_stamp(conn); now && (!made || now != stamp)) {
+      (void)conn.execute(
+          "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3)\n"
+          "  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at",
+          kSchemaStampKey, *now, utc_stamp(clock));
+    }
+  }
   std::shared_ptr<Store> store(new Store(std::move(*file_lock), std::move(conn), clock, newer, *outcome));
-  if (!path.empty() && path != ":memory:" && !newer) {
+  if (file_store && !newer) {
     store->checkpointer_ = WalCheckpointer::start(path);
     if (WalCheckpointer* c = store->checkpointer_.get()) {
       store->conn_.set_wal_hook([c](int pages) { c->log_size(pages); });

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,11 +24,13 @@
 #include "core/store/kv.h"
 #include "core/store/outbox_queries.h"
 #include "testing/manual_clock.h"
+#include "testing/process_threads.h"
 #include "testing/temp_dir.h"
 
 namespace velto::store {
 namespace {
 
+using testing::has_thread_named;
 using testing::ManualClock;
 using testing::TempDir;
 
@@ -192,6 +195,27 @@ TEST(StoreOpenTest, TheDependencyIndexOfAnEarlierBuildIsReplaced) {
   EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends'"), 0);
   EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends_till'"), 1);
   EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), BlockedByDead{});
+}
+
+// An opening skips the schema's statements only where the store says the same statements made its
+// schema as it stands (the stamp of the last opening, cookie included): a stamp another build wrote
+// for the schema as it stands does not, and the statements make what they make again.
+TEST(StoreOpenTest, AStampOfOtherStatementsRunsTheSchemaAgain) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  {
+    auto store = open_ok(path, clock);
+    ASSERT_TRUE(store);
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec("DROP INDEX outbox_status_seq"));
+    const auto cookie = locked.conn().query_one<std::int64_t>("PRAGMA schema_version").value();
+    ASSERT_TRUE(locked.conn().execute("UPDATE kv SET v=?1 WHERE k='store:schema_stamp'",
+                                      "0123456789abcdef " + std::to_string(cookie)));
+  }
+  auto store = open_ok(path, clock);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_status_seq'"), 1);
 }
 
 TEST(StoreOpenTest, UnopenablePathFailsWithTheDatabaseText) {
@@ -545,11 +569,17 @@ TEST(StoreCheckpointTest, TheCheckpointerCopiesTheLogSoItStartsOverAtItsLimit) {
   {
     auto store = open_ok(path, clock);
     ASSERT_TRUE(store);
+    // Commits of a log short of 1,000 pages start no thread.
+    const std::string value(3000, 'x');
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(store->kv_set("k" + std::to_string(i), value));
+    ASSERT_LT(std::filesystem::file_size(path + "-wal"), 1000u * 4096);
+    EXPECT_FALSE(has_thread_named("velto-wal"));
+    EXPECT_EQ(store->settle_wal_checkpoints(std::chrono::milliseconds(0)), 0u);
     // About 1,500 pages of sales-sized writes, one commit each: past the point where a commit
     // used to checkpoint.
-    const std::string value(3000, 'x');
-    for (int i = 0; i < 1500; ++i) ASSERT_TRUE(store->kv_set("k" + std::to_string(i), value));
+    for (int i = 20; i < 1500; ++i) ASSERT_TRUE(store->kv_set("k" + std::to_string(i), value));
     EXPECT_GE(store->settle_wal_checkpoints(std::chrono::seconds(30)), 1u);
+    EXPECT_TRUE(has_thread_named("velto-wal"));
 
     // The log was copied whole, so the next write starts it over and cuts it to 4 MiB.
     ASSERT_TRUE(store->kv_set("after", "1"));
@@ -559,6 +589,7 @@ TEST(StoreCheckpointTest, TheCheckpointerCopiesTheLogSoItStartsOverAtItsLimit) {
   // A store in memory has no log and no checkpointer; the file reopens with every write.
   auto memory = open_ok("", clock);
   EXPECT_EQ(memory->settle_wal_checkpoints(std::chrono::milliseconds(0)), 0u);
+  EXPECT_FALSE(has_thread_named("velto-wal"));  // joined with its store
   auto reopened = open_ok(path, clock);
   EXPECT_EQ(count(*reopened, "SELECT count(*) FROM kv WHERE k GLOB 'k*'"), 1500);
 }

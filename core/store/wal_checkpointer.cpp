@@ -1,6 +1,9 @@
 #include "core/store/wal_checkpointer.h"
 
+#include <pthread.h>
+
 #include <cstdint>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
@@ -24,12 +27,16 @@ void WalCheckpointer::tune() {
   (void)conn_.busy_timeout(std::chrono::milliseconds(0));
 }
 
-WalCheckpointer::WalCheckpointer(sqlite::Connection conn)
-    : conn_(std::move(conn)), thread_([this](std::stop_token stop) { run(std::move(stop)); }) {}
+WalCheckpointer::WalCheckpointer(sqlite::Connection conn) : conn_(std::move(conn)) {}
 
 WalCheckpointer::~WalCheckpointer() {
-  thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
+  std::jthread thread;
+  {
+    std::lock_guard lock(mutex_);
+    thread = std::move(thread_);
+  }
+  thread.request_stop();
+  if (thread.joinable()) thread.join();
 }
 
 void WalCheckpointer::log_size(int pages) {
@@ -38,6 +45,16 @@ void WalCheckpointer::log_size(int pages) {
     std::lock_guard lock(mutex_);
     if (due_) return;
     due_ = true;
+    if (!thread_.joinable()) {
+      // Its first wait finds this checkpoint due. A thread that cannot be made now is asked for
+      // again by the next commit.
+      try {
+        thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+      } catch (const std::system_error&) {
+        due_ = false;
+      }
+      return;
+    }
   }
   wake_.notify_all();
 }
@@ -49,6 +66,7 @@ std::uint64_t WalCheckpointer::settle(std::chrono::milliseconds limit) {
 }
 
 void WalCheckpointer::run(std::stop_token stop) {
+  ::pthread_setname_np(::pthread_self(), "velto-wal");
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!wake_.wait(lock, stop, [&] { return due_; })) return;

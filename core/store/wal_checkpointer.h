@@ -13,6 +13,8 @@
 // back to 4 MiB. Under writes without a pause the log never is whole in the database when a write
 // begins, so past 16,000 pages it is restarted here (the few pages left copied while writers wait). While a reader keeps it, the log grows as before and is
 // copied here afterwards.
+// The thread ("velto-wal") starts with the first checkpoint due, not with the store: a start of the
+// terminal, and a day of few sales, pay for no thread.
 // Thread-safe; the store's connection must drop its hook before the checkpointer ends.
 #pragma once
 
@@ -43,7 +45,7 @@ class WalCheckpointer {
   ~WalCheckpointer();
 
   // The store's connection after a commit: the log now holds `pages` pages. Never blocks on a
-  // checkpoint.
+  // checkpoint (the first one due starts the thread).
   void log_size(int pages);
 
   // Waits up to `limit` until no checkpoint is due or under way; the checkpoints finished so far
@@ -63,7 +65,7 @@ class WalCheckpointer {
   bool due_ = false;            // GUARDED_BY(mutex_)
   bool running_ = false;        // GUARDED_BY(mutex_)
   std::uint64_t done_ = 0;      // GUARDED_BY(mutex_)
-  std::jthread thread_;         // last: stopped and joined first
+  std::jthread thread_;         // GUARDED_BY(mutex_) while it is started; last: stopped and joined first
 };
 
 }  // namespace velto::store

@@ -11,9 +11,10 @@
 //   name are left out; unit "pcs" when the row has none; `units` those of the same kind.
 // - waste_reasons: expired, spoiled, damaged, overproduction, theft, other, labelled by
 //   "waste.reason_" + the code in the locale.
-// - fold_item_names: folds the names waste_items searches in `menu` now (kept for the last two
-//   menus searched), for a thread that built a menu off the UI's, so that the sheet's first search
-//   of it folds nothing.
+// - fold_item_names: makes what waste_items keeps of `menu` now (its folded names and the list's
+//   order, kept for the last two menus searched), for a thread that built a menu off the UI's, so
+//   that the sheet's first search of it folds and sorts nothing. A name either of those two menus
+//   holds is not folded again.
 #pragma once
 
 #include <memory>

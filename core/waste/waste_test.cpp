@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/json/json.h"
 #include "core/core_test_fixture.h"
@@ -11,6 +14,8 @@
 #include "core/session/approval_test_fixture.h"
 #include "core/store/outbox_queries.h"
 #include "core/waste/waste_lists.h"
+#include "core/menu/menu_slot.h"
+#include "core/wiring/menu_wiring.h"
 #include "testing/kill_child.h"
 #include "testing/temp_dir.h"
 
@@ -295,6 +300,37 @@ TEST_F(WasteTest, Lists) {
   EXPECT_EQ(reasons[0], (WasteReasonView{"expired", "منتهي الصلاحية"}));
   EXPECT_EQ(reasons[3], (WasteReasonView{"overproduction", "إنتاج زايد"}));
   EXPECT_EQ(waste_reasons("en")[5], (WasteReasonView{"other", "Other"}));
+}
+
+// The list is kept per menu and its folded names across menus: after a catalog change that renames
+// an item, the item is listed, sorted and searched by its new name, and a name folding to another's
+// keeps menu order.
+TEST_F(WasteTest, ListsFollowACatalogChange) {
+  auto listed = [&](std::string_view search) {
+    const std::vector<WasteItemView> items = waste_items(env(), search).value();
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.id + " " + i.name);
+    return out;
+  };
+  const std::string latte = std::string(kLatte) + " Latte";
+  const std::string scone = std::string(kScone) + " scone";
+  ASSERT_EQ(listed(""), (std::vector<std::string>{latte, scone}));
+  fold_item_names(load_menu_items(*core).value());  // as the thread that made the menu does
+
+  std::string renamed = kMenu;
+  renamed.replace(renamed.find("\"Latte\""), 7, "\"SCONE\"");
+  ASSERT_TRUE(core->store().kv_set("catalog:menu_items", renamed));
+  menu::invalidate_catalog_view(core->menu());
+  const std::string renamed_latte = std::string(kLatte) + " SCONE";
+  EXPECT_EQ(listed(""), (std::vector<std::string>{renamed_latte, scone}));  // equal folds: menu order
+  EXPECT_EQ(listed("scon"), (std::vector<std::string>{renamed_latte, scone}));
+  EXPECT_TRUE(listed("latte").empty());
+
+  renamed.replace(renamed.find("\"SCONE\""), 7, "\"Tea\"");
+  ASSERT_TRUE(core->store().kv_set("catalog:menu_items", renamed));
+  menu::invalidate_catalog_view(core->menu());
+  EXPECT_EQ(listed(""), (std::vector<std::string>{scone, std::string(kLatte) + " Tea"}));
+  EXPECT_EQ(listed("TE"), (std::vector<std::string>{std::string(kLatte) + " Tea"}));
 }
 
 TEST(WasteKillTest, KilledInsideOrRightAfterARecordLeavesTheItemWholeOrAbsent) {

@@ -42,8 +42,8 @@ Result<void> prepare_menu_for_screens(Core& core) {
   auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
   const menu::SharedMenu& shared = **menu;
-  combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
   waste::fold_item_names(*menu);
+  combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
   return {};
 }
 
@@ -57,9 +57,11 @@ void switch_locale(Core& core, std::string locale) {
     if (!core) return;
     auto menu = menu::load_menu_items(core->menu(), locale, menu_sources(*core));
     if (!menu) return;  // the screens' next read meets the same failure and shows it
+    // The waste list's first: a screen may ask for it as soon as the menu is there, and it waits
+    // for this rather than do it again.
     const menu::SharedMenu& shared = **menu;
-    combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
     waste::fold_item_names(*menu);
+    combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
   });
 }
 
