@@ -69,7 +69,8 @@ FocusScope {
         }
     }
     property OrderNotifier order: null
-    readonly property var slotRows: sheet ? sheet.slots : []
+    // A number per slot, new when its card changed: each card reads its own row only then.
+    readonly property var slotRevisions: sheet ? sheet.slotRevisions : []
     readonly property string currency: order ? order.currency : ""
     Flickable {
         id: body
@@ -93,11 +94,12 @@ FocusScope {
             }
             Repeater {
                 // One card per slot, kept while the picks and the quote change.
-                model: root.slotRows.length
+                model: root.slotRevisions.length
                 delegate: ItemSheetGroupCard {
                     id: card
                     required property int index
-                    readonly property var modelData: root.slotRows[index]
+                    readonly property int revision: root.slotRevisions[index] ?? -1
+                    readonly property var modelData: revision >= 0 && root.sheet ? root.sheet.slotAt(index) : ({ id: "", rule: "", choices: [], details: [], group: { options: [] } })
                     // The pick of a choice of this slot (-1 when it has none).
                     function pickOf(id) {
                         const c = modelData.choices.find(c => c.id === id)

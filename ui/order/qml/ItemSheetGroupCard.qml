@@ -78,6 +78,28 @@ Rectangle {
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
 
+    // An option's chip (`modelData` its place in the group's options, or the option a search
+    // kept): its name and price, chosen or not, or why it cannot be chosen.
+    component OptionChip: VeltoChip {
+        id: chip
+        required property var host
+        required property var modelData
+        readonly property var opt: typeof modelData === "number" ? ((host.group.options || [])[modelData] || ({})) : modelData
+        readonly property string unavailable: host.unavailableReason(opt.id) || ""
+        objectName: host.optionKey(opt.id)
+        height: Math.max(56, implicitHeight)
+        enabled: unavailable === ""
+        opacity: enabled ? 1 : 0.55
+        glyph: host.group.multi && !opt.selected && enabled ? "plus" : ""
+        label: opt.name + (opt.price > 0
+            ? "  +" + VeltoFormat.money(opt.price * Math.max(1, opt.qty || 0), host.currency, VeltoLocale.code, false) : "")
+               + (enabled ? "" : "  " + unavailable)
+        Accessible.name: enabled ? opt.name : opt.name + ", " + unavailable
+        selected: opt.selected === true
+        count: host.group.multi && opt.qty > 1 ? opt.qty : undefined
+        onTapped: host.group.multi ? host.toggle(opt.id) : host.pick(opt.id)
+    }
+
     Column {
         id: column
         x: 12
@@ -222,38 +244,32 @@ Rectangle {
                     // change; a search lists the options it keeps.
                     model: !card.expanded ? 0 : card.search.trim() === "" ? (card.group.options || []).length
                         : (card.group.options || []).filter(o => card.shows(card.search, o.name, o.selected))
-                    delegate: Row {
-                        id: option
-                        required property var modelData
-                        readonly property var opt: typeof modelData === "number" ? ((card.group.options || [])[modelData] || ({})) : modelData
-                        readonly property string unavailable: card.unavailableReason(opt.id) || ""
-                        spacing: 4
-                        VeltoChip {
-                            objectName: card.optionKey(option.opt.id)
-                            height: Math.max(56, implicitHeight)
-                            enabled: option.unavailable === ""
-                            opacity: enabled ? 1 : 0.55
-                            glyph: card.group.multi && !option.opt.selected && enabled ? "plus" : ""
-                            label: option.opt.name + (option.opt.price > 0
-                                ? "  +" + VeltoFormat.money(option.opt.price * Math.max(1, option.opt.qty || 0),
-                                                           card.currency, VeltoLocale.code, false) : "")
-                                   + (enabled ? "" : "  " + option.unavailable)
-                            Accessible.name: enabled ? option.opt.name : option.opt.name + ", " + option.unavailable
-                            selected: option.opt.selected
-                            count: card.group.multi && option.opt.qty > 1 ? option.opt.qty : undefined
-                            onTapped: card.group.multi ? card.toggle(option.opt.id) : card.pick(option.opt.id)
-                        }
-                        // The quantity of a chosen option of a several-choice group, made when first chosen.
-                        VeltoKeptPart {
-                            wanted: card.group.multi === true && option.opt.selected === true
-                            anchors.verticalCenter: parent.verticalCenter
-                            sourceComponent: VeltoStepper {
-                                objectName: "stepper-" + card.key + "-" + option.opt.id
-                                value: option.opt.qty
-                                min: 0
-                                onRequested: (v) => v > option.opt.qty ? card.more(option.opt.id) : card.less(option.opt.id)
-                            }
-                        }
+                    // A one-choice group's option is its chip; a several-choice group's has its
+                    // stepper beside it once chosen.
+                    delegate: card.group.multi === true ? multiOption : singleOption
+                }
+            }
+        }
+        Component {
+            id: singleOption
+            OptionChip { host: card }
+        }
+        Component {
+            id: multiOption
+            Row {
+                id: option
+                required property var modelData
+                spacing: 4
+                OptionChip { id: chip; host: card; modelData: option.modelData }
+                // The quantity of a chosen option, made the first time it is chosen.
+                VeltoKeptPart {
+                    wanted: chip.opt.selected === true
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: VeltoStepper {
+                        objectName: "stepper-" + card.key + "-" + chip.opt.id
+                        value: chip.opt.qty
+                        min: 0
+                        onRequested: (v) => v > chip.opt.qty ? card.more(chip.opt.id) : card.less(chip.opt.id)
                     }
                 }
             }

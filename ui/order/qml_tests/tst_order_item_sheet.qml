@@ -75,6 +75,9 @@ Item {
         function tap(view, name) {
             const item = find(view, name)
             verify(item !== null, name)
+            // Chips just made take their places at the next polish of their rows and columns.
+            for (let p = item; p !== null && p !== view; p = p.parent)
+                verify(waitForItemPolished(p), name)
             mouseClick(item)
             wait(0)
         }
