@@ -475,7 +475,9 @@ TEST_F(CartNotifierTest, FiringMakesANewBillOrAFurtherRoundAndTakesTheTypedGuest
     settle();
     EXPECT_EQ(result, !c.refused);
     EXPECT_EQ(calls_since(from, {fn::fire_ticket, fn::add_ticket_round}).size(), 1);
-    if (!c.args.isEmpty()) EXPECT_EQ(scripted.last(c.call).args, c.args);
+    if (!c.args.isEmpty()) {
+      EXPECT_EQ(scripted.last(c.call).args, c.args);
+    }
     ASSERT_FALSE(toasts().isEmpty());
     EXPECT_EQ(toasts().first(), c.toast);
     // The guests typed for the table go with its first fire only; another table keeps its own.

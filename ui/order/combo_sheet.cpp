@@ -37,7 +37,15 @@ ComboSheet::ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft 
       draft_(std::move(draft)),
       table_id_(std::move(table_id)),
       picks_(draft_.picks),
-      qty_(draft_.qty > 0 ? std::min<qint64>(draft_.qty, 99) : 1) {}
+      qty_(draft_.qty > 0 ? std::min<qint64>(draft_.qty, 99) : 1) {
+  // Before any binding's connection: the revisions are new when the bindings read them.
+  connect(this, &ComboSheet::changed, this, &ComboSheet::note_slots);
+  note_slots();
+}
+
+void ComboSheet::note_slots() {
+  if (cards_.update(slot_cards())) emit slotsChanged();
+}
 
 // The core's text of a catalog key; a key the core answers with itself (a core without the
 // catalog) takes the kit's text, which the program also fills from the core.

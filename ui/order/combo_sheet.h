@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "core_bridge/gen/records.h"
+#include "order/item_rules.h"
 
 namespace velto::ui::order {
 
@@ -43,6 +44,8 @@ class ComboSheet : public QObject {
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString unavailable READ unavailable CONSTANT)
   Q_PROPERTY(QVariantList slots READ slot_cards NOTIFY changed)
+  // A number per slot card, new when its card changed: each card reads its own row only then.
+  Q_PROPERTY(QVariantList slotRevisions READ slot_revisions NOTIFY slotsChanged)
  public:
   ComboSheet(core_bridge::ComboDetail detail, core_bridge::ComboDraft draft, std::optional<QString> table_id,
              OrderNotifier* order, QObject* parent = nullptr);
@@ -65,6 +68,9 @@ class ComboSheet : public QObject {
   // them, in pick order: {key, pick, item, name, need, sizes: [{label, surcharge, selected}],
   // extras, customisable}}.
   QVariantList slot_cards() const;
+  QVariantList slot_revisions() const { return cards_.revisions(); }
+  // The card of slot `index` of `slots` as last noted, or none.
+  Q_INVOKABLE QVariant slotAt(int index) const { return cards_.at(index); }
 
   Q_INVOKABLE void start() { requote(); }
   Q_INVOKABLE void tapChoice(const QString& slot_id, const QString& item_id);
@@ -87,6 +93,7 @@ class ComboSheet : public QObject {
 
  signals:
   void changed();
+  void slotsChanged();
   // A pick that must be customised at once was made; the sheet opens the item sheet for it.
   void customiseRequested(int index);
   void closeRequested();
@@ -98,6 +105,7 @@ class ComboSheet : public QObject {
   void requote();
   void haptic() const;
   void load_extras();
+  void note_slots();
   QString text(const QString& key) const;
 
   QPointer<OrderNotifier> order_;
@@ -113,6 +121,7 @@ class ComboSheet : public QObject {
   // The extras of each picked item, by item id, to name a pick's extras (asked once per item).
   QHash<QString, QList<core_bridge::ItemAddonView>> extras_;
   QSet<QString> extras_asked_;
+  RowRevisions cards_;
 };
 
 }  // namespace velto::ui::order

@@ -442,4 +442,19 @@ std::optional<QString> step_animation_file(const std::optional<QString>& path, c
   return std::nullopt;
 }
 
+bool RowRevisions::update(QVariantList rows) {
+  bool moved = rows.size() != rows_.size();
+  QVariantList revisions;
+  revisions.reserve(rows.size());
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const bool same = i < rows_.size() && rows_[i] == rows[i];
+    revisions.append(same ? revisions_[i] : QVariant(++revision_));
+    moved = moved || !same;
+  }
+  if (!moved) return false;
+  rows_ = std::move(rows);
+  revisions_ = std::move(revisions);
+  return true;
+}
+
 }  // namespace velto::ui::order

@@ -25,6 +25,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -187,5 +189,20 @@ QString fmt_qty(double quantity);
 
 // The file a step's animation may be played from, or none.
 std::optional<QString> step_animation_file(const std::optional<QString>& path, const QString& store_folder);
+
+// A sheet's cards by place, each with a number that changes only when its own row did: a card
+// reads its row again only then, so a change to one card leaves the others' bindings alone.
+class RowRevisions {
+ public:
+  // Takes the rows as they are now; whether the count or any row changed.
+  bool update(QVariantList rows);
+  QVariantList revisions() const { return revisions_; }
+  QVariant at(qsizetype index) const { return index >= 0 && index < rows_.size() ? rows_[index] : QVariant(); }
+
+ private:
+  QVariantList rows_;
+  QVariantList revisions_;
+  int revision_ = 0;
+};
 
 }  // namespace velto::ui::order

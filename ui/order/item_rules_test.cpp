@@ -416,5 +416,32 @@ TEST(ItemRules, StepAnimationStaysInTheStoreFolders) {
   EXPECT_FALSE(step_animation_file(root.filePath("store/animations/pour.json"), QString()).has_value());
 }
 
+// A card's number changes only with its own row; a new count renumbers the rows that moved.
+TEST(RowRevisionsTest, ACardsNumberChangesOnlyWithItsOwnRow) {
+  RowRevisions cards;
+  const QVariantMap milk{{"key", "milk"}, {"chosen", 0}};
+  const QVariantMap size{{"key", "size"}, {"chosen", 1}};
+  EXPECT_TRUE(cards.update({milk, size}));
+  const QVariantList first = cards.revisions();
+  ASSERT_EQ(first.size(), 2);
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_FALSE(cards.update({milk, size}));  // the same rows: nothing to read again
+  EXPECT_EQ(cards.revisions(), first);
+
+  QVariantMap oat = milk;
+  oat["chosen"] = 1;
+  EXPECT_TRUE(cards.update({oat, size}));
+  EXPECT_NE(cards.revisions()[0], first[0]);
+  EXPECT_EQ(cards.revisions()[1], first[1]);
+  EXPECT_EQ(cards.at(0).toMap().value("chosen").toInt(), 1);
+
+  EXPECT_TRUE(cards.update({size}));  // a row gone: the one now first is another row
+  ASSERT_EQ(cards.revisions().size(), 1);
+  EXPECT_NE(cards.revisions()[0], first[1]);
+  EXPECT_EQ(cards.at(0).toMap().value("key").toString(), QStringLiteral("size"));
+  EXPECT_FALSE(cards.at(1).isValid());
+  EXPECT_FALSE(cards.at(-1).isValid());
+}
+
 }  // namespace
 }  // namespace velto::ui::order

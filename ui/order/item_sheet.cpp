@@ -155,19 +155,7 @@ QVariantList ItemSheet::groups() const {
 }
 
 void ItemSheet::note_groups() {
-  QVariantList rows = groups();
-  bool moved = rows.size() != rows_.size();
-  QVariantList revisions;
-  revisions.reserve(rows.size());
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    const bool same = i < rows_.size() && rows_[i] == rows[i];
-    revisions.append(same ? revisions_[i] : QVariant(++revision_));
-    moved = moved || !same;
-  }
-  if (!moved) return;
-  rows_ = std::move(rows);
-  revisions_ = std::move(revisions);
-  emit groupsChanged();
+  if (groups_.update(groups())) emit groupsChanged();
 }
 
 QVariantList ItemSheet::optionals() const {

@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "order/item_config.h"
+#include "order/item_rules.h"
 
 namespace velto::ui::frame {
 class TimerSource;
@@ -102,9 +103,9 @@ class ItemSheet : public QObject {
   QString total_label() const;
   QVariantList sizes() const;
   QVariantList groups() const;
-  QVariantList group_revisions() const { return revisions_; }
+  QVariantList group_revisions() const { return groups_.revisions(); }
   // The row of group `index` of `groups` as last noted, or none.
-  Q_INVOKABLE QVariant groupAt(int index) const { return index >= 0 && index < rows_.size() ? rows_[index] : QVariant(); }
+  Q_INVOKABLE QVariant groupAt(int index) const { return groups_.at(index); }
   QVariantList optionals() const;
   QVariantList breakdown() const;
   QVariantList summary() const;
@@ -180,9 +181,7 @@ class ItemSheet : public QObject {
   QString guided_;
   std::uint64_t guide_timer_ = 0;
   QVariantList steps_;
-  QVariantList rows_;
-  QVariantList revisions_;
-  int revision_ = 0;
+  RowRevisions groups_;
 };
 
 }  // namespace velto::ui::order

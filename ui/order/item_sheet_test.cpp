@@ -54,7 +54,9 @@ TEST(SheetKeys, Table) {
     const auto a = sheet_key_action(c.key, c.text, c.repeat, c.typing, c.committing, c.open, c.pick);
     EXPECT_EQ(a.action, c.action) << c.name;
     EXPECT_EQ(a.handled, c.handled) << c.name;
-    if (c.action == SheetKey::set_qty) EXPECT_EQ(a.qty, c.qty) << c.name;
+    if (c.action == SheetKey::set_qty) {
+      EXPECT_EQ(a.qty, c.qty) << c.name;
+    }
   }
 }
 

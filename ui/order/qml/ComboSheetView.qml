@@ -69,7 +69,8 @@ FocusScope {
         }
     }
     property OrderNotifier order: null
-    readonly property var slotRows: sheet ? sheet.slots : []
+    // A number per slot, new when its card changed: each card reads its own row only then.
+    readonly property var slotRevisions: sheet ? sheet.slotRevisions : []
     readonly property string currency: order ? order.currency : ""
     Flickable {
         id: body
@@ -93,11 +94,12 @@ FocusScope {
             }
             Repeater {
                 // One card per slot, kept while the picks and the quote change.
-                model: root.slotRows.length
+                model: root.slotRevisions.length
                 delegate: ItemSheetGroupCard {
                     id: card
                     required property int index
-                    readonly property var modelData: root.slotRows[index]
+                    readonly property int revision: root.slotRevisions[index] ?? -1
+                    readonly property var modelData: revision >= 0 && root.sheet ? root.sheet.slotAt(index) : ({ id: "", rule: "", choices: [], details: [], group: { options: [] } })
                     // The pick of a choice of this slot (-1 when it has none).
                     function pickOf(id) {
                         const c = modelData.choices.find(c => c.id === id)
@@ -122,14 +124,16 @@ FocusScope {
                         width: card.width - 24
                         topPadding: card.modelData.details.length > 0 || card.modelData.choices.length === 0 ? 8 : 0
                         spacing: 8
-                        Text {
-                            objectName: "nothing-" + card.modelData.id
+                        VeltoKeptPart {
                             width: parent.width
-                            visible: card.modelData.choices.length === 0
-                            text: root.t("combo.nothing_to_choose")
-                            textFormat: Text.PlainText
-                            font: VeltoType.bodySm
-                            color: Theme.textSecondary
+                            wanted: card.modelData.choices.length === 0
+                            sourceComponent: Text {
+                                objectName: "nothing-" + card.modelData.id
+                                text: root.t("combo.nothing_to_choose")
+                                textFormat: Text.PlainText
+                                font: VeltoType.bodySm
+                                color: Theme.textSecondary
+                            }
                         }
                         // One block per pick that has sizes, extras or a need.
                         Repeater {
@@ -154,36 +158,42 @@ FocusScope {
                                         elide: Text.ElideRight
                                         maximumLineCount: 1
                                     }
-                                    StatusChip {
+                                    // The need, made the first time the pick has one.
+                                    VeltoKeptPart {
                                         id: needChip
-                                        objectName: "need-" + card.modelData.id + "-" + pick.modelData.item
+                                        wanted: pick.modelData.need !== ""
                                         anchors.verticalCenter: parent.verticalCenter
-                                        visible: pick.modelData.need !== ""
-                                        label: pick.modelData.need
-                                        tone: "danger"
+                                        sourceComponent: StatusChip {
+                                            objectName: "need-" + card.modelData.id + "-" + pick.modelData.item
+                                            label: pick.modelData.need
+                                            tone: "danger"
+                                        }
                                     }
                                 }
-                                Flickable {
-                                    visible: pick.modelData.sizes.length > 0
+                                // The size chips, made the first time the pick has sizes.
+                                VeltoKeptPart {
+                                    wanted: pick.modelData.sizes.length > 0
                                     width: parent.width
-                                    height: visible ? sizeChips.height : 0
-                                    contentWidth: sizeChips.width
-                                    flickableDirection: Flickable.HorizontalFlick
-                                    boundsBehavior: Flickable.StopAtBounds
-                                    clip: true
-                                    Row {
-                                        id: sizeChips
-                                        spacing: 8
-                                        Repeater {
-                                            model: pick.modelData.sizes
-                                            delegate: VeltoChip {
-                                                required property var modelData
-                                                objectName: "size-" + pick.modelData.item + "-" + modelData.label
-                                                height: Math.max(56, implicitHeight)
-                                                label: modelData.label + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
-                                                    : "+" + VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, false))
-                                                selected: modelData.selected
-                                                onTapped: { Haptics.selection(); root.sheet.chooseSize(pick.modelData.pick, modelData.label) }
+                                    sourceComponent: Flickable {
+                                        height: sizeChips.height
+                                        contentWidth: sizeChips.width
+                                        flickableDirection: Flickable.HorizontalFlick
+                                        boundsBehavior: Flickable.StopAtBounds
+                                        clip: true
+                                        Row {
+                                            id: sizeChips
+                                            spacing: 8
+                                            Repeater {
+                                                model: pick.modelData.sizes
+                                                delegate: VeltoChip {
+                                                    required property var modelData
+                                                    objectName: "size-" + pick.modelData.item + "-" + modelData.label
+                                                    height: Math.max(56, implicitHeight)
+                                                    label: modelData.label + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
+                                                        : "+" + VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, false))
+                                                    selected: modelData.selected
+                                                    onTapped: { Haptics.selection(); root.sheet.chooseSize(pick.modelData.pick, modelData.label) }
+                                                }
                                             }
                                         }
                                     }

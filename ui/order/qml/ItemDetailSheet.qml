@@ -276,9 +276,12 @@ FocusScope {
                 spacing: 8
                 Repeater {
                     id: sizeRow
-                    model: root.sheet ? root.sheet.sizes : []
+                    // By place: the chips are kept while the choice and the prices change.
+                    readonly property var rows: root.sheet ? root.sheet.sizes : []
+                    model: rows.length
                     delegate: VeltoChip {
-                        required property var modelData
+                        required property int index
+                        readonly property var modelData: sizeRow.rows[index] ?? ({ label: "", price: 0, selected: false })
                         objectName: "size-" + modelData.label
                         height: Math.max(56, implicitHeight)
                         label: modelData.label + "  " + VeltoFormat.money(modelData.price, root.sheet ? root.sheet.currency : "", VeltoLocale.code, false)

@@ -45,9 +45,12 @@ Item {
                 spacing: 4
                 Repeater {
                     id: summaryChips
-                    model: root.sheet ? root.sheet.summary : []
+                    // By place: the chips are kept while the choices change.
+                    readonly property var rows: root.sheet ? root.sheet.summary : []
+                    model: rows.length
             delegate: Rectangle {
-                required property var modelData
+                required property int index
+                readonly property var modelData: summaryChips.rows[index] ?? ({ kind: "", id: "", label: "", removable: false, reveal: "" })
                 objectName: "item-summary-" + modelData.kind + "-" + modelData.id
                 height: 44
                 width: chipText.implicitWidth + (modelData.removable ? 20 : 0) + 20
@@ -193,7 +196,8 @@ Item {
     ItemPriceBreakdown {
         objectName: "item-price-breakdown"
         visible: root.breakdownOpen
-        rows: root.sheet ? root.sheet.breakdown : []
+        // Read only while open: shut, a change of the choices leaves it alone.
+        rows: root.breakdownOpen && root.sheet ? root.sheet.breakdown : []
         currency: root.sheet ? root.sheet.currency : ""
         width: 320
         x: VeltoLocale.rtl ? 20 : parent.width - width - 20

@@ -33,13 +33,15 @@ Rectangle {
     readonly property string key: group.key || ""
     readonly property bool highlighted: group.highlighted === true
     property bool expanded: group.required === true
-    property alias search: searchField.text
+    // The search text of the options (the field is made the first time it shows).
+    property string search
+    onSearchChanged: if (restored) remember()
     // The sheet's record per group key (open or shut, the search text, the last highlight): a
     // card made again when the groups change carries on where its group's card was.
     property var memory: null
     function remember() {
         if (memory && key !== "")
-            memory[key] = { expanded: expanded, search: searchField.text, highlighted: highlighted }
+            memory[key] = { expanded: expanded, search: search, highlighted: highlighted }
     }
     property bool restored: false
     function restore() {
@@ -48,7 +50,7 @@ Rectangle {
         restored = true
         const kept = memory ? memory[key] : undefined
         expanded = kept !== undefined ? kept.expanded : group.required === true
-        searchField.text = kept !== undefined ? kept.search : ""
+        search = kept !== undefined ? kept.search : ""
         if (highlighted && !(kept !== undefined && kept.highlighted) && !expanded)
             expanded = true
         remember()
@@ -75,6 +77,28 @@ Rectangle {
     Behavior on color { ColorAnimation { duration: Motion.reduced ? 0 : 300; easing.type: Easing.InOutQuad } }
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
+
+    // An option's chip (`modelData` its place in the group's options, or the option a search
+    // kept): its name and price, chosen or not, or why it cannot be chosen.
+    component OptionChip: VeltoChip {
+        id: chip
+        required property var host
+        required property var modelData
+        readonly property var opt: typeof modelData === "number" ? ((host.group.options || [])[modelData] || ({})) : modelData
+        readonly property string unavailable: host.unavailableReason(opt.id) || ""
+        objectName: host.optionKey(opt.id)
+        height: Math.max(56, implicitHeight)
+        enabled: unavailable === ""
+        opacity: enabled ? 1 : 0.55
+        glyph: host.group.multi && !opt.selected && enabled ? "plus" : ""
+        label: opt.name + (opt.price > 0
+            ? "  +" + VeltoFormat.money(opt.price * Math.max(1, opt.qty || 0), host.currency, VeltoLocale.code, false) : "")
+               + (enabled ? "" : "  " + unavailable)
+        Accessible.name: enabled ? opt.name : opt.name + ", " + unavailable
+        selected: opt.selected === true
+        count: host.group.multi && opt.qty > 1 ? opt.qty : undefined
+        onTapped: host.group.multi ? host.toggle(opt.id) : host.pick(opt.id)
+    }
 
     Column {
         id: column
@@ -131,16 +155,23 @@ Rectangle {
                                 tone: card.group.chosen > 0 ? "success" : "warning"
                                 glyph: card.group.chosen > 0 ? "checkmark" : ""
                             }
-                            StatusChip {
-                                objectName: "group-max-" + card.key
-                                visible: card.group.multi === true && card.group.max !== undefined && card.group.max !== null
-                                label: "≤" + (visible ? card.group.max : "")
+                            // A several-choice group's limit and count, made when first shown.
+                            VeltoKeptPart {
+                                wanted: card.group.multi === true && card.group.max !== undefined && card.group.max !== null
+                                anchors.verticalCenter: parent.verticalCenter
+                                sourceComponent: StatusChip {
+                                    objectName: "group-max-" + card.key
+                                    label: "≤" + (card.group.max ?? "")
+                                }
                             }
-                            StatusChip {
-                                objectName: "group-count-" + card.key
-                                visible: card.group.multi === true && card.group.chosen > 0
-                                label: "" + card.group.chosen
-                                tone: "accent"
+                            VeltoKeptPart {
+                                wanted: card.group.multi === true && card.group.chosen > 0
+                                anchors.verticalCenter: parent.verticalCenter
+                                sourceComponent: StatusChip {
+                                    objectName: "group-count-" + card.key
+                                    label: "" + card.group.chosen
+                                    tone: "accent"
+                                }
                             }
                         }
                     }
@@ -191,16 +222,19 @@ Rectangle {
             visible: card.expanded
             topPadding: 4
             spacing: 12
-            VeltoField {
-                id: searchField
-                objectName: "group-search-" + card.key
-                visible: (card.group.options || []).length > 5
+            // Made the first time an open card of more than 5 options shows it, in the same update.
+            VeltoKeptPart {
+                wanted: card.expanded && (card.group.options || []).length > 5
                 width: parent.width
                 height: 44
-                kind: "search"
-                glyph: "magnifyingglass"
-                hint: card.t("order.search_addons")
-                onTextChanged: if (card.restored) card.remember()
+                sourceComponent: VeltoField {
+                    objectName: "group-search-" + card.key
+                    kind: "search"
+                    glyph: "magnifyingglass"
+                    hint: card.t("order.search_addons")
+                    text: card.search
+                    onTextChanged: card.search = text
+                }
             }
             Flow {
                 width: parent.width
@@ -208,37 +242,34 @@ Rectangle {
                 Repeater {
                     // Without a search the chips are the options by place, kept while the choices
                     // change; a search lists the options it keeps.
-                    model: !card.expanded ? 0 : searchField.text.trim() === "" ? (card.group.options || []).length
-                        : (card.group.options || []).filter(o => card.shows(searchField.text, o.name, o.selected))
-                    delegate: Row {
-                        id: option
-                        required property var modelData
-                        readonly property var opt: typeof modelData === "number" ? ((card.group.options || [])[modelData] || ({})) : modelData
-                        readonly property string unavailable: card.unavailableReason(opt.id) || ""
-                        spacing: 4
-                        VeltoChip {
-                            objectName: card.optionKey(option.opt.id)
-                            height: Math.max(56, implicitHeight)
-                            enabled: option.unavailable === ""
-                            opacity: enabled ? 1 : 0.55
-                            glyph: card.group.multi && !option.opt.selected && enabled ? "plus" : ""
-                            label: option.opt.name + (option.opt.price > 0
-                                ? "  +" + VeltoFormat.money(option.opt.price * Math.max(1, option.opt.qty || 0),
-                                                           card.currency, VeltoLocale.code, false) : "")
-                                   + (enabled ? "" : "  " + option.unavailable)
-                            Accessible.name: enabled ? option.opt.name : option.opt.name + ", " + option.unavailable
-                            selected: option.opt.selected
-                            count: card.group.multi && option.opt.qty > 1 ? option.opt.qty : undefined
-                            onTapped: card.group.multi ? card.toggle(option.opt.id) : card.pick(option.opt.id)
-                        }
-                        VeltoStepper {
-                            objectName: "stepper-" + card.key + "-" + option.opt.id
-                            visible: card.group.multi === true && option.opt.selected
-                            anchors.verticalCenter: parent.verticalCenter
-                            value: option.opt.qty
-                            min: 0
-                            onRequested: (v) => v > option.opt.qty ? card.more(option.opt.id) : card.less(option.opt.id)
-                        }
+                    model: !card.expanded ? 0 : card.search.trim() === "" ? (card.group.options || []).length
+                        : (card.group.options || []).filter(o => card.shows(card.search, o.name, o.selected))
+                    // A one-choice group's option is its chip; a several-choice group's has its
+                    // stepper beside it once chosen.
+                    delegate: card.group.multi === true ? multiOption : singleOption
+                }
+            }
+        }
+        Component {
+            id: singleOption
+            OptionChip { host: card }
+        }
+        Component {
+            id: multiOption
+            Row {
+                id: option
+                required property var modelData
+                spacing: 4
+                OptionChip { id: chip; host: card; modelData: option.modelData }
+                // The quantity of a chosen option, made the first time it is chosen.
+                VeltoKeptPart {
+                    wanted: chip.opt.selected === true
+                    anchors.verticalCenter: parent.verticalCenter
+                    sourceComponent: VeltoStepper {
+                        objectName: "stepper-" + card.key + "-" + chip.opt.id
+                        value: chip.opt.qty
+                        min: 0
+                        onRequested: (v) => v > chip.opt.qty ? card.more(chip.opt.id) : card.less(chip.opt.id)
                     }
                 }
             }

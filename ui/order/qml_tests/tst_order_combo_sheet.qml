@@ -141,7 +141,7 @@ Item {
             verify(regular.selected, "the default size while the pick names none")
             compare(regular.label, "R  combo.included")
             verify(find(view, "size-latte-L").label.startsWith("L  +"))
-            tryVerify(() => find(view, "need-drink-latte").visible)
+            tryVerify(() => find(view, "need-drink-latte") !== null && find(view, "need-drink-latte").visible)
             compare(find(view, "need-drink-latte").label, "Latte: choose a milk")
             compare(find(view, "customise-latte").variant, "primary")
             mouseClick(find(view, "size-latte-L"))

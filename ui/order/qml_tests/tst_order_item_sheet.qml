@@ -67,9 +67,17 @@ Item {
             return null
         }
         // A tap, then a turn of the event loop: a change rebuilds the cards.
+        // Whether the item of that name is there and shown (a hidden part may not be made yet).
+        function shown(view, name) {
+            const item = find(view, name)
+            return item !== null && item.visible
+        }
         function tap(view, name) {
             const item = find(view, name)
             verify(item !== null, name)
+            // Chips just made take their places at the next polish of their rows and columns.
+            for (let p = item; p !== null && p !== view; p = p.parent)
+                verify(waitForItemPolished(p), name)
             mouseClick(item)
             wait(0)
         }
@@ -210,7 +218,7 @@ Item {
             compare(find(view, "group-summary-extras").text, "order.none_chosen")
             verify(find(view, "group-summary-extras").visible)
             compare(find(view, "group-max-extras").label, "≤3")
-            verify(!find(view, "group-count-extras").visible)
+            verify(!shown(view, "group-count-extras"))
 
             tap(view, "option-cup-glass")
             tryVerify(() => find(view, "required-cup-ok") !== null)
@@ -219,14 +227,14 @@ Item {
             // Six options search, five do not; a shut card's field is hidden with its body.
             tap(view, "group-head-extras")
             tryVerify(() => find(view, "group-extras").expanded)
-            verify(find(view, "group-search-extras").visible)
+            verify(shown(view, "group-search-extras"))
             tap(view, "group-head-lid")
-            tryVerify(() => !find(view, "group-search-lid").visible)
+            tryVerify(() => !shown(view, "group-search-lid"))
 
             tap(view, "option-extras-shot")
             view.sheet.more("extras", "shot")
             tap(view, "option-extras-cream")
-            tryVerify(() => find(view, "group-count-extras").visible)
+            tryVerify(() => shown(view, "group-count-extras"))
             compare(find(view, "group-count-extras").label, "2")
             // The search hides what does not match but keeps the chosen.
             find(view, "group-search-extras").text = " NU "
