@@ -2,6 +2,8 @@
 
 #include <QAbstractAnimation>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWindow>
 
 #include <memory>
 
@@ -41,6 +43,39 @@ TEST(ManualAnimationClock, AnAnimationSeesOnlyTheTimeTheClockMoved) {
     ManualAnimationClock next;
     EXPECT_EQ(seen_after_start(next, 1000), 1000) << "round " << round;
     EXPECT_EQ(seen_after_start(next, 8), 8) << "round " << round;
+  }
+}
+
+// Counts the frames it was given.
+class FrameCounter final : public QWindow {
+ public:
+  int frames = 0;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::UpdateRequest) ++frames;
+    return QWindow::event(e);
+  }
+};
+
+// A frame a window asks for comes at the clock's next step, however little wall time the step
+// takes: what a frame makes (a list's rows, a spinner in one of them) starts at the same time on
+// the clock on a fast machine as on a slow one. Asked for again from a frame, the next comes at
+// the step after, one frame a step.
+TEST(ManualAnimationClock, AFrameAskedForComesAtTheClocksNextStep) {
+  ManualAnimationClock clock;
+  FrameCounter window;
+  window.resize(40, 40);
+  window.create();
+  clock.advance(16);
+  const int before = window.frames;
+  window.requestUpdate();
+  clock.advance(16);
+  EXPECT_EQ(window.frames, before + 1);
+  for (int step = 1; step <= 3; ++step) {
+    window.requestUpdate();
+    clock.advance(16);
+    EXPECT_EQ(window.frames, before + 1 + step) << "step " << step;
   }
 }
 

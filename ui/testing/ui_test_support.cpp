@@ -54,6 +54,13 @@ void use_bundled_fonts_only() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QSG_RENDER_LOOP", "basic");
   qputenv("QT_QUICK_BACKEND", "software");
+  // A window asks for its next frame (polish, layout, the delegates a list makes, the items a
+  // Loader shows there) on a platform timer of 5 ms of wall time. Between two steps of a manual
+  // clock that timer has run out on a slow build and not yet on a fast one, so what a frame
+  // starts (a spinner made in a list's row, say) would start a step or more later on a fast
+  // machine, and its phase would follow the machine's speed. Nothing between: the frame comes at
+  // the next pass of the event loop, at the same time on the clock whatever the machine.
+  qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
 }
 
 ScreenshotDifference screenshot_difference(const QImage& shot, const QImage& reference) {

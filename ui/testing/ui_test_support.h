@@ -6,7 +6,9 @@
 // animations, and for lone pauses). `use_bundled_fonts_only` points fontconfig at a
 // configuration without any font folder, so only the kit's own fonts exist: a text the committed
 // fonts cannot draw shows as a missing glyph instead of silently borrowing a system font, and
-// pixels match on every machine. Call it before the QGuiApplication exists.
+// pixels match on every machine; and a window's next frame comes at the next pass of the event
+// loop instead of after a few ms of wall time, so what a frame makes appear starts at the same
+// time on the manual clock however fast the machine. Call it before the QGuiApplication exists.
 #pragma once
 
 #include <QAnimationDriver>
