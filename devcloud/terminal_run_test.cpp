@@ -179,7 +179,7 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
 // The UI program's own start-up, from its library as velto runs it (runner/host.h), on the
 // offscreen platform with only the bundled fonts.
 int main(int argc, char** argv) {
-  velto::ui::use_bundled_fonts_only();
+  velto::ui::use_fixed_test_environment();
   QGuiApplication app(argc, argv);
   if (!velto::devcloud::start_ui_program()) return 1;
   ::testing::InitGoogleTest(&argc, argv);

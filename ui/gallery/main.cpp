@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (QByteArray(argv[i]) == "--screenshot") shot_dir = QString::fromLocal8Bit(argv[i + 1]);
   }
-  if (!shot_dir.isEmpty()) use_bundled_fonts_only();
+  if (!shot_dir.isEmpty()) use_fixed_test_environment();
 
   const auto started = std::chrono::steady_clock::now();
   QGuiApplication app(argc, argv);

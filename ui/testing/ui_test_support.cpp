@@ -54,6 +54,10 @@ void use_bundled_fonts_only() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QSG_RENDER_LOOP", "basic");
   qputenv("QT_QUICK_BACKEND", "software");
+}
+
+void use_fixed_test_environment() {
+  use_bundled_fonts_only();
   // A window asks for its next frame (polish, layout, the delegates a list makes, the items a
   // Loader shows there) on a platform timer of 5 ms of wall time. Between two steps of a manual
   // clock that timer has run out on a slow build and not yet on a fast one, so what a frame

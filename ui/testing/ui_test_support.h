@@ -6,9 +6,11 @@
 // animations, and for lone pauses). `use_bundled_fonts_only` points fontconfig at a
 // configuration without any font folder, so only the kit's own fonts exist: a text the committed
 // fonts cannot draw shows as a missing glyph instead of silently borrowing a system font, and
-// pixels match on every machine; and a window's next frame comes at the next pass of the event
-// loop instead of after a few ms of wall time, so what a frame makes appear starts at the same
-// time on the manual clock however fast the machine. Call it before the QGuiApplication exists.
+// pixels match on every machine. `use_fixed_test_environment` does the same, and a window's next
+// frame comes at the next pass of the event loop instead of after a few ms of wall time, so what a
+// frame makes appear starts at the same time on the manual clock however fast the machine (tests
+// and screenshots; the benchmarks keep the platform's own pacing, as the terminal has it). Call
+// either before the QGuiApplication exists.
 #pragma once
 
 #include <QAnimationDriver>
@@ -45,6 +47,7 @@ class ManualAnimationClock final : public QAnimationDriver {
 };
 
 void use_bundled_fonts_only();
+void use_fixed_test_environment();
 
 // How a screenshot differs from its reference. Screenshots come out byte for byte the same on every
 // machine, so any pixel that is not identical counts: a share of "nearly equal" pixels would let a

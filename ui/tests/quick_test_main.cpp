@@ -79,7 +79,7 @@ class Setup : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  velto::ui::use_bundled_fonts_only();
+  velto::ui::use_fixed_test_environment();
   Setup setup;
   return quick_test_main_with_setup(argc, argv, kRunnerName, QUICK_TEST_SOURCE_DIR, &setup);
 }

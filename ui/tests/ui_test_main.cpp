@@ -21,7 +21,7 @@ class PutToastsAway : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-  velto::ui::use_bundled_fonts_only();
+  velto::ui::use_fixed_test_environment();
   QGuiApplication app(argc, argv);
   if (!velto::ui::frame::start_up()) return 1;
   ::testing::InitGoogleTest(&argc, argv);
