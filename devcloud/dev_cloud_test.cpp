@@ -2114,13 +2114,10 @@ TEST_F(DevCloudCore, APinPunchesItsPersonInThenOutAtTheTill) {
 // Right after an online sign-in, before the terminal's first pull: a teller whose till is open at
 // the service is told the terminal is checking (no opening form, can_open false) until the pull
 // brings the till and the refresh takes it up; one with no open till gets the opening form at
-// once. A pull that fails, or one that does not come within the wait, ends the check: the opening
-// form then shows.
+// once. A pull that never comes ends the check after its wait: the opening form then shows.
 TEST_F(DevCloudCore, SignInBeforeTheFirstPullChecksForTheTillTheServiceNamesOpen) {
-  enum class Then { pull, service_down, no_till };
-  for (const Then then : {Then::pull, Then::service_down, Then::no_till}) {
-    SCOPED_TRACE(static_cast<int>(then));
-    const bool open_at_service = then != Then::no_till;
+  for (const bool open_at_service : {true, false}) {
+    SCOPED_TRACE(open_at_service ? "till open at the service" : "no till open");
     velto::test::release_core(core);
     // The service's state from its seed again, with or without the open till.
     running.cloud.reset();
@@ -2139,7 +2136,7 @@ TEST_F(DevCloudCore, SignInBeforeTheFirstPullChecksForTheTillTheServiceNamesOpen
     EXPECT_EQ(before.can_open, !open_at_service) << "the opening form only when no till is on its way";
     EXPECT_EQ(before.title, open_at_service ? "Syncing" : "Open the till to start the day");
 
-    if (then == Then::pull) {
+    if (open_at_service) {
       // The service's word names the till the pull will bring.
       const auto word = till::login_open_till(core->store(), signed_in->user_id);
       ASSERT_TRUE(word && word->till);
@@ -2160,12 +2157,6 @@ TEST_F(DevCloudCore, SignInBeforeTheFirstPullChecksForTheTillTheServiceNamesOpen
       EXPECT_EQ((*refreshed)->id, named);
       EXPECT_EQ(app_route(*core), session::AppRoute::order);
       EXPECT_FALSE(till_lock(*core).locked);
-    } else if (then == Then::service_down) {
-      running.cloud.reset();
-      EXPECT_FALSE(pull_sync_with_status(*core, true, true).has_value());
-      EXPECT_EQ(app_route(*core), session::AppRoute::openTill);
-      EXPECT_EQ(till_lock(*core).reason, "no_till") << "a failed pull ends the wait";
-      EXPECT_TRUE(till_lock(*core).can_open);
     } else {
       auto pulled = pull_sync_with_status(*core, true, true);
       ASSERT_TRUE(pulled.has_value()) << pulled.error().display();

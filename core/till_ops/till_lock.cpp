@@ -37,22 +37,22 @@ std::optional<std::int64_t> branch_standard_float(store::Store& store, std::stri
 }
 
 // The sign-in named an open till of this user a moment ago and the branch's first full pull, which
-// brings that till's row, has not landed nor failed yet: the answer is about to change, so neither
-// the opening form nor a lone till tab is offered meanwhile.
+// brings that till's row, has not landed yet: the answer is about to change, so neither the opening
+// form nor a lone till tab is offered meanwhile.
 bool sign_in_named_open_till_before_pull(store::Store& store, const session::SessionState& state,
-                                         const PullWait& pull) {
-  if (pull.failed || !state.snapshot.online || !state.snapshot.branch_id) return false;
+                                         const DateTime& now_utc) {
+  if (!state.snapshot.online || !state.snapshot.branch_id) return false;
   if (till::branch_has_full_pull(store, *state.snapshot.branch_id)) return false;
   const auto entry = till::login_open_till(store, state.snapshot.user_id);
   if (!entry || !entry->till || entry->till->status != api::TillStatus::open) return false;
-  const std::int64_t age = (pull.now_utc.unix_nanos() - entry->at.unix_nanos()) / 1'000'000'000;
+  const std::int64_t age = (now_utc.unix_nanos() - entry->at.unix_nanos()) / 1'000'000'000;
   return age <= kPullWaitSecs && age >= -kPullWaitSecs;
 }
 
 }  // namespace
 
 TillLockView till_lock(store::Store& store, const session::SessionSlot& session, std::string_view device_id,
-                       std::string_view locale, const PullWait& pull) {
+                       std::string_view locale, const DateTime& now_utc) {
   const auto state = session.state();
   if (!state) return {};
   const session::DeviceConfig config = session::device_config_load(store);
@@ -75,7 +75,7 @@ TillLockView till_lock(store::Store& store, const session::SessionSlot& session,
       return v;
     }
   }
-  if (sign_in_named_open_till_before_pull(store, *state, pull)) {
+  if (sign_in_named_open_till_before_pull(store, *state, now_utc)) {
     return locked_view("checking", locale, "chrome.syncing", text::catalog_lookup(locale, "sync.freshness_never_synced"));
   }
   TillLockView v = locked_view("no_till", locale, "till.lock_title", text::catalog_lookup(locale, "till.lock_body"));

@@ -7,17 +7,16 @@
 // | permission data without "till.open"                  -> "not_permitted"
 // | the user's till open on another terminal (ledger)    -> "open_elsewhere" with the till
 // | an online sign-in of at most kPullWaitSecs ago named -> "checking": the shell waits for the
-// |   an open till of the user, the branch has not had     pull (neither the opening form nor a
-// |   its first full pull and no pull has failed since     lone till tab); can_open false
+// |   an open till of the user, and the branch has not     pull (neither the opening form nor a
+// |   had its first full pull                              lone till tab); can_open false
 // | otherwise                                            -> "no_till", can_open
 // Texts in the core's locale: "till.lock_title"/"till.lock_body", "till.lock_elsewhere_title"/
 // "till.lock_elsewhere_body", "till.lock_not_permitted_title"/"till.lock_not_permitted_body" + " " +
 // "till.lock_switch_hint"; "chrome.syncing"/"sync.freshness_never_synced" while checking. A fresh
 // terminal cannot take the till up before its first pull (the sign-in's word lacks the till's
-// figures), and once the pull is in the till's refresh adopts it. "checking" ends at the pull, at a
-// failed pull, or kPullWaitSecs after the sign-in's answer, whichever comes first: then the
-// opening form, whose check asks the service again and takes the till up, so nothing is opened
-// twice.
+// figures), and once the pull is in the till's refresh adopts it; "checking" ends at the pull or
+// after kPullWaitSecs, whichever comes first (then the opening form, whose check asks the service
+// again and takes the till up, so nothing is opened twice).
 //
 // Three queries of the same screens, none failing:
 // - session_capabilities: every catalogue key the signed-in session holds (session_can), in the
@@ -47,15 +46,7 @@
 
 namespace velto::till_ops {
 
-// A slow link makes the sign-in itself take most of a minute before the shell shows.
-inline constexpr std::int64_t kPullWaitSecs = 60;
-
-// What the lock knows of the first pull besides the store: the time now (UTC) and whether the
-// last pull failed (no full pull then comes of itself).
-struct PullWait {
-  DateTime now_utc;
-  bool failed = false;
-};
+inline constexpr std::int64_t kPullWaitSecs = 15;
 
 struct TillLockView {
   bool locked = false;
@@ -70,7 +61,7 @@ struct TillLockView {
 };
 
 TillLockView till_lock(store::Store& store, const session::SessionSlot& session, std::string_view device_id,
-                       std::string_view locale, const PullWait& pull);
+                       std::string_view locale, const DateTime& now_utc);
 
 std::vector<std::string> session_capabilities(const session::SessionSlot& session);
 bool session_has_permission(const session::SessionSlot& session, std::string_view resource, std::string_view action);
