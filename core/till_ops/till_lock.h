@@ -46,7 +46,8 @@
 
 namespace velto::till_ops {
 
-inline constexpr std::int64_t kPullWaitSecs = 15;
+// As long as a slow link's pull may take; a pull that never comes costs no more than this.
+inline constexpr std::int64_t kPullWaitSecs = 30;
 
 struct TillLockView {
   bool locked = false;
