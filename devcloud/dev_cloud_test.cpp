@@ -57,6 +57,7 @@
 #include "core/session/capability_catalogue.h"
 #include "core/session/device_code.h"
 #include "core/session/device_config.h"
+#include "core/session/device_settings.h"
 #include "core/session/order_act.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
@@ -64,11 +65,15 @@
 #include "core/sync/replay_ops.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
+#include "core/till/current_till.h"
+#include "core/till/till_commands.h"
+#include "core/till_ops/till_lock.h"
 #include "core/wiring/attendance_wiring.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/charge_wiring.h"
 #include "core/wiring/delivery_wiring.h"
+#include "core/wiring/device_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/wiring/loyalty_wiring.h"
@@ -2104,6 +2109,62 @@ TEST_F(DevCloudCore, APinPunchesItsPersonInThenOutAtTheTill) {
                  R"({"branch_id":"7b0c2f3e-0000-4000-8000-00000000dead","pin":"2468"})", bearer)
                 .status,
             403);
+}
+
+// Right after an online sign-in, before the terminal's first pull: a teller whose till is open at
+// the service is told the terminal is checking (no opening form, can_open false) until the pull
+// brings the till and the refresh takes it up; one with no open till gets the opening form at
+// once. A pull that never comes ends the check after its wait: the opening form then shows.
+TEST_F(DevCloudCore, SignInBeforeTheFirstPullChecksForTheTillTheServiceNamesOpen) {
+  for (const bool open_at_service : {true, false}) {
+    SCOPED_TRACE(open_at_service ? "till open at the service" : "no till open");
+    velto::test::release_core(core);
+    // The service's state from its seed again, with or without the open till.
+    running.cloud.reset();
+    for (const char* tail : {"", "-wal", "-shm"}) std::filesystem::remove(running.dir.file(std::string("devcloud.db") + tail));
+    running.restart(open_at_service);
+    core = velto::test::make_test_core(clock, sleeper, {.base_url = running.cloud->base_url()}).value();
+    enrol();
+    auto signed_in = sign_in(*core, pin("1234", branch));
+    ASSERT_TRUE(signed_in.has_value()) << signed_in.error().display();
+    ASSERT_FALSE(till::branch_has_full_pull(core->store(), branch)) << "the test needs the moment before the pull";
+
+    EXPECT_EQ(app_route(*core), session::AppRoute::openTill);
+    const till_ops::TillLockView before = till_lock(*core);
+    EXPECT_TRUE(before.locked);
+    EXPECT_EQ(before.reason, open_at_service ? "checking" : "no_till");
+    EXPECT_EQ(before.can_open, !open_at_service) << "the opening form only when no till is on its way";
+    EXPECT_EQ(before.title, open_at_service ? "Syncing" : "Open the till to start the day");
+
+    if (open_at_service) {
+      // The service's word names the till the pull will bring.
+      const auto word = till::login_open_till(core->store(), signed_in->user_id);
+      ASSERT_TRUE(word && word->till);
+      const std::string named = word->till->id.to_string();
+      // No pull within the wait: the opening form.
+      const std::int64_t signed_in_at = clock.now_unix_nanos();
+      clock.set_wall(signed_in_at + (till_ops::kPullWaitSecs + 1) * 1'000'000'000);
+      EXPECT_EQ(till_lock(*core).reason, "no_till");
+      EXPECT_TRUE(till_lock(*core).can_open);
+      clock.set_wall(signed_in_at);
+      EXPECT_EQ(till_lock(*core).reason, "checking");
+
+      auto pulled = pull_sync_with_status(*core, true, true);
+      ASSERT_TRUE(pulled.has_value()) << pulled.error().display();
+      auto refreshed = refresh_till(*core);
+      ASSERT_TRUE(refreshed.has_value()) << refreshed.error().display();
+      ASSERT_TRUE(refreshed->has_value());
+      EXPECT_EQ((*refreshed)->id, named);
+      EXPECT_EQ(app_route(*core), session::AppRoute::order);
+      EXPECT_FALSE(till_lock(*core).locked);
+    } else {
+      auto pulled = pull_sync_with_status(*core, true, true);
+      ASSERT_TRUE(pulled.has_value()) << pulled.error().display();
+      (void)refresh_till(*core);
+      EXPECT_EQ(app_route(*core), session::AppRoute::openTill);
+      EXPECT_EQ(till_lock(*core).reason, "no_till");
+    }
+  }
 }
 
 // The seed's member is found by card, by phone (as typed at the till) and by id through the

@@ -9,6 +9,7 @@
 #include "core/store/outbox_queries.h"
 #include "core/text/catalog.h"
 #include "core/till_ops/open_tills.h"
+#include "core/till/till_commands.h"
 #include "core/till_ops/till_context.h"
 #include "core/store/names.h"
 
@@ -35,10 +36,23 @@ std::optional<std::int64_t> branch_standard_float(store::Store& store, std::stri
   return v->as_i64();
 }
 
+// The sign-in named an open till of this user a moment ago and the branch's first full pull, which
+// brings that till's row, has not landed yet: the answer is about to change, so neither the opening
+// form nor a lone till tab is offered meanwhile.
+bool sign_in_named_open_till_before_pull(store::Store& store, const session::SessionState& state,
+                                         const DateTime& now_utc) {
+  if (!state.snapshot.online || !state.snapshot.branch_id) return false;
+  if (till::branch_has_full_pull(store, *state.snapshot.branch_id)) return false;
+  const auto entry = till::login_open_till(store, state.snapshot.user_id);
+  if (!entry || !entry->till || entry->till->status != api::TillStatus::open) return false;
+  const std::int64_t age = (now_utc.unix_nanos() - entry->at.unix_nanos()) / 1'000'000'000;
+  return age <= kPullWaitSecs && age >= -kPullWaitSecs;
+}
+
 }  // namespace
 
 TillLockView till_lock(store::Store& store, const session::SessionSlot& session, std::string_view device_id,
-                       std::string_view locale) {
+                       std::string_view locale, const DateTime& now_utc) {
   const auto state = session.state();
   if (!state) return {};
   const session::DeviceConfig config = session::device_config_load(store);
@@ -60,6 +74,9 @@ TillLockView till_lock(store::Store& store, const session::SessionSlot& session,
       v.elsewhere = std::move(elsewhere);
       return v;
     }
+  }
+  if (sign_in_named_open_till_before_pull(store, *state, now_utc)) {
+    return locked_view("checking", locale, "chrome.syncing", text::catalog_lookup(locale, "sync.freshness_never_synced"));
   }
   TillLockView v = locked_view("no_till", locale, "till.lock_title", text::catalog_lookup(locale, "till.lock_body"));
   v.can_open = true;

@@ -6,10 +6,17 @@
 // | the user's own till open here                        -> unlocked, teller_mode true
 // | permission data without "till.open"                  -> "not_permitted"
 // | the user's till open on another terminal (ledger)    -> "open_elsewhere" with the till
+// | an online sign-in of at most kPullWaitSecs ago named -> "checking": the shell waits for the
+// |   an open till of the user, and the branch has not     pull (neither the opening form nor a
+// |   had its first full pull                              lone till tab); can_open false
 // | otherwise                                            -> "no_till", can_open
 // Texts in the core's locale: "till.lock_title"/"till.lock_body", "till.lock_elsewhere_title"/
 // "till.lock_elsewhere_body", "till.lock_not_permitted_title"/"till.lock_not_permitted_body" + " " +
-// "till.lock_switch_hint".
+// "till.lock_switch_hint"; "chrome.syncing"/"sync.freshness_never_synced" while checking. A fresh
+// terminal cannot take the till up before its first pull (the sign-in's word lacks the till's
+// figures), and once the pull is in the till's refresh adopts it; "checking" ends at the pull or
+// after kPullWaitSecs, whichever comes first (then the opening form, whose check asks the service
+// again and takes the till up, so nothing is opened twice).
 //
 // Three queries of the same screens, none failing:
 // - session_capabilities: every catalogue key the signed-in session holds (session_can), in the
@@ -23,6 +30,7 @@
 // proposal; a failed read of the branch's tills keeps the pointer as it is.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,12 +38,16 @@
 
 #include "api/models/tills.h"
 #include "base/error.h"
+#include "base/time/datetime.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 #include "core/till/current_till.h"
 #include "core/till_ops/elsewhere.h"
 
 namespace velto::till_ops {
+
+// As long as a slow link's pull may take; a pull that never comes costs no more than this.
+inline constexpr std::int64_t kPullWaitSecs = 30;
 
 struct TillLockView {
   bool locked = false;
@@ -50,7 +62,7 @@ struct TillLockView {
 };
 
 TillLockView till_lock(store::Store& store, const session::SessionSlot& session, std::string_view device_id,
-                       std::string_view locale);
+                       std::string_view locale, const DateTime& now_utc);
 
 std::vector<std::string> session_capabilities(const session::SessionSlot& session);
 bool session_has_permission(const session::SessionSlot& session, std::string_view resource, std::string_view action);

@@ -193,7 +193,8 @@ Result<void> force_close_till(Core& core, std::string_view till_id, std::string_
 }
 
 till_ops::TillLockView till_lock(Core& core) {
-  return till_ops::till_lock(core.store(), core.session(), core.lan_device_id(), core.current_locale());
+  return till_ops::till_lock(core.store(), core.session(), core.lan_device_id(), core.current_locale(),
+                            core.clock().now());
 }
 
 Result<std::optional<till_ops::TillElsewhereView>> check_till_elsewhere(Core& core) {

@@ -32,6 +32,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   state_->set_core(core_);
   QPointer<ScopeContainer> self(this);
   shell_ = new ShellNotifier(core_, state_->ticks()->drawer(), [self] { if (self) self->rearm(); }, can, this);
+  shell_->set_timers(timers);
   outbox_ = new OutboxNotifier(core_, state_, timers, this);
   chrome_ = new ChromeNotifier(state_->ticks(), this);
   choices_ = new frame::DisplayChoices(core_, vault, this);

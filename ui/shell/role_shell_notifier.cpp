@@ -127,6 +127,7 @@ void RoleShellNotifier::pull_from_shell() {
   if (!shell_) return;
   teller_ = shell_->teller();
   till_locked_ = shell_->till_locked();
+  till_checking_ = shell_->till_checking();
   require_table_ = shell_->require_table();
   has_own_open_till_ = shell_->has_own_open_till();
   const core_bridge::CoreHandle& core = shell_->core();
@@ -158,6 +159,7 @@ void RoleShellNotifier::set_teller(bool v) {
 }
 VELTO_SHELL_SETTER(set_has_floor, has_floor_)
 VELTO_SHELL_SETTER(set_till_locked, till_locked_)
+VELTO_SHELL_SETTER(set_till_checking, till_checking_)
 VELTO_SHELL_SETTER(set_require_table, require_table_)
 VELTO_SHELL_SETTER(set_has_own_open_till, has_own_open_till_)
 VELTO_SHELL_SETTER(set_queue_built, queue_built_)
@@ -186,6 +188,7 @@ QStringList RoleShellNotifier::bar_tabs() const {
     out << kBills << kMe;
     return out;
   }
+  if (till_locked_ && till_checking_) return {};
   if (till_locked_) return {kTill};
   QStringList out{kSell};
   if (has_floor_) out << kFloor;

@@ -8,6 +8,7 @@
 // | Who                         | Tab bar                                 | Default tab                  |
 // |-----------------------------|-----------------------------------------|------------------------------|
 // | waiter                      | floor (with a floor plan), bills, me    | floor with a plan, else bills|
+// | teller, till lock checks    | none (the shell says it is syncing)     | till                         |
 // | teller, till lock holds     | till                                    | till                         |
 // | teller                      | sell, floor (with a plan), queue,       | till at the open-till route; |
 // |                             | orders, till                            | floor when the branch needs a|
@@ -63,6 +64,8 @@ class RoleShellNotifier : public QObject {
   Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY inputsChanged)
   Q_PROPERTY(bool hasFloor READ has_floor WRITE set_has_floor NOTIFY inputsChanged)
   Q_PROPERTY(bool tillLocked READ till_locked WRITE set_till_locked NOTIFY inputsChanged)
+  // The lock waits for the first pull to bring the till: no tab to tap until it knows.
+  Q_PROPERTY(bool tillChecking READ till_checking WRITE set_till_checking NOTIFY inputsChanged)
   Q_PROPERTY(bool openTillRoute READ open_till_route WRITE set_open_till_route NOTIFY inputsChanged)
   Q_PROPERTY(bool requireTable READ require_table WRITE set_require_table NOTIFY inputsChanged)
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till WRITE set_has_own_open_till NOTIFY inputsChanged)
@@ -107,6 +110,7 @@ class RoleShellNotifier : public QObject {
   bool teller() const { return teller_; }
   bool has_floor() const { return has_floor_; }
   bool till_locked() const { return till_locked_; }
+  bool till_checking() const { return till_checking_; }
   bool open_till_route() const { return open_till_route_; }
   bool require_table() const { return require_table_; }
   bool has_own_open_till() const { return has_own_open_till_; }
@@ -114,6 +118,7 @@ class RoleShellNotifier : public QObject {
   void set_teller(bool v);
   void set_has_floor(bool v);
   void set_till_locked(bool v);
+  void set_till_checking(bool v);
   // Moving to the open-till route from another selects the till tab, unless the person has chosen.
   void set_open_till_route(bool v);
   void set_require_table(bool v);
@@ -199,6 +204,7 @@ class RoleShellNotifier : public QObject {
   bool teller_ = false;
   bool has_floor_ = false;
   bool till_locked_ = false;
+  bool till_checking_ = false;
   bool open_till_route_ = false;
   bool require_table_ = false;
   bool has_own_open_till_ = false;

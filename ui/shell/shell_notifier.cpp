@@ -4,11 +4,13 @@
 #include <QPointer>
 #include <QPromise>
 
+#include <chrono>
 #include <memory>
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 #include "frame/providers.h"
+#include "frame/timer_source.h"
 
 namespace velto::ui::shell {
 
@@ -72,10 +74,42 @@ ShellNotifier::ShellNotifier(core_bridge::CoreHandle core, frame::TickNotifier* 
   state_ = read_shell_state(core_, nullptr);
   ++reads_;
   derive_roles();
-  if (drawer_tick != nullptr) connect(drawer_tick, &frame::TickNotifier::changed, this, &ShellNotifier::reread);
+  if (drawer_tick != nullptr) connect(drawer_tick, &frame::TickNotifier::changed, this, &ShellNotifier::follow_tick);
   // The lock's title and message are the core's, in the language in force: read again when the
   // language changes, so an English lock never stays on an Arabic screen.
   connect(Texts::instance(), &Texts::revisionChanged, this, &ShellNotifier::reread);
+}
+
+bool ShellNotifier::till_checking() const {
+  return state_.till_lock.locked && state_.till_lock.reason == QLatin1String("checking");
+}
+
+void ShellNotifier::follow_tick() {
+  if (till_checking()) {
+    reconcile_till();
+  } else {
+    reread();
+  }
+}
+
+void ShellNotifier::set_timers(frame::TimerSource* timers) {
+  if (timers_ && check_timer_ != 0) timers_->cancel(check_timer_);
+  check_timer_ = 0;
+  timers_ = timers;
+  follow_check();
+}
+
+void ShellNotifier::follow_check() {
+  if (!timers_) return;
+  if (!till_checking()) {
+    if (check_timer_ != 0) timers_->cancel(check_timer_);
+    check_timer_ = 0;
+  } else if (check_timer_ == 0) {
+    check_timer_ = timers_->start(this, std::chrono::seconds(1), [this] {
+      check_timer_ = 0;
+      follow_tick();
+    });
+  }
 }
 
 bool ShellNotifier::signed_in() const {
@@ -98,8 +132,10 @@ void ShellNotifier::reread() {
   ShellState next = read_shell_state(core_, &state_);
   ++reads_;
   emit readsChanged();
-  if (same_shell_state(next, state_)) return;
-  state_ = std::move(next);
+  const bool same = same_shell_state(next, state_);
+  if (!same) state_ = std::move(next);
+  follow_check();
+  if (same) return;
   derive_roles();
   emit changed();
 }

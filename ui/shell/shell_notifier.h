@@ -15,6 +15,10 @@
 // Guarantees:
 //   - A re-read that finds the four fields equal to the ones before keeps the state: no signal, so
 //     no screen rebuilds.
+//   - While the lock says "checking" (a sign-in named the user's open till before the terminal's
+//     first pull), the drawer tick and, given timers, a one-second timer reconcile the till before
+//     they re-read, so the till the pull brings is taken up at once; the timer stops once the
+//     check is over.
 //   - `reconcile_till` ignores every failure of the server refresh and re-reads only while this
 //     object is alive; its future finishes after that re-read, so a caller reads the new own till.
 //   - GUI thread only.
@@ -26,6 +30,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -36,6 +41,7 @@
 
 namespace velto::ui::frame {
 class TickNotifier;
+class TimerSource;
 }
 
 namespace velto::ui::shell {
@@ -70,6 +76,8 @@ class ShellNotifier : public QObject, public till::TillShell {
   Q_PROPERTY(bool tillLocked READ till_locked NOTIFY changed)
   // Whether the user may open the till here while it is locked.
   Q_PROPERTY(bool canOpenHere READ can_open_here NOTIFY changed)
+  // The lock waits for the first pull to bring the till a sign-in named open: no till to open yet.
+  Q_PROPERTY(bool tillChecking READ till_checking NOTIFY changed)
   // The core's lock view (its title, message and whether the user may open here).
   Q_PROPERTY(QVariant tillLock READ till_lock_value NOTIFY changed)
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till NOTIFY changed)
@@ -82,6 +90,9 @@ class ShellNotifier : public QObject, public till::TillShell {
   ShellNotifier(core_bridge::CoreHandle core, frame::TickNotifier* drawer_tick, std::function<void()> rearm,
                 CapabilityTest can, QObject* parent = nullptr);
 
+  // The timers of the check for the till a sign-in named (none: the drawer tick alone).
+  void set_timers(frame::TimerSource* timers);
+
   const ShellState& state() const { return state_; }
   const core_bridge::CoreHandle& core() const { return core_; }
   QString route() const { return route_name(state_.route); }
@@ -93,6 +104,7 @@ class ShellNotifier : public QObject, public till::TillShell {
   bool require_table() const { return state_.session && state_.session->require_table_for_orders; }
   bool till_locked() const { return state_.till_lock.locked; }
   bool can_open_here() const { return state_.till_lock.can_open; }
+  bool till_checking() const;
   QVariant till_lock_value() const { return QVariant::fromValue(state_.till_lock); }
   bool has_own_open_till() const { return state_.own_open_till.has_value(); }
   bool teller() const { return teller_; }
@@ -121,6 +133,9 @@ class ShellNotifier : public QObject, public till::TillShell {
 
  private:
   void derive_roles();
+  // Reconcile while the lock checks, else re-read (the drawer tick).
+  void follow_tick();
+  void follow_check();
 
   core_bridge::CoreHandle core_;
   std::function<void()> rearm_;
@@ -129,6 +144,8 @@ class ShellNotifier : public QObject, public till::TillShell {
   bool teller_ = false;
   bool kitchen_only_ = false;
   int reads_ = 0;
+  frame::TimerSource* timers_ = nullptr;
+  std::uint64_t check_timer_ = 0;
 };
 
 }  // namespace velto::ui::shell

@@ -788,5 +788,47 @@ TEST_F(TabsInShell, TheOpenTillRouteBringsTheTillForwardWhileNobodyChose) {
   EXPECT_EQ(find("screen-sell"), nullptr);
 }
 
+// A sign-in that named the teller's open till, before the terminal's first pull: the shell says it
+// is syncing, with no tab to tap and no opening form, and asks the core again each second; once the
+// till is in, the whole bar comes, a tap on Sell lands on Sell, and the asking stops.
+TEST_F(TabsInShell, WhileTheTillASignInNamedIsOnItsWayTheShellOffersNothingToTap) {
+  core_bridge::TillLockView checking;
+  checking.locked = true;
+  checking.reason = QStringLiteral("checking");
+  checking.teller_mode = true;
+  checking.title = QStringLiteral("Syncing");
+  checking.body = QStringLiteral("Not synced yet \u2014 getting the data for the first time");
+  fake.reply_to(fn::till_lock, ok(checking));
+  fake.reply_to(fn::app_route, ok(AppRoute::OpenTill));
+  fake.answer(fn::refresh_till, std::optional<core_bridge::TillView>{});
+  host(true, QSize(1280, 800));
+  ASSERT_TRUE(wait_shown("shell-till-checking"));
+  settle();
+  for (const char* name : {"rail-tab-0", "open-till-lock", "open-till-form", "screen-till"})
+    EXPECT_EQ(find(name), nullptr) << name;
+
+  const auto asked = fake.calls_of(fn::refresh_till);
+  timers.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(fn::refresh_till) > asked; }, 60000)) << "the check asks again";
+  EXPECT_TRUE(find("shell-till-checking"));
+
+  // The pull brought the till: the next check takes it up.
+  core_bridge::TillLockView open;
+  open.teller_mode = true;
+  fake.reply_to(fn::till_lock, ok(open));
+  fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
+  fake.reply_to(fn::app_route, ok(AppRoute::Order));
+  timers.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(wait_shown("rail-tab-3"));
+  EXPECT_EQ(find("shell-till-checking"), nullptr);
+  tap_at_rest("rail-tab-0");
+  ASSERT_TRUE(wait_shown("screen-sell"));
+  settle();
+  const auto settled = fake.calls_of(fn::refresh_till);
+  timers.advance(std::chrono::seconds(5));
+  settle();
+  EXPECT_EQ(fake.calls_of(fn::refresh_till), settled) << "the asking stops once the till is known";
+}
+
 }  // namespace tabs_in_shell_test
 }  // namespace velto::ui::shell

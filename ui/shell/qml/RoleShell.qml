@@ -271,6 +271,19 @@ Item {
             y: banners.visibleChildren.length > 0 ? banners.y + banners.height + 8 : 0
             width: parent.width
             height: parent.height - y
+            // The sign-in named the person's open till and the first pull is on its way: nothing
+            // to tap yet, neither a till to open nor a lone till tab.
+            Loader {
+                anchors.fill: parent
+                active: shell.model.tillChecking
+                visible: active
+                sourceComponent: EmptyState {
+                    objectName: "shell-till-checking"
+                    glyph: "arrow.triangle.2.circlepath"
+                    title: shell.model.shell ? shell.model.shell.tillLock.title : ""
+                    message: shell.model.shell ? shell.model.shell.tillLock.body : ""
+                }
+            }
             Repeater {
                 id: stacks
                 model: shell.allTabs
