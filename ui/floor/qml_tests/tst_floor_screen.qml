@@ -345,6 +345,12 @@ Item {
             tryVerify(() => { testClock.advance(16); return canvas.relayoutPending === 0 }, 5000)
             fuzzyCompare(far.width, laidOut * 2.5, 0.01)
             fuzzyCompare(shownWidth(far), laidOut * 2.5, 0.01)
+            // A table far from the view is left out of the scene until a pan brings it near.
+            verify(near.drawn && !far.drawn)
+            canvas.contentX = canvas.contentWidth - canvas.width
+            verify(far.drawn && !near.drawn, "panned to the plan's end")
+            canvas.contentX = 0
+            verify(near.drawn && !far.drawn)
             tap(near)
             compare(shown(shell, "floor-detail-label").text, "T1")
         }
