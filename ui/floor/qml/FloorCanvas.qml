@@ -198,8 +198,10 @@ Flickable {
         acceptedModifiers: Qt.ControlModifier
         onWheel: (event) => canvas.zoom = Math.max(1, Math.min(canvas.maxZoom, canvas.zoom * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1)))
     }
+    // Over the view's corner, not in the plan's content: it stays in sight however the plan pans.
     VeltoButton {
         objectName: "floor-fit"
+        parent: canvas
         visible: canvas.zoom > 1
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -353,6 +353,15 @@ Item {
             verify(near.drawn && !far.drawn)
             tap(near)
             compare(shown(shell, "floor-detail-label").text, "T1")
+            // The fit button stands in the view's corner (the plan panned to its start, its end
+            // far out of view), and fits the plan.
+            verify(canvas.contentWidth > canvas.width + 100 && canvas.contentX === 0)
+            const fit = shown(shell, "floor-fit")
+            const corner = fit.mapToItem(canvas, fit.width, fit.height)
+            verify(corner.x <= canvas.width && corner.y <= canvas.height && corner.x > canvas.width - 80,
+                   "in the view's corner: " + corner.x + "," + corner.y)
+            tap(fit)
+            compare(canvas.zoom, 1)
         }
 
         // While the zoom moves, the plan is scaled as it was laid out (no table lays itself out
