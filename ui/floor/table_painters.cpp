@@ -257,6 +257,84 @@ void FloorGrid::paint(QPainter* painter) {
   }
 }
 
+// --- grid layer ---
+
+FloorGridLayer::FloorGridLayer(QQuickItem* parent) : QQuickItem(parent) {}
+
+#define VELTO_LAYER_SETTER(name, type, member) \
+  void FloorGridLayer::name(type v) {            \
+    if (member == v) return;                     \
+    member = v;                                  \
+    place();                                     \
+    emit changed();                              \
+  }
+
+VELTO_LAYER_SETTER(set_step, double, step_)
+VELTO_LAYER_SETTER(set_origin_x, double, origin_x_)
+VELTO_LAYER_SETTER(set_origin_y, double, origin_y_)
+VELTO_LAYER_SETTER(set_color, const QColor&, color_)
+VELTO_LAYER_SETTER(set_tile_size, double, tile_)
+VELTO_LAYER_SETTER(set_view, const QRectF&, view_)
+
+#undef VELTO_LAYER_SETTER
+
+void FloorGridLayer::geometryChange(const QRectF& now, const QRectF& before) {
+  QQuickItem::geometryChange(now, before);
+  if (now.size() != before.size()) {
+    place();
+    emit changed();
+  }
+}
+
+void FloorGridLayer::componentComplete() {
+  QQuickItem::componentComplete();
+  place();
+  emit changed();
+}
+
+void FloorGridLayer::place() {
+  if (!isComponentComplete()) return;
+  const double w = width(), h = height();
+  std::map<std::pair<int, int>, FloorGrid*> kept;
+  if (tile_ > 0 && w > 0 && h > 0) {
+    // A tile stands in view when it meets the view's open rectangle, as a tile of the whole grid.
+    const int columns = static_cast<int>(std::ceil(w / tile_)), rows = static_cast<int>(std::ceil(h / tile_));
+    const int c0 = std::max(0, static_cast<int>(std::floor(view_.left() / tile_)) - 1);
+    const int c1 = std::min(columns - 1, static_cast<int>(std::ceil(view_.right() / tile_)));
+    const int r0 = std::max(0, static_cast<int>(std::floor(view_.top() / tile_)) - 1);
+    const int r1 = std::min(rows - 1, static_cast<int>(std::ceil(view_.bottom() / tile_)));
+    for (int r = r0; r <= r1; ++r) {
+      const double y = r * tile_;
+      if (!(y < view_.bottom() && y + tile_ > view_.top())) continue;
+      for (int c = c0; c <= c1; ++c) {
+        const double x = c * tile_;
+        if (!(x < view_.right() && x + tile_ > view_.left())) continue;
+        const auto key = std::make_pair(c, r);
+        FloorGrid* tile = nullptr;
+        if (const auto it = tiles_.find(key); it != tiles_.end()) {
+          tile = it->second;
+          tiles_.erase(it);
+        } else {
+          tile = new FloorGrid(this);
+        }
+        tile->setPosition(QPointF(x, y));
+        tile->setSize(QSizeF(std::min(tile_, w - x), std::min(tile_, h - y)));
+        tile->set_tile_x(x);
+        tile->set_tile_y(y);
+        tile->set_full_width(w);
+        tile->set_full_height(h);
+        tile->set_step(step_);
+        tile->set_origin_x(origin_x_);
+        tile->set_origin_y(origin_y_);
+        tile->set_color(color_);
+        kept.emplace(key, tile);
+      }
+    }
+  }
+  for (auto& [key, tile] : tiles_) delete tile;  // out of view
+  tiles_ = std::move(kept);
+}
+
 #undef VELTO_SETTER
 
 }  // namespace velto::ui::floor

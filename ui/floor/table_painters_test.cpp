@@ -7,8 +7,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QQuickItem>
+
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velto::ui::floor {
 namespace {
@@ -115,6 +119,50 @@ TEST(TablePaintersTest, AGridInTilesDrawsTheWholeGridsDots) {
   p.end();
   EXPECT_FALSE(blank(whole));
   EXPECT_EQ(tiled, whole);
+}
+
+// The layer makes the tiles that meet its view and no others (a pan drops those that left and
+// makes those that came), each at its place and cut at the layer's edge; its tiles together draw
+// the whole grid's dots where the view falls.
+TEST(TablePaintersTest, AGridLayerMakesTheTilesInViewOnly) {
+  FloorGridLayer layer;
+  layer.setSize(QSizeF(1000, 600));
+  layer.set_tile_size(256);
+  layer.set_step(31.3);
+  layer.set_origin_x(17.4);
+  layer.set_origin_y(9.1);
+  layer.set_color(QColor("#7a8790"));
+  const auto tiles = [&] {
+    std::vector<QRectF> out;
+    for (QQuickItem* t : layer.childItems()) out.emplace_back(t->position(), t->size());
+    std::sort(out.begin(), out.end(), [](const QRectF& a, const QRectF& b) {
+      return std::pair(a.y(), a.x()) < std::pair(b.y(), b.x());
+    });
+    return out;
+  };
+  layer.set_view(QRectF(300, 100, 500, 300));
+  EXPECT_EQ(tiles(), (std::vector<QRectF>{{256, 0, 256, 256}, {512, 0, 256, 256}, {768, 0, 232, 256},
+                                           {256, 256, 256, 256}, {512, 256, 256, 256}, {768, 256, 232, 256}}));
+  // Laid side by side, they draw what the whole grid draws there.
+  FloorGrid whole;
+  whole.set_color(QColor("#7a8790"));
+  whole.set_step(31.3);
+  whole.set_origin_x(17.4);
+  whole.set_origin_y(9.1);
+  whole.setSize(QSizeF(1000, 600));
+  QImage tiled(1000, 600, QImage::Format_ARGB32_Premultiplied);
+  tiled.fill(Qt::transparent);
+  {
+    QPainter p(&tiled);
+    for (QQuickItem* t : layer.childItems()) p.drawImage(t->position(), painted(*static_cast<FloorGrid*>(t)));
+  }
+  const QRect seen(256, 0, 744, 512);
+  EXPECT_FALSE(blank(tiled.copy(seen)));
+  EXPECT_EQ(tiled.copy(seen), painted(whole).copy(seen));
+  // Panned to the top-left corner: one tile, the others gone.
+  layer.set_view(QRectF(0, 0, 200, 200));
+  EXPECT_EQ(tiles(), (std::vector<QRectF>{{0, 0, 256, 256}}));
+  EXPECT_EQ(layer.tile_count(), 1);
 }
 
 }  // namespace

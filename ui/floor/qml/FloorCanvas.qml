@@ -9,7 +9,8 @@ import Velto.Floor
 // one layer, so no table draws itself again at each step. Once the pinch ends, or the zoom has
 // rested for `settleDelay` ms, every table stands at its place at the new zoom at once (each still
 // drawn at the size it was laid out at, scaled to the new one) and the tables are laid out at the
-// new zoom a few a frame, those in view first: no one frame lays out the whole plan.
+// new zoom a few a frame, those in view first: no one frame lays out the whole plan. Only the tables
+// near the view are drawn (the rest stand out of the scene), and only the grid's tiles in view made.
 Flickable {
     id: canvas
     objectName: "floor-canvas"
@@ -39,11 +40,23 @@ Flickable {
     readonly property real layerScale: zoom / layoutZoom
     // The grid's tiles, and the part of the plan's layer in view.
     readonly property int gridTile: 256
-    readonly property int gridColumns: Math.ceil(plan.width / gridTile)
+    // The largest zoom a pinch or the wheel reaches.
+    readonly property real maxZoom: 3
     readonly property real viewLeft: (contentX - plan.x) / layerScale
     readonly property real viewRight: (contentX + width - plan.x) / layerScale
     readonly property real viewTop: (contentY - plan.y) / layerScale
     readonly property real viewBottom: (contentY + height - plan.y) / layerScale
+    // The part of the plan whose tables are drawn, in plan units: the view and a band around it,
+    // moved `bandStep` at a time, so a pan re-checks the tables once every few frames and a zoom's
+    // end (which moves nothing on screen) not at all.
+    readonly property real bandStep: 128
+    readonly property rect band: {
+        const s = layoutScale
+        const left = (viewLeft - layoutOffsetX) / s, right = (viewRight - layoutOffsetX) / s
+        const top = (viewTop - layoutOffsetY) / s, bottom = (viewBottom - layoutOffsetY) / s
+        const x0 = (Math.floor(left / bandStep) - 1) * bandStep, y0 = (Math.floor(top / bandStep) - 1) * bandStep
+        return Qt.rect(x0, y0, (Math.ceil(right / bandStep) + 1) * bandStep - x0, (Math.ceil(bottom / bandStep) + 1) * bandStep - y0)
+    }
     contentWidth: Math.max(width, drawnWidth)
     contentHeight: Math.max(height, drawnHeight)
     clip: true
@@ -61,38 +74,46 @@ Flickable {
         settle.stop()
         if (layoutZoom === zoom)
             return
+        // Every table not yet laid out at the new zoom, with its middle and half size in plan
+        // units, read once here: a frame of the relayout orders plain numbers, not the tables.
+        const queue = []
         for (let i = 0; i < tables.count; ++i) {
             const glyph = tables.itemAt(i)
-            if (glyph && !glyph.held) {
+            if (!glyph)
+                continue
+            if (!glyph.held) {
                 glyph.laidScale = glyph.laidScale  // kept, not bound, until its turn
                 glyph.held = true
             }
+            const w = glyph.planWidth / 2, h = glyph.planHeight / 2
+            queue.push({ glyph: glyph, x: glyph.planX + w, y: glyph.planY + h, w: w, h: h, d: 0 })
         }
+        relayoutQueue = queue
         layoutZoom = zoom
         relayoutStep()
     }
+    // The held tables in the order they are laid out again.
+    property var relayoutQueue: []
     // Lays out the next batch of held tables: those in view (nearest its middle first), then the
-    // rest.
+    // rest, nearest first.
     function relayoutStep() {
-        const midX = contentX + width / 2, midY = contentY + height / 2
-        const shown = [], hidden = []
-        for (let i = 0; i < tables.count; ++i) {
-            const glyph = tables.itemAt(i)
-            if (!glyph || !glyph.held)
-                continue
-            const w = glyph.planWidth * layoutScale, h = glyph.planHeight * layoutScale
-            const inView = glyph.x + w >= contentX && glyph.x <= contentX + width
-                           && glyph.y + h >= contentY && glyph.y <= contentY + height
-            const entry = { glyph: glyph, d: Math.abs(glyph.x + w / 2 - midX) + Math.abs(glyph.y + h / 2 - midY) }
-            ;(inView ? shown : hidden).push(entry)
+        const s = layoutScale
+        const halfW = width / 2 / s, halfH = height / 2 / s
+        const midX = (contentX + width / 2 - plan.x - layoutOffsetX) / s
+        const midY = (contentY + height / 2 - plan.y - layoutOffsetY) / s
+        const queue = relayoutQueue.filter(e => e.glyph && e.glyph.held)
+        for (const e of queue) {
+            const dx = Math.abs(e.x - midX), dy = Math.abs(e.y - midY)
+            // Out of view: after every table in view.
+            e.d = dx + dy + (dx <= halfW + e.w && dy <= halfH + e.h ? 0 : 1e9)
         }
-        shown.sort((a, b) => a.d - b.d)
-        const next = shown.concat(hidden).slice(0, relayoutBatch)
-        for (const entry of next) {
-            entry.glyph.laidScale = Qt.binding(() => canvas.layoutScale)
-            entry.glyph.held = false
+        queue.sort((a, b) => a.d - b.d)
+        for (const e of queue.splice(0, relayoutBatch)) {
+            e.glyph.laidScale = Qt.binding(() => canvas.layoutScale)
+            e.glyph.held = false
         }
-        relayoutPending = shown.length + hidden.length - next.length
+        relayoutQueue = queue
+        relayoutPending = queue.length
     }
     onZoomChanged: if (!pinch.active) settle.restart()
     VeltoTimer { id: settle; duration: canvas.settleDelay; onFired: canvas.settleZoom() }
@@ -112,27 +133,16 @@ Flickable {
         width: Math.max(canvas.width, canvas.floor ? canvas.floor.planWidth * canvas.layoutScale : 0)
         height: Math.max(canvas.height, canvas.floor ? canvas.floor.planHeight * canvas.layoutScale : 0)
         transform: Scale { xScale: canvas.layerScale; yScale: canvas.layerScale }
-        // The dot grid in tiles, only those in view drawn (a tile out of view has no size): a new
-        // zoom repaints what is seen, never an image of the whole plan.
-        Repeater {
-            model: canvas.gridColumns * Math.ceil(plan.height / canvas.gridTile)
-            delegate: FloorGrid {
-                required property int index
-                tileX: (index % canvas.gridColumns) * canvas.gridTile
-                tileY: Math.floor(index / canvas.gridColumns) * canvas.gridTile
-                readonly property bool inView: tileX < canvas.viewRight && tileX + canvas.gridTile > canvas.viewLeft
-                                               && tileY < canvas.viewBottom && tileY + canvas.gridTile > canvas.viewTop
-                x: tileX
-                y: tileY
-                width: inView ? Math.min(canvas.gridTile, plan.width - tileX) : 0
-                height: inView ? Math.min(canvas.gridTile, plan.height - tileY) : 0
-                fullWidth: plan.width
-                fullHeight: plan.height
-                step: 50 * canvas.layoutScale
-                originX: canvas.layoutOffsetX
-                originY: canvas.layoutOffsetY
-                color: Theme.border
-            }
+        // The dot grid in tiles, only those in view made: a new zoom repaints what is seen, never
+        // an image of the whole plan.
+        FloorGridLayer {
+            anchors.fill: parent
+            tileSize: canvas.gridTile
+            view: Qt.rect(canvas.viewLeft, canvas.viewTop, canvas.viewRight - canvas.viewLeft, canvas.viewBottom - canvas.viewTop)
+            step: 50 * canvas.layoutScale
+            originX: canvas.layoutOffsetX
+            originY: canvas.layoutOffsetY
+            color: Theme.border
         }
         Repeater {
             id: tables
@@ -153,11 +163,13 @@ Flickable {
                 transformOrigin: Item.TopLeft
                 scale: canvas.layoutScale / laidScale
                 transform: Rotation {
-                    origin.x: planWidth * canvas.layoutScale / 2
-                    origin.y: planHeight * canvas.layoutScale / 2
+                    origin.x: width / 2
+                    origin.y: height / 2
                     angle: turn
                 }
                 scale_: laidScale
+                drawn: planX <= canvas.band.right && planX + planWidth >= canvas.band.left
+                       && planY <= canvas.band.bottom && planY + planHeight >= canvas.band.top
                 seatsWord: canvas.seatsWord
                 // The picker's tables it takes none of stand dimmed; a refused move target at 32 %.
                 opacity: accepts ? 1 : (canvas.picking ? 0.4 : 0.32)
@@ -180,14 +192,16 @@ Flickable {
             else
                 canvas.settleZoom()
         }
-        onActiveScaleChanged: if (active) canvas.zoom = Math.max(1, Math.min(3, startZoom * activeScale))
+        onActiveScaleChanged: if (active) canvas.zoom = Math.max(1, Math.min(canvas.maxZoom, startZoom * activeScale))
     }
     WheelHandler {
         acceptedModifiers: Qt.ControlModifier
-        onWheel: (event) => canvas.zoom = Math.max(1, Math.min(3, canvas.zoom * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1)))
+        onWheel: (event) => canvas.zoom = Math.max(1, Math.min(canvas.maxZoom, canvas.zoom * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1)))
     }
+    // Over the view's corner, not in the plan's content: it stays in sight however the plan pans.
     VeltoButton {
         objectName: "floor-fit"
+        parent: canvas
         visible: canvas.zoom > 1
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -41,6 +41,7 @@ Item {
     required property real planWidth
     required property real planHeight
     property real scale_: 1
+    property bool drawn: true
     property string seatsWord
     signal tapped()
 
@@ -67,192 +68,198 @@ Item {
     opacity: accepts ? 1 : 0.32
     Behavior on opacity { enabled: !Motion.reduced; NumberAnimation { duration: 220 } }
 
-    FloorHalo {
-        id: halo
-        objectName: "halo-" + tg.tableId
-        x: -extent
-        y: -extent
-        width: tg.width + 2 * extent
-        height: tg.height + 2 * extent
-        visible: mode !== ""
-        mode: tg.haloMode
-        color: tg.haloColor
-        spread: 5 * Math.min(1.4, Math.max(0.8, tg.scale_))
-        radius: tg.corner
-        circle: tg.round
-        strokeWidth: 3 * Math.min(1.3, Math.max(0.8, tg.scale_))
-        SequentialAnimation on opacity {
-            running: tg.ready && !Motion.reduced
-            loops: 4
-            NumberAnimation { from: 1; to: 0.35; duration: 700 }
-            NumberAnimation { from: 0.35; to: 1; duration: 700 }
-        }
-    }
-    FloorChairs {
-        objectName: "chairs-" + tg.tableId
-        x: -extent
-        y: -extent
-        width: tg.width + 2 * extent
-        height: tg.height + 2 * extent
-        shape: tg.shape
-        seats: tg.seats
-        tableWidth: tg.planWidth
-        tableHeight: tg.planHeight
-        scale: tg.scale_
-        color: Theme.alpha(tg.stateColor, 0.55)
-    }
-    FloorShadow {
-        x: -extent
-        y: -extent
-        width: tg.width + 2 * extent
-        height: tg.height + 2 * extent
-        color: Theme.text
-        radius: tg.corner
-        circle: tg.round
-        occupied: tg.glyphState !== "free"
-        planScale: tg.scale_
-    }
-    Rectangle {
-        objectName: "table-box-" + tg.tableId
+    // What is drawn: left out of the scene while the table stands far from the view (the plan
+    // says so through `drawn`), so a frame walks and lays out only the tables near what is seen.
+    Item {
         anchors.fill: parent
-        radius: tg.corner
-        color: Qt.tint(Theme.surface, Theme.alpha(tg.stateColor, tg.fillShare))
-        Behavior on color { enabled: !Motion.reduced; ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
-    }
-    // The outline: thicker for food ready, thinnest in the line colour for a free table.
-    FloorRing {
-        anchors.fill: parent
-        color: tg.glyphState === "free" ? Theme.border : tg.stateColor
-        strokeWidth: (tg.glyphState === "ready" ? 3 : (tg.glyphState === "free" ? 1.5 : 2)) * Math.min(1.4, Math.max(1, tg.scale_))
-        circle: tg.round
-        radius: tg.corner
-        dashed: tg.urgency === "reserved"
-        hatched: tg.urgency === "needsClearing"
-    }
-    Column {
-        anchors.centerIn: parent
-        width: tg.content.boxWidth
-        spacing: tg.content.gap
-        VeltoGlyphIcon {
-            objectName: "table-icon-" + tg.tableId
-            visible: tg.content.icon && tg.stateIcon !== ""
-            anchors.horizontalCenter: parent.horizontalCenter
-            glyph: tg.stateIcon
-            size: tg.content.iconSize; width: size; height: size
-            glyphColor: tg.stateColor
+        visible: tg.drawn
+        FloorHalo {
+            id: halo
+            objectName: "halo-" + tg.tableId
+            x: -extent
+            y: -extent
+            width: tg.width + 2 * extent
+            height: tg.height + 2 * extent
+            visible: mode !== ""
+            mode: tg.haloMode
+            color: tg.haloColor
+            spread: 5 * Math.min(1.4, Math.max(0.8, tg.scale_))
+            radius: tg.corner
+            circle: tg.round
+            strokeWidth: 3 * Math.min(1.3, Math.max(0.8, tg.scale_))
+            SequentialAnimation on opacity {
+                running: tg.ready && !Motion.reduced
+                loops: 4
+                NumberAnimation { from: 1; to: 0.35; duration: 700 }
+                NumberAnimation { from: 0.35; to: 1; duration: 700 }
+            }
         }
-        // Cut, never ellipsed: a label is short and its end matters as much as its start.
-        Text {
-            objectName: "table-label-" + tg.tableId
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(implicitWidth, tg.content.labelWidth)
-            horizontalAlignment: Text.AlignHCenter
-            text: tg.label
-            clip: true
+        FloorChairs {
+            objectName: "chairs-" + tg.tableId
+            x: -extent
+            y: -extent
+            width: tg.width + 2 * extent
+            height: tg.height + 2 * extent
+            shape: tg.shape
+            seats: tg.seats
+            tableWidth: tg.planWidth
+            tableHeight: tg.planHeight
+            scale: tg.scale_
+            color: Theme.alpha(tg.stateColor, 0.55)
+        }
+        FloorShadow {
+            x: -extent
+            y: -extent
+            width: tg.width + 2 * extent
+            height: tg.height + 2 * extent
             color: Theme.text
-            font.family: VeltoType.title.family
-            font.pixelSize: tg.content.labelSize
-            font.weight: Font.ExtraBold
-            lineHeight: 1.1
+            radius: tg.corner
+            circle: tg.round
+            occupied: tg.glyphState !== "free"
+            planScale: tg.scale_
         }
-        // Made by count: at a new zoom the chips made stay and take the new sizes; only a change
-        // of what the box holds makes them anew.
-        Repeater {
-            model: tg.content.chips.length
-            delegate: Rectangle {
-                id: chip
-                required property int index
-                readonly property var entry: tg.content.chips[index] || ({ text: "", tone: "neutral", glyph: "" })
-                readonly property bool neutral: entry.tone === "neutral"
-                readonly property color ink: neutral ? (entry.strong ? Theme.text : Theme.textMuted)
-                                                     : Tone.color(Theme, entry.tone, false)
-                objectName: index === 0 ? "table-chip-" + tg.tableId : "table-chip-" + tg.tableId + "-" + index
+        Rectangle {
+            objectName: "table-box-" + tg.tableId
+            anchors.fill: parent
+            radius: tg.corner
+            color: Qt.tint(Theme.surface, Theme.alpha(tg.stateColor, tg.fillShare))
+            Behavior on color { enabled: !Motion.reduced; ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        }
+        // The outline: thicker for food ready, thinnest in the line colour for a free table.
+        FloorRing {
+            anchors.fill: parent
+            color: tg.glyphState === "free" ? Theme.border : tg.stateColor
+            strokeWidth: (tg.glyphState === "ready" ? 3 : (tg.glyphState === "free" ? 1.5 : 2)) * Math.min(1.4, Math.max(1, tg.scale_))
+            circle: tg.round
+            radius: tg.corner
+            dashed: tg.urgency === "reserved"
+            hatched: tg.urgency === "needsClearing"
+        }
+        Column {
+            anchors.centerIn: parent
+            width: tg.content.boxWidth
+            spacing: tg.content.gap
+            VeltoGlyphIcon {
+                objectName: "table-icon-" + tg.tableId
+                visible: tg.content.icon && tg.stateIcon !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
-                height: tg.content.chipHeight
-                width: Math.min(tg.content.boxWidth, chipRow.implicitWidth + tg.content.chipFont)
-                radius: height / 2
-                color: neutral ? Theme.alpha(Theme.surface, entry.strong ? 1 : 0.85) : Tone.color(Theme, entry.tone, true)
-                readonly property string text: entry.text
-                readonly property string tone: entry.tone
-                Row {
-                    id: chipRow
-                    anchors.centerIn: parent
-                    spacing: 3
-                    LayoutMirroring.enabled: VeltoLocale.rtl
-                    VeltoGlyphIcon {
-                        visible: chip.entry.glyph !== ""
-                        anchors.verticalCenter: parent.verticalCenter
-                        glyph: chip.entry.glyph || "users"
-                        size: tg.content.chipFont; width: size; height: size
-                        glyphColor: chip.ink
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, tg.content.boxWidth - tg.content.chipFont
-                                        - (chip.entry.glyph !== "" ? tg.content.chipFont + 3 : 0))
-                        text: chip.entry.text
-                        elide: Text.ElideRight
-                        color: chip.ink
-                        font.family: chip.entry.mono ? VeltoType.numMd.family : VeltoType.labelSm.family
-                        font.pixelSize: tg.content.chipFont
-                        font.weight: chip.entry.strong || !chip.neutral ? Font.Bold : Font.DemiBold
-                        lineHeight: 1
+                glyph: tg.stateIcon
+                size: tg.content.iconSize; width: size; height: size
+                glyphColor: tg.stateColor
+            }
+            // Cut, never ellipsed: a label is short and its end matters as much as its start.
+            Text {
+                objectName: "table-label-" + tg.tableId
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(implicitWidth, tg.content.labelWidth)
+                horizontalAlignment: Text.AlignHCenter
+                text: tg.label
+                clip: true
+                color: Theme.text
+                font.family: VeltoType.title.family
+                font.pixelSize: tg.content.labelSize
+                font.weight: Font.ExtraBold
+                lineHeight: 1.1
+            }
+            // Made by count: at a new zoom the chips made stay and take the new sizes; only a change
+            // of what the box holds makes them anew.
+            Repeater {
+                model: tg.content.chips.length
+                delegate: Rectangle {
+                    id: chip
+                    required property int index
+                    readonly property var entry: tg.content.chips[index] || ({ text: "", tone: "neutral", glyph: "" })
+                    readonly property bool neutral: entry.tone === "neutral"
+                    readonly property color ink: neutral ? (entry.strong ? Theme.text : Theme.textMuted)
+                                                         : Tone.color(Theme, entry.tone, false)
+                    objectName: index === 0 ? "table-chip-" + tg.tableId : "table-chip-" + tg.tableId + "-" + index
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    height: tg.content.chipHeight
+                    width: Math.min(tg.content.boxWidth, chipRow.implicitWidth + tg.content.chipFont)
+                    radius: height / 2
+                    color: neutral ? Theme.alpha(Theme.surface, entry.strong ? 1 : 0.85) : Tone.color(Theme, entry.tone, true)
+                    readonly property string text: entry.text
+                    readonly property string tone: entry.tone
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 3
+                        LayoutMirroring.enabled: VeltoLocale.rtl
+                        VeltoGlyphIcon {
+                            visible: chip.entry.glyph !== ""
+                            anchors.verticalCenter: parent.verticalCenter
+                            glyph: chip.entry.glyph || "users"
+                            size: tg.content.chipFont; width: size; height: size
+                            glyphColor: chip.ink
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, tg.content.boxWidth - tg.content.chipFont
+                                            - (chip.entry.glyph !== "" ? tg.content.chipFont + 3 : 0))
+                            text: chip.entry.text
+                            elide: Text.ElideRight
+                            color: chip.ink
+                            font.family: chip.entry.mono ? VeltoType.numMd.family : VeltoType.labelSm.family
+                            font.pixelSize: tg.content.chipFont
+                            font.weight: chip.entry.strong || !chip.neutral ? Font.Bold : Font.DemiBold
+                            lineHeight: 1
+                        }
                     }
                 }
             }
         }
-    }
-    // The badges stand over the corners (pulled in to a round table's outline) and keep their
-    // sides in either reading direction: guests top right, food ready top left, not yet sent
-    // bottom left.
-    Rectangle {
-        objectName: "table-covers-" + tg.tableId
-        visible: tg.covers > 0 && tg.width >= 56
-                 && (tg.glyphState === "seated" || tg.glyphState === "bill" || tg.glyphState === "ready")
-        width: tg.badge; height: width; radius: width / 2
-        x: tg.width - tg.content.insetX - 0.45 * tg.badge
-        y: tg.content.insetY - 0.55 * tg.badge
-        color: Theme.surface
-        border.color: tg.stateColor
-        border.width: 1.5
-        Text {
-            anchors.centerIn: parent
-            text: VeltoFormat.ltr(String(tg.covers))
-            font.family: VeltoType.numMd.family
-            font.pixelSize: 0.52 * tg.badge
-            font.weight: Font.Bold
-            lineHeight: 1
-            color: Theme.text
+        // The badges stand over the corners (pulled in to a round table's outline) and keep their
+        // sides in either reading direction: guests top right, food ready top left, not yet sent
+        // bottom left.
+        Rectangle {
+            objectName: "table-covers-" + tg.tableId
+            visible: tg.covers > 0 && tg.width >= 56
+                     && (tg.glyphState === "seated" || tg.glyphState === "bill" || tg.glyphState === "ready")
+            width: tg.badge; height: width; radius: width / 2
+            x: tg.width - tg.content.insetX - 0.45 * tg.badge
+            y: tg.content.insetY - 0.55 * tg.badge
+            color: Theme.surface
+            border.color: tg.stateColor
+            border.width: 1.5
+            Text {
+                anchors.centerIn: parent
+                text: VeltoFormat.ltr(String(tg.covers))
+                font.family: VeltoType.numMd.family
+                font.pixelSize: 0.52 * tg.badge
+                font.weight: Font.Bold
+                lineHeight: 1
+                color: Theme.text
+            }
         }
-    }
-    Rectangle {
-        objectName: "table-ready-" + tg.tableId
-        visible: tg.glyphState === "ready"
-        width: tg.badge; height: width; radius: width / 2
-        x: tg.content.insetX - 0.55 * tg.badge
-        y: tg.content.insetY - 0.55 * tg.badge
-        color: Theme.success
-        border.color: Theme.surface
-        border.width: 1.5
-        VeltoGlyphIcon {
-            anchors.centerIn: parent
-            glyph: "check"; size: 0.6 * tg.badge; width: size; height: size
-            glyphColor: Theme.surface
+        Rectangle {
+            objectName: "table-ready-" + tg.tableId
+            visible: tg.glyphState === "ready"
+            width: tg.badge; height: width; radius: width / 2
+            x: tg.content.insetX - 0.55 * tg.badge
+            y: tg.content.insetY - 0.55 * tg.badge
+            color: Theme.success
+            border.color: Theme.surface
+            border.width: 1.5
+            VeltoGlyphIcon {
+                anchors.centerIn: parent
+                glyph: "check"; size: 0.6 * tg.badge; width: size; height: size
+                glyphColor: Theme.surface
+            }
         }
-    }
-    Rectangle {
-        objectName: "table-offline-" + tg.tableId
-        visible: tg.offline
-        width: tg.badge; height: width; radius: width / 2
-        x: tg.content.insetX - 0.55 * tg.badge
-        y: tg.height - tg.content.insetY - 0.45 * tg.badge
-        color: Theme.warningSoft
-        border.color: Theme.warning
-        border.width: 1.5
-        VeltoGlyphIcon {
-            anchors.centerIn: parent
-            glyph: "wifiOff"; size: 0.58 * tg.badge; width: size; height: size
-            glyphColor: Theme.warning
+        Rectangle {
+            objectName: "table-offline-" + tg.tableId
+            visible: tg.offline
+            width: tg.badge; height: width; radius: width / 2
+            x: tg.content.insetX - 0.55 * tg.badge
+            y: tg.height - tg.content.insetY - 0.45 * tg.badge
+            color: Theme.warningSoft
+            border.color: Theme.warning
+            border.width: 1.5
+            VeltoGlyphIcon {
+                anchors.centerIn: parent
+                glyph: "wifiOff"; size: 0.58 * tg.badge; width: size; height: size
+                glyphColor: Theme.warning
+            }
         }
     }
     TapHandler {

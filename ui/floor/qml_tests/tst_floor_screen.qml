@@ -345,8 +345,23 @@ Item {
             tryVerify(() => { testClock.advance(16); return canvas.relayoutPending === 0 }, 5000)
             fuzzyCompare(far.width, laidOut * 2.5, 0.01)
             fuzzyCompare(shownWidth(far), laidOut * 2.5, 0.01)
+            // A table far from the view is left out of the scene until a pan brings it near.
+            verify(near.drawn && !far.drawn)
+            canvas.contentX = canvas.contentWidth - canvas.width
+            verify(far.drawn && !near.drawn, "panned to the plan's end")
+            canvas.contentX = 0
+            verify(near.drawn && !far.drawn)
             tap(near)
             compare(shown(shell, "floor-detail-label").text, "T1")
+            // The fit button stands in the view's corner (the plan panned to its start, its end
+            // far out of view), and fits the plan.
+            verify(canvas.contentWidth > canvas.width + 100 && canvas.contentX === 0)
+            const fit = shown(shell, "floor-fit")
+            const corner = fit.mapToItem(canvas, fit.width, fit.height)
+            verify(corner.x <= canvas.width && corner.y <= canvas.height && corner.x > canvas.width - 80,
+                   "in the view's corner: " + corner.x + "," + corner.y)
+            tap(fit)
+            compare(canvas.zoom, 1)
         }
 
         // While the zoom moves, the plan is scaled as it was laid out (no table lays itself out
