@@ -167,10 +167,12 @@ Item {
                                     text: root.value; textFormat: Text.PlainText
                                     font: VeltoType.numMd; color: Theme.text
                                 }
-                                VeltoStatusPill {
+                                VeltoKeptPart {
                                     anchors.right: parent.right
-                                    visible: root.status !== undefined
-                                    status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
+                                    wanted: root.status !== undefined
+                                    sourceComponent: VeltoStatusPill {
+                                        status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
+                                    }
                                 }
                             }
                         }
