@@ -970,7 +970,8 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
   });
 }
 
-// With 300 movements the cash page makes only the rows in view; the last is made once scrolled to.
+// With 300 movements the cash page opens at its entry, makes only the rows in view, and makes the
+// last once scrolled to.
 TEST_F(TillScreensTest, TheCashPageMakesOnlyTheRowsInView) {
   scripted.answer(fn::list_cash_movements, cash_movements(300, false));
   CashMovementsNotifier cash(core, &shared, nullptr);
@@ -985,6 +986,12 @@ TEST_F(TillScreensTest, TheCashPageMakesOnlyTheRowsInView) {
   QQuickItem* list = item("cash-list");
   ASSERT_TRUE(list);
   ASSERT_TRUE(wait_for([&] { return item("cash-row-0") != nullptr; }));
+  // The entry at the top of the page, the first movement under it (the rows once stood where the
+  // entry belongs, the entry scrolled away above them).
+  QQuickItem* entry = item("cash-entry");
+  ASSERT_TRUE(entry);
+  EXPECT_GE(entry->mapToItem(list, QPointF(0, 0)).y(), 0);
+  EXPECT_GE(item("cash-row-0")->mapToItem(list, QPointF(0, 0)).y(), entry->mapToItem(list, QPointF(0, entry->height())).y());
   EXPECT_GT(rows_made(), 2);
   EXPECT_LT(rows_made(), 30);
   QMetaObject::invokeMethod(list, "positionViewAtEnd");

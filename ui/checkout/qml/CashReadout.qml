@@ -43,6 +43,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.caption("order.cash_received")
             }
+            // The amounts are made once cash is tendered.
             Item {
                 id: receivedAmount
                 objectName: "charge-readout-received"
@@ -50,13 +51,15 @@ Rectangle {
                 x: VeltoLocale.rtl ? 0 : parent.width - width
                 width: root.tendered ? receivedMoney.implicitWidth : receivedDash.implicitWidth
                 height: root.tendered ? receivedMoney.implicitHeight : receivedDash.implicitHeight
-                AnimatedMoneyText {
+                VeltoKeptPart {
                     id: receivedMoney
-                    visible: root.tendered
-                    minor: root.sheet.tenderedMinor
-                    currency: root.sheet.currency
-                    font: VeltoType.moneyMd
-                    color: Theme.text
+                    wanted: root.tendered
+                    sourceComponent: AnimatedMoneyText {
+                        minor: root.sheet.tenderedMinor
+                        currency: root.sheet.currency
+                        font: VeltoType.moneyMd
+                        color: Theme.text
+                    }
                 }
                 Text { id: receivedDash; visible: !root.tendered; text: "\u2014"; font: VeltoType.moneyMd; color: Theme.textMuted }
             }
@@ -80,13 +83,15 @@ Rectangle {
                 x: VeltoLocale.rtl ? 0 : parent.width - width
                 width: root.tendered ? changeMoney.implicitWidth : changeDash.implicitWidth
                 height: root.tendered ? changeMoney.implicitHeight : changeDash.implicitHeight
-                AnimatedMoneyText {
+                VeltoKeptPart {
                     id: changeMoney
-                    visible: root.tendered
-                    minor: changeAmount.shownMinor
-                    currency: root.sheet.currency
-                    font: VeltoType.moneyDisplay
-                    color: root.isShort ? Theme.danger : Theme.success
+                    wanted: root.tendered
+                    sourceComponent: AnimatedMoneyText {
+                        minor: changeAmount.shownMinor
+                        currency: root.sheet.currency
+                        font: VeltoType.moneyDisplay
+                        color: root.isShort ? Theme.danger : Theme.success
+                    }
                 }
                 Text { id: changeDash; visible: !root.tendered; text: "\u2014"; font: VeltoType.moneyDisplay; color: Theme.textMuted }
             }

@@ -159,11 +159,12 @@ Item {
                 sheet: view.sheet
                 tr: view.tr
             }
-            SplitLegs {
-                visible: view.sheet.splitMode
+            // The split and the failure's parts below are made once they show (most sales have
+            // neither).
+            VeltoKeptPart {
+                wanted: view.sheet.splitMode
                 width: parent.width
-                sheet: view.sheet
-                tr: view.tr
+                sourceComponent: SplitLegs { sheet: view.sheet; tr: view.tr }
             }
             CashTender {
                 visible: !view.sheet.splitMode && view.sheet.takesTender && view.sheet.isCash
@@ -392,30 +393,41 @@ Item {
         y: parent.height - height - view.inset
         width: (view.tablet ? side.width : parent.width) - 2 * view.inset
         spacing: 8
-        NoticeBanner {
+        // Each notice's slot carries the words its banner shows.
+        VeltoKeptPart {
+            id: billNotice
             objectName: "charge-bill-notice"
-            visible: text !== ""
+            readonly property string text: view.rev >= 0 ? view.sheet.billNotice : ""
+            wanted: text !== ""
             width: parent.width
-            tone: view.sheet.billClosed ? "danger" : "warning"
-            glyph: "exclamationmark.triangle"
-            text: view.rev >= 0 ? view.sheet.billNotice : ""
+            sourceComponent: NoticeBanner {
+                tone: view.sheet.billClosed ? "danger" : "warning"
+                glyph: "exclamationmark.triangle"
+                text: billNotice.text
+            }
         }
-        NoticeBanner {
+        VeltoKeptPart {
+            id: failure
             objectName: "charge-error"
-            visible: view.sheet.error !== undefined
+            readonly property string text: view.rev >= 0 && view.sheet.error !== undefined ? Texts.of(view.sheet.error) : ""
+            wanted: view.sheet.error !== undefined
             width: parent.width
-            tone: "danger"
-            glyph: "exclamationmark.circle"
-            text: view.rev >= 0 && view.sheet.error !== undefined ? Texts.of(view.sheet.error) : ""
+            sourceComponent: NoticeBanner {
+                tone: "danger"
+                glyph: "exclamationmark.circle"
+                text: failure.text
+            }
         }
-        VeltoButton {
+        VeltoKeptPart {
             objectName: "charge-retry"
             x: VeltoLocale.rtl ? parent.width - width : 0
-            visible: view.sheet.totalsFailed
-            variant: "secondary"
-            size: "compact"
-            label: view.tr("history.retry")
-            onClicked: view.sheet.retry()
+            wanted: view.sheet.totalsFailed
+            sourceComponent: VeltoButton {
+                variant: "secondary"
+                size: "compact"
+                label: view.tr("history.retry")
+                onClicked: view.sheet.retry()
+            }
         }
         VeltoMoneyBar {
             objectName: "charge-charge"

@@ -140,35 +140,40 @@ Item {
                         }
                         // Figures stand at the row's end side, as the pill below (anchored, so
                         // mirrored with the row): the right in English, the left in Arabic.
-                        Column {
+                        // Made for bill rows alone: most rows never show it.
+                        VeltoKeptPart {
                             id: billColumn
-                            visible: root.variant === "bill"
+                            wanted: root.variant === "bill"
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width
-                            spacing: 4
-                            Loader { x: VeltoLocale.rtl ? 0 : parent.width - width; sourceComponent: root.trailingValue }
-                            Loader {
-                                x: VeltoLocale.rtl ? 0 : parent.width - width
-                                active: !root.trailingValue && root.amount !== undefined
-                                visible: active
-                                sourceComponent: MoneyText {
-                                    objectName: "bill-amount"
-                                    minor: root.amount !== undefined ? root.amount : 0
-                                    currency: root.currency
-                                    font: VeltoType.money; color: Theme.text
+                            sourceComponent: Column {
+                                spacing: 4
+                                Loader { x: VeltoLocale.rtl ? 0 : parent.width - width; sourceComponent: root.trailingValue }
+                                Loader {
+                                    x: VeltoLocale.rtl ? 0 : parent.width - width
+                                    active: !root.trailingValue && root.amount !== undefined
+                                    visible: active
+                                    sourceComponent: MoneyText {
+                                        objectName: "bill-amount"
+                                        minor: root.amount !== undefined ? root.amount : 0
+                                        currency: root.currency
+                                        font: VeltoType.money; color: Theme.text
+                                    }
                                 }
-                            }
-                            Text {
-                                objectName: "bill-value"
-                                x: VeltoLocale.rtl ? 0 : parent.width - width
-                                visible: !root.trailingValue && root.amount === undefined && root.value !== ""
-                                text: root.value; textFormat: Text.PlainText
-                                font: VeltoType.numMd; color: Theme.text
-                            }
-                            VeltoStatusPill {
-                                anchors.right: parent.right
-                                visible: root.status !== undefined
-                                status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
+                                Text {
+                                    objectName: "bill-value"
+                                    x: VeltoLocale.rtl ? 0 : parent.width - width
+                                    visible: !root.trailingValue && root.amount === undefined && root.value !== ""
+                                    text: root.value; textFormat: Text.PlainText
+                                    font: VeltoType.numMd; color: Theme.text
+                                }
+                                VeltoKeptPart {
+                                    anchors.right: parent.right
+                                    wanted: root.status !== undefined
+                                    sourceComponent: VeltoStatusPill {
+                                        status: root.status !== undefined ? root.status : ({ label: "", tone: "neutral" })
+                                    }
+                                }
                             }
                         }
                     }

@@ -159,49 +159,56 @@ Item {
                 font: VeltoType.bodySm
                 color: Theme.textMuted
             }
-            Row {
+            // The state, the flag, the placeholders and the refunds are made once they show, then kept.
+            VeltoKeptPart {
                 objectName: "sale-state"
-                visible: sp.state !== ""
+                wanted: sp.state !== ""
                 width: parent.width
-                spacing: 8
-                VeltoStatusPill {
-                    id: statePill
-                    anchors.verticalCenter: parent.verticalCenter
-                    status: ({ label: sp.statusLabel, tone: sp.statusTone, glyph: sp.statusGlyph })
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - statePill.width - 8
-                    wrapMode: Text.Wrap
-                    text: sp.stateHint
-                    font: VeltoType.bodySm
-                    color: Theme.textSecondary
+                sourceComponent: Row {
+                    spacing: 8
+                    VeltoStatusPill {
+                        id: statePill
+                        anchors.verticalCenter: parent.verticalCenter
+                        status: ({ label: sp.statusLabel, tone: sp.statusTone, glyph: sp.statusGlyph })
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - statePill.width - 8
+                        wrapMode: Text.Wrap
+                        text: sp.stateHint
+                        font: VeltoType.bodySm
+                        color: Theme.textSecondary
+                    }
                 }
             }
-            Row {
+            VeltoKeptPart {
                 objectName: "sale-price-flagged"
-                visible: sp.priceFlagged
+                wanted: sp.priceFlagged
                 width: parent.width
-                spacing: 8
-                VeltoStatusPill {
-                    id: flagPill
-                    anchors.verticalCenter: parent.verticalCenter
-                    status: ({ label: root.tr("history.price_flagged"), tone: "warning", glyph: "percent" })
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - flagPill.width - 8
-                    wrapMode: Text.Wrap
-                    text: root.tr("history.price_flagged_hint")
-                    font: VeltoType.bodySm
-                    color: Theme.textSecondary
+                sourceComponent: Row {
+                    spacing: 8
+                    VeltoStatusPill {
+                        id: flagPill
+                        anchors.verticalCenter: parent.verticalCenter
+                        status: ({ label: root.tr("history.price_flagged"), tone: "warning", glyph: "percent" })
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - flagPill.width - 8
+                        wrapMode: Text.Wrap
+                        text: root.tr("history.price_flagged_hint")
+                        font: VeltoType.bodySm
+                        color: Theme.textSecondary
+                    }
                 }
             }
-            SkeletonList {
+            VeltoKeptPart {
                 objectName: "sale-loading"
-                visible: sp.loading
+                wanted: sp.loading
                 width: parent.width
-                count: 3
+                sourceComponent: SkeletonList {
+                    count: 3
+                }
             }
             Column {
                 objectName: "sale-lines"
@@ -265,37 +272,39 @@ Item {
                 onTapped: root.openCustomer()
                 onAction: sp.setCustomer(undefined)
             }
-            Column {
+            VeltoKeptPart {
                 objectName: "sale-refunds"
-                visible: sp.refunds.count > 0
+                wanted: sp.refunds.count > 0
                 width: parent.width
-                VeltoSectionHeader { width: parent.width; title: root.tr("history.refunded") }
-                VeltoHairline { width: parent.width }
-                Repeater {
-                    model: sp.refunds
-                    Column {
-                        id: refundRow
-                        required property var model
-                        width: body.width
-                        VeltoListRow {
-                            objectName: refundRow.model.key
-                            width: parent.width
-                            variant: "ledger"
-                            title: refundRow.model.title
-                            subtitle: refundRow.model.subtitle
-                            amount: refundRow.model.amount
-                            currency: sp.currency
+                sourceComponent: Column {
+                    VeltoSectionHeader { width: parent.width; title: root.tr("history.refunded") }
+                    VeltoHairline { width: parent.width }
+                    Repeater {
+                        model: sp.refunds
+                        Column {
+                            id: refundRow
+                            required property var model
+                            width: body.width
+                            VeltoListRow {
+                                objectName: refundRow.model.key
+                                width: parent.width
+                                variant: "ledger"
+                                title: refundRow.model.title
+                                subtitle: refundRow.model.subtitle
+                                amount: refundRow.model.amount
+                                currency: sp.currency
+                            }
+                            VeltoHairline { width: parent.width }
                         }
-                        VeltoHairline { width: parent.width }
                     }
-                }
-                VeltoSummaryLine {
-                    objectName: "sale-refunds-summary"
-                    width: parent.width
-                    label: sp.refundsSummary
-                    amount: sp.refundsSummaryAmount
-                    currency: sp.currency
-                    muted: true
+                    VeltoSummaryLine {
+                        objectName: "sale-refunds-summary"
+                        width: parent.width
+                        label: sp.refundsSummary
+                        amount: sp.refundsSummaryAmount
+                        currency: sp.currency
+                        muted: true
+                    }
                 }
             }
         }

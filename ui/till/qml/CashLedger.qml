@@ -51,24 +51,31 @@ Column {
                 font: VeltoType.bodySm
                 color: ledger.cash !== null && ledger.cash.netNegative ? Theme.danger : Theme.success
             }
-            VeltoButton {
-                objectName: "cash-ledger-see-all"
-                visible: ledger.cash !== null && ledger.cash.seeAll(ledger.total, ledger.limit)
-                variant: "ghost"
-                size: "compact"
-                label: Texts.revision >= 0 ? Texts.tr("chrome.see_all") : ""
-                onClicked: ledger.seeAll()
+            // Made once a limit leaves rows out (never on the cash page itself).
+            VeltoKeptPart {
+                wanted: ledger.cash !== null && ledger.cash.seeAll(ledger.total, ledger.limit)
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: VeltoButton {
+                    objectName: "cash-ledger-see-all"
+                    variant: "ghost"
+                    size: "compact"
+                    label: Texts.revision >= 0 ? Texts.tr("chrome.see_all") : ""
+                    onClicked: ledger.seeAll()
+                }
             }
         }
     }
-    EmptyState {
-        objectName: "cash-ledger-empty"
+    // Made while the till has no movement (most tills have some).
+    VeltoKeptPart {
         width: parent.width
-        visible: ledger.cash !== null && ledger.total === 0 && !ledger.cash.loading
-        height: 220
-        glyph: "banknote"
-        title: Texts.revision >= 0 ? Texts.tr("cash.empty") : ""
-        message: Texts.revision >= 0 ? Texts.tr("cash.empty_message") : ""
+        wanted: ledger.cash !== null && ledger.total === 0 && !ledger.cash.loading
+        sourceComponent: EmptyState {
+            objectName: "cash-ledger-empty"
+            height: 220
+            glyph: "banknote"
+            title: Texts.revision >= 0 ? Texts.tr("cash.empty") : ""
+            message: Texts.revision >= 0 ? Texts.tr("cash.empty_message") : ""
+        }
     }
     VeltoCard {
         width: parent.width

@@ -77,14 +77,25 @@ VeltoPageScaffold {
         anchors.fill: parent
         boundsBehavior: Flickable.DragOverBounds
         flickableDirection: Flickable.VerticalFlick
-        // The rows once the list has its size: a page pushed is made before it is laid out, and a
-        // list of no size would make every row.
-        model: page.cash !== null && width > 0 && height > 0 ? page.cash.movements : null
+        // The rows once the list has its size and its header its height: a page pushed is made
+        // before it is laid out, a list of no size would make every row, and rows laid out under a
+        // header that grows after them would open the page scrolled past its entry.
+        model: page.cash !== null && width > 0 && height > 0 && headerItem !== null && headerItem.laid ? page.cash.movements : null
         reuseItems: true
+        // The first frame makes only the rows it shows; the rows just past the view are made right
+        // after it is drawn, ahead of a scroll.
+        property bool drawn: false
+        cacheBuffer: drawn ? 320 : 0
+        function fillAhead() { drawn = true }
+        Connections {
+            target: list.drawn ? null : list.Window.window
+            function onFrameSwapped() { Qt.callLater(list.fillAhead) }
+        }
         header: Item {
             width: list.width
             // The ledger's rows follow its header, 8 below it.
             height: top.implicitHeight + (page.rows > 0 ? 8 : 0)
+            readonly property bool laid: height > 8
             Column {
                 id: top
                 width: parent.width
@@ -136,25 +147,30 @@ VeltoPageScaffold {
                             function onRecorded(ok) { if (ok) note.text = "" }
                         }
                     }
-                    VeltoListRow {
-                        objectName: "cash-advance"
+                    // The advance and the failure are made once they show.
+                    VeltoKeptPart {
                         width: parent.width
-                        visible: page.advances && page.cash !== null && !page.cash.isIn
-                        glyph: "user"
-                        title: Texts.revision >= 0 ? Texts.tr("cash.expense_advance") : ""
-                        subtitle: Texts.revision >= 0 ? Texts.tr("cash.expense_advance_hint") : ""
-                        value: page.cash && page.cash.advanceToName !== "" ? page.cash.advanceToName
-                                                                          : Texts.tr("cash.expense_advance_none")
-                        tappable: true
-                        onTapped: page.cash.readPeople()
+                        wanted: page.advances && page.cash !== null && !page.cash.isIn
+                        sourceComponent: VeltoListRow {
+                            objectName: "cash-advance"
+                            glyph: "user"
+                            title: Texts.revision >= 0 ? Texts.tr("cash.expense_advance") : ""
+                            subtitle: Texts.revision >= 0 ? Texts.tr("cash.expense_advance_hint") : ""
+                            value: page.cash && page.cash.advanceToName !== "" ? page.cash.advanceToName
+                                                                              : Texts.tr("cash.expense_advance_none")
+                            tappable: true
+                            onTapped: page.cash.readPeople()
+                        }
                     }
-                    NoticeBanner {
-                        objectName: "cash-error"
+                    VeltoKeptPart {
                         width: parent.width
-                        visible: page.cash !== null && page.cash.error !== undefined
-                        tone: "danger"
-                        glyph: "alertCircle"
-                        text: Texts.revision >= 0 && visible ? Texts.of(page.cash.error) : ""
+                        wanted: page.cash !== null && page.cash.error !== undefined
+                        sourceComponent: NoticeBanner {
+                            objectName: "cash-error"
+                            tone: "danger"
+                            glyph: "alertCircle"
+                            text: Texts.revision >= 0 && page.cash !== null && page.cash.error !== undefined ? Texts.of(page.cash.error) : ""
+                        }
                     }
                     VeltoButton {
                         objectName: "cash-record"
