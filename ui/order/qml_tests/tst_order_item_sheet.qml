@@ -179,10 +179,15 @@ Item {
                 { id: "a", name: "A", options: ["a1", "a2", "a3", "a4", "a5", "a6"] },
                 { id: "b", name: "B", options: ["b1", "b2", "b3", "b4", "b5", "b6"] },
                 { id: "extras", name: "Extras", max: 3, options: ["shot", "cream"] }]))
-            scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4500,
-                parts: [{ kind: "size", key: "L", text: "L" }, { kind: "addon", key: "cream", text: "Cream" }] }))
+            // Each preview names what is chosen when it is asked, as the core's do: a chip for the
+            // cream before the cream is chosen would lead nowhere.
+            scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4000,
+                parts: [{ kind: "size", key: "L", text: "L" }] }))
             const view = opened()
             tap(view, "size-L")
+            tryVerify(() => find(view, "item-summary-size-L") !== null)
+            scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4500,
+                parts: [{ kind: "size", key: "L", text: "L" }, { kind: "addon", key: "cream", text: "Cream" }] }))
             // The card lies below the fold: chosen through the sheet.
             view.sheet.tapOption("extras", "cream")
             const body = find(view, "item-body")
