@@ -606,10 +606,22 @@ TEST_F(TillScreensTest, ASalesTapPreviewsItsReceiptAndARefusedOneOpensNothing) {
     QTRY_VERIFY(shown(row));
     if (c.history) QTRY_VERIFY(panel_open("till-row-p1"));
     EXPECT_FALSE(shown("receipt-sheet"));
+    // The receipt's read waits until the tap has asked for it, then answers: the sheet is looked
+    // for once the answer is in, however long the tap and the answer take on a loaded machine.
+    scripted.late(fn::order_receipt_view);
+    const auto asked = scripted.calls_of(fn::order_receipt_view);
     click(row);
-    settle();
+    QTRY_COMPARE(scripted.calls_of(fn::order_receipt_view), asked + 1);
     EXPECT_EQ(scripted.last(fn::order_receipt_view).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
-    EXPECT_EQ(shown("receipt-sheet"), !c.refused);
+    QTRY_COMPARE(scripted.pending().size(), 1);
+    ASSERT_TRUE(scripted.release(scripted.pending().front()));
+    scripted.late(fn::order_receipt_view, false);
+    if (c.refused) {
+      settle();
+      EXPECT_FALSE(shown("receipt-sheet"));
+    } else {
+      QTRY_VERIFY(shown("receipt-sheet"));
+    }
   }
 }
 
