@@ -1011,6 +1011,40 @@ TEST_F(TillScreensTest, TheCashPageMakesOnlyTheRowsInView) {
   EXPECT_LT(rows_made(), 30);
 }
 
+// "Pay out" shows the expense advance's row in the entry: on a page of more movements than fit,
+// the entry keeps its place under the title and the rows move down (the list kept its rows and the
+// entry grew upwards, under the title); "Pay in" takes the row away the same way.
+TEST_F(TillScreensTest, TheCashEntryKeepsItsPlaceWhenTheAdvanceRowComesAndGoes) {
+  scripted.answer(fn::list_cash_movements, cash_movements(40, false));
+  CashMovementsNotifier cash(core, &shared, nullptr);
+  ASSERT_TRUE(wait_for([&] { return cash.movements()->rowCount() == 40; }));
+  cash.set_direction(true);
+  load(kCash, {{QStringLiteral("cash"), QVariant::fromValue(&cash)},
+               {QStringLiteral("currency"), QStringLiteral("EGP")},
+               {QStringLiteral("advances"), true}});
+  QQuickItem* list = item("cash-list");
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(wait_for([&] { return item("cash-row-0") != nullptr; }));
+  QQuickItem* entry = item("cash-entry");
+  ASSERT_TRUE(entry);
+  const double top = entry->mapToItem(list, QPointF(0, 0)).y();
+  EXPECT_GE(top, 0);
+  const auto row_under_entry = [&] {
+    return item("cash-row-0") != nullptr &&
+           item("cash-row-0")->mapToItem(list, QPointF(0, 0)).y() >= entry->mapToItem(list, QPointF(0, entry->height())).y();
+  };
+  for (const bool in : {false, true}) {
+    SCOPED_TRACE(in ? "Pay in" : "Pay out");
+    cash.set_direction(in);
+    ASSERT_TRUE(wait_for([&] { return shown("cash-advance") == !in; }));
+    settle();
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
+    settle();
+    EXPECT_DOUBLE_EQ(entry->mapToItem(list, QPointF(0, 0)).y(), top) << "the entry moved under the title";
+    EXPECT_TRUE(row_under_entry());
+  }
+}
+
 // The ledger's header: its title on the start side, the count and net at the end, apart, in an
 // English and an Arabic screen (in Arabic the title stood mid-row, against the count).
 TEST_F(TillScreensTest, TheLedgersTitleStandsAtTheStartSide) {

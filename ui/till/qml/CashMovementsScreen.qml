@@ -87,6 +87,7 @@ VeltoPageScaffold {
         property bool drawn: false
         cacheBuffer: drawn ? 320 : 0
         function fillAhead() { drawn = true }
+        function toTop() { contentY = originY }
         Connections {
             target: list.drawn ? null : list.Window.window
             function onFrameSwapped() { Qt.callLater(list.fillAhead) }
@@ -96,6 +97,18 @@ VeltoPageScaffold {
             // The ledger's rows follow its header, 8 below it.
             height: top.implicitHeight + (page.rows > 0 ? 8 : 0)
             readonly property bool laid: height > 8
+            // A list keeps its rows where they stand when its header grows, so on a page that
+            // stood at its top the entry would grow upwards, under the page's title (the expense
+            // advance's row shown for a pay-out). A page at its top stays at its top instead.
+            property real lastHeight: 0
+            onHeightChanged: {
+                const grown = height - lastHeight
+                // The list's origin has already moved with the header; its position may not have.
+                const atTop = list.contentY <= list.originY + grown + 0.5
+                lastHeight = height
+                if (grown !== 0 && atTop && list.model !== null)
+                    Qt.callLater(list.toTop)
+            }
             Column {
                 id: top
                 width: parent.width
