@@ -114,7 +114,9 @@ TEST(DeliveryOrderTest, PresenceAndValueRules) {
   };
   for (const Case& c : cases) {
     const std::string got = outcome(delivery_order_from_json(c.text));
-    if (c.outcome == "ok") EXPECT_EQ(got, "ok") << c.text;
+    if (c.outcome == "ok") {
+      EXPECT_EQ(got, "ok") << c.text;
+    }
     else EXPECT_THAT(got, HasSubstr(c.outcome)) << c.text;
   }
   // Three-state fields keep null apart from absent; plain optional ones do not.

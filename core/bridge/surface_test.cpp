@@ -167,7 +167,9 @@ TEST_F(GeneratorTest, RefusesAFileThatBreaksTheSchema) {
     SCOPED_TRACE(c.file);
     write("core/bridge/manifest/zz.json", c.file);
     expect_check_fails(c.error);
-    if (!c.error.empty()) EXPECT_NE(check().output.find("zz.json breaks group.schema.json"), std::string::npos);
+    if (!c.error.empty()) {
+      EXPECT_NE(check().output.find("zz.json breaks group.schema.json"), std::string::npos);
+    }
   }
 }
 

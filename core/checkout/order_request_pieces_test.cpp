@@ -111,7 +111,9 @@ TEST_F(OrderRequestPiecesTest, LegsRedemptionsAndTheDisplayNumber) {
   ASSERT_TRUE(store->kv_set("device_code", "K7Q"));
   EXPECT_EQ(order_display_number(*store, 7), "K7Q-7");
   for (const bool empty : {true, false}) {
-    if (empty) ASSERT_TRUE(store->kv_set("device_code", ""));
+    if (empty) {
+      ASSERT_TRUE(store->kv_set("device_code", ""));
+    }
     else ASSERT_TRUE(store->kv_delete("device_code"));
     const std::string code = session::ensure_device_code(*store);
     ASSERT_EQ(code.size(), 3u);

@@ -187,12 +187,16 @@ TEST(TextEngine, AVeryLongWordPrintsWholeLineByLine) {
     EXPECT_TRUE(block.word_cut);
     const std::size_t skip = c.before.empty() ? 0 : 1;  // the short word keeps a line of its own
     ASSERT_GT(block.lines.size(), skip + 2);
-    if (skip == 1) EXPECT_EQ(block.lines[0].glyphs.size(), lead.lines[0].glyphs.size());
+    if (skip == 1) {
+      EXPECT_EQ(block.lines[0].glyphs.size(), lead.lines[0].glyphs.size());
+    }
     std::size_t printed = 0;
     for (std::size_t i = skip; i < block.lines.size(); ++i) {
       const TextLine& line = block.lines[i];
       EXPECT_LE(line.line_width, 200.01f);
-      if (i + 1 < block.lines.size()) EXPECT_EQ(line.glyphs.size(), block.lines[skip].glyphs.size()) << i;
+      if (i + 1 < block.lines.size()) {
+        EXPECT_EQ(line.glyphs.size(), block.lines[skip].glyphs.size()) << i;
+      }
       printed += line.glyphs.size();
     }
     EXPECT_EQ(printed, letters);

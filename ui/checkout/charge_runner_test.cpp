@@ -157,7 +157,9 @@ class ChargeRunnerTest : public CheckoutTest {
     settle();
     clock.advance(ms);
     settle();
-    if (window) ASSERT_TRUE(QQuickTest::qWaitForPolish(window.get()));
+    if (window) {
+      ASSERT_TRUE(QQuickTest::qWaitForPolish(window.get()));
+    }
   }
   // The core's answers hop through its threads: on a loaded machine they may land after any fixed
   // number of event rounds, so the steps that need them wait until they came.
@@ -172,7 +174,9 @@ class ChargeRunnerTest : public CheckoutTest {
     QVariant started;
     const QVariant target = QVariantMap{{QStringLiteral("kind"), QStringLiteral("cart")}, {QStringLiteral("tableId"), QVariant()}};
     QMetaObject::invokeMethod(window.get(), "start", Q_RETURN_ARG(QVariant, started), Q_ARG(QVariant, target));
-    if (started.toBool() && wait_loads) EXPECT_TRUE(wait_for([this] { return sheet_ready(); }));
+    if (started.toBool() && wait_loads) {
+      EXPECT_TRUE(wait_for([this] { return sheet_ready(); }));
+    }
     run();
     return started.toBool();
   }

@@ -406,7 +406,9 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
           ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
           QQuickItem* bar = find_item(window->contentItem(), QStringLiteral("charge-charge"));
           ASSERT_TRUE(bar);
-          if (scene.dialog) EXPECT_EQ(bar->width(), 292);
+          if (scene.dialog) {
+            EXPECT_EQ(bar->width(), 292);
+          }
           // Each reason is the catalog's text beside the whole label, taking all the room the label
           // leaves, on one line where it fits and on more where it does not, never cut.
           if (*state.reason) {

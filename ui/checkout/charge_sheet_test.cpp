@@ -141,7 +141,9 @@ class ChargeSheetTest : public CheckoutTest {
   // the laid-out height.
   void settle() {
     CheckoutTest::settle();
-    if (window) ASSERT_TRUE(QQuickTest::qWaitForPolish(window.get()));
+    if (window) {
+      ASSERT_TRUE(QQuickTest::qWaitForPolish(window.get()));
+    }
   }
   static QQuickItem* find(QQuickItem* from, const QString& name) {
     if (from->objectName() == name) return from;
@@ -375,7 +377,9 @@ TEST_F(ChargeSheetTest, TheChangeStandsInTheReadoutOnATabletAndInlineOnAPhone) {
       EXPECT_EQ(text_of(QStringLiteral("charge-readout-caption")), tr("order.change").toUpper());
       EXPECT_EQ(item(QStringLiteral("charge-readout-change"))->property("shownMinor").toLongLong(), 1250);
     }
-    if (c.inline_change) EXPECT_EQ(text_of(QStringLiteral("charge-change-amount")), QStringLiteral("12.50"));
+    if (c.inline_change) {
+      EXPECT_EQ(text_of(QStringLiteral("charge-change-amount")), QStringLiteral("12.50"));
+    }
     window.reset();
   }
 }
@@ -539,7 +543,9 @@ TEST_F(ChargeSheetTest, TheDeskOpensTheCartAndAnswersItsOutcomeOnceClosed) {
     ASSERT_EQ(ended.size(), 1);
     const QVariant outcome = ended.first().first();
     EXPECT_EQ(outcome.isValid(), c.charge);
-    if (c.charge) EXPECT_FALSE(outcome.toMap().value(QStringLiteral("queued")).toBool());
+    if (c.charge) {
+      EXPECT_FALSE(outcome.toMap().value(QStringLiteral("queued")).toBool());
+    }
   }
   EXPECT_EQ(desk.open({{"kind", "bill"}}), nullptr);
   EXPECT_EQ(desk.presentation(true, false), QStringLiteral("dialog"));

@@ -137,7 +137,9 @@ TEST_F(Loyalty, AnotherCustomerDropsTheMemberTheMembersOwnKeepsIt) {
     settle();
     const QVariantMap input = scripted.last(f::checkout).arg(QStringLiteral("input")).toMap();
     EXPECT_EQ(input.value(QStringLiteral("customer_id")).toString(), c.picked.id);
-    if (!c.keeps_member) EXPECT_TRUE(input.value(QStringLiteral("redemptions")).toList().isEmpty());
+    if (!c.keeps_member) {
+      EXPECT_TRUE(input.value(QStringLiteral("redemptions")).toList().isEmpty());
+    }
   }
 }
 
@@ -156,7 +158,9 @@ TEST_F(Loyalty, AScanReplacesACustomerPickedByHand) {
     model->attach_customer(customer("c-hand"));
     ASSERT_EQ(result_of(model->scan_loyalty(std::nullopt, QStringLiteral("M1"))), true);
     EXPECT_EQ(model->customer().has_value(), c.owner.has_value());
-    if (c.owner) EXPECT_EQ(model->customer()->id, QStringLiteral("c-m1"));
+    if (c.owner) {
+      EXPECT_EQ(model->customer()->id, QStringLiteral("c-m1"));
+    }
     model->select_method(QStringLiteral("card"));
     model->charge();
     settle();

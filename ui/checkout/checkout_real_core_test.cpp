@@ -400,7 +400,9 @@ TEST_F(CheckoutRealCore, AWalkInSplitWithACashLegKicksTheDrawerAfterItsReceipt) 
     const auto received = sink.received();
     ASSERT_EQ(received.size(), jobs);
     EXPECT_EQ(QByteArray::fromStdString(received[0]), rendered->value());
-    if (c.kicks) EXPECT_EQ(QByteArray::fromStdString(received[1]), kick);
+    if (c.kicks) {
+      EXPECT_EQ(QByteArray::fromStdString(received[1]), kick);
+    }
   }
 }
 

@@ -166,7 +166,9 @@ TEST_F(DoneCardTest, ThePrintLineFollowsThePrint) {
     QQuickItem* line = item(QStringLiteral("done-print"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->isVisible(), c.key != nullptr) << print_state_name(c.print).toStdString();
-    if (c.key) EXPECT_EQ(line->property("text").toString(), tr(c.key));
+    if (c.key) {
+      EXPECT_EQ(line->property("text").toString(), tr(c.key));
+    }
   }
   // Without a receipt there is no line and nothing to reprint.
   ChargeOutcome bare = sale(false);

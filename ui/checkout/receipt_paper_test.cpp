@@ -205,7 +205,9 @@ TEST(ReceiptPaperTest, TheStubAndTheGetTheAppBlockFollowTheirFlags) {
     const auto rows = receipt_rows(cb::ReceiptView{}, in);
     EXPECT_EQ(find(rows, Kind::stub) != nullptr, has_stub);
     EXPECT_EQ(find(rows, Kind::get_app) != nullptr, has_app);
-    if (has_stub) EXPECT_EQ(find(rows, Kind::stub)->label, "<receipt.powered_by> velto");
+    if (has_stub) {
+      EXPECT_EQ(find(rows, Kind::stub)->label, "<receipt.powered_by> velto");
+    }
   }
   EXPECT_EQ(vat_percent(0.14), "14");
   EXPECT_EQ(vat_percent(0.125), "12.5");

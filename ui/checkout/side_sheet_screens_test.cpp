@@ -321,8 +321,9 @@ TEST_F(SideSheetScreens, TheSheetsMatchTheirReferences) {
           auto* window = qobject_cast<QQuickWindow*>(root.get());
           window->resize(tablet ? 1280 : 390, tablet ? 800 : 844);
           ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-          if (QLatin1StringView(scene) == QLatin1StringView("loyalty-award"))
+          if (QLatin1StringView(scene) == QLatin1StringView("loyalty-award")) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return award.face() == QLatin1String("result"); }, 10000));
+          }
           ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
           clock.advance(1000);
           ASSERT_TRUE(QQuickTest::qWaitForPolish(window));

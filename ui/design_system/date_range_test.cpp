@@ -17,7 +17,9 @@ TEST(DatePicker, DaysParseStrictlyAndNeverRollOver) {
   };
   for (const auto& [text, expected] : cases) {
     const auto d = parse_day(QString::fromUtf8(text));
-    if (expected == nullptr) EXPECT_FALSE(d) << text;
+    if (expected == nullptr) {
+      EXPECT_FALSE(d) << text;
+    }
     else {
       ASSERT_TRUE(d) << text;
       EXPECT_EQ(format_day(*d), QString::fromLatin1(expected));

@@ -214,7 +214,9 @@ TEST_F(BillNotifiersTest, ACartsChargeAsksOnceWhetherTheCardOrThePromptClears) {
     prompt.afterCartCharge(c.outcome, c.table);
     EXPECT_EQ(asked.count(), c.prompts ? 1 : 0) << c.name;
     EXPECT_EQ(prompt.pending(), c.prompts) << c.name;
-    if (c.prompts) EXPECT_EQ(prompt.title(), bill_text("tables.clear_ask") + QStringLiteral(" T2")) << c.name;
+    if (c.prompts) {
+      EXPECT_EQ(prompt.title(), bill_text("tables.clear_ask") + QStringLiteral(" T2")) << c.name;
+    }
   }
 }
 

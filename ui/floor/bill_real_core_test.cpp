@@ -165,7 +165,9 @@ TEST(BillRealCore, TheFloorsRefusalsReadInTheScreensLanguage) {
       EXPECT_NE(shown, order.tr(QStringLiteral("err.generic")));
       EXPECT_FALSE(shown.startsWith(QStringLiteral("err.")));
       EXPECT_EQ(has_arabic(shown), arabic);
-      if (arabic) EXPECT_FALSE(has_latin(shown));
+      if (arabic) {
+        EXPECT_FALSE(has_latin(shown));
+      }
     }
   }
 }

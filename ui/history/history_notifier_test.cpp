@@ -142,7 +142,9 @@ TEST(SaleRowsTest, NewestFirstIsStableAndPutsUnparsedTimesLast) {
       ASSERT_LT(order[k - 1], order[k]);  // loaded order
     } else if (b.at_ms) {
       ASSERT_GE(*a.at_ms, *b.at_ms) << k;
-      if (*a.at_ms == *b.at_ms) ASSERT_LT(order[k - 1], order[k]);
+      if (*a.at_ms == *b.at_ms) {
+        ASSERT_LT(order[k - 1], order[k]);
+      }
     }
   }
 }

@@ -217,7 +217,9 @@ TEST_F(IncomingNotifierTest, AConflictReadsTheOrderAgainAndShowsANoticeUnlessThe
     EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{QString::fromLatin1(c.shown)}));
     EXPECT_EQ(queue.notices().contains(QStringLiteral("o1")), c.notice);
     // The notice is the catalog's, never the server's words.
-    if (c.notice) EXPECT_EQ(queue.notices().value(QStringLiteral("o1")).key, QStringLiteral("queue.order_changed"));
+    if (c.notice) {
+      EXPECT_EQ(queue.notices().value(QStringLiteral("o1")).key, QStringLiteral("queue.order_changed"));
+    }
     // A read that no longer lists the order drops its notice.
     scripted.answer(kDelivery, QList<DeliveryOrderView>{});
     queue.loadDeliveryOrders();

@@ -306,7 +306,9 @@ TEST_F(SettingsNotifierTest, SignOutIsRefusedWithAnOwnTillAndAFailedLogoutAnswer
       if (f == fn::unsubscribe_realtime || f == fn::lan_stop || f == fn::logout) calls.append(f);
     }
     EXPECT_EQ(calls, c.calls);
-    if (c.calls.contains(fn::logout)) EXPECT_EQ(scripted.last(fn::logout).arg(QStringLiteral("discard_outbox")), QVariant(false));
+    if (c.calls.contains(fn::logout)) {
+      EXPECT_EQ(scripted.last(fn::logout).arg(QStringLiteral("discard_outbox")), QVariant(false));
+    }
     if (c.own_till) {
       ASSERT_TRUE(settings->error());
       EXPECT_EQ(settings->error()->key, QStringLiteral("settings.sign_out_shift_open"));

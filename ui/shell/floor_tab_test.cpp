@@ -38,7 +38,9 @@ TEST_F(FloorTabTest, TheFloorTabShowsOnlyWithAFloorPlan) {
     order->facts()->load_floor();
     settle();
     EXPECT_TRUE(model.bar_tabs().contains("floor"));
-    if (!teller) EXPECT_EQ(model.active_tab(), "floor");
+    if (!teller) {
+      EXPECT_EQ(model.active_tab(), "floor");
+    }
 
     scripted.answer(fn::floor_layout, core_bridge::FloorLayoutView{});
     order->facts()->load_floor();

@@ -194,7 +194,9 @@ TEST_F(ShellOrdersTab, TheReceiptRowFollowsTheSalesStateAndTheAwardWindow) {
     fake.answer(loyalty_award_window_open, c.window_open);
     ASSERT_TRUE(open_sale());
     QQuickItem* points = nullptr;
-    if (c.points) EXPECT_TRUE(QTest::qWaitFor([&] { return (points = control(QStringLiteral("sale-add-points"))); }));
+    if (c.points) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return (points = control(QStringLiteral("sale-add-points"))); }));
+    }
     EXPECT_EQ(control(QStringLiteral("sale-reprint")) != nullptr, c.reprint);
     EXPECT_EQ(control(QStringLiteral("sale-preview")) != nullptr, c.preview);
     EXPECT_EQ(control(QStringLiteral("sale-add-points")) != nullptr, c.points);

@@ -998,7 +998,9 @@ TEST_F(SellTab, AHeldOrderOnATableOpensThatTablesPage) {
     EXPECT_EQ(page->objectName(), QStringLiteral("screen-sell"));
     EXPECT_EQ(page->property("tableId").toString(), QStringLiteral("T1"));
     EXPECT_EQ(fake.last(of::switch_to_draft).arg(QStringLiteral("held_id")).toString(), QStringLiteral("d1"));
-    if (phone) EXPECT_TRUE(wait_for([&] { return item("phone-cart") == nullptr; })) << "the cart sheet stays over the page";
+    if (phone) {
+      EXPECT_TRUE(wait_for([&] { return item("phone-cart") == nullptr; })) << "the cart sheet stays over the page";
+    }
   }
 }
 

@@ -141,7 +141,9 @@ class SignedInWindow {
     window_.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
         {{QStringLiteral("container"), QVariant::fromValue(scope_.container())}})));
     EXPECT_NE(window_, nullptr) << component.errorString().toStdString();
-    if (window_) EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    if (window_) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
   }
   ~SignedInWindow() { window_.reset(); }
 
