@@ -99,7 +99,8 @@ Item {
         case "settings": return { objectName: "screen-settings", component: pages().settingsPageComponent }
         case "sync": return { objectName: "screen-sync", component: pages().syncPageComponent }
         case "orders": return { objectName: "screen-orders", component: pages().ordersPageComponent }
-        default: return { objectName: "screen-close-till", component: pages().closeTillPageComponent }
+        case "closeTill": return { objectName: "screen-close-till", component: pages().closeTillPageComponent }
+        default: return undefined
         }
     }
     // What the pages made from RoleShellPages.qml share with the shell.
