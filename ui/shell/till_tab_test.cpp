@@ -526,8 +526,10 @@ TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
   show();
   const int passes = model()->passes();
   QVariant answer;
-  QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer),
-                            Q_ARG(QVariant, tab()->property("cashPageComponent")), Q_ARG(QVariant, QVariant()));
+  QVariant cash_page;
+  QMetaObject::invokeMethod(tab(), "cashPageComponent", Q_RETURN_ARG(QVariant, cash_page));
+  QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, cash_page),
+                            Q_ARG(QVariant, QVariant()));
   settle();
   QObject* stack = root->property("stack").value<QObject*>();
   ASSERT_EQ(stack->property("depth").toInt(), 2);
@@ -933,8 +935,10 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
        },
        [&](bool ar) {
          QVariant answer;
-         QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer),
-                                   Q_ARG(QVariant, tab()->property("cashPageComponent")), Q_ARG(QVariant, QVariant()));
+         QVariant cash_page;
+         QMetaObject::invokeMethod(tab(), "cashPageComponent", Q_RETURN_ARG(QVariant, cash_page));
+         QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, cash_page),
+                                   Q_ARG(QVariant, QVariant()));
          QObject* stack = root->property("stack").value<QObject*>();
          ASSERT_TRUE(wait_clocked([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
          auto* cash = tab()->property("cashModel").value<QObject*>();

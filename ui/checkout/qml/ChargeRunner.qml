@@ -48,8 +48,8 @@ Item {
         runner.answer = answer
         const how = runner.desk.presentation(!runner.phone, runner.panelHost)
         const shown = how === "dialog"
-            ? Overlays.showVeltoDialogSurface(runner, dialogContent, { dismissible: true })
-            : Overlays.showVeltoSheet(runner.opener, sheetContent, { size: "large" })
+            ? Overlays.showVeltoDialogSurface(runner, runner.views().dialogContent, { dismissible: true })
+            : Overlays.showVeltoSheet(runner.opener, runner.views().sheetContent, { size: "large" })
         // The closed sheet stays bound (the desk keeps it) while the dialog leaves.
         shown.answered.connect(() => runner.desk.close())
         return true
@@ -89,72 +89,26 @@ Item {
         runner.doneCallback = runner.options.onDone ?? null
         runner.printerSettings = runner.options.onPrinterSettings ?? null
         const shown = runner.panelHost
-            ? Overlays.showVeltoSheet(runner.opener, donePageContent, { size: "large" })
-            : Overlays.showVeltoTopCard(runner, doneCardContent,
+            ? Overlays.showVeltoSheet(runner.opener, runner.views().donePageContent, { size: "large" })
+            : Overlays.showVeltoTopCard(runner, runner.views().doneCardContent,
                                         runner.phone ? { top: 60, start: 16, end: 16 } : { top: 76, start: 24, end: 24 },
                                         "notYet")
         // A touch beside the card puts it away: the sale's end for it too.
         shown.answered.connect(() => { if (runner.desk) runner.desk.closeDone() })
     }
 
-    Component {
-        id: sheetContent
-        ChargeSheetView {
-            id: chargePage
-            objectName: "charge-sheet-page"
-            sheet: runner.sheet
-            // While a charge runs Back, Escape and a drag of the sheet do not put it away.
-            readonly property bool holdsPop: runner.sheet !== null && runner.sheet.placing
-            onHoldsPopChanged: Overlays.holdPop(chargePage, holdsPop)
+    // The charge's sheet and dialog and the done card and page (ChargeRunnerViews.qml), made at the
+    // first charge: a shell that starts without charging loads none of the charge's screens.
+    readonly property url viewsUrl: Qt.resolvedUrl("ChargeRunnerViews.qml")
+    // Kept in a plain object: making them notifies nothing, so no binding depends on it.
+    readonly property var made: ({ views: null })
+    function views() {
+        if (made.views === null) {
+            const component = Qt.createComponent(viewsUrl)
+            made.views = component.createObject(runner, { runner: runner })
+            if (made.views === null)
+                console.error(component.errorString())
         }
-    }
-    Component {
-        id: dialogContent
-        Item {
-            id: dialogArea
-            // While a charge runs Back and Escape do not put the dialog away.
-            readonly property bool holdsPop: runner.sheet !== null && runner.sheet.placing
-            onHoldsPopChanged: Overlays.holdPop(dialogArea, holdsPop)
-            readonly property size box: runner.desk ? runner.desk.dialogSize(Qt.size(width, height), KeyboardDone.keyboardInset)
-                                                    : Qt.size(0, 0)
-            // While a charge runs a tap beside the dialog does not put it away.
-            MouseArea {
-                anchors.fill: parent
-                enabled: runner.sheet !== null && runner.sheet.placing
-            }
-            Rectangle {
-                objectName: "charge-dialog"
-                anchors.horizontalCenter: parent.horizontalCenter
-                // Centred in what the keyboard leaves.
-                y: Math.max(0, (parent.height - KeyboardDone.keyboardInset - height) / 2)
-                width: parent.box.width
-                height: parent.box.height
-                radius: 20
-                color: Theme.surface
-                clip: true
-                MouseArea { anchors.fill: parent }
-                ChargeSheetView {
-                    anchors.fill: parent
-                    sheet: runner.sheet
-                }
-            }
-        }
-    }
-    Component {
-        id: doneCardContent
-        DoneCardView {
-            done: runner.done
-            phone: runner.phone
-            printerSettings: runner.printerSettings
-            Component.onCompleted: runner.doneView = this
-        }
-    }
-    Component {
-        id: donePageContent
-        DonePageView {
-            done: runner.done
-            printerSettings: runner.printerSettings
-            Component.onCompleted: runner.doneView = this
-        }
+        return made.views
     }
 }

@@ -68,12 +68,44 @@ Item {
         if (model.select(tab))
             popToRoot(stackOf(tab))
     }
-    readonly property var ownedScreens: ({
-        settings: { objectName: "screen-settings", component: settingsPage },
-        sync: { objectName: "screen-sync", component: syncPage },
-        orders: { objectName: "screen-orders", component: ordersPage },
-        closeTill: { objectName: "screen-close-till", component: closeTillPage }
-    })
+    // Every page and sheet but the till tab's (RoleShellPages.qml), made the first time one is
+    // asked for: a start on the till tab loads none of the other families' screens.
+    readonly property url pagesUrl: Qt.resolvedUrl("RoleShellPages.qml")
+    // Kept in a plain object: asked for inside a binding (a tab's root page), making them notifies
+    // nothing, so no binding depends on it.
+    readonly property var made: ({ pages: null })
+    function pages() {
+        if (made.pages === null) {
+            const component = Qt.createComponent(pagesUrl)
+            made.pages = component.createObject(shell, { shell: shell })
+            if (made.pages === null)
+                console.error(component.errorString())
+        }
+        return made.pages
+    }
+    // Compiled ahead on the type loader's thread once the shell's first frame is drawn, so the
+    // first other tab or page finds it made; kept so it stays cached.
+    property Component pagesAhead: null
+    Connections {
+        target: shell.Window.window
+        enabled: shell.pagesAhead === null
+        function onFrameSwapped() {
+            shell.pagesAhead = Qt.createComponent(shell.pagesUrl, Component.Asynchronous)
+        }
+    }
+    // The owned pages' components and names, those of the page shown.
+    function ownedScreen(page) {
+        switch (page) {
+        case "settings": return { objectName: "screen-settings", component: pages().settingsPageComponent }
+        case "sync": return { objectName: "screen-sync", component: pages().syncPageComponent }
+        case "orders": return { objectName: "screen-orders", component: pages().ordersPageComponent }
+        case "closeTill": return { objectName: "screen-close-till", component: pages().closeTillPageComponent }
+        default: return undefined
+        }
+    }
+    // What the pages made from RoleShellPages.qml share with the shell.
+    readonly property TillSyncNotifier tillSyncModel: tillSync
+    readonly property TableClearPrompt tableClearPrompt: clearPrompt
     function showOwned(page, owner) {
         const stack = stackOf(owner)
         if (!stack) {
@@ -85,7 +117,7 @@ Item {
             popToRoot(stack)
             return
         }
-        const wanted = ownedScreens[page]
+        const wanted = ownedScreen(page)
         while (stack.depth > 1 && stack.currentItem && stack.currentItem.objectName !== wanted.objectName)
             stack.pop(T.StackView.Immediate)
         if (!stack.currentItem || stack.currentItem.objectName !== wanted.objectName)
@@ -140,9 +172,8 @@ Item {
         })
     }
     function openPrinterSettings() {
-        Overlays.showVeltoSheet(shell, printerSheetC, { size: "large" })
+        Overlays.showVeltoSheet(shell, pages().printerSheetComponent, { size: "large" })
     }
-    Component { id: printerSheetC; PrinterSheet { settings: shell.model.settings } }
     // A bill settled from the floor or its screen: the floor is read again once the card closed
     // (the table may have been cleared from it).
     function reloadFloorAfter(outcome, result) {
@@ -157,7 +188,7 @@ Item {
     function openBill(ticketId) {
         const stack = stackOf(model.activeTab)
         if (stack)
-            stack.pushPage(billPageC, { ticketId: ticketId, teller: true })
+            stack.pushPage(pages().billPageComponent, { ticketId: ticketId, teller: true })
     }
 
     function reauthOutcomeName(outcome) {
@@ -305,106 +336,22 @@ Item {
 
     function pageOf(tab) {
         switch (tab) {
-        case "sell": return sellPage
-        case "floor": return floorPage
-        case "queue": return queuePage
-        case "orders": return ordersPage
+        case "sell": return pages().sellPageComponent
+        case "floor": return pages().floorPageComponent
+        case "queue": return pages().queuePageComponent
+        case "orders": return pages().ordersPageComponent
         case "till": return tillPage
-        case "bills": return billsPage
-        case "me": return mePage
-        default: return settingsPage
+        case "bills": return pages().billsPageComponent
+        case "me": return pages().mePageComponent
+        default: return pages().settingsPageComponent
         }
     }
     // The till-open sync, one model for the sell header's strip and the till tab's.
     TillSyncNotifier { id: tillSync; shared: shell.model.shared; shell: shell.model.shell }
-    Component {
-        id: sellPage
-        SellScreen {
-            id: sell
-            shared: shell.model.shared
-            orderNotifier: shell.container ? shell.container.order : null
-            choices: shell.container ? shell.container.choices : null
-            hasOwnTill: shell.model.hasOwnOpenTill
-            chitPreview: shell.chargeDesk ? shell.chargeDesk.chitPreview() : null
-            headerStrip: Component { TillSyncStrip { sync: tillSync; inHeader: true } }
-            openTillPage: Component { OpenTillPage { shared: shell.model.shared; shellState: shell.model.shell; sync: tillSync } }
-            openTillOpener: (from) => shell.openTillFrom(from, openTillPage)
-            onChargeRequested: (tableId, from, customerId) => shell.startCartCharge(sell, tableId, from, customerId, outcome => {
-                sell.chargeEnded(outcome)
-                clearPrompt.afterCartCharge(outcome, tableId)
-            })
-            // A held order opened on its table: that table's page, on the sell tab.
-            onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
-        }
-    }
-    Component {
-        id: floorPage
-        FloorScreen {
-            id: floorScreen
-            teller: shell.model.teller
-            shared: shell.model.shared
-            orderNotifier: shell.container ? shell.container.order : null
-            onOpenTable: (tableId) => shell.pushOnActive(tableOrderPage, { tableId: tableId })
-            onOpenBill: (ticketId, teller) => {
-                // A bill left with its table's actions shows that table on the floor.
-                const left = shell.pushOnActive(billPageC, { ticketId: ticketId, teller: teller })
-                if (left)
-                    left.answered.connect(exit => { if (floorScreen) floorScreen.billLeft(ticketId, exit) })
-            }
-            onChargeBill: (target) => shell.startCharge(target, outcome => floorScreen.chargeEnded(target.ticket.id, outcome),
-                                                        shell.reloadFloorAfter)
-        }
-    }
-    // A sell screen pushed as a page: a table's (from the floor, a held order or a bill), a
-    // takeaway bill's round, a waiter's new bill.
-    Component {
-        id: tableOrderPage
-        SellScreen {
-            id: tableSell
-            pushed: true
-            shared: shell.model.shared
-            orderNotifier: shell.container ? shell.container.order : null
-            choices: shell.container ? shell.container.choices : null
-            hasOwnTill: shell.model.hasOwnOpenTill
-            chitPreview: shell.chargeDesk ? shell.chargeDesk.chitPreview() : null
-            // The page may have been popped before its charge ended.
-            onChargeRequested: (tableId, from, customerId) => shell.startCartCharge(tableSell, tableId, from, customerId,
-                                                                                    outcome => { if (tableSell) tableSell.chargeEnded(outcome) })
-        }
-    }
     // The answer of the page pushed (its pop's value), null without a stack.
     function pushOnActive(component, properties) {
         const stack = stackOf(model.activeTab)
         return stack ? stack.pushPage(component, properties) : null
-    }
-    Component {
-        id: queuePage
-        QueueScreen {
-            id: queue
-            shared: shell.model.shared
-            ownTill: shell.model.hasOwnOpenTill
-            shellState: shell.model.shell
-            segment: shell.model.queueSegment
-            currency: shell.model.shared && shell.model.shared.facts ? shell.model.shared.facts.currency : ""
-            showsKitchen: shell.container && shell.container.kitchenRouting ? shell.container.kitchenRouting.tillShowsKitchen : false
-            pull: (done) => shell.model.pullFromServer(done)
-            onOpenBill: (ticketId) => shell.openBill(ticketId)
-            onCharge: (target) => shell.startCharge(target, outcome => queue.chargeEnded(outcome), null, true)
-            Component.onCompleted: shell.model.queueBuilt = true
-        }
-    }
-    Component {
-        id: ordersPage
-        // The shell knows whether the user holds an open till, not its id: the list is read again
-        // when that changes, and on every drawer tick. Its reprint and preview print through the
-        // scope's charge desk.
-        OrderHistoryScreen {
-            thisTill: true
-            shared: shell.model.shared
-            ownTillId: shell.model.hasOwnOpenTill ? "own" : ""
-            receiptPreview: shell.chargeDesk ? shell.chargeDesk.receiptPreview() : null
-            pull: (done) => shell.model.pullFromServer(done)
-        }
     }
     Component {
         id: tillPage
@@ -417,81 +364,14 @@ Item {
             onShowOrders: shell.selectTab("orders")
         }
     }
-    Component {
-        id: billsPage
-        BillsScreen {
-            shared: shell.model.shared
-            orderNotifier: shell.container ? shell.container.order : null
-            choices: shell.container ? shell.container.choices : null
-            hasOwnTill: shell.model.hasOwnOpenTill
-            billPage: billPageC
-            sellPage: tableOrderPage
-            pull: (done) => shell.model.pullFromServer(done)
-        }
-    }
-    Component {
-        id: mePage
-        MeScreen {
-            settings: shell.model.settings
-            sync: shell.container ? shell.container.sync : null
-            bills: shell.container ? shell.container.meBills : null
-            shared: shell.model.shared
-            choices: shell.container ? shell.container.choices : null
-            signOutAct: () => shell.model.signOut()
-            pull: (done) => shell.model.pullFromServer(done)
-            onOpenSync: shell.model.openOwned("sync")
-        }
-    }
-    Component {
-        id: settingsPage
-        SettingsScreen {
-            settings: shell.model.settings
-            sync: shell.container ? shell.container.sync : null
-            shared: shell.model.shared
-            choices: shell.container ? shell.container.choices : null
-            canMetrics: shell.model.shell ? shell.model.shell.can("reports.pos_metrics") : false
-            signOutAct: () => shell.model.signOut()
-            reconfigureAct: shell.reconfigureAct
-            onOpenSync: shell.model.openOwned("sync")
-        }
-    }
-    Component {
-        id: syncPage
-        SyncScreen {
-            sync: shell.container ? shell.container.sync : null
-            shared: shell.model.shared
-        }
-    }
-    Component {
-        id: closeTillPage
-        CloseTillScreen {
-            shared: shell.model.shared
-            shellState: shell.model.shell
-            printing: shell.container ? shell.container.tillPrinting : null
-        }
-    }
-    Component {
-        id: billPageC
-        BillScreen {
-            id: bill
-            shared: shell.model.shared
-            orderNotifier: shell.container ? shell.container.order : null
-            choices: shell.container ? shell.container.choices : null
-            hasOwnTill: shell.model.hasOwnOpenTill
-            sellPage: tableOrderPage
-            // A settled bill's page may be gone (popped) by the time the charge flow ends.
-            onChargeRequested: (target) => shell.startCharge(target, outcome => { if (bill) bill.chargeEnded(outcome) }, shell.reloadFloorAfter)
-        }
-    }
     // The frame's one listener of settled tables: one prompt per pending clear, whichever screen
     // settled the sale. A bill's sale is not offered here: its done card asks with "Cleared".
     TableClearPrompt {
         id: clearPrompt
         shared: shell.model.shared
-        onPromptRequested: Overlays.showVeltoSheet(shell, clearSheet, { size: "hug", maxWidth: 540 })
+        onPromptRequested: Overlays.showVeltoSheet(shell, shell.pages().clearSheetComponent, { size: "hug", maxWidth: 540 })
                                .answered.connect(clear => clearPrompt.answer(clear === true))
     }
-    Component { id: clearSheet; TableClearSheet { prompt: clearPrompt } }
     Component {
         id: personSheet
         PersonSheet {

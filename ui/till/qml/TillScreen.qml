@@ -51,7 +51,7 @@ VeltoPageScaffold {
             size: "compact"
             glyph: "lock"
             label: Texts.revision >= 0 ? Texts.tr("till.close_title") : ""
-            onClicked: screen.push(closePage)
+            onClicked: screen.push(screen.pages().closePageComponent)
         } }
     ]
     contentWidth: hasOwnTill ? "full" : "form"
@@ -64,7 +64,21 @@ VeltoPageScaffold {
                        shell: screen.sync === ownSync ? screen.shellState : null }
     readonly property alias model: till
     readonly property alias cashModel: cashMovements
-    readonly property Component cashPageComponent: cashPage
+    // The pages and sheets the till tab opens (TillPages.qml), made the first time one is asked
+    // for: the tab's start loads none of them.
+    readonly property url pagesUrl: Qt.resolvedUrl("TillPages.qml")
+    // Kept in a plain object: making them notifies nothing, so no binding depends on it.
+    readonly property var made: ({ pages: null })
+    function pages() {
+        if (made.pages === null) {
+            const component = Qt.createComponent(pagesUrl)
+            made.pages = component.createObject(screen, { screen: screen })
+            if (made.pages === null)
+                console.error(component.errorString())
+        }
+        return made.pages
+    }
+    function cashPageComponent() { return pages().cashPageComponent }
 
     // A page pushed from here refreshes the till when it goes (back gesture included).
     function push(component, properties) {
@@ -84,7 +98,7 @@ VeltoPageScaffold {
         })
     }
     function punchNow() {
-        const answer = Overlays.showVeltoSheet(screen, punchSheet, { size: "hug", maxWidth: 420 })
+        const answer = Overlays.showVeltoSheet(screen, screen.pages().punchSheetComponent, { size: "hug", maxWidth: 420 })
         if (answer)
             answer.answered.connect(message => {
                 if (typeof message !== "string" || message === "")
@@ -117,16 +131,6 @@ VeltoPageScaffold {
         }
     }
 
-    Component { id: punchSheet; TillPunchSheet { shared: screen.shared } }
-    Component {
-        id: cashPage
-        CashMovementsScreen {
-            cash: cashMovements
-            currency: screen.currency
-            figuresVisible: screen.figures.visible === true
-            advances: screen.figures.wenraOn === true
-        }
-    }
     Component {
         id: drawersCard
         DrawersCard {
@@ -135,11 +139,9 @@ VeltoPageScaffold {
             shared: screen.shared
             printing: screen.printing
             pull: screen.pull
-            onSeeAll: screen.push(historyPage)
+            onSeeAll: screen.push(screen.pages().historyPageComponent)
         }
     }
-    Component { id: closePage; CloseTillScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing; pull: screen.pull } }
-    Component { id: historyPage; TillHistoryScreen { shared: screen.shared; shellState: screen.shellState; printing: screen.printing; pull: screen.pull } }
 
     // The cash spot: the manager's PIN when the core asks for one, then the till's report; the
     // till is read again once the report is put away.
@@ -148,29 +150,17 @@ VeltoPageScaffold {
     property ApprovalPrompt spotPrompt: null
     property var spotReport: undefined
     property string spotId: ""
-    Component { id: spotPinSheet; ApprovalSheet { prompt: screen.spotPrompt } }
-    Component {
-        id: spotSheet
-        TillReportSheet {
-            shared: screen.shared
-            printing: screen.printing
-            titleKey: "spot.title"
-            pull: screen.pull
-            initial: screen.spotReport
-            onPrinted: spotFlow.recordPrint(screen.spotId)
-        }
-    }
     Connections {
         target: spotFlow
         function onPinNeeded(prompt) {
             screen.spotPrompt = prompt
-            if (!Overlays.showVeltoSheet(screen, spotPinSheet, { size: "hug", maxWidth: 420 }))
+            if (!Overlays.showVeltoSheet(screen, screen.pages().spotPinSheetComponent, { size: "hug", maxWidth: 420 }))
                 prompt.dismiss()
         }
         function onSpotOpened(report, viewId) {
             screen.spotReport = report
             screen.spotId = viewId
-            const answer = Overlays.showVeltoSheet(screen, spotSheet, { size: "large" })
+            const answer = Overlays.showVeltoSheet(screen, screen.pages().spotSheetComponent, { size: "large" })
             const done = () => { spotFlow.looked(); till.refresh() }
             if (answer)
                 answer.answered.connect(done)
@@ -179,8 +169,6 @@ VeltoPageScaffold {
         }
     }
     readonly property alias reviewModel: review
-    Component { id: reviewPage; ManagerActionsScreen { review: screen.reviewModel } }
-    Component { id: wastePage; WasteScreen { shared: screen.shared; currency: screen.currency } }
 
     Loader {
         active: !screen.live
@@ -215,7 +203,7 @@ VeltoPageScaffold {
                     glyph: "exclamationmark.triangle"
                     text: review.headline
                     tappable: true
-                    onTapped: screen.push(reviewPage)
+                    onTapped: screen.push(screen.pages().reviewPageComponent)
                 }
 
                 OpenTillScreen {
@@ -234,7 +222,7 @@ VeltoPageScaffold {
                             glyph: "trash"
                             title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
                             tappable: true
-                            onTapped: screen.push(wastePage)
+                            onTapped: screen.push(screen.pages().wastePageComponent)
                         }
                     } }
                     Loader { width: parent.width; active: till.isManager; sourceComponent: drawersCard }
@@ -327,7 +315,7 @@ VeltoPageScaffold {
                                     title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
                                     value: "\u2066" + cashMovements.movements.count + "\u2069"
                                     tappable: true
-                                    onTapped: screen.push(cashPage)
+                                    onTapped: screen.push(screen.pages().cashPageComponent)
                                 }
                                 VeltoHairline { width: parent.width; visible: wasteRow.visible }
                                 VeltoListRow {
@@ -338,7 +326,7 @@ VeltoPageScaffold {
                                     glyph: "trash"
                                     title: Texts.revision >= 0 ? Texts.tr("waste.title") : ""
                                     tappable: true
-                                    onTapped: screen.push(wastePage)
+                                    onTapped: screen.push(screen.pages().wastePageComponent)
                                 }
                                 VeltoHairline { width: parent.width; visible: punchRow.visible }
                                 VeltoListRow {
@@ -370,7 +358,7 @@ VeltoPageScaffold {
                                     glyph: "clock"
                                     title: Texts.revision >= 0 ? Texts.tr("tills.title") : ""
                                     tappable: true
-                                    onTapped: screen.push(historyPage)
+                                    onTapped: screen.push(screen.pages().historyPageComponent)
                                 }
                             }
                         }
@@ -382,7 +370,7 @@ VeltoPageScaffold {
                             limit: 4
                             currency: screen.currency
                             figuresVisible: screen.figures.visible === true
-                            onSeeAll: screen.push(cashPage)
+                            onSeeAll: screen.push(screen.pages().cashPageComponent)
                         }
                     }
 
@@ -396,7 +384,7 @@ VeltoPageScaffold {
                         variant: "danger"
                         glyph: "lock"
                         label: Texts.revision >= 0 ? Texts.tr("till.close_title") : ""
-                        onClicked: screen.push(closePage)
+                        onClicked: screen.push(screen.pages().closePageComponent)
                     }
                 } }
             }
