@@ -1,5 +1,7 @@
 #include "design_system/kit.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QJSEngine>
@@ -155,6 +157,10 @@ QQuickItem* Hints::revealScopeAt(QQuickItem* item) const {
     if (p->property("veltoRevealHintsScope").toBool()) return p;
   }
   return nullptr;
+}
+
+double Hints::advance(const QFont& font, const QString& text) const {
+  return QFontMetricsF(font).horizontalAdvance(text);
 }
 
 bool Hints::enabledAt(QQuickItem* item) const {

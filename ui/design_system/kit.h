@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -129,6 +130,9 @@ class Hints : public QObject {
   Q_INVOKABLE bool enabledAt(QQuickItem* item) const;
   // The nearest `VeltoRevealHints` area above `item` (not `item` itself), or null.
   Q_INVOKABLE QQuickItem* revealScopeAt(QQuickItem* item) const;
+  // The unrounded advance of `text` in `font` (as a TextMetrics of them gives it), asked only of a
+  // text that may be cut: no metrics object is made for each text.
+  Q_INVOKABLE double advance(const QFont& font, const QString& text) const;
 };
 
 }  // namespace velto::ui

@@ -16,7 +16,7 @@ Text {
     readonly property bool mayBeCut: implicitWidth > width + 0.5
     // The unrounded advance of the whole text, exact whenever the text might be cut (its rounded
     // natural width otherwise).
-    readonly property real fullWidth: mayBeCut ? metrics.advanceWidth : implicitWidth
+    readonly property real fullWidth: mayBeCut ? Hints.advance(font, text) : implicitWidth
     readonly property bool cut: maximumLineCount > 1 ? truncated
         : (elide !== Text.ElideNone && (fullWidth > width + 0.5 || implicitHeight > height + 0.5))
     readonly property bool hintOffered: cut || (alwaysHint && hint !== "")
@@ -40,21 +40,16 @@ Text {
         if (scope)
             scope.report(root, offeredText)
     }
-    Component.onCompleted: findRevealScope()
-    onParentChanged: findRevealScope()
-    onOfferedTextChanged: if (revealScope) revealScope.report(root, offeredText)
-    Component.onDestruction: if (revealScope) revealScope.gone(root)
-
-    TextMetrics { id: metrics; font: root.font; text: root.mayBeCut ? root.text : "" }
-    TapHandler {
-        enabled: root.hintOffered && root.revealScope === null && Hints.enabledAt(root)
-        longPressThreshold: 0.5
-        onLongPressed: {
-            bubble.active = true
-            bubble.item.showFor(root.fullText)
-        }
-        onPressedChanged: if (!pressed && bubble.item && bubble.item.opened) bubble.item.release()
+    // The long press that shows the hint, made the first time the text offers one to no reveal
+    // area (most texts are never cut, and lists hold many texts).
+    property Item holdPart: null
+    function offerHold() {
+        if (holdPart === null && hintOffered && revealScope === null)
+            holdPart = Qt.createComponent("ClippedTextHold.qml").createObject(root, { target: root })
     }
-    // Made on the first long press: most texts are never held, and lists hold many texts.
-    Loader { id: bubble; active: false; sourceComponent: HintBubble { parent: root } }
+    Component.onCompleted: { findRevealScope(); offerHold() }
+    onParentChanged: findRevealScope()
+    onOfferedTextChanged: { if (revealScope) revealScope.report(root, offeredText); offerHold() }
+    onRevealScopeChanged: offerHold()
+    Component.onDestruction: if (revealScope) revealScope.gone(root)
 }
