@@ -210,14 +210,17 @@ FocusScope {
                                     maximumLineCount: 2
                                     elide: Text.ElideRight
                                 }
-                                VeltoButton {
-                                    objectName: "customise-" + pick.modelData.item
-                                    visible: pick.modelData.customisable
-                                    size: "compact"
-                                    glyph: "plus"
-                                    variant: pick.modelData.need !== "" ? "primary" : "outline"
-                                    label: root.t("combo.customise")
-                                    onClicked: root.customise(pick.modelData.pick)
+                                // Made for a pick that can be customised.
+                                VeltoKeptPart {
+                                    wanted: pick.modelData.customisable === true
+                                    sourceComponent: VeltoButton {
+                                        objectName: "customise-" + pick.modelData.item
+                                        size: "compact"
+                                        glyph: "plus"
+                                        variant: pick.modelData.need !== "" ? "primary" : "outline"
+                                        label: root.t("combo.customise")
+                                        onClicked: root.customise(pick.modelData.pick)
+                                    }
                                 }
                             }
                         }
