@@ -135,4 +135,15 @@ class Hints : public QObject {
   Q_INVOKABLE double advance(const QFont& font, const QString& text) const;
 };
 
+// Counts the `VeltoRevealHints` areas alive (each holds one, made with it, before its content):
+// while there is none, a clipped text finds no area above it without walking up to the window.
+class RevealScopeMark : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+ public:
+  explicit RevealScopeMark(QObject* parent = nullptr);
+  ~RevealScopeMark() override;
+  static int alive();
+};
+
 }  // namespace velto::ui

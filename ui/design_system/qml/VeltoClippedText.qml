@@ -10,13 +10,11 @@ Text {
     property string hint
     property bool alwaysHint: false
     readonly property string fullText: hint !== "" ? hint : text
-    // implicitWidth is the advance rounded up to whole pixels: a text within half a pixel of its
-    // rounded width is never cut, and only a text that might be is measured again exactly (lists hold
-    // many texts, nearly all of which fit).
-    readonly property bool mayBeCut: implicitWidth > width + 0.5
     // The unrounded advance of the whole text, exact whenever the text might be cut (its rounded
-    // natural width otherwise).
-    readonly property real fullWidth: mayBeCut ? Hints.advance(font, text) : implicitWidth
+    // natural width otherwise). implicitWidth is the advance rounded up to whole pixels: a text
+    // within half a pixel of its rounded width is never cut, and only a text that might be is
+    // measured again exactly (lists hold many texts, nearly all of which fit).
+    readonly property real fullWidth: implicitWidth > width + 0.5 ? Hints.advance(font, text) : implicitWidth
     readonly property bool cut: maximumLineCount > 1 ? truncated
         : (elide !== Text.ElideNone && (fullWidth > width + 0.5 || implicitHeight > height + 0.5))
     readonly property bool hintOffered: cut || (alwaysHint && hint !== "")
@@ -41,9 +39,15 @@ Text {
             scope.report(root, offeredText)
     }
     // The long press that shows the hint, made the first time the text offers one to no reveal
-    // area (most texts are never cut, and lists hold many texts).
+    // area (most texts are never cut, and lists hold many texts). Made once the change that cut it
+    // has settled: while a page is being made its texts are often cut for a moment, before their
+    // widths are known.
     property Item holdPart: null
     function offerHold() {
+        if (holdPart === null && hintOffered && revealScope === null)
+            Qt.callLater(makeHold)
+    }
+    function makeHold() {
         if (holdPart === null && hintOffered && revealScope === null)
             holdPart = Qt.createComponent("ClippedTextHold.qml").createObject(root, { target: root })
     }
