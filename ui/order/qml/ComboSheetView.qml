@@ -86,11 +86,14 @@ FocusScope {
             y: 16
             width: body.width - 48
             spacing: 12
-            StatusChip {
-                objectName: "combo-unavailable"
-                visible: root.sheet !== null && root.sheet.unavailable !== ""
-                label: root.sheet ? root.sheet.unavailable : ""
-                tone: "warning"
+            // Made the first time the combo is unavailable.
+            VeltoKeptPart {
+                wanted: root.sheet !== null && root.sheet.unavailable !== ""
+                sourceComponent: StatusChip {
+                    objectName: "combo-unavailable"
+                    label: root.sheet ? root.sheet.unavailable : ""
+                    tone: "warning"
+                }
             }
             Repeater {
                 // One card per slot, kept while the picks and the quote change.
