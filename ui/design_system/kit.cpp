@@ -1,5 +1,7 @@
 #include "design_system/kit.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QJSEngine>
@@ -150,11 +152,27 @@ QColor VeltoBrandColors::satelliteFor(const QColor& color) const {
   return QColor::fromRgba(satellite_for(color.rgba()));
 }
 
+namespace {
+// The UI's objects live on the GUI thread alone.
+int reveal_scopes_alive = 0;
+}  // namespace
+
+RevealScopeMark::RevealScopeMark(QObject* parent) : QObject(parent) { ++reveal_scopes_alive; }
+
+RevealScopeMark::~RevealScopeMark() { --reveal_scopes_alive; }
+
+int RevealScopeMark::alive() { return reveal_scopes_alive; }
+
 QQuickItem* Hints::revealScopeAt(QQuickItem* item) const {
+  if (RevealScopeMark::alive() == 0) return nullptr;
   for (QQuickItem* p = item ? item->parentItem() : nullptr; p != nullptr; p = p->parentItem()) {
     if (p->property("veltoRevealHintsScope").toBool()) return p;
   }
   return nullptr;
+}
+
+double Hints::advance(const QFont& font, const QString& text) const {
+  return QFontMetricsF(font).horizontalAdvance(text);
 }
 
 bool Hints::enabledAt(QQuickItem* item) const {

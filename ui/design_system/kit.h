@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -129,6 +130,20 @@ class Hints : public QObject {
   Q_INVOKABLE bool enabledAt(QQuickItem* item) const;
   // The nearest `VeltoRevealHints` area above `item` (not `item` itself), or null.
   Q_INVOKABLE QQuickItem* revealScopeAt(QQuickItem* item) const;
+  // The unrounded advance of `text` in `font` (as a TextMetrics of them gives it), asked only of a
+  // text that may be cut: no metrics object is made for each text.
+  Q_INVOKABLE double advance(const QFont& font, const QString& text) const;
+};
+
+// Counts the `VeltoRevealHints` areas alive (each holds one, made with it, before its content):
+// while there is none, a clipped text finds no area above it without walking up to the window.
+class RevealScopeMark : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+ public:
+  explicit RevealScopeMark(QObject* parent = nullptr);
+  ~RevealScopeMark() override;
+  static int alive();
 };
 
 }  // namespace velto::ui

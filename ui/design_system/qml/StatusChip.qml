@@ -12,7 +12,8 @@ Rectangle {
     radius: height / 2
     color: Theme.toneFills[tone] ?? Theme.toneFills.neutral
     border.width: 1
-    border.color: Theme.alpha(Theme.tones[tone] ?? Theme.tones.neutral, 0.25)
+    readonly property color toneColor: Theme.tones[tone] ?? Theme.tones.neutral
+    border.color: Theme.alpha(toneColor, 0.25)
     Row {
         id: row
         anchors.centerIn: parent
@@ -21,14 +22,14 @@ Rectangle {
         VeltoKeptPart {
             wanted: root.glyph !== ""
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: VeltoIcon { name: root.glyph; size: 14; color: Theme.tones[root.tone] ?? Theme.tones.neutral }
+            sourceComponent: VeltoIcon { name: root.glyph; size: 14; color: root.toneColor }
         }
         Rectangle {
             objectName: "chip-dot"
             visible: root.glyph === ""
             anchors.verticalCenter: parent.verticalCenter
             width: 6; height: 6; radius: 3
-            color: Theme.tones[root.tone] ?? Theme.tones.neutral
+            color: root.toneColor
         }
         VeltoClippedText {
             id: labelText
@@ -36,7 +37,7 @@ Rectangle {
             width: Math.min(implicitWidth, Math.max(0, root.width - 20 - 5 - (root.glyph !== "" ? 14 : 6)))
             text: root.label
             font: VeltoType.labelSm
-            color: Theme.tones[root.tone] ?? Theme.tones.neutral
+            color: root.toneColor
         }
     }
 }

@@ -66,11 +66,11 @@ Item {
                 radius: root.spec.radius
                 color: root.fill
 
-                VeltoSpinner {
+                // Made the first time the button is busy.
+                VeltoKeptPart {
+                    wanted: root.busy
                     anchors.centerIn: parent
-                    visible: root.busy
-                    size: 20
-                    color: root.content
+                    sourceComponent: VeltoSpinner { size: 20; color: root.content }
                 }
                 // The glyph and label; with a trailing control they spread to both ends (but for `tool`),
                 // otherwise everything sits centred. Positions flip in right-to-left layouts.
@@ -81,6 +81,8 @@ Item {
                 readonly property real trailX: spread ? width - root.pad - trailingWidth : leadX + row.implicitWidth + root.spec.gap
                 Row {
                     id: row
+                    // The label's own hold hint is off: the button's hint is the button's.
+                    readonly property bool veltoHoldHintsScope: true
                     visible: !root.busy
                     anchors.verticalCenter: parent.verticalCenter
                     x: VeltoLocale.rtl ? parent.width - parent.leadX - implicitWidth : parent.leadX
@@ -103,24 +105,20 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         sourceComponent: VeltoIcon { name: root.icon; size: root.spec.glyph; color: root.content }
                     }
-                    VeltoHoldHints {
+                    VeltoClippedText {
+                        id: labelText
+                        objectName: "button-label"
                         visible: root.label !== ""
                         anchors.verticalCenter: parent.verticalCenter
-                        width: labelText.width
-                        height: labelText.height
-                        VeltoClippedText {
-                            id: labelText
-                            objectName: "button-label"
-                            text: root.label
-                            font: root.spec.font
-                            color: root.content
-                            maximumLineCount: Math.max(1, root.lines)
-                            wrapMode: root.lines > 1 ? Text.WordWrap : Text.NoWrap
-                            horizontalAlignment: root.lines > 1 ? Text.AlignHCenter : Text.AlignLeft
-                            width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.pad
-                                   - (trailingLoader.item ? trailingLoader.width + root.spec.gap : 0)
-                                   - (root.glyph !== "" || root.icon !== "" ? root.spec.glyph + root.spec.gap : 0)))
-                        }
+                        text: root.label
+                        font: root.spec.font
+                        color: root.content
+                        maximumLineCount: Math.max(1, root.lines)
+                        wrapMode: root.lines > 1 ? Text.WordWrap : Text.NoWrap
+                        horizontalAlignment: root.lines > 1 ? Text.AlignHCenter : Text.AlignLeft
+                        width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.pad
+                               - (trailingLoader.item ? trailingLoader.width + root.spec.gap : 0)
+                               - (root.glyph !== "" || root.icon !== "" ? root.spec.glyph + root.spec.gap : 0)))
                     }
                 }
                 Loader {

@@ -26,9 +26,18 @@ Rectangle {
         y: root.pad
         width: root.width - 2 * root.pad
         spacing: root.flush ? 0 : root.spacing
+        // Each child is bound to the column's width once, as it comes (a repeater adds its rows
+        // one by one: binding them all again at each would bind a card of n rows n times over).
+        property var bound: []
         onChildrenChanged: {
-            for (let i = 0; i < children.length; ++i)
-                children[i].width = Qt.binding(() => column.width)
+            bound = bound.filter(c => c !== null && c.parent === column)
+            for (let i = 0; i < children.length; ++i) {
+                const child = children[i]
+                if (bound.indexOf(child) >= 0)
+                    continue
+                child.width = Qt.binding(() => column.width)
+                bound.push(child)
+            }
         }
     }
 }

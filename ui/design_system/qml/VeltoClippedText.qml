@@ -10,13 +10,11 @@ Text {
     property string hint
     property bool alwaysHint: false
     readonly property string fullText: hint !== "" ? hint : text
-    // implicitWidth is the advance rounded up to whole pixels: a text within half a pixel of its
-    // rounded width is never cut, and only a text that might be is measured again exactly (lists hold
-    // many texts, nearly all of which fit).
-    readonly property bool mayBeCut: implicitWidth > width + 0.5
     // The unrounded advance of the whole text, exact whenever the text might be cut (its rounded
-    // natural width otherwise).
-    readonly property real fullWidth: mayBeCut ? metrics.advanceWidth : implicitWidth
+    // natural width otherwise). implicitWidth is the advance rounded up to whole pixels: a text
+    // within half a pixel of its rounded width is never cut, and only a text that might be is
+    // measured again exactly (lists hold many texts, nearly all of which fit).
+    readonly property real fullWidth: implicitWidth > width + 0.5 ? Hints.advance(font, text) : implicitWidth
     readonly property bool cut: maximumLineCount > 1 ? truncated
         : (elide !== Text.ElideNone && (fullWidth > width + 0.5 || implicitHeight > height + 0.5))
     readonly property bool hintOffered: cut || (alwaysHint && hint !== "")
@@ -40,21 +38,22 @@ Text {
         if (scope)
             scope.report(root, offeredText)
     }
-    Component.onCompleted: findRevealScope()
-    onParentChanged: findRevealScope()
-    onOfferedTextChanged: if (revealScope) revealScope.report(root, offeredText)
-    Component.onDestruction: if (revealScope) revealScope.gone(root)
-
-    TextMetrics { id: metrics; font: root.font; text: root.mayBeCut ? root.text : "" }
-    TapHandler {
-        enabled: root.hintOffered && root.revealScope === null && Hints.enabledAt(root)
-        longPressThreshold: 0.5
-        onLongPressed: {
-            bubble.active = true
-            bubble.item.showFor(root.fullText)
-        }
-        onPressedChanged: if (!pressed && bubble.item && bubble.item.opened) bubble.item.release()
+    // The long press that shows the hint, made the first time the text offers one to no reveal
+    // area (most texts are never cut, and lists hold many texts). Made once the change that cut it
+    // has settled: while a page is being made its texts are often cut for a moment, before their
+    // widths are known.
+    property Item holdPart: null
+    function offerHold() {
+        if (holdPart === null && hintOffered && revealScope === null)
+            Qt.callLater(makeHold)
     }
-    // Made on the first long press: most texts are never held, and lists hold many texts.
-    Loader { id: bubble; active: false; sourceComponent: HintBubble { parent: root } }
+    function makeHold() {
+        if (holdPart === null && hintOffered && revealScope === null)
+            holdPart = Qt.createComponent("ClippedTextHold.qml").createObject(root, { target: root })
+    }
+    Component.onCompleted: { findRevealScope(); offerHold() }
+    onParentChanged: findRevealScope()
+    onOfferedTextChanged: { if (revealScope) revealScope.report(root, offeredText); offerHold() }
+    onRevealScopeChanged: offerHold()
+    Component.onDestruction: if (revealScope) revealScope.gone(root)
 }

@@ -51,14 +51,17 @@ Item {
                         size: root.spec.glyph; width: size; height: size
                         glyphColor: root.glyphColor
                     }
-                    VeltoClippedText {
-                        visible: root.label !== ""
+                    // The label under the glyph, made the first time the tile has one (most have none).
+                    VeltoKeptPart {
+                        wanted: root.label !== ""
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: root.label
-                        font: VeltoType.labelSm
-                        color: root.glyphColor
-                        horizontalAlignment: Text.AlignHCenter
-                        width: Math.min(implicitWidth, root.width - 8)
+                        sourceComponent: VeltoClippedText {
+                            text: root.label
+                            font: VeltoType.labelSm
+                            color: root.glyphColor
+                            horizontalAlignment: Text.AlignHCenter
+                            width: Math.min(implicitWidth, root.width - 8)
+                        }
                     }
                 }
             }

@@ -8,24 +8,23 @@ Item {
     property string message
     property bool holdTrigger: true
     property bool announce: false
-    default property alias content: box.data
     readonly property bool active: message.trim() !== "" && holdTrigger && Hints.enabledAt(root)
-    implicitWidth: box.childrenRect.width
-    implicitHeight: box.childrenRect.height
+    implicitWidth: childrenRect.width
+    implicitHeight: childrenRect.height
     Accessible.ignored: !announce
     Accessible.description: announce ? message : ""
 
-    Item { id: box; anchors.fill: parent }
+    // Made on the first long press: most controls are never held.
+    property QtObject bubble: null
     TapHandler {
         enabled: root.active
         longPressThreshold: 0.5
         gesturePolicy: TapHandler.DragThreshold
         onLongPressed: {
-            bubble.active = true
-            bubble.item.showFor(root.message)
+            if (!root.bubble)
+                root.bubble = Qt.createComponent("HintBubble.qml").createObject(root, { parent: root })
+            root.bubble.showFor(root.message)
         }
-        onPressedChanged: if (!pressed && bubble.item && bubble.item.opened) bubble.item.release()
+        onPressedChanged: if (!pressed && root.bubble && root.bubble.opened) root.bubble.release()
     }
-    // Made on the first long press: most controls are never held.
-    Loader { id: bubble; active: false; sourceComponent: HintBubble { parent: root } }
 }

@@ -2,11 +2,12 @@ import QtQuick
 
 // A part of a control made the first time it is wanted, then kept and hidden while it is not: a
 // glyph, an icon or a count that most of the control's users never show. Hidden, a Row skips it
-// as it skips any hidden item.
+// as it skips any hidden item. A part never wanted costs its loader alone: no handler runs for it.
 Loader {
     property bool wanted: false
-    active: false
+    // Once made, the part stays.
+    property bool kept: false
+    active: wanted || kept
     visible: wanted
-    onWantedChanged: if (wanted) active = true
-    Component.onCompleted: if (wanted) active = true
+    onLoaded: kept = true
 }

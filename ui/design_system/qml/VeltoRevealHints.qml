@@ -10,6 +10,8 @@ import Velto.DesignSystem
 Item {
     id: root
     readonly property bool veltoRevealHintsScope: true
+    // Made with the area, before what it holds: the clipped texts look for an area only while one lives.
+    readonly property RevealScopeMark mark: RevealScopeMark {}
     property bool active: true
     default property alias content: box.data
     // The clipped texts inside, in enrolment order, each with the full text it offers ("" for none).

@@ -49,11 +49,14 @@ Item {
                         anchors.left: parent.left
                         width: root.glyph !== "" ? 22 : leadLoader.width
                         height: parent.height
-                        VeltoGlyphIcon {
-                            visible: root.glyph !== ""
+                        // The glyph and the chevron are made the first time the row shows them.
+                        VeltoKeptPart {
+                            wanted: root.glyph !== ""
                             anchors.verticalCenter: parent.verticalCenter
-                            glyph: root.glyph; size: 22; width: 22; height: 22
-                            glyphColor: Theme.textSecondary
+                            sourceComponent: VeltoGlyphIcon {
+                                glyph: root.glyph; size: 22; width: 22; height: 22
+                                glyphColor: Theme.textSecondary
+                            }
                         }
                         Loader { id: leadLoader; anchors.verticalCenter: parent.verticalCenter; sourceComponent: root.glyph === "" ? root.leading : null }
                     }
@@ -73,12 +76,14 @@ Item {
                     Item { visible: !!root.trailing; width: 16; height: 1 }
                     Loader { anchors.verticalCenter: parent.verticalCenter; sourceComponent: root.trailing }
                     Item { visible: root.showChevron; width: 12; height: 1 }
-                    VeltoGlyphIcon {
-                        objectName: "row-chevron"
-                        visible: root.showChevron
+                    VeltoKeptPart {
+                        wanted: root.showChevron
                         anchors.verticalCenter: parent.verticalCenter
-                        glyph: "chevronForward"; size: 18; width: 18; height: 18
-                        glyphColor: Theme.textMuted
+                        sourceComponent: VeltoGlyphIcon {
+                            objectName: "row-chevron"
+                            glyph: "chevronForward"; size: 18; width: 18; height: 18
+                            glyphColor: Theme.textMuted
+                        }
                     }
                 }
             }

@@ -218,44 +218,62 @@ VeltoPageScaffold {
         }
     }
 
+    // The pills and the table's acts are made the first time they show: a takeaway bill never
+    // shows the table's, and most bills show no pill. A table's acts are all made with its bill,
+    // each shown once what it needs is read.
     actions: [
-        VeltoStatusPill {
-            objectName: "bill-ready"
-            visible: !screen.phoneLayout && billModel.ready
-            status: ({ label: screen.tr("bill.ready"), tone: "success", glyph: "checkCircle" })
+        VeltoKeptPart {
+            wanted: !screen.phoneLayout && billModel.ready
+            sourceComponent: VeltoStatusPill {
+                objectName: "bill-ready"
+                status: ({ label: screen.tr("bill.ready"), tone: "success", glyph: "checkCircle" })
+            }
         },
-        VeltoStatusPill {
-            objectName: "bill-queued"
-            visible: !screen.phoneLayout && billModel.queued
-            status: ({ label: screen.tr("bill.queued"), tone: "warning", glyph: "wifiOff" })
+        VeltoKeptPart {
+            wanted: !screen.phoneLayout && billModel.queued
+            sourceComponent: VeltoStatusPill {
+                objectName: "bill-queued"
+                status: ({ label: screen.tr("bill.queued"), tone: "warning", glyph: "wifiOff" })
+            }
         },
-        VeltoHeaderAction {
-            objectName: "bill.history"
-            visible: !screen.phoneLayout && billModel.hasTable && billModel.hasTableLabel
-            glyph: "clock"
-            label: screen.tr("tables.history")
-            onTapped: screen.showHistory()
+        VeltoKeptPart {
+            wanted: !screen.phoneLayout && billModel.hasTable
+            visible: wanted && billModel.hasTableLabel
+            sourceComponent: VeltoHeaderAction {
+                objectName: "bill.history"
+                glyph: "clock"
+                label: screen.tr("tables.history")
+                onTapped: screen.showHistory()
+            }
         },
-        VeltoHeaderAction {
-            objectName: "bill.move"
-            visible: !screen.phoneLayout && billModel.hasTable && billModel.hasFloor
-            glyph: "move"
-            label: screen.tr("tables.move")
-            onTapped: screen.move()
+        VeltoKeptPart {
+            wanted: !screen.phoneLayout && billModel.hasTable
+            visible: wanted && billModel.hasFloor
+            sourceComponent: VeltoHeaderAction {
+                objectName: "bill.move"
+                glyph: "move"
+                label: screen.tr("tables.move")
+                onTapped: screen.move()
+            }
         },
-        VeltoHeaderAction {
-            objectName: "bill.unseat"
-            visible: !screen.phoneLayout && billModel.hasTable
-            glyph: "users"
-            label: screen.tr("floor.unseat")
-            onTapped: screen.unseat()
+        VeltoKeptPart {
+            wanted: !screen.phoneLayout && billModel.hasTable
+            sourceComponent: VeltoHeaderAction {
+                objectName: "bill.unseat"
+                glyph: "users"
+                label: screen.tr("floor.unseat")
+                onTapped: screen.unseat()
+            }
         },
-        VeltoHeaderAction {
-            objectName: "bill.table_actions"
-            visible: !screen.phoneLayout && billModel.hasTable && billModel.hasFloor
-            glyph: "table"
-            label: screen.tr("floor.table_actions")
-            onTapped: VeltoPages.pop(screen, "tableActions")
+        VeltoKeptPart {
+            wanted: !screen.phoneLayout && billModel.hasTable
+            visible: wanted && billModel.hasFloor
+            sourceComponent: VeltoHeaderAction {
+                objectName: "bill.table_actions"
+                glyph: "table"
+                label: screen.tr("floor.table_actions")
+                onTapped: VeltoPages.pop(screen, "tableActions")
+            }
         },
         VeltoHeaderAction {
             objectName: "bill-more"
@@ -285,18 +303,21 @@ VeltoPageScaffold {
         id: roundsC
         Column {
             spacing: 16
-            Row {
-                visible: screen.phoneLayout && (billModel.ready || billModel.queued)
-                spacing: 8
-                VeltoStatusPill {
-                    objectName: "bill-ready-body"
-                    visible: billModel.ready
-                    status: ({ label: screen.tr("bill.ready"), tone: "success", glyph: "checkCircle" })
-                }
-                VeltoStatusPill {
-                    objectName: "bill-queued-body"
-                    visible: billModel.queued
-                    status: ({ label: screen.tr("bill.queued"), tone: "warning", glyph: "wifiOff" })
+            // A phone's pills, made the first time one shows.
+            VeltoKeptPart {
+                wanted: screen.phoneLayout && (billModel.ready || billModel.queued)
+                sourceComponent: Row {
+                    spacing: 8
+                    VeltoStatusPill {
+                        objectName: "bill-ready-body"
+                        visible: billModel.ready
+                        status: ({ label: screen.tr("bill.ready"), tone: "success", glyph: "checkCircle" })
+                    }
+                    VeltoStatusPill {
+                        objectName: "bill-queued-body"
+                        visible: billModel.queued
+                        status: ({ label: screen.tr("bill.queued"), tone: "warning", glyph: "wifiOff" })
+                    }
                 }
             }
             VeltoCard {
@@ -355,11 +376,11 @@ VeltoPageScaffold {
                                 onTapped: screen.voidLine(lineRow.modelData)
                                 trailing: Row {
                                     spacing: 8
-                                    VeltoTag {
-                                        visible: lineRow.modelData.voided
+                                    // Made for a voided line only.
+                                    VeltoKeptPart {
+                                        wanted: lineRow.modelData.voided === true
                                         anchors.verticalCenter: parent.verticalCenter
-                                        label: screen.tr("bill.voided")
-                                        tone: "danger"
+                                        sourceComponent: VeltoTag { label: screen.tr("bill.voided"); tone: "danger" }
                                     }
                                     MoneyText {
                                         anchors.verticalCenter: parent.verticalCenter

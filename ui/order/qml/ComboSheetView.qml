@@ -86,11 +86,14 @@ FocusScope {
             y: 16
             width: body.width - 48
             spacing: 12
-            StatusChip {
-                objectName: "combo-unavailable"
-                visible: root.sheet !== null && root.sheet.unavailable !== ""
-                label: root.sheet ? root.sheet.unavailable : ""
-                tone: "warning"
+            // Made the first time the combo is unavailable.
+            VeltoKeptPart {
+                wanted: root.sheet !== null && root.sheet.unavailable !== ""
+                sourceComponent: StatusChip {
+                    objectName: "combo-unavailable"
+                    label: root.sheet ? root.sheet.unavailable : ""
+                    tone: "warning"
+                }
             }
             Repeater {
                 // One card per slot, kept while the picks and the quote change.
@@ -210,14 +213,17 @@ FocusScope {
                                     maximumLineCount: 2
                                     elide: Text.ElideRight
                                 }
-                                VeltoButton {
-                                    objectName: "customise-" + pick.modelData.item
-                                    visible: pick.modelData.customisable
-                                    size: "compact"
-                                    glyph: "plus"
-                                    variant: pick.modelData.need !== "" ? "primary" : "outline"
-                                    label: root.t("combo.customise")
-                                    onClicked: root.customise(pick.modelData.pick)
+                                // Made for a pick that can be customised.
+                                VeltoKeptPart {
+                                    wanted: pick.modelData.customisable === true
+                                    sourceComponent: VeltoButton {
+                                        objectName: "customise-" + pick.modelData.item
+                                        size: "compact"
+                                        glyph: "plus"
+                                        variant: pick.modelData.need !== "" ? "primary" : "outline"
+                                        label: root.t("combo.customise")
+                                        onClicked: root.customise(pick.modelData.pick)
+                                    }
                                 }
                             }
                         }

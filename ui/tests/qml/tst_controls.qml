@@ -92,6 +92,24 @@ Item {
             return null
         }
 
+        // The spinner of a button made idle turns once the button is busy, and stops when it is not.
+        function test_button_made_busy_late_turns_its_spinner() {
+            const b = createTemporaryObject(buttonC, host)
+            const turning = (item) => {
+                if (item.turning === true)
+                    return 1
+                let n = 0
+                for (let i = 0; i < item.children.length; ++i)
+                    n += turning(item.children[i])
+                return n
+            }
+            compare(turning(b), 0)
+            b.busy = true
+            compare(turning(b), 1)
+            b.busy = false
+            compare(turning(b), 0)
+        }
+
         function test_busy_button_ignores_taps() {
             const b = createTemporaryObject(buttonC, host, { busy: true })
             mouseClick(b)
