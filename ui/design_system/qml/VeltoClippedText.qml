@@ -42,17 +42,19 @@ Text {
     // area (most texts are never cut, and lists hold many texts). Made once the change that cut it
     // has settled: while a page is being made its texts are often cut for a moment, before their
     // widths are known.
+    // A text taken off the screen meanwhile (a list's row let go: no parent, its context about to
+    // be destroyed) makes none.
     property Item holdPart: null
     function offerHold() {
-        if (holdPart === null && hintOffered && revealScope === null)
+        if (holdPart === null && hintOffered && revealScope === null && parent !== null)
             Qt.callLater(makeHold)
     }
     function makeHold() {
-        if (holdPart === null && hintOffered && revealScope === null)
+        if (holdPart === null && hintOffered && revealScope === null && parent !== null)
             holdPart = Qt.createComponent("ClippedTextHold.qml").createObject(root, { target: root })
     }
     Component.onCompleted: { findRevealScope(); offerHold() }
-    onParentChanged: findRevealScope()
+    onParentChanged: { findRevealScope(); offerHold() }
     onOfferedTextChanged: { if (revealScope) revealScope.report(root, offeredText); offerHold() }
     onRevealScopeChanged: offerHold()
     Component.onDestruction: if (revealScope) revealScope.gone(root)

@@ -175,6 +175,20 @@ Item {
             verify(t.hintOffered)
         }
 
+        function test_a_cut_text_makes_its_long_press_only_while_on_the_screen() {
+            const shown = createTemporaryObject(clippedC, host, { text: "A rather long guest name", width: 40 })
+            const leaving = createTemporaryObject(clippedC, host, { text: "A rather long guest name", width: 40 })
+            verify(shown.hintOffered && leaving.hintOffered)
+            // A list lets a row go: off the screen before the long press was made.
+            leaving.parent = null
+            tryVerify(() => shown.holdPart !== null)
+            wait(0)
+            compare(leaving.holdPart, null)
+            // Back on the screen, it makes its own.
+            leaving.parent = host
+            tryVerify(() => leaving.holdPart !== null)
+        }
+
         function test_reveal_area_shows_what_its_cut_texts_offer_in_one_bubble() {
             const area = createTemporaryObject(revealC, host)
             verify(!area.showing, "nothing is cut, nothing offered")
