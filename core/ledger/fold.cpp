@@ -77,9 +77,14 @@ Result<std::string> write_acked(LedgerConn db, std::string_view type_word, std::
   bool absent = false;
   auto target = ledger_resolve_key(db, type_word, record, key, &absent);
   if (!target) return target;
+  const auto origin = LedgerWriteOrigin::ServerAcked(ack.for_row(type_word, *target));
+  // The queued commands are read only when the outbox holds any for the row (a look at the
+  // entity's index alone); an acknowledged sale seldom has one.
+  auto held = outbox_holds_entity(db, type_word, *target);
+  if (!held) return fail(std::move(held.error()));
+  if (!*held) return ledger_upsert_resolved(db, type_word, *target, absent, record, origin);
   auto changes = ledger_pending_changes(db, type_word, *target);
   if (!changes) return fail(std::move(changes.error()));
-  const auto origin = LedgerWriteOrigin::ServerAcked(ack.for_row(type_word, *target));
   if (changes->empty() || !record.is_object()) {
     return ledger_upsert_resolved(db, type_word, *target, absent, record, origin);
   }

@@ -305,6 +305,9 @@ Result<void> note_staff_drinks_due(const store::StoreLock& locked, const store::
 
 void finish_staff_drink_replay(store::Store& store, obs::EventLogRing& log, std::string_view device_id,
                                const store::OutboxEntry& item, const json::Value& answer) {
+  // A sale that leaves no drink work had nothing noted in its answer's commit (note_staff_drinks_due),
+  // and an item is acknowledged once: there is no note to remove.
+  if (!leaves_drink_work(item, answer)) return;
   if (price_drinks(store, log, device_id, item, answer)) (void)store.kv_delete(due_key(item.id));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "core/store/names.h"
 #include "core/store/op_views.h"
@@ -127,6 +128,31 @@ Result<void> outbox_mark_inflight(Store& store, std::int64_t seq) { return write
 
 Result<void> outbox_mark_inflight(const StoreLock& locked, std::int64_t seq) {
   return done_or_fail(locked.conn().execute(kMarkInflight, seq));
+}
+
+Result<void> outbox_mark_inflight(const StoreLock& locked, std::span<const std::int64_t> seqs) {
+  // One statement text whatever the count (the slots left over are bound NULL, which no seq
+  // equals), so a batch of any size reuses one cached statement.
+  constexpr std::size_t kSlots = 32;
+  static const std::string sql = [] {
+    std::string text = "UPDATE outbox SET status='inflight' WHERE seq IN (";
+    for (std::size_t i = 1; i <= kSlots; ++i) text += (i == 1 ? "?" : ",?") + std::to_string(i);
+    return text + ")";
+  }();
+  for (std::size_t from = 0; from < seqs.size(); from += kSlots) {
+    auto st = locked.conn().prepare_cached(sql);
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    const std::size_t n = std::min(kSlots, seqs.size() - from);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (auto b = st->bind(static_cast<int>(i + 1), seqs[from + i]); !b) return fail(sqlite::to_velto_error(b.error()));
+    }
+    for (;;) {
+      auto step = st->step();
+      if (!step) return fail(sqlite::to_velto_error(step.error()));
+      if (*step == sqlite::Step::done) break;
+    }
+  }
+  return {};
 }
 
 Result<void> outbox_unmark_inflight(const StoreLock& locked, std::int64_t seq) {

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -125,6 +126,8 @@ Result<void> outbox_upsert(Store& store, const NewOutboxEntry& entry, std::strin
 Result<void> outbox_mark_inflight(Store& store, std::int64_t seq);
 // The same on the held lock (inside the caller's transaction).
 Result<void> outbox_mark_inflight(const StoreLock& locked, std::int64_t seq);
+// The items `seqs` inflight in one statement on the held lock (a batch before its requests go out).
+Result<void> outbox_mark_inflight(const StoreLock& locked, std::span<const std::int64_t> seqs);
 // An inflight item whose request never went out back to pending, on the held lock; an item in any
 // other status is left as it is.
 Result<void> outbox_unmark_inflight(const StoreLock& locked, std::int64_t seq);

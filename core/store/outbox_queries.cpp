@@ -399,8 +399,9 @@ Result<std::uint32_t> count_on(sqlite::Connection& conn, std::string_view sql, c
   return cut_count(*n);
 }
 
-Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry, bool count_inflight = true) {
-  if (entry.depends_on_seq) {
+Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry, bool count_inflight = true,
+                              bool dependency = true) {
+  if (dependency && entry.depends_on_seq) {
     auto status = conn.query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", *entry.depends_on_seq);
     if (!status) return fail(sqlite::to_velto_error(status.error()));
     if (*status && (**status == "dead" || **status == "pending" || **status == "inflight")) return true;
@@ -422,6 +423,41 @@ Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry
                     *entry.till_id, entry.seq);
   if (!n) return fail(std::move(n.error()));
   return *n > 0;
+}
+
+// The drain's check of a batch item, whose inflight marks are written once the batch is filled:
+// see outbox_till_blockers_in_batch.
+Result<bool> batch_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry, const BatchTillCheck& check) {
+  if (entry.depends_on_seq && !check.dependency_acked) {
+    auto status = conn.query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", *entry.depends_on_seq);
+    if (!status) return fail(sqlite::to_velto_error(status.error()));
+    if (*status && (**status == "dead" || **status == "pending" || **status == "inflight")) return true;
+  }
+  if (!entry.till_id) return false;
+  if (!check.batch_last && check.any_inflight && check.any_dead_opening) {
+    return till_blockers_on(conn, entry, true, /*dependency=*/false);
+  }
+  // The batch's items of the till are still pending here; none stood waiting before the first of
+  // them, and any between two of them would have held the later one back, so what is left to
+  // find waits between the batch's last item of the till and this one.
+  const std::int64_t after = check.batch_last.value_or(-1);
+  auto pending = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq>?3 AND seq<?2)",
+                          *entry.till_id, entry.seq, after);
+  if (!pending) return fail(std::move(pending.error()));
+  if (*pending > 0) return true;
+  if (!check.batch_last && check.any_inflight) {
+    auto inflight = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='inflight' AND seq<?2)",
+                             *entry.till_id, entry.seq);
+    if (!inflight) return fail(std::move(inflight.error()));
+    if (*inflight > 0) return true;
+  }
+  if (!check.any_dead_opening) return false;
+  auto dead = count_on(conn,
+                       "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
+                       "AND op_type IN ('open_till','open_shift'))",
+                       *entry.till_id, entry.seq);
+  if (!dead) return fail(std::move(dead.error()));
+  return *dead > 0;
 }
 
 Result<bool> till_sales_pending_on(sqlite::Connection& conn, std::string_view till_id, std::int64_t seq) {
@@ -446,6 +482,22 @@ Result<bool> outbox_till_blockers_before(const StoreLock& locked, const OutboxEn
 
 Result<bool> outbox_till_blockers_before_past_inflight(const StoreLock& locked, const OutboxEntry& entry) {
   return till_blockers_on(locked.conn(), entry, false);
+}
+
+Result<bool> outbox_till_blockers_in_batch(const StoreLock& locked, const OutboxEntry& entry,
+                                           const BatchTillCheck& check) {
+  return batch_blockers_on(locked.conn(), entry, check);
+}
+
+Result<BatchOutlook> outbox_batch_outlook(const StoreLock& locked) {
+  // Two seeks: the inflight items' range of (status, seq), and the dead openings' of (status, op_type).
+  auto r = locked.conn().query_one<std::int64_t, std::int64_t>(
+      "SELECT EXISTS(SELECT 1 FROM outbox INDEXED BY outbox_status_seq WHERE status='inflight'), "
+      "EXISTS(SELECT 1 FROM outbox INDEXED BY outbox_open_by_type WHERE status<>'acked' AND status='dead' "
+      "AND op_type IN ('open_till','open_shift'))");
+  if (!r) return fail(sqlite::to_velto_error(r.error()));
+  const auto& [inflight, dead_opening] = *r;
+  return BatchOutlook{inflight != 0, dead_opening != 0};
 }
 
 Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq) {

@@ -121,6 +121,34 @@ Result<bool> outbox_till_blockers_before(const StoreLock& locked, const OutboxEn
 // The same with the till's inflight items left out: for the drain, whose inflight items are its
 // own batch, sent before `entry` and answered before it goes.
 Result<bool> outbox_till_blockers_before_past_inflight(const StoreLock& locked, const OutboxEntry& entry);
+// What the drain knows of a batch it is filling, whose inflight marks it writes in one statement
+// once the batch is full (outbox_mark_inflight on a span), all under one held lock.
+struct BatchTillCheck {
+  // The item `entry` depends on was acknowledged (committed, or in this transaction): an
+  // acknowledged item stays so or is purged, and holds nothing back either way.
+  bool dependency_acked = false;
+  // The seq of the batch's last item of the entry's till, when the batch has one. Those items are
+  // still pending here and count as answered before `entry` goes.
+  std::optional<std::int64_t> batch_last;
+  // Whether any item may be inflight, and whether any dead till opening may stand, as the drain
+  // found once for the whole batch (outbox_batch_outlook): without either, no item is looked up
+  // for it.
+  bool any_inflight = true;
+  bool any_dead_opening = true;
+};
+// What the drain learns once for a batch it fills on the held lock: whether any item is inflight
+// (before the batch's marks), and whether any till opening is dead.
+struct BatchOutlook {
+  bool any_inflight = true;
+  bool any_dead_opening = true;
+};
+Result<BatchOutlook> outbox_batch_outlook(const StoreLock& locked);
+// outbox_till_blockers_before (without `batch_last`) or outbox_till_blockers_before_past_inflight
+// (with it) as they answer once the batch's items are marked inflight, for the drain filling its
+// batch on the held lock: the dependency's status is not read when known acknowledged, and the
+// batch's own items of the till, not yet marked, are left out.
+Result<bool> outbox_till_blockers_in_batch(const StoreLock& locked, const OutboxEntry& entry,
+                                           const BatchTillCheck& check);
 // Whether the till has pending or inflight items other than its openings and closings, leaving
 // out item `seq`; with `seq` >= 0 only items before it count, with a negative `seq` all do.
 Result<bool> outbox_till_sales_pending(Store& store, std::string_view till_id, std::int64_t seq);

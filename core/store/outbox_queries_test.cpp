@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "testing/manual_clock.h"
 
@@ -271,6 +276,99 @@ TEST_F(OutboxQueriesTest, BlockedByDeadCountsADeadOpeningsDependantsWhereverThey
   expect_count_as_listed();
   // sale, sale-flying, lower-till, higher-till, no-till, before.
   EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), (BlockedByDead{6, false}));
+}
+
+// The drain fills a batch on one held lock and marks its items inflight once it is filled: the
+// check of each later item, with the batch still pending, answers as the checks of the items
+// marked one by one would have.
+TEST_F(OutboxQueriesTest, BatchCheckAnswersAsTheMarksOneByOneWould) {
+  struct Case {
+    const char* name;
+    const char* before;   // an item of the till queued before the batch's item: its op and status ("" none)
+    const char* between;  // a pending item of the till between the batch's item and the next ("" none)
+    bool in_batch;        // the till's first item is in the batch (else it is acked)
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"nothing waits", "", "", true, false},
+      {"a pending item after the batch's", "", "create_order", true, true},
+      {"a dead opening", "open_till", "", true, true},
+      {"a dead opening of a shift, no batch item", "open_shift", "", false, true},
+      {"an inflight item, no batch item", "cash_movement", "", false, true},
+      {"a dead sale holds nothing", "create_order", "", true, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string till = "B" + std::to_string(n++);
+    if (c.before[0]) {
+      const bool opening = std::string_view(c.before).starts_with("open_");
+      const char* status = opening || std::string_view(c.before) == "create_order" ? "dead" : "inflight";
+      add(till + "-before", c.before, status, till);
+    }
+    const std::int64_t first = add(till + "-first", "create_order", c.in_batch ? "pending" : "acked", till);
+    if (c.between[0]) add(till + "-between", c.between, "pending", till, std::nullopt, std::nullopt, 1'000'000);
+    const std::int64_t next = add(till + "-next", "cash_movement", "pending", till);
+    const OutboxEntry item = entry(next);
+    {
+      auto locked = store->store_lock();
+      const BatchOutlook outlook = outbox_batch_outlook(locked).value();
+      const BatchTillCheck check{.batch_last = c.in_batch ? std::optional<std::int64_t>(first) : std::nullopt,
+                                 .any_inflight = outlook.any_inflight,
+                                 .any_dead_opening = outlook.any_dead_opening};
+      EXPECT_EQ(outbox_till_blockers_in_batch(locked, item, check).value(), c.blocked);
+      // The same once the batch's item is marked: the checks the drain made before.
+      if (c.in_batch) {
+        const std::int64_t seqs[] = {first};
+        ASSERT_TRUE(outbox_mark_inflight(locked, seqs));
+        EXPECT_EQ(outbox_till_blockers_before_past_inflight(locked, item).value(), c.blocked);
+      } else {
+        EXPECT_EQ(outbox_till_blockers_before(locked, item).value(), c.blocked);
+      }
+    }
+    // Leave nothing open for the next case's outlook.
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status='acked' WHERE till_id=?1", till));
+  }
+}
+
+TEST_F(OutboxQueriesTest, BatchOutlookAndTheDependencyKnownAcked) {
+  {
+    auto locked = store->store_lock();
+    EXPECT_EQ(outbox_batch_outlook(locked).value().any_inflight, false);
+    EXPECT_EQ(outbox_batch_outlook(locked).value().any_dead_opening, false);
+  }
+  add("sale", "create_order", "inflight", "T9");
+  add("dead-sale", "create_order", "dead", "T8");
+  {
+    auto locked = store->store_lock();
+    const BatchOutlook outlook = outbox_batch_outlook(locked).value();
+    EXPECT_TRUE(outlook.any_inflight);
+    EXPECT_FALSE(outlook.any_dead_opening);  // a dead sale is no dead opening
+  }
+  add("dead-open", "open_shift", "dead", "T7");
+  // An item waiting on its dependency: held back while the dependency is read as pending, let go
+  // when the caller knows it acknowledged.
+  const std::int64_t dep = add("dep", "open_ticket", "pending", std::nullopt);
+  const std::int64_t item = add("item", "ticket_add_round", "pending", std::nullopt, dep);
+  const OutboxEntry e = entry(item);
+  auto locked = store->store_lock();
+  EXPECT_TRUE(outbox_batch_outlook(locked).value().any_dead_opening);
+  EXPECT_TRUE(outbox_till_blockers_in_batch(locked, e, {}).value());
+  EXPECT_FALSE(outbox_till_blockers_in_batch(locked, e, {.dependency_acked = true}).value());
+}
+
+TEST_F(OutboxQueriesTest, ABatchIsMarkedInflightInOneCallWhateverItsSize) {
+  std::vector<std::int64_t> seqs;
+  for (int i = 0; i < 40; ++i) seqs.push_back(add("m" + std::to_string(i), "create_order", "pending"));
+  const std::int64_t left = add("left", "create_order", "pending");
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(outbox_mark_inflight(locked, seqs));  // more than one statement's worth
+    ASSERT_TRUE(outbox_mark_inflight(locked, std::span<const std::int64_t>{}));
+  }
+  for (const std::int64_t seq : seqs) EXPECT_EQ(outbox_status_of(*store, seq).value(), "inflight");
+  EXPECT_EQ(outbox_status_of(*store, left).value(), "pending");
 }
 
 TEST_F(OutboxQueriesTest, TillSalesPendingCountsSalesOnlyBeforeTheGivenItem) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -107,9 +108,15 @@ bool is_ticket_op(std::string_view op) {
          op == store::op::set_ticket_customer;
 }
 
-bool batch_has_till(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
-                    const std::optional<std::string>& till) {
-  return till && std::any_of(batch.begin(), batch.end(), [&](std::size_t at) { return due[at].till_id == till; });
+// The seq of the batch's last item of `till`, when the batch has one.
+std::optional<std::int64_t> batch_last_of_till(const std::vector<store::OutboxEntry>& due,
+                                               const std::vector<std::size_t>& batch,
+                                               const std::optional<std::string>& till) {
+  if (!till) return std::nullopt;
+  for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+    if (due[*it].till_id == till) return due[*it].seq;
+  }
+  return std::nullopt;
 }
 
 // The sales an item's body names by a key that an acknowledgement turns into the server's id (the
@@ -454,7 +461,8 @@ class OutboxDrain::Pass {
  private:
   std::int64_t now_ms() const { return store_.clock().now_unix_millis(); }
   Result<bool> read_page(const store::StoreLock& locked);
-  Result<bool> may_go_now(const store::StoreLock& locked, const store::OutboxEntry& item, bool behind_batch);
+  Result<bool> may_go_now(const store::StoreLock& locked, const store::OutboxEntry& item,
+                          std::optional<std::int64_t> batch_last);
   Result<std::size_t> fill_batch(const store::StoreLock& locked, std::size_t from);
   enum class Then : std::uint8_t { send_on, mark_next };
   Result<void> commit_answers(Then then, std::span<const std::size_t> unsent);
@@ -499,6 +507,10 @@ class OutboxDrain::Pass {
   bool read_all_ = false;                     // no due item is left past read_up_to_
 
   bool acked_any_ = false;
+  // The items this pass acknowledged (in a commit, or in the transaction under way): an item that
+  // depends on one of them needs no look at its status.
+  std::unordered_set<std::int64_t> acked_seqs_;
+  store::BatchOutlook outlook_;  // of the batch being filled
   KnownBases known_bases_;
   std::optional<std::vector<menu::CachedPaymentMethod>> methods_;  // read at the first acknowledgement
   std::string signed_in_;
@@ -581,15 +593,19 @@ Result<bool> OutboxDrain::Pass::read_page(const store::StoreLock& locked) {
   return true;
 }
 
-// Whether `item` may go now, and if so marked inflight on the held lock. The mark is committed
-// before the request goes out: a command the teller repeats never replaces an item that is on
-// its way.
-// With `behind_batch`, the till's items in the batch (the only inflight ones) are taken as
-// answered: the send checks that they were.
+// Whether `item` may go now, on the held lock; fill_batch marks the batch's items inflight once
+// it is filled, in the same transaction. The marks are committed before the requests go out: a
+// command the teller repeats never replaces an item that is on its way.
+// With `batch_last` (the batch's last item of the till), the till's items in the batch are taken
+// as answered: the send checks that they were.
 Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const store::OutboxEntry& item,
-                                           bool behind_batch) {
-  auto blocked = behind_batch ? store::outbox_till_blockers_before_past_inflight(locked, item)
-                              : store::outbox_till_blockers_before(locked, item);
+                                           std::optional<std::int64_t> batch_last) {
+  const store::BatchTillCheck check{
+      .dependency_acked = item.depends_on_seq && acked_seqs_.contains(*item.depends_on_seq),
+      .batch_last = batch_last,
+      .any_inflight = outlook_.any_inflight,
+      .any_dead_opening = outlook_.any_dead_opening};
+  auto blocked = store::outbox_till_blockers_in_batch(locked, item, check);
   if (!blocked) return fail(std::move(blocked.error()));
   if (*blocked) return false;
   auto sale_first = waits_for_its_sale(locked, item);
@@ -607,14 +623,18 @@ Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const
     log_.append("warn", "sync paced by the server: " + std::string(staff::kWaitsForOwnPerson));
     return false;
   }
-  if (auto r = store::outbox_mark_inflight(locked, item.seq); !r) return fail(std::move(r.error()));
   return true;
 }
 
 // Fills the batch from `from` on with the items that may go now, up to the first that has to
-// wait for an answer of the batch (batch_must_end); the first item not looked at.
+// wait for an answer of the batch (batch_must_end), and marks them inflight in one statement; the
+// first item not looked at.
 Result<std::size_t> OutboxDrain::Pass::fill_batch(const store::StoreLock& locked, std::size_t from) {
   batch_.clear();
+  // Nothing else changes the outbox while the lock is held, and the batch's own marks come last.
+  auto outlook = store::outbox_batch_outlook(locked);
+  if (!outlook) return fail(std::move(outlook.error()));
+  outlook_ = *outlook;
   std::size_t k = from;
   for (; batch_.size() < batch_cap_; ++k) {
     if (k == due_.size()) {
@@ -628,14 +648,23 @@ Result<std::size_t> OutboxDrain::Pass::fill_batch(const store::StoreLock& locked
       continue;
     }
     if (!batch_.empty() && batch_must_end(due_, batch_, item)) break;
-    auto go = may_go_now(locked, item, batch_has_till(due_, batch_, item.till_id));
+    auto go = may_go_now(locked, item, batch_last_of_till(due_, batch_, item.till_id));
     if (!go) return fail(std::move(go.error()));
     if (!*go) {
       if (item.till_id) pass_held_tills_.push_back(*item.till_id);
       continue;
     }
     batch_.push_back(k);
-    if (goes_alone(item)) return k + 1;
+    if (goes_alone(item)) {
+      ++k;
+      break;
+    }
+  }
+  if (!batch_.empty()) {
+    std::vector<std::int64_t> seqs;
+    seqs.reserve(batch_.size());
+    for (const std::size_t at : batch_) seqs.push_back(due_[at].seq);
+    if (auto r = store::outbox_mark_inflight(locked, seqs); !r) return fail(std::move(r.error()));
   }
   return k;
 }
@@ -658,6 +687,7 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
           if (!kept) return fail(std::move(kept.error()));
           if (*kept) notes.push_back(std::move(**kept));
           if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
+          acked_seqs_.insert(item.seq);
           if (item.op_type == store::op::create_order && a.slots.answer && a.server_id) {
             if (auto r = staff::note_staff_drinks_due(locked, item, *a.slots.answer); !r) return fail(std::move(r.error()));
           }

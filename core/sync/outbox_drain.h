@@ -15,7 +15,8 @@
 //    own or a peer's mirrored sale: the void then goes by the sale's server id), and, for a
 //    close, while a sale of its till is open; marks it inflight (committed before the
 //    request: a command the teller repeats never replaces an item that is on its way).
-//    Items go in batches of up to 32, in due order: a batch is marked in one commit, its
+//    Items go in batches of up to 32, in due order: a batch is marked in one commit (one
+//    statement once the batch is filled, the gates read as if its items were marked), its
 //    requests go one after another (each body built just before its request; a refusal is a
 //    rejection, nothing sent), and its answers are folded in one commit that also marks the next
 //    batch, so a run of answers costs one commit, not one each (an answer waits at most a second
