@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "base/json/writer.h"
 
 namespace velto::json {
+namespace {
 namespace canonical_scan {
 
 bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -50,7 +52,8 @@ int lower_hex(char c) {
 // its value: no escape but \" \\ \b \f \n \r \t and \u00xx (lowercase) for the other control
 // characters; everything else, '/' and non-ASCII included, as itself. The byte after the closing
 // quote, or null. `escaped` tells whether the contents hold any escape.
-const char* string_end(const char* p, const char* end, bool& escaped) {
+// (Inlined where it is called: the scan spends most of its time in its strings and keys.)
+[[gnu::always_inline]] inline const char* string_end(const char* p, const char* end, bool& escaped) {
   ++p;
   escaped = false;
   for (;;) {
@@ -122,7 +125,7 @@ struct Key {
 
 // The key whose opening quote should be at p, in the writer's form and followed by its colon: the
 // byte after the colon, or null.
-const char* key_end(const char* p, const char* end, Key& k) {
+[[gnu::always_inline]] inline const char* key_end(const char* p, const char* end, Key& k) {
   if (p == end || *p != '"') return nullptr;
   k.p = p + 1;
   p = string_end(p, end, k.escaped);
@@ -134,9 +137,25 @@ const char* key_end(const char* p, const char* end, Key& k) {
 // Whether key `b` comes strictly after key `a` in the byte order of their decoded values.
 bool key_after(const Key& a, const Key& b) {
   if (!a.escaped && !b.escaped) {
-    // Keys are short and mostly differ in their first bytes: compared here, not by a call.
+    // Keys are short and mostly differ in their first bytes: compared here, not by a call; two keys
+    // of eight bytes or more by their first eight at once (as big-endian numbers, whose order is
+    // the bytes' order), as many share a prefix ("delivery_", "discount_").
     const std::size_t n = std::min(a.n, b.n);
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    if (n >= 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a.p, 8);
+      std::memcpy(&y, b.p, 8);
+      if (x != y) {
+        if constexpr (std::endian::native == std::endian::little) {
+          x = __builtin_bswap64(x);
+          y = __builtin_bswap64(y);
+        }
+        return x < y;
+      }
+      i = 8;
+    }
+    for (; i < n; ++i) {
       if (a.p[i] != b.p[i]) return static_cast<unsigned char>(a.p[i]) < static_cast<unsigned char>(b.p[i]);
     }
     return a.n < b.n;
@@ -166,12 +185,31 @@ const char* number_end(const char* p, const char* end) {
   } else {
     return nullptr;
   }
+  const char* const int_end = p;
   bool integral = true;
+  const char* fraction = nullptr;  // its first digit, when there is one
   if (p < end && *p == '.') {
     ++p;
     integral = false;
     if (p == end || !is_digit(*p)) return nullptr;
+    fraction = p;
     while (p < end && is_digit(*p)) ++p;
+  }
+  if (fraction != nullptr && (p == end || (*p != 'e' && *p != 'E')) && p[-1] != '0') {
+    // A plain decimal whose fraction ends in a digit other than 0: with at most 15 significant
+    // digits it is the one such decimal of its double and so that double's shortest digits, and
+    // with its leading digit at a decimal exponent from -4 to 15 the writer lays them out plainly,
+    // as here. Nothing to convert; any other form is converted and printed back below.
+    const char* const int_begin = start + neg;
+    const auto int_digits = static_cast<std::size_t>(int_end - int_begin);
+    const auto fraction_digits = static_cast<std::size_t>(p - fraction);
+    if (*int_begin != '0') {
+      if (int_digits + fraction_digits <= 15) return p;
+    } else {
+      std::size_t zeros = 0;
+      while (fraction[zeros] == '0') ++zeros;  // stops at the last digit, which is not 0
+      if (zeros <= 3 && fraction_digits - zeros <= 15) return p;
+    }
   }
   if (p < end && (*p == 'e' || *p == 'E')) {
     ++p;
@@ -206,6 +244,7 @@ bool literal(const char*& p, const char* end, const char* word, std::size_t n) {
 }
 
 }  // namespace canonical_scan
+}  // namespace
 
 namespace {
 
@@ -219,10 +258,24 @@ const char* judge_value(const char* const start, const char* end, int max_open, 
   // The open containers (at most max_open), and for each open object the last key it had.
   struct Open {
     bool object;
+    char close;  // the byte that closes it
     Key last;
   };
   Open open[kDepthBudget];
   int depth = 0;
+  // The outermost object's members, kept here as they are judged (a record has some forty-five)
+  // and handed to `members` a block at a time; `tracked` is the depth at which a value ending
+  // closes one of them (none when no members are asked for or the value is no object).
+  MemberSpan kept[64];
+  std::size_t kept_n = 0;
+  const int tracked = members != nullptr && start != end && *start == '{' ? 1 : -1;
+  const auto keep = [&](const Key& k, const char* value_at) {
+    if (kept_n == std::size(kept)) {
+      members->insert(members->end(), kept, kept + kept_n);
+      kept_n = 0;
+    }
+    kept[kept_n++] = MemberSpan{offset(k.p), static_cast<std::uint32_t>(k.n), offset(value_at), 0, k.escaped};
+  };
   for (;;) {
     // A value at p.
     if (p == end) return nullptr;
@@ -249,7 +302,8 @@ const char* judge_value(const char* const start, const char* end, int max_open, 
           ++p;
           break;
         }
-        open[depth++].object = false;
+        open[depth].object = false;
+        open[depth++].close = ']';
         continue;
       case '{': {
         if (depth == max_open) return nullptr;
@@ -262,8 +316,9 @@ const char* judge_value(const char* const start, const char* end, int max_open, 
         p = key_end(p, end, k);
         if (p == nullptr) return nullptr;
         open[depth].object = true;
+        open[depth].close = '}';
         open[depth].last = k;
-        if (depth == 0 && members != nullptr) members->push_back({offset(k.p), static_cast<std::uint32_t>(k.n), offset(p), 0, k.escaped});
+        if (depth == 0 && members != nullptr) keep(k, p);
         ++depth;
         continue;
       }
@@ -274,11 +329,14 @@ const char* judge_value(const char* const start, const char* end, int max_open, 
     }
     // A value ended at p: close what closes here, then go on with the next value.
     for (;;) {
-      if (depth == 0) return p;
+      if (depth == 0) {
+        if (kept_n != 0) members->insert(members->end(), kept, kept + kept_n);
+        return p;
+      }
       if (p == end) return nullptr;
-      if (depth == 1 && members != nullptr && open[0].object) members->back().value_end = offset(p);
+      if (depth == tracked) (kept_n != 0 ? kept[kept_n - 1] : members->back()).value_end = offset(p);
       Open& top = open[depth - 1];
-      if (*p == (top.object ? '}' : ']')) {
+      if (*p == top.close) {
         ++p;
         --depth;
         continue;
@@ -290,7 +348,7 @@ const char* judge_value(const char* const start, const char* end, int max_open, 
         p = key_end(p, end, k);
         if (p == nullptr || !key_after(top.last, k)) return nullptr;
         top.last = k;
-        if (depth == 1 && members != nullptr) members->push_back({offset(k.p), static_cast<std::uint32_t>(k.n), offset(p), 0, k.escaped});
+        if (depth == 1 && members != nullptr) keep(k, p);
       }
       break;
     }

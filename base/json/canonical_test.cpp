@@ -373,6 +373,49 @@ constexpr const char* kSale =
     R"("quantity":1,"unit_price":1800,"total":1800,"discount_rate":0,"note":null,"addons":[]}],)"
     R"("subtotal":10800,"tax":1512,"total":12312,"tax_rate":0.14,"synced":false,"notes":null})";
 
+// A plain decimal is judged without converting it when its digits settle its form; whatever the
+// road, the verdict is the one printing the parsed value gives: at the edges of 15 significant
+// digits and of the plain layout's exponents (-4 and 15), with trailing zeros, signs and leading
+// zeros of the fraction, and on generated decimals of every length around them.
+TEST(JsonCanonicalTest, DecimalsAreJudgedAsPrintingTheirValueJudgesThem) {
+  std::vector<std::string> decimals = {
+      "0.14", "-0.14", "0.1", "0.5", "0.0001", "0.00012", "0.00001", "0.000012", "-0.0001", "1.5", "12.25",
+      "0.10", "1.0", "-0.0", "0.0", "100.5", "123456789012345.5", "12345678901234.5", "1234567890123.45",
+      "0.123456789012345", "0.1234567890123456", "0.12345678901234567", "0.000123456789012345",
+      "0.0001234567890123456", "9007199254740993.5", "999999999999999.9", "99999999999999.99", "0.30000000000000004",
+      "0.3", "2.675", "1.7976931348623157", "5e-324", "1.5e3", "1.5E3", "15.0", "0.000", "1234567890123456.5",
+      "1.00000000000001", "1.000000000000001", "4.35", "0.1e1", "00.5", "-.5", "0.", "1.5.5",
+  };
+  velto::testing::XorShift64 rng;
+  rng.s = 0xD1CE5EEDull;
+  for (int i = 0; i < 4000; ++i) {
+    std::string t = rng.below(4) == 0 ? "-" : "";
+    if (rng.below(3) == 0) {
+      t += "0";
+    } else {
+      const std::uint32_t n = 1 + rng.below(17);
+      t += static_cast<char>('1' + rng.below(9));
+      for (std::uint32_t k = 1; k < n; ++k) t += static_cast<char>('0' + rng.below(10));
+    }
+    t += ".";
+    for (std::uint32_t z = rng.below(7); z > 0; --z) t += "0";
+    for (std::uint32_t k = 1 + rng.below(18); k > 0; --k) t += static_cast<char>('0' + rng.below(10));
+    decimals.push_back(std::move(t));
+  }
+  int canonical = 0;
+  for (const std::string& d : decimals) {
+    for (const std::string& t : {d, R"({"a":[)" + d + R"(],"b":)" + d + "}"}) {
+      const auto oracle = printed(t);
+      const bool expected = oracle && *oracle == t;
+      ASSERT_EQ(is_canonical(t), expected) << t;
+      canonical += expected;
+    }
+  }
+  // Both verdicts are met often.
+  EXPECT_GT(canonical, 1000);
+  EXPECT_LT(canonical, 7000);
+}
+
 TEST(JsonCanonicalTest, AgreesWithParseAndPrintOnRandomTexts) {
   // A sale as received (keys in the sender's order, Arabic escaped) and as kept.
   const std::string kept = *printed(kSale);

@@ -974,6 +974,15 @@ struct RecordCodec {
     if constexpr (Table::alias_count > 0) {
       return false;
     } else {
+      // The byte order of two keys (negative, zero, positive), compared here rather than by a call:
+      // keys are short and mostly differ in their first bytes.
+      const auto key_order = [](std::string_view a, std::string_view b) {
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i) {
+          if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+        }
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+      };
       std::array<bool, N> seen{};
       // The members' keys come in byte order, as the table's sorted names do: one walk of both
       // matches them.
@@ -981,9 +990,10 @@ struct RecordCodec {
       for (const MemberSpan& m : members) {
         if (m.key_escaped) return false;
         const std::string_view key = text.substr(m.key_at, m.key_size);
-        while (at < Table::key_count && Table::key_text(Table::sorted[at]) < key) ++at;
+        int order = 0;
+        while (at < Table::key_count && (order = key_order(Table::key_text(Table::sorted[at]), key)) < 0) ++at;
         if (at == Table::key_count) break;
-        if (Table::key_text(Table::sorted[at]) != key) continue;
+        if (order != 0) continue;
         const std::size_t i = Table::sorted[at++];
         if (seen[i]) return false;
         seen[i] = true;

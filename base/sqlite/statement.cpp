@@ -85,6 +85,13 @@ DbResult<void> Statement::bind(int idx, std::string_view text) {
   return check_bind(sqlite3_bind_text64(stmt_, idx, p, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+DbResult<void> Statement::bind_in_place(int idx, std::string_view text) {
+  const char* p = text.empty() ? &empty_byte : text.data();
+  const int rc = sqlite3_bind_text64(stmt_, idx, p, text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (rc == SQLITE_OK) return {};  // (the common case without the call)
+  return check_bind(rc);
+}
+
 DbResult<void> Statement::bind(int idx, std::span<const std::uint8_t> blob) {
   if (blob.empty()) return check_bind(sqlite3_bind_zeroblob(stmt_, idx, 0));
   return check_bind(sqlite3_bind_blob64(stmt_, idx, blob.data(), blob.size(), SQLITE_TRANSIENT));

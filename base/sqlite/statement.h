@@ -89,6 +89,9 @@ class Statement {
   }
   [[nodiscard]] DbResult<void> bind(int idx, double v);
   [[nodiscard]] DbResult<void> bind(int idx, std::string_view text);
+  // Text read where it lies rather than copied: the caller keeps it alive and unchanged until this
+  // statement is reset, bound there again or released (a hot write of text it holds anyway).
+  [[nodiscard]] DbResult<void> bind_in_place(int idx, std::string_view text);
   // A null pointer binds NULL.
   [[nodiscard]] DbResult<void> bind(int idx, const char* text) {
     if (text == nullptr) return bind(idx, std::nullopt);

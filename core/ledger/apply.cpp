@@ -60,13 +60,33 @@ const std::string& sweep_sql(LedgerKind kind) {
 
 std::int64_t feed_row_seq(const json::Value& row) { return json_int(row, "seq").value_or(0); }
 
+Result<bool> PageOutboxHolds::holds(LedgerConn db, std::string_view type_word, std::string_view key) {
+  const auto kind = ledger_kind_of(type_word);
+  if (!kind) return outbox_holds_entity(db, type_word, key);
+  Known& known = known_[static_cast<std::size_t>(*kind)];
+  if (known == Known::unread) {
+    // At most kLooked open items are looked at, so that the read stays short on an outbox that
+    // holds many: past them, each row asks for its own as before.
+    constexpr std::int64_t kLooked = 64;
+    auto r = db.conn.query_one<std::int64_t, std::int64_t>(
+        "SELECT COUNT(*), COALESCE(SUM(entity_type=?1), 0) FROM (SELECT entity_type FROM outbox"
+        " WHERE status IN ('pending','inflight','dead') AND status<>'acked' LIMIT ?2)",
+        type_word, kLooked + 1);
+    if (!r) return fail(sqlite::to_velto_error(r.error()));
+    const auto& [open, of_type] = *r;
+    known = open <= kLooked && of_type == 0 ? Known::none : Known::maybe;
+  }
+  if (known == Known::none) return false;
+  return outbox_holds_entity(db, type_word, key);
+}
+
 namespace {
 
 // What applying one feed row reads of it: the members that name it (resolve.h reads no others),
 // an order read whole, and the row built as a value or, for an order that was not, its canonical
 // text.
 struct FeedRow {
-  const json::Value& names;
+  RecordNames names;
   const ServerOrderRow* order = nullptr;
   const json::Value* whole = nullptr;
   std::string_view canonical_text;
@@ -89,7 +109,7 @@ Result<FeedRowOutcome> apply_row(LedgerConn db, std::string_view type_word, cons
   const bool existed = state.has_value();
   if (existed && feed_seq < state->srv_seq) return FeedRowOutcome{false, std::move(*key)};
 
-  auto held = outbox_holds_entity(db, type_word, *key);
+  auto held = ctx.holds != nullptr ? ctx.holds->holds(db, type_word, *key) : outbox_holds_entity(db, type_word, *key);
   if (!held) return fail(std::move(held.error()));
 
   FeedRowOutcome out;
@@ -111,7 +131,8 @@ Result<FeedRowOutcome> apply_row(LedgerConn db, std::string_view type_word, cons
     auto written = row.order == nullptr ? ledger_upsert(db, type_word, *key, *row.whole, origin)
                    : row.whole != nullptr
                        ? ledger_upsert_server_order(db, *key, *row.order, *row.whole, origin, !existed)
-                       : ledger_upsert_server_order_text(db, *key, *row.order, row.canonical_text, origin, !existed);
+                       : ledger_upsert_server_order_text(db, std::move(*key), *row.order, row.canonical_text, origin,
+                                                         !existed);
     if (!written) return fail(std::move(written.error()));
     if (*held) {
       if (auto r = ledger_overlay_pending(db, type_word, *written); !r) return fail(std::move(r.error()));
@@ -139,7 +160,8 @@ Result<FeedRowOutcome> ledger_apply_feed_row(LedgerConn db, std::string_view typ
     if (!read) return fail(std::move(read.error()));
     order = std::move(*read);
   }
-  return apply_row(db, type_word, FeedRow{row, order ? &*order : nullptr, &row, {}}, *client_key, feed_seq, ctx);
+  return apply_row(db, type_word, FeedRow{record_names(type_word, row), order ? &*order : nullptr, &row, {}},
+                   *client_key, feed_seq, ctx);
 }
 
 namespace {
@@ -158,21 +180,25 @@ Result<FeedRowOutcome> apply_feed_text(LedgerConn db, std::string_view type_word
       // A text with a canonical form reads, so its values are passed over unchecked. The text
       // itself in that form, which gives each key once, is read for its order and names in one
       // pass; a rewritten one, for each in turn.
-      std::optional<NamedServerOrder> named;
       if (stored->data() == text.data()) {
-        named = read_named_server_order_canonical(text, known_canonical ? members : nullptr);
+        if (auto named = read_named_server_order_canonical(text, known_canonical ? members : nullptr)) {
+          auto key = named->client_key();
+          if (client_key != nullptr) *client_key = key;
+          if (!key) return FeedRowOutcome{};
+          return apply_row(db, type_word, FeedRow{named->names(), &named->order, nullptr, *stored}, *key,
+                           feed_seq ? *feed_seq : named->feed_seq(), ctx);
+        }
       } else {
         static constexpr std::string_view kNames[] = {"id", "idempotency_key", "open_ticket_id", "order_ref", "seq"};
         auto names = json::parse_members_of_read_text(text, kNames);
         auto order = names ? read_server_order_row_read_text(text) : std::nullopt;
-        if (order) named = NamedServerOrder{std::move(*order), std::move(*names)};
-      }
-      if (named) {
-        auto key = ledger_client_key(type_word, named->names);
-        if (client_key != nullptr) *client_key = key;
-        if (!key) return FeedRowOutcome{};
-        return apply_row(db, type_word, FeedRow{named->names, &named->order, nullptr, *stored}, *key,
-                         feed_seq ? *feed_seq : feed_row_seq(named->names), ctx);
+        if (order) {
+          auto key = ledger_client_key(type_word, *names);
+          if (client_key != nullptr) *client_key = key;
+          if (!key) return FeedRowOutcome{};
+          return apply_row(db, type_word, FeedRow{record_names(type_word, *names), &*order, nullptr, *stored}, *key,
+                           feed_seq ? *feed_seq : feed_row_seq(*names), ctx);
+        }
       }
     }
   }

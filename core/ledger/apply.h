@@ -17,6 +17,7 @@
 // Everything runs inside the pull's transaction for one page; a failure is the caller's rollback.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,7 +35,25 @@
 
 namespace velto::ledger {
 
+// One page's knowledge of the outbox for the question each applied row asks (outbox_holds_entity):
+// whether any open item names the row's ledger type at all, read once a type in the page's
+// transaction. Nothing a page applies queues an outbox item or changes an item's type (the
+// resolution only moves items between keys of one type), so a type no open item named at its first
+// row has none for the rest of the page, and its rows are answered "not held" without a look-up
+// each. Only for rows applied in one transaction, in which nothing else writes the outbox.
+class PageOutboxHolds {
+ public:
+  // outbox_holds_entity's answer.
+  Result<bool> holds(LedgerConn db, std::string_view type_word, std::string_view key);
+
+ private:
+  // Per ledger kind: not read yet, an open item may name it, none does.
+  enum class Known : std::uint8_t { unread, maybe, none };
+  std::array<Known, 4> known_{};
+};
+
 struct FeedApplyContext {
+  PageOutboxHolds* holds = nullptr;             // the page's, when its rows apply in one transaction
   std::optional<std::int64_t> cursor;           // the page's feed position
   std::int64_t now = 0;                         // epoch ms when the page started applying
   std::optional<DateTime> window_start;         // start of the page's ledger window

@@ -276,6 +276,66 @@ TEST_F(FeedTest, AFeedRowForAQueuedEntityWithoutARowIsWrittenThenOverlaid) {
   EXPECT_EQ(json::to_string(*get(kTill, "T")->srv_raw), R"({"id":"T","opened_at":"2024-07-15T06:00:00Z","seq":3,"status":"open"})");
 }
 
+// A page's rows are applied in one transaction with one PageOutboxHolds, which asks the outbox
+// once per type whether any open item could hold a row. Whatever else the outbox holds, a sale
+// whose own command is still queued keeps its intent and takes the server's version aside, and the
+// other sales of the page are applied.
+TEST_F(FeedTest, APageKeepsAQueuedSaleWhateverElseTheOutboxHolds) {
+  struct Case {
+    const char* name;
+    int others;                 // open items of other entities, queued before the sale's
+    const char* status;         // of the sale's own item
+    bool held;
+  };
+  const Case cases[] = {
+      {"nothing else", 0, "pending", true},
+      {"a few others", 3, "inflight", true},
+      {"a few others, the sale's item dead", 3, "dead", true},
+      // Queued after more open items than the page's one look reads.
+      {"many others first", 70, "pending", true},
+      {"the sale's item acknowledged", 3, "acked", false},
+      {"only others", 70, nullptr, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM outbox");  // each case's outbox holds only its own items
+    const std::string tag = std::to_string(++n);
+    const std::string held = "H" + tag, fresh = "F" + tag;
+    const auto sale = [&](const std::string& key, int seq, int total) {
+      return R"({"idempotency_key":")" + key + R"(","id":"S-)" + key + R"(","seq":)" + std::to_string(seq) +
+             R"(,"branch_id":"B1","till_id":"T","status":"completed","total_amount":)" + std::to_string(total) +
+             R"(,"created_at":"2024-07-15T05:55:00Z"})";
+    };
+    write(kOrder, held, sale(held, 1, 300), LedgerWriteOrigin::ServerFeed(1));
+    for (int i = 0; i < c.others; ++i) {
+      queue("cash-" + tag + "-" + std::to_string(i), "cash_movement", "cash_movement", "C" + tag + "-" + std::to_string(i));
+    }
+    if (c.status != nullptr) queue("void-" + held, "void_order", "order", held, R"({"request":{"reason":"customer"}})", c.status);
+
+    applied = 0;
+    PageOutboxHolds holds;
+    ctx.holds = &holds;
+    ASSERT_TRUE(in_tx([&](LedgerConn db) -> Result<void> {
+      FeedPullState state{kOrder, seen, db, ctx, applied, {}};
+      for (const std::string& row : {sale(fresh, 4, 300), sale(held, 5, 500), sale(held + "x", 6, 300)}) {
+        if (auto r = apply_feed_row_counted(state, j(row)); !r) return fail(std::move(r.error()));
+      }
+      return {};
+    }));
+    ctx.holds = nullptr;
+
+    EXPECT_EQ(applied, c.held ? 2u : 3u);
+    const auto row = get(kOrder, held);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->srv_seq, 5);
+    EXPECT_EQ(json::to_string(*row->raw.find("total_amount")), c.held ? "300" : "500");
+    EXPECT_EQ(row->srv_raw.has_value(), c.held);
+    EXPECT_EQ(std::get<1>(book(kOrder, fresh)), 4);
+    EXPECT_EQ(std::get<1>(book(kOrder, held + "x")), 6);
+  }
+}
+
 TEST_F(FeedTest, TheTombstoneRule) {
   write(kOrder, "local", R"({"idempotency_key":"local"})", LedgerWriteOrigin::Local());
   write(kOrder, "peer", R"({"idempotency_key":"peer"})", LedgerWriteOrigin::Peer(4));

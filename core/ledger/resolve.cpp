@@ -1,8 +1,13 @@
 #include "core/ledger/resolve.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "base/json/reader.h"
 #include "core/ledger/table_sql.h"
@@ -53,55 +58,141 @@ Result<void> move_outbox(LedgerConn db, std::string_view type_word, const std::s
   return {};
 }
 
+// The arms of the one look-up statement (find_rows): a candidate key's slot, the server id, the
+// order reference.
+constexpr std::int64_t kCandidateSlots = 4;
+constexpr std::int64_t kByServerId = kCandidateSlots;
+constexpr std::int64_t kByOrderRef = kCandidateSlots + 1;
+
+// The look-ups of `slots` candidate keys (?1 up to ?4, one arm each: an arm costs its cursor even
+// when it has nothing to look for), the server id ?5, the order reference ?6 (orders only): the arm,
+// the key, and for an order-reference row its server id and raw.
+const std::string& find_rows_sql(LedgerKind kind, std::size_t slots) {
+  static const auto make = [](LedgerKind k, std::size_t n) {
+    const detail::TableSql& sql = detail::table_sql(k);
+    const std::string t(sql.name.table);
+    const std::string key(sql.name.key_column);
+    std::string out;
+    for (std::size_t slot = 0; slot < n; ++slot) {
+      if (slot > 0) out += " UNION ALL ";
+      out += "SELECT " + std::to_string(slot) + ", " + key + ", NULL, NULL FROM " + t + " WHERE " + key + "=?" +
+             std::to_string(slot + 1);
+    }
+    out += " UNION ALL SELECT " + std::to_string(kByServerId) + ", " + key + ", NULL, NULL FROM " + t +
+           " WHERE server_id=?5";
+    if (k == LedgerKind::order) {
+      out += " UNION ALL SELECT " + std::to_string(kByOrderRef) + ", okey, server_id, raw FROM " + t +
+             " WHERE order_ref=?6";
+    }
+    return out;
+  };
+  using Texts = std::array<std::string, kCandidateSlots>;
+  static const auto texts = [](LedgerKind k) {
+    Texts t;
+    for (std::size_t n = 1; n <= static_cast<std::size_t>(kCandidateSlots); ++n) t[n - 1] = make(k, n);
+    return t;
+  };
+  static const Texts order = texts(LedgerKind::order);
+  static const Texts refund = texts(LedgerKind::refund);
+  static const Texts cash = texts(LedgerKind::cash_movement);
+  const Texts& all = kind == LedgerKind::order ? order : kind == LedgerKind::refund ? refund : cash;
+  return all[slots - 1];
+}
+
+using FoundRow = std::tuple<std::int64_t, std::string, std::optional<std::string>, std::optional<std::string>>;
+
+// The rows every look-up of the resolution finds, in the order of its look-ups: each candidate key
+// as a key, the server id, the order reference (its rows in the index's order, as a look-up of its
+// own reads them). Not for tills.
+Result<std::vector<FoundRow>> find_rows(LedgerConn db, LedgerKind kind, const std::vector<std::string_view>& candidates,
+                                        std::optional<std::string_view> server_id,
+                                        std::optional<std::string_view> order_ref) {
+  auto st = db.conn.prepare_cached(find_rows_sql(kind, candidates.size()));
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  // The keys and the record outlive the statement: their texts are read in place.
+  const auto bind = [&](int idx, std::optional<std::string_view> text) {
+    return text ? st->bind_in_place(idx, *text) : st->bind(idx, std::nullopt);
+  };
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (auto b = bind(static_cast<int>(i) + 1, candidates[i]); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  if (auto b = bind(kByServerId + 1, server_id); !b) return fail(sqlite::to_velto_error(b.error()));
+  if (kind == LedgerKind::order) {
+    if (auto b = bind(kByOrderRef + 1, order_ref); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  std::vector<FoundRow> out;
+  for (;;) {
+    auto step = st->step();
+    if (!step) return fail(sqlite::to_velto_error(step.error()));
+    if (*step == sqlite::Step::done) break;
+    auto row = st->row<std::int64_t, std::string, std::optional<std::string>, std::optional<std::string>>();
+    if (!row) return fail(sqlite::to_velto_error(row.error()));
+    out.push_back(std::move(*row));
+  }
+  // The arms come in their order from the compound; kept in it whatever the engine's plan.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const FoundRow& a, const FoundRow& b) { return std::get<0>(a) < std::get<0>(b); });
+  return out;
+}
+
 }  // namespace
 
 void push_unique_key(std::vector<std::string>& list, std::string_view key) {
   if (!contains(list, key)) list.emplace_back(key);
 }
 
+RecordNames record_names(std::string_view type_word, const json::Value& record) {
+  const bool is_order = type_word == kOrder;
+  return RecordNames{json_text(record, is_order ? "idempotency_key" : "client_ref"), json_text(record, "id"),
+                     is_order ? json_text(record, "open_ticket_id") : std::nullopt,
+                     is_order ? json_text(record, "order_ref") : std::nullopt};
+}
+
 Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const json::Value& record,
+                                       std::string_view given_key, bool* none_found) {
+  return ledger_resolve_key(db, type_word, record_names(type_word, record), given_key, none_found);
+}
+
+Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const RecordNames& names,
                                        std::string_view given_key, bool* none_found) {
   if (none_found != nullptr) *none_found = false;
   const auto kind = ledger_kind_of(type_word);
   if (!kind || *kind == LedgerKind::till) return std::string(given_key);
   const detail::TableSql& sql = detail::table_sql(*kind);
-  const bool is_order = *kind == LedgerKind::order;
 
-  const auto client = json_text(record, is_order ? "idempotency_key" : "client_ref");
-  const auto server_id = json_text(record, "id");
-  const auto open_ticket = is_order ? json_text(record, "open_ticket_id") : std::nullopt;
-  const auto order_ref = is_order ? json_text(record, "order_ref") : std::nullopt;
+  const auto& client = names.client;
+  const auto& server_id = names.server_id;
+  const auto& open_ticket = names.open_ticket;
+  const auto& order_ref = names.order_ref;
 
   // Candidate keys in order; a repeated candidate would find the same row again.
-  std::vector<std::string> candidates;
-  candidates.reserve(4);
-  push_unique_key(candidates, given_key);
-  if (client) push_unique_key(candidates, *client);
-  if (server_id) push_unique_key(candidates, *server_id);
-  if (open_ticket) push_unique_key(candidates, *open_ticket);
+  std::vector<std::string_view> candidates;  // views of the given key and of the record's names
+  candidates.reserve(kCandidateSlots);
+  const auto candidate = [&](std::string_view key) {
+    if (std::find(candidates.begin(), candidates.end(), key) == candidates.end()) candidates.push_back(key);
+  };
+  candidate(given_key);
+  if (client) candidate(*client);
+  if (server_id) candidate(*server_id);
+  if (open_ticket) candidate(*open_ticket);
 
+  // Every look-up in one statement (a step and a reset, where one statement each cost four of
+  // each): its arms run in this order, each row tagged with its arm, and the rows are taken in the
+  // order the separate look-ups found them.
+  auto looked = find_rows(db, *kind, candidates, server_id, order_ref);
+  if (!looked) return fail(std::move(looked.error()));
   std::vector<std::string> found;
-  for (const auto& c : candidates) {
-    auto r = db.conn.query_optional<std::string>(sql.exists, c);
-    if (!r) return fail(sqlite::to_velto_error(r.error()));
-    if (*r) push_unique_key(found, **r);
-  }
-  if (server_id) {
-    auto r = db.conn.query_optional<std::string>(sql.by_server_id, *server_id);
-    if (!r) return fail(sqlite::to_velto_error(r.error()));
-    if (*r) push_unique_key(found, **r);
-  }
-  if (order_ref) {
-    // The id in "id" of a local projection is its client key, not a server id.
-    const std::optional<std::string_view> record_server =
-        (server_id && (!client || *server_id != *client)) ? server_id : std::nullopt;
-    auto rows = db.conn.query_all<std::string, std::optional<std::string>, std::string>(
-        "SELECT okey, server_id, raw FROM ledger_orders WHERE order_ref=?1", *order_ref);
-    if (!rows) return fail(sqlite::to_velto_error(rows.error()));
-    for (const auto& [okey, row_server_id, raw] : *rows) {
-      if (contains(found, okey)) continue;
-      if (order_ref_row_agrees(raw, row_server_id, client, record_server)) found.push_back(okey);
+  for (auto& [arm, key, row_server_id, raw] : *looked) {
+    if (arm != kByOrderRef) {
+      push_unique_key(found, key);
+      continue;
     }
+    if (contains(found, key)) continue;
+    // The id in "id" of a local projection is its client key, not a server id.
+    const bool id_is_server = server_id && (!client || *server_id != *client);
+    if (order_ref_row_agrees(raw ? std::string_view(*raw) : std::string_view(), row_server_id, client,
+                             id_is_server ? server_id : std::nullopt))
+      found.push_back(key);
   }
 
   if (none_found != nullptr) *none_found = found.empty();

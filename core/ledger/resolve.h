@@ -20,6 +20,7 @@
 // Runs inside the caller's transaction; a failure leaves partial work for the caller's rollback.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,24 @@ namespace velto::ledger {
 // Appends `key` unless the list already holds it.
 void push_unique_key(std::vector<std::string>& list, std::string_view key);
 
+// The members of a record the resolution reads: its client key ("idempotency_key" of an order,
+// "client_ref" of a refund or cash movement), "id", and of an order "open_ticket_id" and
+// "order_ref"; each only where it is a non-empty string (json_text), viewing into the record.
+struct RecordNames {
+  std::optional<std::string_view> client;
+  std::optional<std::string_view> server_id;
+  std::optional<std::string_view> open_ticket;
+  std::optional<std::string_view> order_ref;
+};
+RecordNames record_names(std::string_view type_word, const json::Value& record);
+
 // The key to write the record under (see the file comment). With `none_found`, also says whether
 // every look-up missed: then no row of the record stands and a write under the key inserts. A till,
 // resolved without a look-up, always says no.
 Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const json::Value& record,
+                                       std::string_view given_key, bool* none_found = nullptr);
+// The same of a record given by its names (record_names), for a writer that read them itself.
+Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const RecordNames& names,
                                        std::string_view given_key, bool* none_found = nullptr);
 
 }  // namespace velto::ledger

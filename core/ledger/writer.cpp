@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -161,6 +165,20 @@ class Binder {
       error_ = std::move(r.error());
     }
   }
+  // Text the caller keeps alive and unchanged until the statement is released: read in place.
+  void in_place(std::string_view v) {
+    if (!ok_) return;
+    auto r = st_.bind_in_place(++idx_, v);
+    if (!r) {
+      ok_ = false;
+      error_ = std::move(r.error());
+    }
+  }
+  void in_place(const std::string& v) { in_place(std::string_view(v)); }
+  void in_place(std::optional<std::string_view> v) {
+    if (v) in_place(*v);
+    else (*this)(std::nullopt);
+  }
   bool ok() const { return ok_; }
   const sqlite::DbError& error() const { return error_; }
 
@@ -223,19 +241,20 @@ void bind_server_order_columns(Binder& b, const ServerOrderRow& o) {
     if (!v) return std::nullopt;
     return std::string_view(*v);
   };
-  b(text(o.id));
-  b(text(o.order_ref));
-  b(std::string_view(o.branch_id ? *o.branch_id : std::string()));
-  b(std::string_view(o.till_id));
-  b(std::string_view(o.status));
-  b(std::string_view(o.payment_method ? *o.payment_method : std::string()));
+  // The order outlives the statement: its texts are read in place.
+  b.in_place(text(o.id));
+  b.in_place(text(o.order_ref));
+  b.in_place(o.branch_id ? std::string_view(*o.branch_id) : std::string_view());
+  b.in_place(std::string_view(o.till_id));
+  b.in_place(std::string_view(o.status));
+  b.in_place(o.payment_method ? std::string_view(*o.payment_method) : std::string_view());
   b(o.total_amount);
   b(o.tip_amount.value_or(0));
   b(o.tip_is_cash);
-  b(text(o.tip_payment_method));
-  b(std::string_view(o.created_at));
+  b.in_place(text(o.tip_payment_method));
+  b.in_place(std::string_view(o.created_at));
   b(o.order_number);
-  b(text(o.device_code));
+  b.in_place(text(o.device_code));
 }
 
 // A payment leg as stored: method, amount, cash flag.
@@ -268,6 +287,28 @@ Result<bool> legs_unchanged(LedgerConn db, const std::string& okey, const std::v
 
 // `absent`: the order row did not stand before this write, so it has no legs to compare or delete
 // (they are its foreign key's children).
+// The most payment legs one statement inserts.
+constexpr std::size_t kLegsInOne = 4;
+
+// The insert of `n` legs (1 to kLegsInOne), bound as okey, idx, method, amount, is_cash for each.
+const std::string& insert_legs_sql(std::size_t n) {
+  static const auto all = [] {
+    std::array<std::string, kLegsInOne> t;
+    for (std::size_t k = 0; k < kLegsInOne; ++k) {
+      std::string sql = "INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES";
+      for (std::size_t i = 0; i <= k; ++i) {
+        const std::size_t p = i * 5;
+        if (i > 0) sql += ",";
+        sql += "(?" + std::to_string(p + 1) + ",?" + std::to_string(p + 2) + ",?" + std::to_string(p + 3) + ",?" +
+               std::to_string(p + 4) + ",?" + std::to_string(p + 5) + ")";
+      }
+      t[k] = std::move(sql);
+    }
+    return t;
+  }();
+  return all[n - 1];
+}
+
 Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, const ServerOrderRow& order,
                                        bool absent) {
   if (!absent) {
@@ -285,13 +326,29 @@ Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, c
       return fail(sqlite::to_velto_error(r.error()));
   }
   if (!order.payment_legs) return {};
-  std::int64_t idx = 0;
-  for (const api::PaymentLeg& leg : *order.payment_legs) {
-    const std::optional<bool> is_cash = leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt;
-    auto r = db.conn.execute("INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)",
-                             okey, idx, std::string_view(leg.method), std::int64_t{leg.amount}, is_cash);
-    if (!r) return fail(sqlite::to_velto_error(r.error()));
-    ++idx;
+  // The legs go in a few to a statement (a sale has one or two), in their order: one step for them
+  // where a statement each took one a leg. The key and the order outlive the statement: their
+  // texts are read in place.
+  const std::vector<api::PaymentLeg>& legs = *order.payment_legs;
+  for (std::size_t from = 0; from < legs.size(); from += kLegsInOne) {
+    const std::size_t n = std::min(kLegsInOne, legs.size() - from);
+    auto st = db.conn.prepare_cached(insert_legs_sql(n));
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    Binder b(*st);
+    for (std::size_t i = from; i < from + n; ++i) {
+      const api::PaymentLeg& leg = legs[i];
+      b.in_place(okey);
+      b(static_cast<std::int64_t>(i));
+      b.in_place(leg.method);
+      b(std::int64_t{leg.amount});
+      b(leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt);
+    }
+    if (!b.ok()) return fail(sqlite::to_velto_error(b.error()));
+    for (;;) {
+      auto step = st->step();
+      if (!step) return fail(sqlite::to_velto_error(step.error()));
+      if (*step == sqlite::Step::done) break;
+    }
   }
   return {};
 }
@@ -399,16 +456,43 @@ std::optional<NamedServerOrder> read_named_server_order_canonical(std::string_vi
   if (!read) return std::nullopt;
   // Keys of a canonical text are given once each, so every naming member is the one value the
   // text holds under its key; a string read into the order is the same string as a value.
-  std::vector<json::Object::Member> names;
-  names.reserve(5);
-  if (read->id) names.emplace_back("id", json::Value(*read->id));
-  if (read->idempotency_key) names.emplace_back("idempotency_key", std::move(*read->idempotency_key));
-  if (read->open_ticket_id) names.emplace_back("open_ticket_id", std::move(*read->open_ticket_id));
-  if (read->order_ref) names.emplace_back("order_ref", json::Value(*read->order_ref));
-  if (read->seq) names.emplace_back("seq", std::move(*read->seq));
-  NamedServerOrder out{std::move(static_cast<ServerOrderRow&>(*read)),
-                       json::Value(json::Object::from_members(std::move(names)))};
+  std::optional<NamedServerOrder> out(std::in_place);  // made where it is returned: the order moved once
+  out->order = std::move(static_cast<ServerOrderRow&>(*read));
+  out->idempotency_key = std::move(read->idempotency_key);
+  out->open_ticket_id = std::move(read->open_ticket_id);
+  out->seq = std::move(read->seq);
   return out;
+}
+
+namespace {
+
+// json_text of a member held apart: a non-empty string, else none.
+std::optional<std::string_view> member_text(const std::optional<json::Value>& v) {
+  const std::string* s = v ? v->as_string() : nullptr;
+  if (s == nullptr || s->empty()) return std::nullopt;
+  return std::string_view(*s);
+}
+std::optional<std::string_view> member_text(const std::optional<std::string>& v) {
+  if (!v || v->empty()) return std::nullopt;
+  return std::string_view(*v);
+}
+
+}  // namespace
+
+RecordNames NamedServerOrder::names() const {
+  return RecordNames{member_text(idempotency_key), member_text(order.id), member_text(open_ticket_id),
+                     member_text(order.order_ref)};
+}
+
+std::optional<std::string> NamedServerOrder::client_key() const {
+  if (auto k = member_text(idempotency_key)) return std::string(*k);
+  if (auto id = member_text(order.id)) return std::string(*id);
+  return std::nullopt;
+}
+
+std::int64_t NamedServerOrder::feed_seq() const {
+  if (!seq || !seq->is_i64()) return 0;
+  return seq->as_i64().value_or(0);
 }
 
 namespace {
@@ -472,12 +556,13 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
                                const json::Value& record, LedgerWriteOrigin origin,
                                const std::optional<json::Value>& server_version, const ServerOrderRow* order,
                                bool resolved = false, std::optional<std::string_view> raw_text = std::nullopt,
-                               bool absent = false) {
+                               bool absent = false, std::string* owned_key = nullptr) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return fail(VeltoError::internal("ledger: no table for type " + std::string(type_word)));
 
   bool none_found = false;
-  auto key = resolved ? Result<std::string>(std::string(given_key))
+  // A resolved key the caller hands over (`owned_key`, holding `given_key`) is taken, not copied.
+  auto key = resolved ? Result<std::string>(owned_key != nullptr ? std::move(*owned_key) : std::string(given_key))
                       : ledger_resolve_key(db, type_word, record, given_key, &none_found);
   if (!key) return key;
   if (!resolved) absent = none_found;
@@ -492,14 +577,15 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
     auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind, keep_indexed));
     if (!st) return fail(sqlite::to_velto_error(st.error()));
     Binder b(*st);
-    b(*key);
+    // The key, the order and the given text outlive the statement: read in place.
+    b.in_place(*key);
     if (order != nullptr) bind_server_order_columns(b, *order);
     else bind_data_columns(b, *kind, record, origin);
-    if (raw_text) b(*raw_text);
+    if (raw_text) b.in_place(*raw_text);
     else b(json::to_string(record));
     if (server_version) b(json::to_string(*server_version));
     else b(std::nullopt);
-    b(origin_word(origin.kind));
+    b.in_place(origin_word(origin.kind));
     b(db.now_ms());
     b(origin.kind == Kind::server_feed ? origin.seq : std::int64_t{0});
     b(origin.kind == Kind::server_acked ? std::int64_t{1} : std::int64_t{0});
@@ -548,13 +634,14 @@ Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view r
   return upsert_row(db, kOrder, resolved_key, record, origin, std::nullopt, &order, true, std::nullopt, absent);
 }
 
-Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string_view resolved_key,
+Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string resolved_key,
                                                     const ServerOrderRow& order, std::string_view canonical_text,
                                                     LedgerWriteOrigin origin, bool absent) {
   if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
   // The record is not read past `order` for a server order: its text goes in as given.
   static const json::Value kUnread;
-  return upsert_row(db, kOrder, resolved_key, kUnread, origin, std::nullopt, &order, true, canonical_text, absent);
+  return upsert_row(db, kOrder, resolved_key, kUnread, origin, std::nullopt, &order, true, canonical_text, absent,
+                    &resolved_key);
 }
 
 }  // namespace velto::ledger

@@ -36,6 +36,7 @@
 #include "base/error.h"
 #include "base/json/json.h"
 #include "base/json/value.h"
+#include "core/ledger/resolve.h"
 #include "core/ledger/rows.h"
 
 namespace velto::ledger {
@@ -113,7 +114,16 @@ std::optional<ServerOrderRow> read_server_order_row_read_text(std::string_view t
 // shown to be in canonical form (json::is_canonical): none where the order does not read.
 struct NamedServerOrder {
   ServerOrderRow order;
-  json::Value names;
+  // The naming members the order does not hold as its own fields, as the text gives them.
+  std::optional<json::Value> idempotency_key;
+  std::optional<json::Value> open_ticket_id;
+  std::optional<json::Value> seq;
+
+  // What the resolution reads of the record (record_names of its parsed value), viewing into this.
+  RecordNames names() const;
+  // ledger_client_key(kOrder, ...) and feed_row_seq of the record's parsed value.
+  std::optional<std::string> client_key() const;
+  std::int64_t feed_seq() const;
 };
 // `members`, when given, are the spans json::canonical_value_end kept of this very text: the
 // members the order does not keep are then jumped, not scanned.
@@ -151,7 +161,7 @@ Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view r
 
 // ledger_upsert_server_order of a record given as its canonical text (what json::to_string prints
 // of it: compact, keys in byte order), stored as it stands; `order` was read from the same record.
-Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string_view resolved_key,
+Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string resolved_key,
                                                     const ServerOrderRow& order, std::string_view canonical_text,
                                                     LedgerWriteOrigin origin, bool absent = false);
 

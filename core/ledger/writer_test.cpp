@@ -216,12 +216,13 @@ TEST(NamedServerOrderTest, OnePassReadAgreesWithReadingOrderAndNamesApart) {
     ASSERT_TRUE(named) << text;
     EXPECT_EQ(named->order, read_server_order_row_read_text(text)) << text;
     const json::Value apart = json::parse_members_of_read_text(text, kNames).value();
-    for (std::string_view name : kNames) {
-      EXPECT_EQ(json_text(named->names, name), json_text(apart, name)) << name << " of " << text;
-      EXPECT_EQ(json_int(named->names, name), json_int(apart, name)) << name << " of " << text;
-    }
-    EXPECT_EQ(ledger_client_key(kOrder, named->names), ledger_client_key(kOrder, apart)) << text;
-    EXPECT_EQ(feed_row_seq(named->names), feed_row_seq(apart)) << text;
+    const RecordNames names = named->names();
+    EXPECT_EQ(names.client, json_text(apart, "idempotency_key")) << text;
+    EXPECT_EQ(names.server_id, json_text(apart, "id")) << text;
+    EXPECT_EQ(names.open_ticket, json_text(apart, "open_ticket_id")) << text;
+    EXPECT_EQ(names.order_ref, json_text(apart, "order_ref")) << text;
+    EXPECT_EQ(named->client_key(), ledger_client_key(kOrder, apart)) << text;
+    EXPECT_EQ(named->feed_seq(), feed_row_seq(apart)) << text;
   }
   // An order that does not read (a total in words, no till) reads as none either way.
   for (const char* text : {R"({"created_at":"x","status":"s","till_id":"T","total_amount":"ten"})",

@@ -52,6 +52,7 @@ class PageWriter {
     auto stored = conn_.query_optional<std::optional<std::string>>(
         "SELECT window_from FROM sync_streams WHERE stream=?1", stream());
     if (!stored) return fail(db_error(stored.error()));
+    ctx_.holds = &holds_;
     ctx_.cursor = page_.next;
     ctx_.now = now_ms_;
     if (*stored && **stored) ctx_.stored_window_start = rfc3339(***stored);
@@ -76,7 +77,6 @@ class PageWriter {
     // The page's own list, not a copy of it (a copy would duplicate every decoded row).
     static const std::vector<api::PullChange> kNoChanges;
     for (const auto& change : page_.changes ? *page_.changes : kNoChanges) {
-      const std::string id = change.id.to_string();
       const bool removal = change.removal();
       if (auto table = ledger::ledger_table_for(change.type)) {
         if (!removal) {
@@ -89,6 +89,7 @@ class PageWriter {
           }
           continue;
         }
+        const std::string id = change.id.to_string();
         if (auto r = store::sync_tombstone_put_server(conn_, in_.branch_id, change.type, id, change.seq, now_ms_); !r)
           return r;
         std::string sql = "SELECT " + std::string(table->key_column) + " FROM " + std::string(table->table);
@@ -109,6 +110,7 @@ class PageWriter {
         }
         continue;
       }
+      const std::string id = change.id.to_string();
       const bool held = in_.held.contains(change.type, id);
       if (!removal) {
         // The row is kept as its canonical text; only a staff drink, which the ledger mirrors, is
@@ -329,6 +331,7 @@ class PageWriter {
   const PageApply& in_;
   const api::PullResponse& page_;
   std::vector<std::string>& views_;
+  ledger::PageOutboxHolds holds_;
   ledger::FeedApplyContext ctx_;
   std::uint32_t count_ = 0;
 };
