@@ -399,12 +399,19 @@ Result<std::uint32_t> count_on(sqlite::Connection& conn, std::string_view sql, c
   return cut_count(*n);
 }
 
+// Whether the item `entry` depends on still waits, is on its way or is dead.
+Result<bool> dependency_holds_back(sqlite::Connection& conn, const OutboxEntry& entry) {
+  if (!entry.depends_on_seq) return false;
+  auto status = conn.query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", *entry.depends_on_seq);
+  if (!status) return fail(sqlite::to_velto_error(status.error()));
+  return *status && (**status == "dead" || **status == "pending" || **status == "inflight");
+}
+
 Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry, bool count_inflight = true,
                               bool dependency = true) {
-  if (dependency && entry.depends_on_seq) {
-    auto status = conn.query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", *entry.depends_on_seq);
-    if (!status) return fail(sqlite::to_velto_error(status.error()));
-    if (*status && (**status == "dead" || **status == "pending" || **status == "inflight")) return true;
+  if (dependency) {
+    auto held = dependency_holds_back(conn, entry);
+    if (!held || *held) return held;
   }
   if (!entry.till_id) return false;
   // Waiting or in flight, or a dead opening of the till: one seek on (till_id, status, seq) per
@@ -428,10 +435,9 @@ Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry
 // The drain's check of a batch item, whose inflight marks are written once the batch is filled:
 // see outbox_till_blockers_in_batch.
 Result<bool> batch_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry, const BatchTillCheck& check) {
-  if (entry.depends_on_seq && !check.dependency_acked) {
-    auto status = conn.query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", *entry.depends_on_seq);
-    if (!status) return fail(sqlite::to_velto_error(status.error()));
-    if (*status && (**status == "dead" || **status == "pending" || **status == "inflight")) return true;
+  if (!check.dependency_acked) {
+    auto held = dependency_holds_back(conn, entry);
+    if (!held || *held) return held;
   }
   if (!entry.till_id) return false;
   if (!check.batch_last && check.any_inflight && check.any_dead_opening) {
