@@ -863,23 +863,25 @@ def ui_record_order(m):
     return out
 
 
-def ui_property(m, f):
+def ui_property(m, record, f):
     """The Q_PROPERTY line of a field and, for an optional, an enumeration or a list of records, its
-    reader."""
+    reader: its line in the record and, for a reader that builds a QVariant, its definition in the
+    record's group source. Defined in the header, those would instantiate QVariant's templates for
+    each type in every file that includes it (about half a second of each compile)."""
     name, t = ui_member(f[0]), f[1]
     prop = ui_qml_name(f)
     if t.startswith("opt<"):
-        return (f"  Q_PROPERTY(QVariant {prop} READ qml_{name})\n",
-                f"  QVariant qml_{name}() const {{ return {name} ? qml_value(*{name}) : QVariant(); }}\n")
+        return (f"  Q_PROPERTY(QVariant {prop} READ qml_{name})\n", f"  QVariant qml_{name}() const;\n",
+                f"QVariant {record}::qml_{name}() const {{ return {name} ? qml_value(*{name}) : QVariant(); }}\n")
     if t in m.enums:
         return (f"  Q_PROPERTY(int {prop} READ qml_{name})\n",
-                f"  int qml_{name}() const {{ return static_cast<int>({name}); }}\n")
+                f"  int qml_{name}() const {{ return static_cast<int>({name}); }}\n", "")
     if t.startswith("list<") and t[5:-1] in m.records:
         # An array of records: a property of the list's own type would compile the list's
         # meta-type, for every record type listed somewhere.
-        return (f"  Q_PROPERTY(QVariantList {prop} READ qml_{name})\n",
-                f"  QVariantList qml_{name}() const {{ return qml_list({name}); }}\n")
-    return (f"  Q_PROPERTY({ui_cpp(m, t)} {prop} MEMBER {name})\n", "")
+        return (f"  Q_PROPERTY(QVariantList {prop} READ qml_{name})\n", f"  QVariantList qml_{name}() const;\n",
+                f"QVariantList {record}::qml_{name}() const {{ return qml_list({name}); }}\n")
+    return (f"  Q_PROPERTY({ui_cpp(m, t)} {prop} MEMBER {name})\n", "", "")
 
 
 def ui_qml_name(f):
@@ -960,13 +962,14 @@ def gen_ui_records(m, words):
     for rec in ui_record_order(m):
         name = rec["name"]
         c = part(name)
-        props, readers = [], []
+        props, readers, bodies = [], [], []
         for f in rec["fields"]:
             if (name, f[0]) in UI_SECRET_FIELDS or ui_qml_name(f) not in words:
                 continue
-            p, rd = ui_property(m, f)
+            p, rd, body = ui_property(m, name, f)
             props.append(p)
             readers.append(rd)
+            bodies.append(body)
         if props:
             h.append(f"struct {name} {{\n  Q_GADGET\n")
             h += props
@@ -978,6 +981,9 @@ def gen_ui_records(m, words):
         h += [r for r in readers if r]
         h.append(f"  bool operator==(const {name}&) const = default;\n}};\n")
         h.append(f"void put(WireWriter& w, const {name}& v);\nbool get(WireReader& r, {name}& v);\n\n")
+        if any(bodies):
+            c.append("\n")
+            c += [b for b in bodies if b]
         unused = "" if rec["fields"] else "[[maybe_unused]] "
         c.append(f"\nvoid put({unused}WireWriter& w, {unused}const {name}& v) {{\n")
         for f in rec["fields"]:

@@ -91,7 +91,7 @@ struct AddonItemView {
   qint64 default_price{};
   bool is_active{};
   QList<AddonIngredientView> ingredients{};
-  QVariantList qml_ingredients() const { return qml_list(ingredients); }
+  QVariantList qml_ingredients() const;
   bool operator==(const AddonItemView&) const = default;
 };
 void put(WireWriter& w, const AddonItemView& v);
@@ -119,7 +119,7 @@ struct AddonSlotView {
   bool is_required{};
   qint32 min_selections{};
   std::optional<qint32> max_selections{};
-  QVariant qml_label() const { return label ? qml_value(*label) : QVariant(); }
+  QVariant qml_label() const;
   bool operator==(const AddonSlotView&) const = default;
 };
 void put(WireWriter& w, const AddonSlotView& v);
@@ -185,8 +185,8 @@ struct ApprovalView {
   std::optional<qint64> amount_minor{};
   std::optional<qint64> value_minor{};
   std::optional<qint64> percent_bps{};
-  QVariant qml_amount_minor() const { return amount_minor ? qml_value(*amount_minor) : QVariant(); }
-  QVariant qml_percent_bps() const { return percent_bps ? qml_value(*percent_bps) : QVariant(); }
+  QVariant qml_amount_minor() const;
+  QVariant qml_percent_bps() const;
   bool operator==(const ApprovalView&) const = default;
 };
 void put(WireWriter& w, const ApprovalView& v);
@@ -204,7 +204,7 @@ struct AssetSyncView {
   quint64 bytes_done{};
   quint64 bytes_total{};
   std::optional<QString> last_error{};
-  QVariant qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+  QVariant qml_last_error() const;
   bool operator==(const AssetSyncView&) const = default;
 };
 void put(WireWriter& w, const AssetSyncView& v);
@@ -228,7 +228,7 @@ struct ManagerActionView {
   QString author_id{};
   QString occurred_at{};
   std::optional<qint64> amount_minor{};
-  QVariant qml_amount_minor() const { return amount_minor ? qml_value(*amount_minor) : QVariant(); }
+  QVariant qml_amount_minor() const;
   bool operator==(const ManagerActionView&) const = default;
 };
 void put(WireWriter& w, const ManagerActionView& v);
@@ -243,7 +243,7 @@ struct BatchAuthorizeView {
   QList<QString> cleared{};
   QList<ManagerActionView> left{};
   QString summary{};
-  QVariantList qml_left() const { return qml_list(left); }
+  QVariantList qml_left() const;
   bool operator==(const BatchAuthorizeView&) const = default;
 };
 void put(WireWriter& w, const BatchAuthorizeView& v);
@@ -260,8 +260,8 @@ struct BillDiscountPreview {
   std::optional<QString> preset_id{};
   qint64 amount_minor{};
   std::optional<qint64> percent_bps{};
-  QVariant qml_preset_id() const { return preset_id ? qml_value(*preset_id) : QVariant(); }
-  QVariant qml_percent_bps() const { return percent_bps ? qml_value(*percent_bps) : QVariant(); }
+  QVariant qml_preset_id() const;
+  QVariant qml_percent_bps() const;
   bool operator==(const BillDiscountPreview&) const = default;
 };
 void put(WireWriter& w, const BillDiscountPreview& v);
@@ -291,7 +291,7 @@ struct BookingView {
   QList<QString> table_labels{};
   bool needs_table{};
   QString source{};
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  QVariant qml_notes() const;
   bool operator==(const BookingView&) const = default;
 };
 void put(WireWriter& w, const BookingView& v);
@@ -315,8 +315,8 @@ struct BranchOpenTillView {
   QString opened_at{};
   bool this_device{};
   QString source{};
-  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
-  QVariant qml_device_label() const { return device_label ? qml_value(*device_label) : QVariant(); }
+  QVariant qml_device_code() const;
+  QVariant qml_device_label() const;
   bool operator==(const BranchOpenTillView&) const = default;
 };
 void put(WireWriter& w, const BranchOpenTillView& v);
@@ -344,7 +344,7 @@ struct BranchView {
   QString name{};
   bool active{};
   std::optional<QString> detail{};
-  QVariant qml_detail() const { return detail ? qml_value(*detail) : QVariant(); }
+  QVariant qml_detail() const;
   bool operator==(const BranchView&) const = default;
 };
 void put(WireWriter& w, const BranchView& v);
@@ -378,9 +378,9 @@ struct ComboPickInput {
   QList<AddonSelection> addons{};
   QList<QString> optional_field_ids{};
   std::optional<QString> notes{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariantList qml_addons() const;
+  QVariant qml_notes() const;
   bool operator==(const ComboPickInput&) const = default;
 };
 void put(WireWriter& w, const ComboPickInput& v);
@@ -417,10 +417,10 @@ struct CartChangeInput {
   QString combo_id{};
   QList<ComboPickInput> picks{};
   int qml_kind() const { return static_cast<int>(kind); }
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
-  QVariantList qml_picks() const { return qml_list(picks); }
+  QVariant qml_size_label() const;
+  QVariantList qml_addons() const;
+  QVariant qml_notes() const;
+  QVariantList qml_picks() const;
   bool operator==(const CartChangeInput&) const = default;
 };
 void put(WireWriter& w, const CartChangeInput& v);
@@ -440,10 +440,10 @@ struct CartDiscountView {
   std::optional<qint64> percent_bps{};
   qint64 amount_off_minor{};
   std::optional<QString> approval_text{};
-  QVariant qml_preset_id() const { return preset_id ? qml_value(*preset_id) : QVariant(); }
-  QVariant qml_manual_amount_minor() const { return manual_amount_minor ? qml_value(*manual_amount_minor) : QVariant(); }
-  QVariant qml_percent_bps() const { return percent_bps ? qml_value(*percent_bps) : QVariant(); }
-  QVariant qml_approval_text() const { return approval_text ? qml_value(*approval_text) : QVariant(); }
+  QVariant qml_preset_id() const;
+  QVariant qml_manual_amount_minor() const;
+  QVariant qml_percent_bps() const;
+  QVariant qml_approval_text() const;
   bool operator==(const CartDiscountView&) const = default;
 };
 void put(WireWriter& w, const CartDiscountView& v);
@@ -467,8 +467,8 @@ struct KitchenSlipItem {
   std::optional<QString> combo_label{};
   QList<QString> recipe{};
   QList<QString> steps{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariant qml_note() const;
   bool operator==(const KitchenSlipItem&) const = default;
 };
 void put(WireWriter& w, const KitchenSlipItem& v);
@@ -488,9 +488,9 @@ struct KitchenSlip {
   QList<QString> notes{};
   QList<KitchenSlipItem> items{};
   std::optional<QString> service_mode{};
-  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
-  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
-  QVariantList qml_items() const { return qml_list(items); }
+  QVariant qml_table_label() const;
+  QVariant qml_ticket_ref() const;
+  QVariantList qml_items() const;
   bool operator==(const KitchenSlip&) const = default;
 };
 void put(WireWriter& w, const KitchenSlip& v);
@@ -522,8 +522,8 @@ struct CartKitchenChit {
   std::optional<QString> kitchen_note{};
   QByteArray bytes{};
   QList<ChitLineView> lines{};
-  QVariant qml_kitchen_note() const { return kitchen_note ? qml_value(*kitchen_note) : QVariant(); }
-  QVariantList qml_lines() const { return qml_list(lines); }
+  QVariant qml_kitchen_note() const;
+  QVariantList qml_lines() const;
   bool operator==(const CartKitchenChit&) const = default;
 };
 void put(WireWriter& w, const CartKitchenChit& v);
@@ -541,10 +541,10 @@ struct ChitPrinterTarget {
   std::optional<QString> printer_host{};
   std::optional<quint16> printer_port{};
   std::optional<QString> printer_brand{};
-  QVariant qml_station_name() const { return station_name ? qml_value(*station_name) : QVariant(); }
-  QVariant qml_printer_host() const { return printer_host ? qml_value(*printer_host) : QVariant(); }
-  QVariant qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
-  QVariant qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
+  QVariant qml_station_name() const;
+  QVariant qml_printer_host() const;
+  QVariant qml_printer_port() const;
+  QVariant qml_printer_brand() const;
   bool operator==(const ChitPrinterTarget&) const = default;
 };
 void put(WireWriter& w, const ChitPrinterTarget& v);
@@ -560,7 +560,7 @@ struct CartLineChit {
   QList<ChitLineView> lines{};
   QByteArray bytes{};
   ChitPrinterTarget target{};
-  QVariantList qml_lines() const { return qml_list(lines); }
+  QVariantList qml_lines() const;
   bool operator==(const CartLineChit&) const = default;
 };
 void put(WireWriter& w, const CartLineChit& v);
@@ -618,10 +618,10 @@ struct CartPartView {
   QList<CartAddonView> addons{};
   QList<CartOptionalView> optionals{};
   std::optional<QString> notes{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
-  QVariantList qml_optionals() const { return qml_list(optionals); }
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariantList qml_addons() const;
+  QVariantList qml_optionals() const;
+  QVariant qml_notes() const;
   bool operator==(const CartPartView&) const = default;
 };
 void put(WireWriter& w, const CartPartView& v);
@@ -662,14 +662,14 @@ struct CartLineView {
   QList<CartPartView> parts{};
   qint64 deal_cut_minor{};
   std::optional<QString> deal_name{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
-  QVariantList qml_optionals() const { return qml_list(optionals); }
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
-  QVariant qml_kitchen_note() const { return kitchen_note ? qml_value(*kitchen_note) : QVariant(); }
-  QVariant qml_staff_drink() const { return staff_drink ? qml_value(*staff_drink) : QVariant(); }
-  QVariantList qml_parts() const { return qml_list(parts); }
-  QVariant qml_deal_name() const { return deal_name ? qml_value(*deal_name) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariantList qml_addons() const;
+  QVariantList qml_optionals() const;
+  QVariant qml_notes() const;
+  QVariant qml_kitchen_note() const;
+  QVariant qml_staff_drink() const;
+  QVariantList qml_parts() const;
+  QVariant qml_deal_name() const;
   bool operator==(const CartLineView&) const = default;
 };
 void put(WireWriter& w, const CartLineView& v);
@@ -693,12 +693,12 @@ struct CartMeta {
   std::optional<QString> started_at{};
   std::optional<qint32> covers{};
   std::optional<QString> customer_id{};
-  QVariant qml_booking_id() const { return booking_id ? qml_value(*booking_id) : QVariant(); }
-  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
-  QVariant qml_guest_name() const { return guest_name ? qml_value(*guest_name) : QVariant(); }
-  QVariant qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
-  QVariant qml_covers() const { return covers ? qml_value(*covers) : QVariant(); }
-  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+  QVariant qml_booking_id() const;
+  QVariant qml_table_label() const;
+  QVariant qml_guest_name() const;
+  QVariant qml_started_at() const;
+  QVariant qml_covers() const;
+  QVariant qml_customer_id() const;
   bool operator==(const CartMeta&) const = default;
 };
 void put(WireWriter& w, const CartMeta& v);
@@ -772,9 +772,9 @@ struct CartView {
   QList<AppliedDealView> applied_deals{};
   QList<QString> deal_notices{};
   QList<QString> staff_drink_notices{};
-  QVariantList qml_lines() const { return qml_list(lines); }
-  QVariantList qml_deal_suggestions() const { return qml_list(deal_suggestions); }
-  QVariantList qml_applied_deals() const { return qml_list(applied_deals); }
+  QVariantList qml_lines() const;
+  QVariantList qml_deal_suggestions() const;
+  QVariantList qml_applied_deals() const;
   bool operator==(const CartView&) const = default;
 };
 void put(WireWriter& w, const CartView& v);
@@ -857,7 +857,7 @@ struct ReconciliationLineView {
   std::optional<qint64> declared_amount_minor{};
   std::optional<QString> note{};
   bool changed_after_close{};
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_note() const;
   bool operator==(const ReconciliationLineView&) const = default;
 };
 void put(WireWriter& w, const ReconciliationLineView& v);
@@ -954,15 +954,15 @@ struct TillReportView {
   bool opened_while_another_open{};
   QString verification{};
   QList<SpotViewLineView> spot_views{};
-  QVariant qml_opening_cash_original_minor() const { return opening_cash_original_minor ? qml_value(*opening_cash_original_minor) : QVariant(); }
-  QVariant qml_opening_cash_edit_reason() const { return opening_cash_edit_reason ? qml_value(*opening_cash_edit_reason) : QVariant(); }
-  QVariant qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
-  QVariantList qml_cash_lines() const { return qml_list(cash_lines); }
-  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
-  QVariant qml_order_number_first() const { return order_number_first ? qml_value(*order_number_first) : QVariant(); }
-  QVariant qml_order_number_last() const { return order_number_last ? qml_value(*order_number_last) : QVariant(); }
-  QVariantList qml_reconciliation_lines() const { return qml_list(reconciliation_lines); }
-  QVariant qml_old_bills_at_close() const { return old_bills_at_close ? qml_value(*old_bills_at_close) : QVariant(); }
+  QVariant qml_opening_cash_original_minor() const;
+  QVariant qml_opening_cash_edit_reason() const;
+  QVariant qml_closing_cash_declared_minor() const;
+  QVariantList qml_cash_lines() const;
+  QVariant qml_device_code() const;
+  QVariant qml_order_number_first() const;
+  QVariant qml_order_number_last() const;
+  QVariantList qml_reconciliation_lines() const;
+  QVariant qml_old_bills_at_close() const;
   bool operator==(const TillReportView&) const = default;
 };
 void put(WireWriter& w, const TillReportView& v);
@@ -997,8 +997,8 @@ struct CashSpotView {
   qint64 expected_cash_minor{};
   QList<CloseTillMethodView> methods{};
   QList<SpotViewLineView> lines{};
-  QVariantList qml_methods() const { return qml_list(methods); }
-  QVariantList qml_lines() const { return qml_list(lines); }
+  QVariantList qml_methods() const;
+  QVariantList qml_lines() const;
   bool operator==(const CashSpotView&) const = default;
 };
 void put(WireWriter& w, const CashSpotView& v);
@@ -1035,7 +1035,7 @@ struct CategoryView {
   std::optional<QString> image_url{};
   bool is_active{};
   qint32 display_order{};
-  QVariant qml_image_url() const { return image_url ? qml_value(*image_url) : QVariant(); }
+  QVariant qml_image_url() const;
   bool operator==(const CategoryView&) const = default;
 };
 void put(WireWriter& w, const CategoryView& v);
@@ -1074,10 +1074,10 @@ struct CheckoutInput {
   QList<CheckoutRedemption> redemptions{};
   bool dine_in{};
   std::optional<QString> customer_id{};
-  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
-  QVariantList qml_redemptions() const { return qml_list(redemptions); }
-  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+  QVariant qml_customer_name() const;
+  QVariant qml_note() const;
+  QVariantList qml_redemptions() const;
+  QVariant qml_customer_id() const;
   bool operator==(const CheckoutInput&) const = default;
 };
 void put(WireWriter& w, const CheckoutInput& v);
@@ -1123,7 +1123,7 @@ struct HeldLeftOpenView {
   qint64 item_count{};
   qint64 total_minor{};
   bool is_current_cart{};
-  QVariant qml_started_by() const { return started_by ? qml_value(*started_by) : QVariant(); }
+  QVariant qml_started_by() const;
   bool operator==(const HeldLeftOpenView&) const = default;
 };
 void put(WireWriter& w, const HeldLeftOpenView& v);
@@ -1142,7 +1142,7 @@ struct ClosePreflightView {
   QList<HeldLeftOpenView> held{};
   QString title{};
   QString body{};
-  QVariantList qml_held() const { return qml_list(held); }
+  QVariantList qml_held() const;
   bool operator==(const ClosePreflightView&) const = default;
 };
 void put(WireWriter& w, const ClosePreflightView& v);
@@ -1168,7 +1168,7 @@ struct CloseTillOutcomeView {
   bool queued{};
   QList<ReconciliationLineView> lines{};
   std::optional<LastTillWarningView> last_till_warning{};
-  QVariantList qml_lines() const { return qml_list(lines); }
+  QVariantList qml_lines() const;
   bool operator==(const CloseTillOutcomeView&) const = default;
 };
 void put(WireWriter& w, const CloseTillOutcomeView& v);
@@ -1199,7 +1199,7 @@ struct TillView {
   std::optional<QString> device_code{};
   QString verification{};
   bool opened_while_another_open{};
-  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  QVariant qml_device_code() const;
   bool operator==(const TillView&) const = default;
 };
 void put(WireWriter& w, const TillView& v);
@@ -1218,7 +1218,7 @@ struct CloseTillPreviewView {
   std::optional<LastTillWarningView> last_till_warning{};
   bool server_report_current{};
   bool blind{};
-  QVariantList qml_methods() const { return qml_list(methods); }
+  QVariantList qml_methods() const;
   bool operator==(const CloseTillPreviewView&) const = default;
 };
 void put(WireWriter& w, const CloseTillPreviewView& v);
@@ -1265,9 +1265,9 @@ struct ComboChoiceDetail {
   bool needs_choice{};
   bool available{};
   std::optional<QString> reason{};
-  QVariant qml_image() const { return image ? qml_value(*image) : QVariant(); }
-  QVariantList qml_sizes() const { return qml_list(sizes); }
-  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  QVariant qml_image() const;
+  QVariantList qml_sizes() const;
+  QVariant qml_reason() const;
   bool operator==(const ComboChoiceDetail&) const = default;
 };
 void put(WireWriter& w, const ComboChoiceDetail& v);
@@ -1288,7 +1288,7 @@ struct ComboSlotDetail {
   std::optional<QString> default_item_id{};
   std::optional<QString> default_size_label{};
   QList<ComboChoiceDetail> choices{};
-  QVariantList qml_choices() const { return qml_list(choices); }
+  QVariantList qml_choices() const;
   bool operator==(const ComboSlotDetail&) const = default;
 };
 void put(WireWriter& w, const ComboSlotDetail& v);
@@ -1314,9 +1314,9 @@ struct ComboDetail {
   bool sellable{};
   std::optional<QString> reason{};
   QList<ComboSlotDetail> slots_{};
-  QVariant qml_description() const { return description ? qml_value(*description) : QVariant(); }
-  QVariant qml_image() const { return image ? qml_value(*image) : QVariant(); }
-  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  QVariant qml_description() const;
+  QVariant qml_image() const;
+  QVariant qml_reason() const;
   bool operator==(const ComboDetail&) const = default;
 };
 void put(WireWriter& w, const ComboDetail& v);
@@ -1335,9 +1335,9 @@ struct ComboDraft {
   qint64 qty{};
   std::optional<QString> notes{};
   QList<ComboPickInput> picks{};
-  QVariant qml_line_key() const { return line_key ? qml_value(*line_key) : QVariant(); }
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
-  QVariantList qml_picks() const { return qml_list(picks); }
+  QVariant qml_line_key() const;
+  QVariant qml_notes() const;
+  QVariantList qml_picks() const;
   bool operator==(const ComboDraft&) const = default;
 };
 void put(WireWriter& w, const ComboDraft& v);
@@ -1378,8 +1378,8 @@ struct ComboQuoteView {
   std::optional<QString> error_code{};
   std::optional<QString> message{};
   QList<ComboPickNeed> needs{};
-  QVariant qml_message() const { return message ? qml_value(*message) : QVariant(); }
-  QVariantList qml_needs() const { return qml_list(needs); }
+  QVariant qml_message() const;
+  QVariantList qml_needs() const;
   bool operator==(const ComboQuoteView&) const = default;
 };
 void put(WireWriter& w, const ComboQuoteView& v);
@@ -1412,8 +1412,8 @@ struct CustomerAddressView {
   QString text{};
   std::optional<QString> notes{};
   qint32 use_count{};
-  QVariant qml_label() const { return label ? qml_value(*label) : QVariant(); }
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+  QVariant qml_label() const;
+  QVariant qml_notes() const;
   bool operator==(const CustomerAddressView&) const = default;
 };
 void put(WireWriter& w, const CustomerAddressView& v);
@@ -1440,11 +1440,11 @@ struct CustomerView {
   bool is_member{};
   std::optional<QString> balance_label{};
   std::optional<QString> source{};
-  QVariant qml_phone() const { return phone ? qml_value(*phone) : QVariant(); }
-  QVariant qml_phone_hint() const { return phone_hint ? qml_value(*phone_hint) : QVariant(); }
-  QVariant qml_member_id() const { return member_id ? qml_value(*member_id) : QVariant(); }
-  QVariant qml_balance_label() const { return balance_label ? qml_value(*balance_label) : QVariant(); }
-  QVariant qml_source() const { return source ? qml_value(*source) : QVariant(); }
+  QVariant qml_phone() const;
+  QVariant qml_phone_hint() const;
+  QVariant qml_member_id() const;
+  QVariant qml_balance_label() const;
+  QVariant qml_source() const;
   bool operator==(const CustomerView&) const = default;
 };
 void put(WireWriter& w, const CustomerView& v);
@@ -1502,7 +1502,7 @@ struct TicketLineView {
   qint32 round_number{};
   QString round_fired_at{};
   bool combo{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_size_label() const;
   bool operator==(const TicketLineView&) const = default;
 };
 void put(WireWriter& w, const TicketLineView& v);
@@ -1553,12 +1553,12 @@ struct DeliveryOrderView {
   bool is_closed{};
   std::optional<QString> customer_id{};
   bool contact_override{};
-  QVariant qml_delivery_ref() const { return delivery_ref ? qml_value(*delivery_ref) : QVariant(); }
-  QVariant qml_address_text() const { return address_text ? qml_value(*address_text) : QVariant(); }
-  QVariant qml_delivery_notes() const { return delivery_notes ? qml_value(*delivery_notes) : QVariant(); }
-  QVariant qml_payment_label() const { return payment_label ? qml_value(*payment_label) : QVariant(); }
-  QVariantList qml_lines() const { return qml_list(lines); }
-  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+  QVariant qml_delivery_ref() const;
+  QVariant qml_address_text() const;
+  QVariant qml_delivery_notes() const;
+  QVariant qml_payment_label() const;
+  QVariantList qml_lines() const;
+  QVariant qml_customer_id() const;
   bool operator==(const DeliveryOrderView&) const = default;
 };
 void put(WireWriter& w, const DeliveryOrderView& v);
@@ -1617,16 +1617,16 @@ struct DeviceConfigView {
   bool show_receipt_get_velto{};
   bool is_bound{};
   bool signed_in_before{};
-  QVariant qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
-  QVariant qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
-  QVariant qml_printer_host() const { return printer_host ? qml_value(*printer_host) : QVariant(); }
-  QVariant qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
-  QVariant qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
-  QVariant qml_printer_transport() const { return printer_transport ? qml_value(*printer_transport) : QVariant(); }
-  QVariant qml_printer_bt_address() const { return printer_bt_address ? qml_value(*printer_bt_address) : QVariant(); }
-  QVariant qml_printer_bt_name() const { return printer_bt_name ? qml_value(*printer_bt_name) : QVariant(); }
-  QVariant qml_printer_paper_dots() const { return printer_paper_dots ? qml_value(*printer_paper_dots) : QVariant(); }
-  QVariant qml_lan_hub() const { return lan_hub ? qml_value(*lan_hub) : QVariant(); }
+  QVariant qml_branch_id() const;
+  QVariant qml_branch_name() const;
+  QVariant qml_printer_host() const;
+  QVariant qml_printer_port() const;
+  QVariant qml_printer_brand() const;
+  QVariant qml_printer_transport() const;
+  QVariant qml_printer_bt_address() const;
+  QVariant qml_printer_bt_name() const;
+  QVariant qml_printer_paper_dots() const;
+  QVariant qml_lan_hub() const;
   bool operator==(const DeviceConfigView&) const = default;
 };
 void put(WireWriter& w, const DeviceConfigView& v);
@@ -1678,9 +1678,9 @@ struct DraftSwitchView {
   QString name{};
   QString started_at{};
   bool table_dropped{};
-  QVariantList qml_lines() const { return qml_list(lines); }
-  QVariant qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
-  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+  QVariantList qml_lines() const;
+  QVariant qml_table_id() const;
+  QVariant qml_table_label() const;
   bool operator==(const DraftSwitchView&) const = default;
 };
 void put(WireWriter& w, const DraftSwitchView& v);
@@ -1708,9 +1708,9 @@ struct DraftView {
   bool resumed_elsewhere{};
   bool started_by_other{};
   std::optional<QString> created_by_name{};
-  QVariant qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
-  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
-  QVariant qml_created_by_name() const { return created_by_name ? qml_value(*created_by_name) : QVariant(); }
+  QVariant qml_table_id() const;
+  QVariant qml_table_label() const;
+  QVariant qml_created_by_name() const;
   bool operator==(const DraftView&) const = default;
 };
 void put(WireWriter& w, const DraftView& v);
@@ -1781,18 +1781,18 @@ struct FloorTableStateView {
   std::optional<QString> booking_status{};
   std::optional<QString> seated_at{};
   std::optional<qint32> party_size{};
-  QVariant qml_section_id() const { return section_id ? qml_value(*section_id) : QVariant(); }
-  QVariant qml_held_order_id() const { return held_order_id ? qml_value(*held_order_id) : QVariant(); }
-  QVariant qml_held_order_name() const { return held_order_name ? qml_value(*held_order_name) : QVariant(); }
-  QVariant qml_occupied_since() const { return occupied_since ? qml_value(*occupied_since) : QVariant(); }
-  QVariant qml_booking_id() const { return booking_id ? qml_value(*booking_id) : QVariant(); }
-  QVariant qml_guest_name() const { return guest_name ? qml_value(*guest_name) : QVariant(); }
-  QVariant qml_booking_party_size() const { return booking_party_size ? qml_value(*booking_party_size) : QVariant(); }
-  QVariant qml_starts_at() const { return starts_at ? qml_value(*starts_at) : QVariant(); }
-  QVariant qml_held_from() const { return held_from ? qml_value(*held_from) : QVariant(); }
-  QVariant qml_booking_status() const { return booking_status ? qml_value(*booking_status) : QVariant(); }
-  QVariant qml_seated_at() const { return seated_at ? qml_value(*seated_at) : QVariant(); }
-  QVariant qml_party_size() const { return party_size ? qml_value(*party_size) : QVariant(); }
+  QVariant qml_section_id() const;
+  QVariant qml_held_order_id() const;
+  QVariant qml_held_order_name() const;
+  QVariant qml_occupied_since() const;
+  QVariant qml_booking_id() const;
+  QVariant qml_guest_name() const;
+  QVariant qml_booking_party_size() const;
+  QVariant qml_starts_at() const;
+  QVariant qml_held_from() const;
+  QVariant qml_booking_status() const;
+  QVariant qml_seated_at() const;
+  QVariant qml_party_size() const;
   bool operator==(const FloorTableStateView&) const = default;
 };
 void put(WireWriter& w, const FloorTableStateView& v);
@@ -1805,8 +1805,8 @@ struct FloorLayoutView {
  public:
   QList<FloorSectionInfo> sections{};
   QList<FloorTableStateView> tables{};
-  QVariantList qml_sections() const { return qml_list(sections); }
-  QVariantList qml_tables() const { return qml_list(tables); }
+  QVariantList qml_sections() const;
+  QVariantList qml_tables() const;
   bool operator==(const FloorLayoutView&) const = default;
 };
 void put(WireWriter& w, const FloorLayoutView& v);
@@ -1821,7 +1821,7 @@ struct FreshnessView {
   std::optional<QString> reason{};
   std::optional<quint64> age_secs{};
   std::optional<QString> text_key{};
-  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  QVariant qml_reason() const;
   bool operator==(const FreshnessView&) const = default;
 };
 void put(WireWriter& w, const FreshnessView& v);
@@ -1849,7 +1849,7 @@ struct HeldParkInput {
   QString name{};
   std::optional<QString> draft_id{};
   std::optional<QString> started_at{};
-  QVariant qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
+  QVariant qml_started_at() const;
   bool operator==(const HeldParkInput&) const = default;
 };
 void put(WireWriter& w, const HeldParkInput& v);
@@ -1920,10 +1920,10 @@ struct KdsLineView {
   bool bumped{};
   std::optional<KdsComboTag> combo{};
   bool voided{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariant qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
-  QVariant qml_station_name() const { return station_name ? qml_value(*station_name) : QVariant(); }
-  QVariant qml_combo() const { return combo ? qml_value(*combo) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariant qml_notes() const;
+  QVariant qml_station_name() const;
+  QVariant qml_combo() const;
   bool operator==(const KdsLineView&) const = default;
 };
 void put(WireWriter& w, const KdsLineView& v);
@@ -1945,8 +1945,8 @@ struct KdsStationView {
   std::optional<QString> printer_brand{};
   std::optional<QString> printer_ip{};
   std::optional<qint32> printer_port{};
-  QVariant qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
-  QVariant qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
+  QVariant qml_printer_brand() const;
+  QVariant qml_printer_port() const;
   bool operator==(const KdsStationView&) const = default;
 };
 void put(WireWriter& w, const KdsStationView& v);
@@ -1971,9 +1971,9 @@ struct KdsTicketView {
   QString status{};
   QString created_at{};
   QList<KdsLineView> items{};
-  QVariant qml_kitchen_ref() const { return kitchen_ref ? qml_value(*kitchen_ref) : QVariant(); }
-  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
-  QVariantList qml_items() const { return qml_list(items); }
+  QVariant qml_kitchen_ref() const;
+  QVariant qml_table_label() const;
+  QVariantList qml_items() const;
   bool operator==(const KdsTicketView&) const = default;
 };
 void put(WireWriter& w, const KdsTicketView& v);
@@ -2000,10 +2000,10 @@ struct KitchenChit {
   std::optional<QString> staff_name{};
   std::optional<QString> combo_label{};
   std::optional<QString> service_mode{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
-  QVariant qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
-  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariant qml_note() const;
+  QVariant qml_table_label() const;
+  QVariant qml_ticket_ref() const;
   bool operator==(const KitchenChit&) const = default;
 };
 void put(WireWriter& w, const KitchenChit& v);
@@ -2022,7 +2022,7 @@ struct LanAdvertView {
   std::optional<QString> station_id{};
   std::optional<QString> device_code{};
   quint16 tcp_port{};
-  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  QVariant qml_device_code() const;
   bool operator==(const LanAdvertView&) const = default;
 };
 void put(WireWriter& w, const LanAdvertView& v);
@@ -2048,8 +2048,8 @@ struct LanStatusView {
   bool mdns_ok{};
   bool dns_sd_recent{};
   qint64 peer_skew_minutes{};
-  QVariant qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
-  QVariant qml_tcp_port() const { return tcp_port ? qml_value(*tcp_port) : QVariant(); }
+  QVariant qml_last_error() const;
+  QVariant qml_tcp_port() const;
   bool operator==(const LanStatusView&) const = default;
 };
 void put(WireWriter& w, const LanStatusView& v);
@@ -2078,8 +2078,8 @@ struct LastItemConfig {
   QList<QString> optional_field_ids{};
   QString summary{};
   QString label{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
+  QVariant qml_size_label() const;
+  QVariantList qml_addons() const;
   bool operator==(const LastItemConfig&) const = default;
 };
 void put(WireWriter& w, const LastItemConfig& v);
@@ -2148,8 +2148,8 @@ struct LinePreviewView {
   qint64 size_delta_minor{};
   QList<LinePriceRowView> price_rows{};
   QList<LineSummaryPartView> parts{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_parts() const { return qml_list(parts); }
+  QVariant qml_size_label() const;
+  QVariantList qml_parts() const;
   bool operator==(const LinePreviewView&) const = default;
 };
 void put(WireWriter& w, const LinePreviewView& v);
@@ -2170,9 +2170,9 @@ struct LoginRequest {
   std::optional<QString> password{};
   std::optional<QString> org_id{};
   int qml_mode() const { return static_cast<int>(mode); }
-  QVariant qml_name() const { return name ? qml_value(*name) : QVariant(); }
-  QVariant qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
-  QVariant qml_email() const { return email ? qml_value(*email) : QVariant(); }
+  QVariant qml_name() const;
+  QVariant qml_branch_id() const;
+  QVariant qml_email() const;
   bool operator==(const LoginRequest&) const = default;
 };
 void put(WireWriter& w, const LoginRequest& v);
@@ -2216,7 +2216,7 @@ struct LoyaltyAwardOutcome {
   qint64 points_awarded{};
   QString title{};
   QString detail{};
-  QVariant qml_member() const { return member ? qml_value(*member) : QVariant(); }
+  QVariant qml_member() const;
   bool operator==(const LoyaltyAwardOutcome&) const = default;
 };
 void put(WireWriter& w, const LoyaltyAwardOutcome& v);
@@ -2237,7 +2237,7 @@ struct LoyaltyLedgerView {
   std::optional<QString> branch_name{};
   std::optional<QString> reward_name{};
   QString created_at{};
-  QVariant qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
+  QVariant qml_branch_name() const;
   bool operator==(const LoyaltyLedgerView&) const = default;
 };
 void put(WireWriter& w, const LoyaltyLedgerView& v);
@@ -2296,8 +2296,8 @@ struct LoyaltyScanView {
   bool any_item{};
   qint64 any_item_cost{};
   std::optional<qint64> max_rewards_per_order{};
-  QVariantList qml_rewards() const { return qml_list(rewards); }
-  QVariantList qml_recent() const { return qml_list(recent); }
+  QVariantList qml_rewards() const;
+  QVariantList qml_recent() const;
   bool operator==(const LoyaltyScanView&) const = default;
 };
 void put(WireWriter& w, const LoyaltyScanView& v);
@@ -2316,7 +2316,7 @@ struct ManagerActionsView {
   QString headline{};
   bool can_authorize{};
   QString connection_note{};
-  QVariantList qml_actions() const { return qml_list(actions); }
+  QVariantList qml_actions() const;
   bool operator==(const ManagerActionsView&) const = default;
 };
 void put(WireWriter& w, const ManagerActionsView& v);
@@ -2370,7 +2370,7 @@ struct RecipeLineView {
   std::optional<QString> org_ingredient_id{};
   QString category{};
   std::optional<QString> size_label{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_size_label() const;
   bool operator==(const RecipeLineView&) const = default;
 };
 void put(WireWriter& w, const RecipeLineView& v);
@@ -2386,8 +2386,8 @@ struct RecipeStepView {
   std::optional<QString> note{};
   std::optional<QString> image_path{};
   std::optional<QString> image_url{};
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
-  QVariant qml_image_url() const { return image_url ? qml_value(*image_url) : QVariant(); }
+  QVariant qml_note() const;
+  QVariant qml_image_url() const;
   bool operator==(const RecipeStepView&) const = default;
 };
 void put(WireWriter& w, const RecipeStepView& v);
@@ -2425,13 +2425,13 @@ struct MenuItemView {
   QList<RecipeLineView> recipe_lines{};
   QList<RecipeStepView> recipe_steps{};
   QString kind{};
-  QVariant qml_description() const { return description ? qml_value(*description) : QVariant(); }
-  QVariant qml_category_id() const { return category_id ? qml_value(*category_id) : QVariant(); }
-  QVariant qml_image_url() const { return image_url ? qml_value(*image_url) : QVariant(); }
-  QVariantList qml_sizes() const { return qml_list(sizes); }
-  QVariantList qml_optional_fields() const { return qml_list(optional_fields); }
-  QVariantList qml_recipe_lines() const { return qml_list(recipe_lines); }
-  QVariantList qml_recipe_steps() const { return qml_list(recipe_steps); }
+  QVariant qml_description() const;
+  QVariant qml_category_id() const;
+  QVariant qml_image_url() const;
+  QVariantList qml_sizes() const;
+  QVariantList qml_optional_fields() const;
+  QVariantList qml_recipe_lines() const;
+  QVariantList qml_recipe_steps() const;
   bool operator==(const MenuItemView&) const = default;
 };
 void put(WireWriter& w, const MenuItemView& v);
@@ -2532,7 +2532,7 @@ struct ModifierGroupView {
   std::optional<QString> default_option_id{};
   QList<ModifierOptionView> options{};
   int qml_kind() const { return static_cast<int>(kind); }
-  QVariantList qml_options() const { return qml_list(options); }
+  QVariantList qml_options() const;
   bool operator==(const ModifierGroupView&) const = default;
 };
 void put(WireWriter& w, const ModifierGroupView& v);
@@ -2553,8 +2553,8 @@ struct OpenBillsNoticeView {
   qint64 old_bill_hours{};
   qint64 seated_tables_count{};
   std::optional<QString> since{};
-  QVariant qml_oldest_opened_at() const { return oldest_opened_at ? qml_value(*oldest_opened_at) : QVariant(); }
-  QVariant qml_since() const { return since ? qml_value(*since) : QVariant(); }
+  QVariant qml_oldest_opened_at() const;
+  QVariant qml_since() const;
   bool operator==(const OpenBillsNoticeView&) const = default;
 };
 void put(WireWriter& w, const OpenBillsNoticeView& v);
@@ -2573,8 +2573,8 @@ struct TillElsewhereView {
   std::optional<QString> device_label{};
   QString opened_at{};
   QString source{};
-  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
-  QVariant qml_device_label() const { return device_label ? qml_value(*device_label) : QVariant(); }
+  QVariant qml_device_code() const;
+  QVariant qml_device_label() const;
   bool operator==(const TillElsewhereView&) const = default;
 };
 void put(WireWriter& w, const TillElsewhereView& v);
@@ -2590,8 +2590,8 @@ struct OpenTillOutcome {
   QString verification{};
   std::optional<TillElsewhereView> elsewhere{};
   bool already_open{};
-  QVariant qml_till() const { return till ? qml_value(*till) : QVariant(); }
-  QVariant qml_elsewhere() const { return elsewhere ? qml_value(*elsewhere) : QVariant(); }
+  QVariant qml_till() const;
+  QVariant qml_elsewhere() const;
   bool operator==(const OpenTillOutcome&) const = default;
 };
 void put(WireWriter& w, const OpenTillOutcome& v);
@@ -2626,9 +2626,9 @@ struct OrderDetailLineView {
   QList<ReceiptModifierView> addons{};
   QList<ReceiptModifierView> optionals{};
   QString kind{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
-  QVariantList qml_optionals() const { return qml_list(optionals); }
+  QVariant qml_size_label() const;
+  QVariantList qml_addons() const;
+  QVariantList qml_optionals() const;
   bool operator==(const OrderDetailLineView&) const = default;
 };
 void put(WireWriter& w, const OrderDetailLineView& v);
@@ -2673,9 +2673,9 @@ struct OrderDetailView {
   QString created_at{};
   QList<OrderDetailLineView> lines{};
   QList<ReceiptDealView> deals{};
-  QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
-  QVariantList qml_lines() const { return qml_list(lines); }
-  QVariantList qml_deals() const { return qml_list(deals); }
+  QVariant qml_order_number() const;
+  QVariantList qml_lines() const;
+  QVariantList qml_deals() const;
   bool operator==(const OrderDetailView&) const = default;
 };
 void put(WireWriter& w, const OrderDetailView& v);
@@ -2723,8 +2723,8 @@ struct RefundView {
   QString issued_by_name{};
   QList<RefundLineView> lines{};
   bool queued{};
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
-  QVariantList qml_lines() const { return qml_list(lines); }
+  QVariant qml_note() const;
+  QVariantList qml_lines() const;
   bool operator==(const RefundView&) const = default;
 };
 void put(WireWriter& w, const RefundView& v);
@@ -2746,7 +2746,7 @@ struct OrderRefundsView {
   qint64 refunded_cash_minor{};
   qint64 refundable_remaining_minor{};
   QList<RefundView> refunds{};
-  QVariantList qml_refunds() const { return qml_list(refunds); }
+  QVariantList qml_refunds() const;
   bool operator==(const OrderRefundsView&) const = default;
 };
 void put(WireWriter& w, const OrderRefundsView& v);
@@ -2783,9 +2783,9 @@ struct OrderSummaryView {
   std::optional<QString> order_ref{};
   QString display_number{};
   QList<QString> payment_legs{};
-  QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
-  QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
-  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+  QVariant qml_order_number() const;
+  QVariant qml_teller_name() const;
+  QVariant qml_customer_name() const;
   bool operator==(const OrderSummaryView&) const = default;
 };
 void put(WireWriter& w, const OrderSummaryView& v);
@@ -2802,7 +2802,7 @@ struct OrderSearchPage {
   quint32 page{};
   quint32 total{};
   bool has_more{};
-  QVariantList qml_orders() const { return qml_list(orders); }
+  QVariantList qml_orders() const;
   bool operator==(const OrderSearchPage&) const = default;
 };
 void put(WireWriter& w, const OrderSearchPage& v);
@@ -2825,7 +2825,7 @@ struct OutboxItemView {
   std::optional<QString> last_error{};
   QString event_at{};
   bool held{};
-  QVariant qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+  QVariant qml_last_error() const;
   bool operator==(const OutboxItemView&) const = default;
 };
 void put(WireWriter& w, const OutboxItemView& v);
@@ -2908,11 +2908,11 @@ struct PosMetricsView {
   qint64 refunds_issued_minor{};
   QList<MetricsItemView> top_items{};
   QList<MetricsHourView> hours{};
-  QVariant qml_offline_note() const { return offline_note ? qml_value(*offline_note) : QVariant(); }
-  QVariant qml_items_note() const { return items_note ? qml_value(*items_note) : QVariant(); }
-  QVariantList qml_tenders() const { return qml_list(tenders); }
-  QVariantList qml_top_items() const { return qml_list(top_items); }
-  QVariantList qml_hours() const { return qml_list(hours); }
+  QVariant qml_offline_note() const;
+  QVariant qml_items_note() const;
+  QVariantList qml_tenders() const;
+  QVariantList qml_top_items() const;
+  QVariantList qml_hours() const;
   bool operator==(const PosMetricsView&) const = default;
 };
 void put(WireWriter& w, const PosMetricsView& v);
@@ -2957,10 +2957,10 @@ struct ReceiptPartView {
   QList<ReceiptModifierView> addons{};
   QList<ReceiptModifierView> optionals{};
   std::optional<QString> note{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
-  QVariantList qml_optionals() const { return qml_list(optionals); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariantList qml_addons() const;
+  QVariantList qml_optionals() const;
+  QVariant qml_note() const;
   bool operator==(const ReceiptPartView&) const = default;
 };
 void put(WireWriter& w, const ReceiptPartView& v);
@@ -2993,11 +2993,11 @@ struct ReceiptLineView {
   QList<ReceiptPartView> parts{};
   qint64 deal_minor{};
   std::optional<QString> note{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariantList qml_addons() const { return qml_list(addons); }
-  QVariantList qml_optionals() const { return qml_list(optionals); }
-  QVariantList qml_parts() const { return qml_list(parts); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariantList qml_addons() const;
+  QVariantList qml_optionals() const;
+  QVariantList qml_parts() const;
+  QVariant qml_note() const;
   bool operator==(const ReceiptLineView&) const = default;
 };
 void put(WireWriter& w, const ReceiptLineView& v);
@@ -3078,16 +3078,16 @@ struct ReceiptView {
   std::optional<QString> staff_notice{};
   QList<ReceiptDealView> deals{};
   std::optional<QString> service_mode{};
-  QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
-  QVariantList qml_lines() const { return qml_list(lines); }
-  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
-  QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
-  QVariant qml_customer_phone() const { return customer_phone ? qml_value(*customer_phone) : QVariant(); }
-  QVariant qml_delivery_ref() const { return delivery_ref ? qml_value(*delivery_ref) : QVariant(); }
-  QVariant qml_delivery_notes() const { return delivery_notes ? qml_value(*delivery_notes) : QVariant(); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
-  QVariantList qml_payments() const { return qml_list(payments); }
-  QVariantList qml_deals() const { return qml_list(deals); }
+  QVariant qml_order_number() const;
+  QVariantList qml_lines() const;
+  QVariant qml_customer_name() const;
+  QVariant qml_teller_name() const;
+  QVariant qml_customer_phone() const;
+  QVariant qml_delivery_ref() const;
+  QVariant qml_delivery_notes() const;
+  QVariant qml_note() const;
+  QVariantList qml_payments() const;
+  QVariantList qml_deals() const;
   bool operator==(const ReceiptView&) const = default;
 };
 void put(WireWriter& w, const ReceiptView& v);
@@ -3103,8 +3103,8 @@ struct ReconciliationInput {
   QString status{};
   std::optional<qint64> amount_minor{};
   std::optional<QString> note{};
-  QVariant qml_amount_minor() const { return amount_minor ? qml_value(*amount_minor) : QVariant(); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_amount_minor() const;
+  QVariant qml_note() const;
   bool operator==(const ReconciliationInput&) const = default;
 };
 void put(WireWriter& w, const ReconciliationInput& v);
@@ -3123,8 +3123,8 @@ struct ReconfigureBlockerView {
   QString text{};
   std::optional<QString> till_id{};
   std::optional<QString> teller_name{};
-  QVariant qml_till_id() const { return till_id ? qml_value(*till_id) : QVariant(); }
-  QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+  QVariant qml_till_id() const;
+  QVariant qml_teller_name() const;
   bool operator==(const ReconfigureBlockerView&) const = default;
 };
 void put(WireWriter& w, const ReconfigureBlockerView& v);
@@ -3138,7 +3138,7 @@ struct ReconfigureReadinessView {
   bool ready{};
   QList<ReconfigureBlockerView> blockers{};
   quint32 open_outbox_count{};
-  QVariantList qml_blockers() const { return qml_list(blockers); }
+  QVariantList qml_blockers() const;
   bool operator==(const ReconfigureReadinessView&) const = default;
 };
 void put(WireWriter& w, const ReconfigureReadinessView& v);
@@ -3164,7 +3164,7 @@ struct RefundMethodPlan {
   QList<PaymentMethodChoice> choices{};
   std::optional<QString> default_method{};
   bool other_shift{};
-  QVariantList qml_choices() const { return qml_list(choices); }
+  QVariantList qml_choices() const;
   bool operator==(const RefundMethodPlan&) const = default;
 };
 void put(WireWriter& w, const RefundMethodPlan& v);
@@ -3187,7 +3187,7 @@ struct RefundableLineView {
   qint32 refundable_quantity{};
   qint64 unit_amount_minor{};
   qint64 left_amount_minor{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+  QVariant qml_size_label() const;
   bool operator==(const RefundableLineView&) const = default;
 };
 void put(WireWriter& w, const RefundableLineView& v);
@@ -3206,7 +3206,7 @@ struct RewardLineState {
   std::optional<QString> reason{};
   qint64 cover_minor{};
   QString cost_label{};
-  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  QVariant qml_reason() const;
   bool operator==(const RewardLineState&) const = default;
 };
 void put(WireWriter& w, const RewardLineState& v);
@@ -3236,9 +3236,9 @@ struct RewardBoardView {
   qint32 reward_units{};
   qint64 cover_minor{};
   std::optional<QString> notice{};
-  QVariantList qml_lines() const { return qml_list(lines); }
-  QVariantList qml_picks() const { return qml_list(picks); }
-  QVariant qml_notice() const { return notice ? qml_value(*notice) : QVariant(); }
+  QVariantList qml_lines() const;
+  QVariantList qml_picks() const;
+  QVariant qml_notice() const;
   bool operator==(const RewardBoardView&) const = default;
 };
 void put(WireWriter& w, const RewardBoardView& v);
@@ -3288,7 +3288,7 @@ struct SessionSnapshot {
   bool require_table_for_orders{};
   bool online{};
   bool permissions_loaded{};
-  QVariant qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
+  QVariant qml_branch_id() const;
   bool operator==(const SessionSnapshot&) const = default;
 };
 void put(WireWriter& w, const SessionSnapshot& v);
@@ -3314,8 +3314,8 @@ struct StaffDrinkDayView {
   bool pending{};
   std::optional<qint64> comp_minor{};
   std::optional<qint64> extras_minor{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariant qml_comp_minor() const { return comp_minor ? qml_value(*comp_minor) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariant qml_comp_minor() const;
   bool operator==(const StaffDrinkDayView&) const = default;
 };
 void put(WireWriter& w, const StaffDrinkDayView& v);
@@ -3349,7 +3349,7 @@ struct StaffDrinkDecision {
   std::optional<CoreEnums::StaffDrinkRefusal> refusal{};
   bool over_allowance{};
   StaffPoolDay day{};
-  QVariant qml_refusal() const { return refusal ? qml_value(*refusal) : QVariant(); }
+  QVariant qml_refusal() const;
   bool operator==(const StaffDrinkDecision&) const = default;
 };
 void put(WireWriter& w, const StaffDrinkDecision& v);
@@ -3369,9 +3369,9 @@ struct StaffDrinkInput {
   QString note{};
   std::optional<QString> order_id{};
   std::optional<QString> line_key{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariant qml_order_id() const { return order_id ? qml_value(*order_id) : QVariant(); }
-  QVariant qml_line_key() const { return line_key ? qml_value(*line_key) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariant qml_order_id() const;
+  QVariant qml_line_key() const;
   bool operator==(const StaffDrinkInput&) const = default;
 };
 void put(WireWriter& w, const StaffDrinkInput& v);
@@ -3472,7 +3472,7 @@ struct SyncStatusView {
   FreshnessView catalog_freshness{};
   QList<QString> repaired{};
   std::optional<QString> status_note{};
-  QVariant qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+  QVariant qml_last_error() const;
   bool operator==(const SyncStatusView&) const = default;
 };
 void put(WireWriter& w, const SyncStatusView& v);
@@ -3489,7 +3489,7 @@ struct SyncedDeliveryOrders {
   FreshnessView freshness{};
   quint32 queued{};
   quint32 dead{};
-  QVariantList qml_orders() const { return qml_list(orders); }
+  QVariantList qml_orders() const;
   bool operator==(const SyncedDeliveryOrders&) const = default;
 };
 void put(WireWriter& w, const SyncedDeliveryOrders& v);
@@ -3502,7 +3502,7 @@ struct SyncedKdsTickets {
  public:
   QList<KdsTicketView> tickets{};
   SyncMetaView sync{};
-  QVariantList qml_tickets() const { return qml_list(tickets); }
+  QVariantList qml_tickets() const;
   bool operator==(const SyncedKdsTickets&) const = default;
 };
 void put(WireWriter& w, const SyncedKdsTickets& v);
@@ -3565,15 +3565,15 @@ struct TicketView {
   QString opened_at{};
   bool unsynced{};
   QList<TicketLineView> items{};
-  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
-  QVariant qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
-  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
-  QVariant qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
-  QVariant qml_opened_by_name() const { return opened_by_name ? qml_value(*opened_by_name) : QVariant(); }
-  QVariant qml_guest_count() const { return guest_count ? qml_value(*guest_count) : QVariant(); }
-  QVariant qml_bill() const { return bill ? qml_value(*bill) : QVariant(); }
-  QVariant qml_order_id() const { return order_id ? qml_value(*order_id) : QVariant(); }
-  QVariantList qml_items() const { return qml_list(items); }
+  QVariant qml_ticket_ref() const;
+  QVariant qml_table_id() const;
+  QVariant qml_customer_name() const;
+  QVariant qml_customer_id() const;
+  QVariant qml_opened_by_name() const;
+  QVariant qml_guest_count() const;
+  QVariant qml_bill() const;
+  QVariant qml_order_id() const;
+  QVariantList qml_items() const;
   bool operator==(const TicketView&) const = default;
 };
 void put(WireWriter& w, const TicketView& v);
@@ -3586,7 +3586,7 @@ struct SyncedOpenTickets {
  public:
   QList<TicketView> tickets{};
   SyncMetaView sync{};
-  QVariantList qml_tickets() const { return qml_list(tickets); }
+  QVariantList qml_tickets() const;
   bool operator==(const SyncedOpenTickets&) const = default;
 };
 void put(WireWriter& w, const SyncedOpenTickets& v);
@@ -3603,7 +3603,7 @@ struct SyncedTillOrders {
   FreshnessView freshness{};
   quint32 queued{};
   quint32 dead{};
-  QVariantList qml_orders() const { return qml_list(orders); }
+  QVariantList qml_orders() const;
   bool operator==(const SyncedTillOrders&) const = default;
 };
 void put(WireWriter& w, const SyncedTillOrders& v);
@@ -3648,10 +3648,10 @@ struct TableSittingView {
   std::optional<QString> order_number{};
   QString display_ref{};
   std::optional<qint64> total_amount{};
-  QVariant qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
-  QVariant qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
-  QVariant qml_guest_count() const { return guest_count ? qml_value(*guest_count) : QVariant(); }
-  QVariant qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
+  QVariant qml_ticket_ref() const;
+  QVariant qml_customer_name() const;
+  QVariant qml_guest_count() const;
+  QVariant qml_order_number() const;
   bool operator==(const TableSittingView&) const = default;
 };
 void put(WireWriter& w, const TableSittingView& v);
@@ -3674,7 +3674,7 @@ struct TableHistoryView {
   qint64 average_bill_minor{};
   qint64 average_minutes{};
   qint64 turns_per_day_x100{};
-  QVariantList qml_sittings() const { return qml_list(sittings); }
+  QVariantList qml_sittings() const;
   bool operator==(const TableHistoryView&) const = default;
 };
 void put(WireWriter& w, const TableHistoryView& v);
@@ -3712,7 +3712,7 @@ struct TicketFiredView {
   QString ticket_id{};
   std::optional<QString> notice{};
   bool queued{};
-  QVariant qml_notice() const { return notice ? qml_value(*notice) : QVariant(); }
+  QVariant qml_notice() const;
   bool operator==(const TicketFiredView&) const = default;
 };
 void put(WireWriter& w, const TicketFiredView& v);
@@ -3734,7 +3734,7 @@ struct TillLockView {
   bool can_open{};
   bool teller_mode{};
   std::optional<TillElsewhereView> elsewhere{};
-  QVariant qml_elsewhere() const { return elsewhere ? qml_value(*elsewhere) : QVariant(); }
+  QVariant qml_elsewhere() const;
   bool operator==(const TillLockView&) const = default;
 };
 void put(WireWriter& w, const TillLockView& v);
@@ -3756,8 +3756,8 @@ struct TillOpenSyncView {
   quint32 pending_count{};
   quint32 blocked_count{};
   bool blocked_close{};
-  QVariant qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
-  QVariant qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+  QVariant qml_started_at() const;
+  QVariant qml_reason() const;
   bool operator==(const TillOpenSyncView&) const = default;
 };
 void put(WireWriter& w, const TillOpenSyncView& v);
@@ -3788,7 +3788,7 @@ struct TillRefundsView {
   qint64 refunded_minor{};
   qint64 refunded_cash_minor{};
   QList<RefundView> refunds{};
-  QVariantList qml_refunds() const { return qml_list(refunds); }
+  QVariantList qml_refunds() const;
   bool operator==(const TillRefundsView&) const = default;
 };
 void put(WireWriter& w, const TillRefundsView& v);
@@ -3835,10 +3835,10 @@ struct TillSummaryView {
   QString verification{};
   bool opened_while_another_open{};
   std::optional<QString> reconciliation_status{};
-  QVariant qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
-  QVariant qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
-  QVariant qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
-  QVariant qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+  QVariant qml_branch_name() const;
+  QVariant qml_teller_name() const;
+  QVariant qml_closing_cash_declared_minor() const;
+  QVariant qml_device_code() const;
   bool operator==(const TillSummaryView&) const = default;
 };
 void put(WireWriter& w, const TillSummaryView& v);
@@ -3866,9 +3866,9 @@ struct TransferQueueView {
   std::optional<QString> note{};
   QString status{};
   QString created_at{};
-  QVariant qml_occupant_label() const { return occupant_label ? qml_value(*occupant_label) : QVariant(); }
-  QVariant qml_target_table_id() const { return target_table_id ? qml_value(*target_table_id) : QVariant(); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_occupant_label() const;
+  QVariant qml_target_table_id() const;
+  QVariant qml_note() const;
   bool operator==(const TransferQueueView&) const = default;
 };
 void put(WireWriter& w, const TransferQueueView& v);
@@ -3886,7 +3886,7 @@ struct VeltoConfig {
   QString db_path{};
   QString locale{};
   std::optional<QString> app_version{};
-  QVariant qml_app_version() const { return app_version ? qml_value(*app_version) : QVariant(); }
+  QVariant qml_app_version() const;
   bool operator==(const VeltoConfig&) const = default;
 };
 void put(WireWriter& w, const VeltoConfig& v);
@@ -3923,8 +3923,8 @@ struct WasteInput {
   QString unit{};
   QString reason{};
   std::optional<QString> note{};
-  QVariant qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
-  QVariant qml_note() const { return note ? qml_value(*note) : QVariant(); }
+  QVariant qml_size_label() const;
+  QVariant qml_note() const;
   bool operator==(const WasteInput&) const = default;
 };
 void put(WireWriter& w, const WasteInput& v);
@@ -3967,7 +3967,7 @@ struct WastePreviewView {
   std::optional<qint64> value_minor{};
   bool value_partial{};
   ActDecisionView decision{};
-  QVariantList qml_lines() const { return qml_list(lines); }
+  QVariantList qml_lines() const;
   bool operator==(const WastePreviewView&) const = default;
 };
 void put(WireWriter& w, const WastePreviewView& v);

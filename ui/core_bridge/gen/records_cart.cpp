@@ -71,6 +71,11 @@ bool get(WireReader& r, CartAddonView& v) {
          get(r, v.price_modifier_minor);
 }
 
+QVariant CartChangeInput::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList CartChangeInput::qml_addons() const { return qml_list(addons); }
+QVariant CartChangeInput::qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+QVariantList CartChangeInput::qml_picks() const { return qml_list(picks); }
+
 void put(WireWriter& w, const CartChangeInput& v) {
   put(w, v.kind);
   put(w, v.item_id);
@@ -103,6 +108,11 @@ bool get(WireReader& r, CartChangeInput& v) {
          get(r, v.combo_id) &&
          get(r, v.picks);
 }
+
+QVariant CartDiscountView::qml_preset_id() const { return preset_id ? qml_value(*preset_id) : QVariant(); }
+QVariant CartDiscountView::qml_manual_amount_minor() const { return manual_amount_minor ? qml_value(*manual_amount_minor) : QVariant(); }
+QVariant CartDiscountView::qml_percent_bps() const { return percent_bps ? qml_value(*percent_bps) : QVariant(); }
+QVariant CartDiscountView::qml_approval_text() const { return approval_text ? qml_value(*approval_text) : QVariant(); }
 
 void put(WireWriter& w, const CartDiscountView& v) {
   put(w, v.kind);
@@ -145,6 +155,11 @@ bool get(WireReader& r, CartStaffDrinkView& v) {
          get(r, v.charged_minor);
 }
 
+QVariant CartPartView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList CartPartView::qml_addons() const { return qml_list(addons); }
+QVariantList CartPartView::qml_optionals() const { return qml_list(optionals); }
+QVariant CartPartView::qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+
 void put(WireWriter& w, const CartPartView& v) {
   put(w, v.slot_id);
   put(w, v.slot_name);
@@ -173,6 +188,15 @@ bool get(WireReader& r, CartPartView& v) {
          get(r, v.optionals) &&
          get(r, v.notes);
 }
+
+QVariant CartLineView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList CartLineView::qml_addons() const { return qml_list(addons); }
+QVariantList CartLineView::qml_optionals() const { return qml_list(optionals); }
+QVariant CartLineView::qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+QVariant CartLineView::qml_kitchen_note() const { return kitchen_note ? qml_value(*kitchen_note) : QVariant(); }
+QVariant CartLineView::qml_staff_drink() const { return staff_drink ? qml_value(*staff_drink) : QVariant(); }
+QVariantList CartLineView::qml_parts() const { return qml_list(parts); }
+QVariant CartLineView::qml_deal_name() const { return deal_name ? qml_value(*deal_name) : QVariant(); }
 
 void put(WireWriter& w, const CartLineView& v) {
   put(w, v.key);
@@ -210,6 +234,13 @@ bool get(WireReader& r, CartLineView& v) {
          get(r, v.deal_cut_minor) &&
          get(r, v.deal_name);
 }
+
+QVariant CartMeta::qml_booking_id() const { return booking_id ? qml_value(*booking_id) : QVariant(); }
+QVariant CartMeta::qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+QVariant CartMeta::qml_guest_name() const { return guest_name ? qml_value(*guest_name) : QVariant(); }
+QVariant CartMeta::qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
+QVariant CartMeta::qml_covers() const { return covers ? qml_value(*covers) : QVariant(); }
+QVariant CartMeta::qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
 
 void put(WireWriter& w, const CartMeta& v) {
   put(w, v.name);
@@ -265,6 +296,10 @@ bool get(WireReader& r, DealSuggestion& v) {
          get(r, v.saving_minor) &&
          get(r, v.line_keys);
 }
+
+QVariantList CartView::qml_lines() const { return qml_list(lines); }
+QVariantList CartView::qml_deal_suggestions() const { return qml_list(deal_suggestions); }
+QVariantList CartView::qml_applied_deals() const { return qml_list(applied_deals); }
 
 void put(WireWriter& w, const CartView& v) {
   put(w, v.lines);

@@ -38,6 +38,8 @@ bool get(WireReader& r, AddonIngredientView& v) {
          get(r, v.quantity_used);
 }
 
+QVariantList AddonItemView::qml_ingredients() const { return qml_list(ingredients); }
+
 void put(WireWriter& w, const AddonItemView& v) {
   put(w, v.id);
   put(w, v.name);
@@ -55,6 +57,8 @@ bool get(WireReader& r, AddonItemView& v) {
          get(r, v.ingredients);
 }
 
+QVariant AddonSlotView::qml_label() const { return label ? qml_value(*label) : QVariant(); }
+
 void put(WireWriter& w, const AddonSlotView& v) {
   put(w, v.id);
   put(w, v.label);
@@ -71,6 +75,10 @@ bool get(WireReader& r, AddonSlotView& v) {
          get(r, v.min_selections) &&
          get(r, v.max_selections);
 }
+
+QVariant ComboPickInput::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList ComboPickInput::qml_addons() const { return qml_list(addons); }
+QVariant ComboPickInput::qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
 
 void put(WireWriter& w, const ComboPickInput& v) {
   put(w, v.slot_id);
@@ -106,6 +114,8 @@ bool get(WireReader& r, CatStyleView& v) {
          get(r, v.accent);
 }
 
+QVariant CategoryView::qml_image_url() const { return image_url ? qml_value(*image_url) : QVariant(); }
+
 void put(WireWriter& w, const CategoryView& v) {
   put(w, v.id);
   put(w, v.name);
@@ -120,6 +130,10 @@ bool get(WireReader& r, CategoryView& v) {
          get(r, v.is_active) &&
          get(r, v.display_order);
 }
+
+QVariant ComboDraft::qml_line_key() const { return line_key ? qml_value(*line_key) : QVariant(); }
+QVariant ComboDraft::qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+QVariantList ComboDraft::qml_picks() const { return qml_list(picks); }
 
 void put(WireWriter& w, const ComboDraft& v) {
   put(w, v.combo_id);
@@ -148,6 +162,9 @@ bool get(WireReader& r, ComboPickNeed& v) {
          get(r, v.group) &&
          get(r, v.message);
 }
+
+QVariant ComboQuoteView::qml_message() const { return message ? qml_value(*message) : QVariant(); }
+QVariantList ComboQuoteView::qml_needs() const { return qml_list(needs); }
 
 void put(WireWriter& w, const ComboQuoteView& v) {
   put(w, v.base_minor);
@@ -225,6 +242,8 @@ bool get(WireReader& r, OptionalFieldView& v) {
          get(r, v.org_ingredient_id);
 }
 
+QVariant RecipeLineView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+
 void put(WireWriter& w, const RecipeLineView& v) {
   put(w, v.ingredient_name);
   put(w, v.quantity_used);
@@ -242,6 +261,9 @@ bool get(WireReader& r, RecipeLineView& v) {
          get(r, v.size_label);
 }
 
+QVariant RecipeStepView::qml_note() const { return note ? qml_value(*note) : QVariant(); }
+QVariant RecipeStepView::qml_image_url() const { return image_url ? qml_value(*image_url) : QVariant(); }
+
 void put(WireWriter& w, const RecipeStepView& v) {
   put(w, v.name);
   put(w, v.note);
@@ -254,6 +276,14 @@ bool get(WireReader& r, RecipeStepView& v) {
          get(r, v.image_path) &&
          get(r, v.image_url);
 }
+
+QVariant MenuItemView::qml_description() const { return description ? qml_value(*description) : QVariant(); }
+QVariant MenuItemView::qml_category_id() const { return category_id ? qml_value(*category_id) : QVariant(); }
+QVariant MenuItemView::qml_image_url() const { return image_url ? qml_value(*image_url) : QVariant(); }
+QVariantList MenuItemView::qml_sizes() const { return qml_list(sizes); }
+QVariantList MenuItemView::qml_optional_fields() const { return qml_list(optional_fields); }
+QVariantList MenuItemView::qml_recipe_lines() const { return qml_list(recipe_lines); }
+QVariantList MenuItemView::qml_recipe_steps() const { return qml_list(recipe_steps); }
 
 void put(WireWriter& w, const MenuItemView& v) {
   put(w, v.id);

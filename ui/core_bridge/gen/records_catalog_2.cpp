@@ -17,6 +17,10 @@ bool get(WireReader& r, ComboSizeOption& v) {
          get(r, v.included);
 }
 
+QVariant ComboChoiceDetail::qml_image() const { return image ? qml_value(*image) : QVariant(); }
+QVariantList ComboChoiceDetail::qml_sizes() const { return qml_list(sizes); }
+QVariant ComboChoiceDetail::qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+
 void put(WireWriter& w, const ComboChoiceDetail& v) {
   put(w, v.item_id);
   put(w, v.item_name);
@@ -46,6 +50,8 @@ bool get(WireReader& r, ComboChoiceDetail& v) {
          get(r, v.reason);
 }
 
+QVariantList ComboSlotDetail::qml_choices() const { return qml_list(choices); }
+
 void put(WireWriter& w, const ComboSlotDetail& v) {
   put(w, v.slot_id);
   put(w, v.slot_name);
@@ -66,6 +72,10 @@ bool get(WireReader& r, ComboSlotDetail& v) {
          get(r, v.default_size_label) &&
          get(r, v.choices);
 }
+
+QVariant ComboDetail::qml_description() const { return description ? qml_value(*description) : QVariant(); }
+QVariant ComboDetail::qml_image() const { return image ? qml_value(*image) : QVariant(); }
+QVariant ComboDetail::qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
 
 void put(WireWriter& w, const ComboDetail& v) {
   put(w, v.combo_id);
@@ -142,6 +152,9 @@ bool get(WireReader& r, LastItemAddon& v) {
          get(r, v.qty);
 }
 
+QVariant LastItemConfig::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList LastItemConfig::qml_addons() const { return qml_list(addons); }
+
 void put(WireWriter& w, const LastItemConfig& v) {
   put(w, v.size_label);
   put(w, v.addons);
@@ -176,6 +189,9 @@ bool get(WireReader& r, LineSummaryPartView& v) {
          get(r, v.key) &&
          get(r, v.text);
 }
+
+QVariant LinePreviewView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList LinePreviewView::qml_parts() const { return qml_list(parts); }
 
 void put(WireWriter& w, const LinePreviewView& v) {
   put(w, v.unit_price_minor);
@@ -227,6 +243,8 @@ bool get(WireReader& r, ModifierOptionView& v) {
          get(r, v.name) &&
          get(r, v.price_minor);
 }
+
+QVariantList ModifierGroupView::qml_options() const { return qml_list(options); }
 
 void put(WireWriter& w, const ModifierGroupView& v) {
   put(w, v.id);

@@ -4,6 +4,9 @@
 
 namespace velto::ui::core_bridge {
 
+QVariant BillDiscountPreview::qml_preset_id() const { return preset_id ? qml_value(*preset_id) : QVariant(); }
+QVariant BillDiscountPreview::qml_percent_bps() const { return percent_bps ? qml_value(*percent_bps) : QVariant(); }
+
 void put(WireWriter& w, const BillDiscountPreview& v) {
   put(w, v.kind);
   put(w, v.preset_id);
@@ -26,6 +29,9 @@ bool get(WireReader& r, CashQuickTenderView& v) {
          get(r, v.label);
 }
 
+QVariant CustomerAddressView::qml_label() const { return label ? qml_value(*label) : QVariant(); }
+QVariant CustomerAddressView::qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+
 void put(WireWriter& w, const CustomerAddressView& v) {
   put(w, v.id);
   put(w, v.label);
@@ -40,6 +46,12 @@ bool get(WireReader& r, CustomerAddressView& v) {
          get(r, v.notes) &&
          get(r, v.use_count);
 }
+
+QVariant CustomerView::qml_phone() const { return phone ? qml_value(*phone) : QVariant(); }
+QVariant CustomerView::qml_phone_hint() const { return phone_hint ? qml_value(*phone_hint) : QVariant(); }
+QVariant CustomerView::qml_member_id() const { return member_id ? qml_value(*member_id) : QVariant(); }
+QVariant CustomerView::qml_balance_label() const { return balance_label ? qml_value(*balance_label) : QVariant(); }
+QVariant CustomerView::qml_source() const { return source ? qml_value(*source) : QVariant(); }
 
 void put(WireWriter& w, const CustomerView& v) {
   put(w, v.id);
@@ -93,6 +105,8 @@ bool get(WireReader& r, LoyaltyMemberView& v) {
          get(r, v.unit_label);
 }
 
+QVariant LoyaltyAwardOutcome::qml_member() const { return member ? qml_value(*member) : QVariant(); }
+
 void put(WireWriter& w, const LoyaltyAwardOutcome& v) {
   put(w, v.member);
   put(w, v.queued);
@@ -109,6 +123,8 @@ bool get(WireReader& r, LoyaltyAwardOutcome& v) {
          get(r, v.title) &&
          get(r, v.detail);
 }
+
+QVariant LoyaltyLedgerView::qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
 
 void put(WireWriter& w, const LoyaltyLedgerView& v) {
   put(w, v.kind);
@@ -168,6 +184,9 @@ bool get(WireReader& r, LoyaltyScanInput& v) {
          get(r, v.value);
 }
 
+QVariantList LoyaltyScanView::qml_rewards() const { return qml_list(rewards); }
+QVariantList LoyaltyScanView::qml_recent() const { return qml_list(recent); }
+
 void put(WireWriter& w, const LoyaltyScanView& v) {
   put(w, v.member);
   put(w, v.rewards);
@@ -199,6 +218,9 @@ bool get(WireReader& r, RefundLineView& v) {
          get(r, v.amount_minor) &&
          get(r, v.restock);
 }
+
+QVariant RefundView::qml_note() const { return note ? qml_value(*note) : QVariant(); }
+QVariantList RefundView::qml_lines() const { return qml_list(lines); }
 
 void put(WireWriter& w, const RefundView& v) {
   put(w, v.id);
@@ -261,6 +283,8 @@ bool get(WireReader& r, RefundLinePick& v) {
   return get(r, v.order_item_id) &&
          get(r, v.quantity);
 }
+
+QVariantList RefundMethodPlan::qml_choices() const { return qml_list(choices); }
 
 void put(WireWriter& w, const RefundMethodPlan& v) {
   put(w, v.choices);

@@ -4,6 +4,11 @@
 
 namespace velto::ui::core_bridge {
 
+QVariant CheckoutInput::qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+QVariant CheckoutInput::qml_note() const { return note ? qml_value(*note) : QVariant(); }
+QVariantList CheckoutInput::qml_redemptions() const { return qml_list(redemptions); }
+QVariant CheckoutInput::qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+
 void put(WireWriter& w, const CheckoutInput& v) {
   put(w, v.payment_method_id);
   put(w, v.amount_tendered_minor);
@@ -40,6 +45,10 @@ bool get(WireReader& r, ReceiptModifierView& v) {
          get(r, v.price_minor);
 }
 
+QVariant OrderDetailLineView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList OrderDetailLineView::qml_addons() const { return qml_list(addons); }
+QVariantList OrderDetailLineView::qml_optionals() const { return qml_list(optionals); }
+
 void put(WireWriter& w, const OrderDetailLineView& v) {
   put(w, v.name);
   put(w, v.qty);
@@ -67,6 +76,10 @@ bool get(WireReader& r, ReceiptDealView& v) {
   return get(r, v.name) &&
          get(r, v.discount_minor);
 }
+
+QVariant OrderDetailView::qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
+QVariantList OrderDetailView::qml_lines() const { return qml_list(lines); }
+QVariantList OrderDetailView::qml_deals() const { return qml_list(deals); }
 
 void put(WireWriter& w, const OrderDetailView& v) {
   put(w, v.order_id);
@@ -97,6 +110,8 @@ bool get(WireReader& r, OrderDetailView& v) {
          get(r, v.deals);
 }
 
+QVariantList OrderRefundsView::qml_refunds() const { return qml_list(refunds); }
+
 void put(WireWriter& w, const OrderRefundsView& v) {
   put(w, v.order_id);
   put(w, v.order_status);
@@ -116,6 +131,8 @@ bool get(WireReader& r, OrderRefundsView& v) {
          get(r, v.refunds);
 }
 
+QVariantList OrderSearchPage::qml_orders() const { return qml_list(orders); }
+
 void put(WireWriter& w, const OrderSearchPage& v) {
   put(w, v.orders);
   put(w, v.page);
@@ -128,6 +145,11 @@ bool get(WireReader& r, OrderSearchPage& v) {
          get(r, v.total) &&
          get(r, v.has_more);
 }
+
+QVariant ReceiptPartView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList ReceiptPartView::qml_addons() const { return qml_list(addons); }
+QVariantList ReceiptPartView::qml_optionals() const { return qml_list(optionals); }
+QVariant ReceiptPartView::qml_note() const { return note ? qml_value(*note) : QVariant(); }
 
 void put(WireWriter& w, const ReceiptPartView& v) {
   put(w, v.name);
@@ -149,6 +171,12 @@ bool get(WireReader& r, ReceiptPartView& v) {
          get(r, v.optionals) &&
          get(r, v.note);
 }
+
+QVariant ReceiptLineView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariantList ReceiptLineView::qml_addons() const { return qml_list(addons); }
+QVariantList ReceiptLineView::qml_optionals() const { return qml_list(optionals); }
+QVariantList ReceiptLineView::qml_parts() const { return qml_list(parts); }
+QVariant ReceiptLineView::qml_note() const { return note ? qml_value(*note) : QVariant(); }
 
 void put(WireWriter& w, const ReceiptLineView& v) {
   put(w, v.name);
@@ -191,6 +219,17 @@ bool get(WireReader& r, ReceiptPaymentView& v) {
   return get(r, v.label) &&
          get(r, v.amount_minor);
 }
+
+QVariant ReceiptView::qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
+QVariantList ReceiptView::qml_lines() const { return qml_list(lines); }
+QVariant ReceiptView::qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+QVariant ReceiptView::qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+QVariant ReceiptView::qml_customer_phone() const { return customer_phone ? qml_value(*customer_phone) : QVariant(); }
+QVariant ReceiptView::qml_delivery_ref() const { return delivery_ref ? qml_value(*delivery_ref) : QVariant(); }
+QVariant ReceiptView::qml_delivery_notes() const { return delivery_notes ? qml_value(*delivery_notes) : QVariant(); }
+QVariant ReceiptView::qml_note() const { return note ? qml_value(*note) : QVariant(); }
+QVariantList ReceiptView::qml_payments() const { return qml_list(payments); }
+QVariantList ReceiptView::qml_deals() const { return qml_list(deals); }
 
 void put(WireWriter& w, const ReceiptView& v) {
   put(w, v.local_order_id);
@@ -275,6 +314,8 @@ bool get(WireReader& r, ReceiptView& v) {
          get(r, v.service_mode);
 }
 
+QVariant RefundableLineView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+
 void put(WireWriter& w, const RefundableLineView& v) {
   put(w, v.order_item_id);
   put(w, v.name);
@@ -293,6 +334,8 @@ bool get(WireReader& r, RefundableLineView& v) {
          get(r, v.unit_amount_minor) &&
          get(r, v.left_amount_minor);
 }
+
+QVariant RewardLineState::qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
 
 void put(WireWriter& w, const RewardLineState& v) {
   put(w, v.line_index);
@@ -323,6 +366,10 @@ bool get(WireReader& r, RewardPick& v) {
   return get(r, v.line_index) &&
          get(r, v.units);
 }
+
+QVariantList RewardBoardView::qml_lines() const { return qml_list(lines); }
+QVariantList RewardBoardView::qml_picks() const { return qml_list(picks); }
+QVariant RewardBoardView::qml_notice() const { return notice ? qml_value(*notice) : QVariant(); }
 
 void put(WireWriter& w, const RewardBoardView& v) {
   put(w, v.lines);
@@ -365,6 +412,8 @@ bool get(WireReader& r, TenderSummaryView& v) {
          get(r, v.is_subtotal) &&
          get(r, v.change_is_final);
 }
+
+QVariantList TillRefundsView::qml_refunds() const { return qml_list(refunds); }
 
 void put(WireWriter& w, const TillRefundsView& v) {
   put(w, v.till_id);

@@ -95,6 +95,9 @@ bool get(WireReader& r, AddonSelection& v) {
          get(r, v.qty);
 }
 
+QVariant ApprovalView::qml_amount_minor() const { return amount_minor ? qml_value(*amount_minor) : QVariant(); }
+QVariant ApprovalView::qml_percent_bps() const { return percent_bps ? qml_value(*percent_bps) : QVariant(); }
+
 void put(WireWriter& w, const ApprovalView& v) {
   put(w, v.id);
   put(w, v.capability);

@@ -15,6 +15,8 @@ bool get(WireReader& r, DeliveryFinalizeView& v) {
          get(r, v.warnings);
 }
 
+QVariant TicketLineView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+
 void put(WireWriter& w, const TicketLineView& v) {
   put(w, v.id);
   put(w, v.menu_item_id);
@@ -41,6 +43,13 @@ bool get(WireReader& r, TicketLineView& v) {
          get(r, v.round_fired_at) &&
          get(r, v.combo);
 }
+
+QVariant DeliveryOrderView::qml_delivery_ref() const { return delivery_ref ? qml_value(*delivery_ref) : QVariant(); }
+QVariant DeliveryOrderView::qml_address_text() const { return address_text ? qml_value(*address_text) : QVariant(); }
+QVariant DeliveryOrderView::qml_delivery_notes() const { return delivery_notes ? qml_value(*delivery_notes) : QVariant(); }
+QVariant DeliveryOrderView::qml_payment_label() const { return payment_label ? qml_value(*payment_label) : QVariant(); }
+QVariantList DeliveryOrderView::qml_lines() const { return qml_list(lines); }
+QVariant DeliveryOrderView::qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
 
 void put(WireWriter& w, const DeliveryOrderView& v) {
   put(w, v.id);
@@ -111,6 +120,8 @@ bool get(WireReader& r, DeliverySettingsView& v) {
          get(r, v.outside_override) &&
          get(r, v.prep_time_minutes);
 }
+
+QVariantList SyncedDeliveryOrders::qml_orders() const { return qml_list(orders); }
 
 void put(WireWriter& w, const SyncedDeliveryOrders& v) {
   put(w, v.orders);

@@ -4,6 +4,9 @@
 
 namespace velto::ui::core_bridge {
 
+QVariant KitchenSlipItem::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariant KitchenSlipItem::qml_note() const { return note ? qml_value(*note) : QVariant(); }
+
 void put(WireWriter& w, const KitchenSlipItem& v) {
   put(w, v.name);
   put(w, v.qty);
@@ -24,6 +27,10 @@ bool get(WireReader& r, KitchenSlipItem& v) {
          get(r, v.recipe) &&
          get(r, v.steps);
 }
+
+QVariant KitchenSlip::qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+QVariant KitchenSlip::qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+QVariantList KitchenSlip::qml_items() const { return qml_list(items); }
 
 void put(WireWriter& w, const KitchenSlip& v) {
   put(w, v.table_label);
@@ -57,6 +64,9 @@ bool get(WireReader& r, ChitLineView& v) {
          get(r, v.large);
 }
 
+QVariant CartKitchenChit::qml_kitchen_note() const { return kitchen_note ? qml_value(*kitchen_note) : QVariant(); }
+QVariantList CartKitchenChit::qml_lines() const { return qml_list(lines); }
+
 void put(WireWriter& w, const CartKitchenChit& v) {
   put(w, v.kitchen_slip);
   put(w, v.kitchen_note);
@@ -69,6 +79,11 @@ bool get(WireReader& r, CartKitchenChit& v) {
          get(r, v.bytes) &&
          get(r, v.lines);
 }
+
+QVariant ChitPrinterTarget::qml_station_name() const { return station_name ? qml_value(*station_name) : QVariant(); }
+QVariant ChitPrinterTarget::qml_printer_host() const { return printer_host ? qml_value(*printer_host) : QVariant(); }
+QVariant ChitPrinterTarget::qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
+QVariant ChitPrinterTarget::qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
 
 void put(WireWriter& w, const ChitPrinterTarget& v) {
   put(w, v.station_id);
@@ -85,6 +100,8 @@ bool get(WireReader& r, ChitPrinterTarget& v) {
          get(r, v.printer_brand);
 }
 
+QVariantList CartLineChit::qml_lines() const { return qml_list(lines); }
+
 void put(WireWriter& w, const CartLineChit& v) {
   put(w, v.kitchen_slip);
   put(w, v.lines);
@@ -97,6 +114,11 @@ bool get(WireReader& r, CartLineChit& v) {
          get(r, v.bytes) &&
          get(r, v.target);
 }
+
+QVariant KitchenChit::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariant KitchenChit::qml_note() const { return note ? qml_value(*note) : QVariant(); }
+QVariant KitchenChit::qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+QVariant KitchenChit::qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
 
 void put(WireWriter& w, const KitchenChit& v) {
   put(w, v.name);

@@ -25,6 +25,8 @@ bool get(WireReader& r, CoreEnums::LoginMode& v) {
   return r.fail(QStringLiteral("LoginMode %1 is out of range").arg(n));
 }
 
+QVariant BranchView::qml_detail() const { return detail ? qml_value(*detail) : QVariant(); }
+
 void put(WireWriter& w, const BranchView& v) {
   put(w, v.id);
   put(w, v.name);
@@ -37,6 +39,17 @@ bool get(WireReader& r, BranchView& v) {
          get(r, v.active) &&
          get(r, v.detail);
 }
+
+QVariant DeviceConfigView::qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
+QVariant DeviceConfigView::qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
+QVariant DeviceConfigView::qml_printer_host() const { return printer_host ? qml_value(*printer_host) : QVariant(); }
+QVariant DeviceConfigView::qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
+QVariant DeviceConfigView::qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
+QVariant DeviceConfigView::qml_printer_transport() const { return printer_transport ? qml_value(*printer_transport) : QVariant(); }
+QVariant DeviceConfigView::qml_printer_bt_address() const { return printer_bt_address ? qml_value(*printer_bt_address) : QVariant(); }
+QVariant DeviceConfigView::qml_printer_bt_name() const { return printer_bt_name ? qml_value(*printer_bt_name) : QVariant(); }
+QVariant DeviceConfigView::qml_printer_paper_dots() const { return printer_paper_dots ? qml_value(*printer_paper_dots) : QVariant(); }
+QVariant DeviceConfigView::qml_lan_hub() const { return lan_hub ? qml_value(*lan_hub) : QVariant(); }
 
 void put(WireWriter& w, const DeviceConfigView& v) {
   put(w, v.branch_id);
@@ -77,6 +90,10 @@ bool get(WireReader& r, DeviceConfigView& v) {
          get(r, v.signed_in_before);
 }
 
+QVariant LoginRequest::qml_name() const { return name ? qml_value(*name) : QVariant(); }
+QVariant LoginRequest::qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
+QVariant LoginRequest::qml_email() const { return email ? qml_value(*email) : QVariant(); }
+
 void put(WireWriter& w, const LoginRequest& v) {
   put(w, v.mode);
   put(w, v.name);
@@ -96,6 +113,9 @@ bool get(WireReader& r, LoginRequest& v) {
          get(r, v.org_id);
 }
 
+QVariant ReconfigureBlockerView::qml_till_id() const { return till_id ? qml_value(*till_id) : QVariant(); }
+QVariant ReconfigureBlockerView::qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+
 void put(WireWriter& w, const ReconfigureBlockerView& v) {
   put(w, v.kind);
   put(w, v.count);
@@ -111,6 +131,8 @@ bool get(WireReader& r, ReconfigureBlockerView& v) {
          get(r, v.teller_name);
 }
 
+QVariantList ReconfigureReadinessView::qml_blockers() const { return qml_list(blockers); }
+
 void put(WireWriter& w, const ReconfigureReadinessView& v) {
   put(w, v.ready);
   put(w, v.blockers);
@@ -121,6 +143,8 @@ bool get(WireReader& r, ReconfigureReadinessView& v) {
          get(r, v.blockers) &&
          get(r, v.open_outbox_count);
 }
+
+QVariant SessionSnapshot::qml_branch_id() const { return branch_id ? qml_value(*branch_id) : QVariant(); }
 
 void put(WireWriter& w, const SessionSnapshot& v) {
   put(w, v.user_id);
@@ -152,6 +176,8 @@ bool get(WireReader& r, SessionSnapshot& v) {
          get(r, v.online) &&
          get(r, v.permissions_loaded);
 }
+
+QVariant VeltoConfig::qml_app_version() const { return app_version ? qml_value(*app_version) : QVariant(); }
 
 void put(WireWriter& w, const VeltoConfig& v) {
   put(w, v.base_url);

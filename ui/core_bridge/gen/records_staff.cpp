@@ -29,6 +29,8 @@ bool get(WireReader& r, CoreEnums::StaffDrinkRefusal& v) {
   return r.fail(QStringLiteral("StaffDrinkRefusal %1 is out of range").arg(n));
 }
 
+QVariant ManagerActionView::qml_amount_minor() const { return amount_minor ? qml_value(*amount_minor) : QVariant(); }
+
 void put(WireWriter& w, const ManagerActionView& v) {
   put(w, v.id);
   put(w, v.kind);
@@ -51,6 +53,8 @@ bool get(WireReader& r, ManagerActionView& v) {
          get(r, v.occurred_at) &&
          get(r, v.amount_minor);
 }
+
+QVariantList BatchAuthorizeView::qml_left() const { return qml_list(left); }
 
 void put(WireWriter& w, const BatchAuthorizeView& v) {
   put(w, v.cleared);
@@ -82,6 +86,8 @@ bool get(WireReader& r, CartStaffSummary& v) {
          get(r, v.comp_minor) &&
          get(r, v.extras_minor);
 }
+
+QVariantList ManagerActionsView::qml_actions() const { return qml_list(actions); }
 
 void put(WireWriter& w, const ManagerActionsView& v) {
   put(w, v.count);
@@ -150,6 +156,12 @@ bool get(WireReader& r, MetricsTenderView& v) {
          get(r, v.share);
 }
 
+QVariant PosMetricsView::qml_offline_note() const { return offline_note ? qml_value(*offline_note) : QVariant(); }
+QVariant PosMetricsView::qml_items_note() const { return items_note ? qml_value(*items_note) : QVariant(); }
+QVariantList PosMetricsView::qml_tenders() const { return qml_list(tenders); }
+QVariantList PosMetricsView::qml_top_items() const { return qml_list(top_items); }
+QVariantList PosMetricsView::qml_hours() const { return qml_list(hours); }
+
 void put(WireWriter& w, const PosMetricsView& v) {
   put(w, v.preset);
   put(w, v.from);
@@ -197,6 +209,9 @@ bool get(WireReader& r, PosMetricsView& v) {
          get(r, v.hours);
 }
 
+QVariant StaffDrinkDayView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariant StaffDrinkDayView::qml_comp_minor() const { return comp_minor ? qml_value(*comp_minor) : QVariant(); }
+
 void put(WireWriter& w, const StaffDrinkDayView& v) {
   put(w, v.id);
   put(w, v.item_name);
@@ -237,6 +252,8 @@ bool get(WireReader& r, StaffPoolDay& v) {
          get(r, v.over);
 }
 
+QVariant StaffDrinkDecision::qml_refusal() const { return refusal ? qml_value(*refusal) : QVariant(); }
+
 void put(WireWriter& w, const StaffDrinkDecision& v) {
   put(w, v.allowed);
   put(w, v.refusal);
@@ -249,6 +266,10 @@ bool get(WireReader& r, StaffDrinkDecision& v) {
          get(r, v.over_allowance) &&
          get(r, v.day);
 }
+
+QVariant StaffDrinkInput::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariant StaffDrinkInput::qml_order_id() const { return order_id ? qml_value(*order_id) : QVariant(); }
+QVariant StaffDrinkInput::qml_line_key() const { return line_key ? qml_value(*line_key) : QVariant(); }
 
 void put(WireWriter& w, const StaffDrinkInput& v) {
   put(w, v.menu_item_id);
@@ -329,6 +350,9 @@ bool get(WireReader& r, WasteIngredientView& v) {
          get(r, v.units);
 }
 
+QVariant WasteInput::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariant WasteInput::qml_note() const { return note ? qml_value(*note) : QVariant(); }
+
 void put(WireWriter& w, const WasteInput& v) {
   put(w, v.subject_kind);
   put(w, v.subject_id);
@@ -369,6 +393,8 @@ bool get(WireReader& r, WasteLineView& v) {
          get(r, v.quantity) &&
          get(r, v.unit);
 }
+
+QVariantList WastePreviewView::qml_lines() const { return qml_list(lines); }
 
 void put(WireWriter& w, const WastePreviewView& v) {
   put(w, v.lines);

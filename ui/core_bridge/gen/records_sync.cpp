@@ -27,6 +27,8 @@ bool get([[maybe_unused]] WireReader& r, [[maybe_unused]] AlertPing& v) {
   return true;
 }
 
+QVariant AssetSyncView::qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+
 void put(WireWriter& w, const AssetSyncView& v) {
   put(w, v.referenced);
   put(w, v.missing);
@@ -55,6 +57,8 @@ bool get(WireReader& r, DiagLogView& v) {
          get(r, v.message);
 }
 
+QVariant FreshnessView::qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
+
 void put(WireWriter& w, const FreshnessView& v) {
   put(w, v.state);
   put(w, v.reason);
@@ -67,6 +71,8 @@ bool get(WireReader& r, FreshnessView& v) {
          get(r, v.age_secs) &&
          get(r, v.text_key);
 }
+
+QVariant LanAdvertView::qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
 
 void put(WireWriter& w, const LanAdvertView& v) {
   put(w, v.device_id);
@@ -84,6 +90,9 @@ bool get(WireReader& r, LanAdvertView& v) {
          get(r, v.device_code) &&
          get(r, v.tcp_port);
 }
+
+QVariant LanStatusView::qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
+QVariant LanStatusView::qml_tcp_port() const { return tcp_port ? qml_value(*tcp_port) : QVariant(); }
 
 void put(WireWriter& w, const LanStatusView& v) {
   put(w, v.running);
@@ -107,6 +116,8 @@ bool get(WireReader& r, LanStatusView& v) {
          get(r, v.dns_sd_recent) &&
          get(r, v.peer_skew_minutes);
 }
+
+QVariant OutboxItemView::qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
 
 void put(WireWriter& w, const OutboxItemView& v) {
   put(w, v.id);
@@ -142,6 +153,8 @@ bool get(WireReader& r, RealtimeEvent& v) {
   return get(r, v.event_type) &&
          get(r, v.data);
 }
+
+QVariant SyncStatusView::qml_last_error() const { return last_error ? qml_value(*last_error) : QVariant(); }
 
 void put(WireWriter& w, const SyncStatusView& v) {
   put(w, v.phase);
@@ -181,6 +194,9 @@ bool get(WireReader& r, SyncStatusView& v) {
          get(r, v.repaired) &&
          get(r, v.status_note);
 }
+
+QVariant TillOpenSyncView::qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
+QVariant TillOpenSyncView::qml_reason() const { return reason ? qml_value(*reason) : QVariant(); }
 
 void put(WireWriter& w, const TillOpenSyncView& v) {
   put(w, v.state);

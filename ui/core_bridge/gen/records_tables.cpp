@@ -4,6 +4,8 @@
 
 namespace velto::ui::core_bridge {
 
+QVariant BookingView::qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+
 void put(WireWriter& w, const BookingView& v) {
   put(w, v.id);
   put(w, v.status);
@@ -35,6 +37,10 @@ bool get(WireReader& r, BookingView& v) {
          get(r, v.source);
 }
 
+QVariantList DraftSwitchView::qml_lines() const { return qml_list(lines); }
+QVariant DraftSwitchView::qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
+QVariant DraftSwitchView::qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+
 void put(WireWriter& w, const DraftSwitchView& v) {
   put(w, v.lines);
   put(w, v.table_id);
@@ -51,6 +57,10 @@ bool get(WireReader& r, DraftSwitchView& v) {
          get(r, v.started_at) &&
          get(r, v.table_dropped);
 }
+
+QVariant DraftView::qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
+QVariant DraftView::qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+QVariant DraftView::qml_created_by_name() const { return created_by_name ? qml_value(*created_by_name) : QVariant(); }
 
 void put(WireWriter& w, const DraftView& v) {
   put(w, v.id);
@@ -91,6 +101,19 @@ bool get(WireReader& r, FloorSectionInfo& v) {
          get(r, v.canvas_w) &&
          get(r, v.canvas_h);
 }
+
+QVariant FloorTableStateView::qml_section_id() const { return section_id ? qml_value(*section_id) : QVariant(); }
+QVariant FloorTableStateView::qml_held_order_id() const { return held_order_id ? qml_value(*held_order_id) : QVariant(); }
+QVariant FloorTableStateView::qml_held_order_name() const { return held_order_name ? qml_value(*held_order_name) : QVariant(); }
+QVariant FloorTableStateView::qml_occupied_since() const { return occupied_since ? qml_value(*occupied_since) : QVariant(); }
+QVariant FloorTableStateView::qml_booking_id() const { return booking_id ? qml_value(*booking_id) : QVariant(); }
+QVariant FloorTableStateView::qml_guest_name() const { return guest_name ? qml_value(*guest_name) : QVariant(); }
+QVariant FloorTableStateView::qml_booking_party_size() const { return booking_party_size ? qml_value(*booking_party_size) : QVariant(); }
+QVariant FloorTableStateView::qml_starts_at() const { return starts_at ? qml_value(*starts_at) : QVariant(); }
+QVariant FloorTableStateView::qml_held_from() const { return held_from ? qml_value(*held_from) : QVariant(); }
+QVariant FloorTableStateView::qml_booking_status() const { return booking_status ? qml_value(*booking_status) : QVariant(); }
+QVariant FloorTableStateView::qml_seated_at() const { return seated_at ? qml_value(*seated_at) : QVariant(); }
+QVariant FloorTableStateView::qml_party_size() const { return party_size ? qml_value(*party_size) : QVariant(); }
 
 void put(WireWriter& w, const FloorTableStateView& v) {
   put(w, v.id);
@@ -143,6 +166,9 @@ bool get(WireReader& r, FloorTableStateView& v) {
          get(r, v.party_size);
 }
 
+QVariantList FloorLayoutView::qml_sections() const { return qml_list(sections); }
+QVariantList FloorLayoutView::qml_tables() const { return qml_list(tables); }
+
 void put(WireWriter& w, const FloorLayoutView& v) {
   put(w, v.sections);
   put(w, v.tables);
@@ -151,6 +177,8 @@ bool get(WireReader& r, FloorLayoutView& v) {
   return get(r, v.sections) &&
          get(r, v.tables);
 }
+
+QVariant HeldParkInput::qml_started_at() const { return started_at ? qml_value(*started_at) : QVariant(); }
 
 void put(WireWriter& w, const HeldParkInput& v) {
   put(w, v.name);
@@ -171,6 +199,11 @@ bool get(WireReader& r, KdsComboTag& v) {
   return get(r, v.line_id) &&
          get(r, v.name);
 }
+
+QVariant KdsLineView::qml_size_label() const { return size_label ? qml_value(*size_label) : QVariant(); }
+QVariant KdsLineView::qml_notes() const { return notes ? qml_value(*notes) : QVariant(); }
+QVariant KdsLineView::qml_station_name() const { return station_name ? qml_value(*station_name) : QVariant(); }
+QVariant KdsLineView::qml_combo() const { return combo ? qml_value(*combo) : QVariant(); }
 
 void put(WireWriter& w, const KdsLineView& v) {
   put(w, v.id);
@@ -199,6 +232,9 @@ bool get(WireReader& r, KdsLineView& v) {
          get(r, v.voided);
 }
 
+QVariant KdsStationView::qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
+QVariant KdsStationView::qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
+
 void put(WireWriter& w, const KdsStationView& v) {
   put(w, v.id);
   put(w, v.name);
@@ -217,6 +253,10 @@ bool get(WireReader& r, KdsStationView& v) {
          get(r, v.printer_ip) &&
          get(r, v.printer_port);
 }
+
+QVariant KdsTicketView::qml_kitchen_ref() const { return kitchen_ref ? qml_value(*kitchen_ref) : QVariant(); }
+QVariant KdsTicketView::qml_table_label() const { return table_label ? qml_value(*table_label) : QVariant(); }
+QVariantList KdsTicketView::qml_items() const { return qml_list(items); }
 
 void put(WireWriter& w, const KdsTicketView& v) {
   put(w, v.id);
@@ -273,6 +313,8 @@ bool get(WireReader& r, SyncMetaView& v) {
          get(r, v.dead_count);
 }
 
+QVariantList SyncedKdsTickets::qml_tickets() const { return qml_list(tickets); }
+
 void put(WireWriter& w, const SyncedKdsTickets& v) {
   put(w, v.tickets);
   put(w, v.sync);
@@ -281,6 +323,16 @@ bool get(WireReader& r, SyncedKdsTickets& v) {
   return get(r, v.tickets) &&
          get(r, v.sync);
 }
+
+QVariant TicketView::qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+QVariant TicketView::qml_table_id() const { return table_id ? qml_value(*table_id) : QVariant(); }
+QVariant TicketView::qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+QVariant TicketView::qml_customer_id() const { return customer_id ? qml_value(*customer_id) : QVariant(); }
+QVariant TicketView::qml_opened_by_name() const { return opened_by_name ? qml_value(*opened_by_name) : QVariant(); }
+QVariant TicketView::qml_guest_count() const { return guest_count ? qml_value(*guest_count) : QVariant(); }
+QVariant TicketView::qml_bill() const { return bill ? qml_value(*bill) : QVariant(); }
+QVariant TicketView::qml_order_id() const { return order_id ? qml_value(*order_id) : QVariant(); }
+QVariantList TicketView::qml_items() const { return qml_list(items); }
 
 void put(WireWriter& w, const TicketView& v) {
   put(w, v.id);
@@ -317,6 +369,8 @@ bool get(WireReader& r, TicketView& v) {
          get(r, v.items);
 }
 
+QVariantList SyncedOpenTickets::qml_tickets() const { return qml_list(tickets); }
+
 void put(WireWriter& w, const SyncedOpenTickets& v) {
   put(w, v.tickets);
   put(w, v.sync);
@@ -325,6 +379,11 @@ bool get(WireReader& r, SyncedOpenTickets& v) {
   return get(r, v.tickets) &&
          get(r, v.sync);
 }
+
+QVariant TableSittingView::qml_ticket_ref() const { return ticket_ref ? qml_value(*ticket_ref) : QVariant(); }
+QVariant TableSittingView::qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
+QVariant TableSittingView::qml_guest_count() const { return guest_count ? qml_value(*guest_count) : QVariant(); }
+QVariant TableSittingView::qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
 
 void put(WireWriter& w, const TableSittingView& v) {
   put(w, v.open_ticket_id);
@@ -355,6 +414,8 @@ bool get(WireReader& r, TableSittingView& v) {
          get(r, v.total_amount);
 }
 
+QVariantList TableHistoryView::qml_sittings() const { return qml_list(sittings); }
+
 void put(WireWriter& w, const TableHistoryView& v) {
   put(w, v.table_id);
   put(w, v.label);
@@ -378,6 +439,8 @@ bool get(WireReader& r, TableHistoryView& v) {
          get(r, v.turns_per_day_x100);
 }
 
+QVariant TicketFiredView::qml_notice() const { return notice ? qml_value(*notice) : QVariant(); }
+
 void put(WireWriter& w, const TicketFiredView& v) {
   put(w, v.ticket_id);
   put(w, v.notice);
@@ -388,6 +451,10 @@ bool get(WireReader& r, TicketFiredView& v) {
          get(r, v.notice) &&
          get(r, v.queued);
 }
+
+QVariant TransferQueueView::qml_occupant_label() const { return occupant_label ? qml_value(*occupant_label) : QVariant(); }
+QVariant TransferQueueView::qml_target_table_id() const { return target_table_id ? qml_value(*target_table_id) : QVariant(); }
+QVariant TransferQueueView::qml_note() const { return note ? qml_value(*note) : QVariant(); }
 
 void put(WireWriter& w, const TransferQueueView& v) {
   put(w, v.id);

@@ -4,6 +4,9 @@
 
 namespace velto::ui::core_bridge {
 
+QVariant BranchOpenTillView::qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+QVariant BranchOpenTillView::qml_device_label() const { return device_label ? qml_value(*device_label) : QVariant(); }
+
 void put(WireWriter& w, const BranchOpenTillView& v) {
   put(w, v.till_id);
   put(w, v.teller_id);
@@ -41,6 +44,8 @@ bool get(WireReader& r, CashMovementView& v) {
          get(r, v.moved_by_name) &&
          get(r, v.created_at);
 }
+
+QVariant ReconciliationLineView::qml_note() const { return note ? qml_value(*note) : QVariant(); }
 
 void put(WireWriter& w, const ReconciliationLineView& v) {
   put(w, v.payment_method_id);
@@ -91,6 +96,8 @@ bool get(WireReader& r, CloseCountCheck& v) {
          get(r, v.differs);
 }
 
+QVariant HeldLeftOpenView::qml_started_by() const { return started_by ? qml_value(*started_by) : QVariant(); }
+
 void put(WireWriter& w, const HeldLeftOpenView& v) {
   put(w, v.id);
   put(w, v.label);
@@ -107,6 +114,8 @@ bool get(WireReader& r, HeldLeftOpenView& v) {
          get(r, v.total_minor) &&
          get(r, v.is_current_cart);
 }
+
+QVariantList ClosePreflightView::qml_held() const { return qml_list(held); }
 
 void put(WireWriter& w, const ClosePreflightView& v) {
   put(w, v.count);
@@ -134,6 +143,8 @@ bool get(WireReader& r, LastTillWarningView& v) {
          get(r, v.seated_tables_count);
 }
 
+QVariantList CloseTillOutcomeView::qml_lines() const { return qml_list(lines); }
+
 void put(WireWriter& w, const CloseTillOutcomeView& v) {
   put(w, v.queued);
   put(w, v.lines);
@@ -144,6 +155,8 @@ bool get(WireReader& r, CloseTillOutcomeView& v) {
          get(r, v.lines) &&
          get(r, v.last_till_warning);
 }
+
+QVariant TillView::qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
 
 void put(WireWriter& w, const TillView& v) {
   put(w, v.id);
@@ -174,6 +187,8 @@ bool get(WireReader& r, TillView& v) {
          get(r, v.opened_while_another_open);
 }
 
+QVariantList CloseTillPreviewView::qml_methods() const { return qml_list(methods); }
+
 void put(WireWriter& w, const CloseTillPreviewView& v) {
   put(w, v.till);
   put(w, v.expected_cash_minor);
@@ -191,6 +206,9 @@ bool get(WireReader& r, CloseTillPreviewView& v) {
          get(r, v.blind);
 }
 
+QVariant TillElsewhereView::qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+QVariant TillElsewhereView::qml_device_label() const { return device_label ? qml_value(*device_label) : QVariant(); }
+
 void put(WireWriter& w, const TillElsewhereView& v) {
   put(w, v.till_id);
   put(w, v.device_code);
@@ -206,6 +224,9 @@ bool get(WireReader& r, TillElsewhereView& v) {
          get(r, v.source);
 }
 
+QVariant OpenTillOutcome::qml_till() const { return till ? qml_value(*till) : QVariant(); }
+QVariant OpenTillOutcome::qml_elsewhere() const { return elsewhere ? qml_value(*elsewhere) : QVariant(); }
+
 void put(WireWriter& w, const OpenTillOutcome& v) {
   put(w, v.till);
   put(w, v.verification);
@@ -218,6 +239,9 @@ bool get(WireReader& r, OpenTillOutcome& v) {
          get(r, v.elsewhere) &&
          get(r, v.already_open);
 }
+
+QVariant ReconciliationInput::qml_amount_minor() const { return amount_minor ? qml_value(*amount_minor) : QVariant(); }
+QVariant ReconciliationInput::qml_note() const { return note ? qml_value(*note) : QVariant(); }
 
 void put(WireWriter& w, const ReconciliationInput& v) {
   put(w, v.payment_method_id);

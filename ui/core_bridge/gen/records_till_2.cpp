@@ -47,6 +47,16 @@ bool get(WireReader& r, SpotViewLineView& v) {
          get(r, v.pending);
 }
 
+QVariant TillReportView::qml_opening_cash_original_minor() const { return opening_cash_original_minor ? qml_value(*opening_cash_original_minor) : QVariant(); }
+QVariant TillReportView::qml_opening_cash_edit_reason() const { return opening_cash_edit_reason ? qml_value(*opening_cash_edit_reason) : QVariant(); }
+QVariant TillReportView::qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
+QVariantList TillReportView::qml_cash_lines() const { return qml_list(cash_lines); }
+QVariant TillReportView::qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
+QVariant TillReportView::qml_order_number_first() const { return order_number_first ? qml_value(*order_number_first) : QVariant(); }
+QVariant TillReportView::qml_order_number_last() const { return order_number_last ? qml_value(*order_number_last) : QVariant(); }
+QVariantList TillReportView::qml_reconciliation_lines() const { return qml_list(reconciliation_lines); }
+QVariant TillReportView::qml_old_bills_at_close() const { return old_bills_at_close ? qml_value(*old_bills_at_close) : QVariant(); }
+
 void put(WireWriter& w, const TillReportView& v) {
   put(w, v.teller_name);
   put(w, v.opened_at);
@@ -132,6 +142,9 @@ bool get(WireReader& r, TillReportView& v) {
          get(r, v.spot_views);
 }
 
+QVariantList CashSpotView::qml_methods() const { return qml_list(methods); }
+QVariantList CashSpotView::qml_lines() const { return qml_list(lines); }
+
 void put(WireWriter& w, const CashSpotView& v) {
   put(w, v.id);
   put(w, v.report);
@@ -164,6 +177,9 @@ bool get(WireReader& r, LedgerCashMovementView& v) {
          get(r, v.created_at);
 }
 
+QVariant OpenBillsNoticeView::qml_oldest_opened_at() const { return oldest_opened_at ? qml_value(*oldest_opened_at) : QVariant(); }
+QVariant OpenBillsNoticeView::qml_since() const { return since ? qml_value(*since) : QVariant(); }
+
 void put(WireWriter& w, const OpenBillsNoticeView& v) {
   put(w, v.open_bills_count);
   put(w, v.open_bills_amount_minor);
@@ -182,6 +198,10 @@ bool get(WireReader& r, OpenBillsNoticeView& v) {
          get(r, v.seated_tables_count) &&
          get(r, v.since);
 }
+
+QVariant OrderSummaryView::qml_order_number() const { return order_number ? qml_value(*order_number) : QVariant(); }
+QVariant OrderSummaryView::qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+QVariant OrderSummaryView::qml_customer_name() const { return customer_name ? qml_value(*customer_name) : QVariant(); }
 
 void put(WireWriter& w, const OrderSummaryView& v) {
   put(w, v.id);
@@ -220,6 +240,8 @@ bool get(WireReader& r, OrderSummaryView& v) {
          get(r, v.payment_legs);
 }
 
+QVariantList SyncedTillOrders::qml_orders() const { return qml_list(orders); }
+
 void put(WireWriter& w, const SyncedTillOrders& v) {
   put(w, v.orders);
   put(w, v.freshness);
@@ -245,6 +267,8 @@ bool get(WireReader& r, SyncedTillReport& v) {
          get(r, v.queued) &&
          get(r, v.dead);
 }
+
+QVariant TillLockView::qml_elsewhere() const { return elsewhere ? qml_value(*elsewhere) : QVariant(); }
 
 void put(WireWriter& w, const TillLockView& v) {
   put(w, v.locked);
@@ -284,6 +308,11 @@ bool get(WireReader& r, TillStatsView& v) {
   return get(r, v.total_minor) &&
          get(r, v.orders);
 }
+
+QVariant TillSummaryView::qml_branch_name() const { return branch_name ? qml_value(*branch_name) : QVariant(); }
+QVariant TillSummaryView::qml_teller_name() const { return teller_name ? qml_value(*teller_name) : QVariant(); }
+QVariant TillSummaryView::qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
+QVariant TillSummaryView::qml_device_code() const { return device_code ? qml_value(*device_code) : QVariant(); }
 
 void put(WireWriter& w, const TillSummaryView& v) {
   put(w, v.id);
