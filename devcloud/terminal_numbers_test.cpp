@@ -27,18 +27,20 @@ using namespace day;
 const QString kReadyOrder = QStringLiteral("9d1c4a2e-5b6f-4c1d-8e2a-000000000003");
 
 // The texts shown under the shown item `name`, joined by " | ", the direction marks taken out.
-QString texts_under(Terminal& t, const QString& name) {
+QString texts_under(QQuickItem* at) {
   QStringList texts;
   std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
     if (!shown(item)) return;
     if (item->inherits("QQuickText")) texts << item->property("text").toString();
     for (QQuickItem* child : item->childItems()) walk(child);
   };
-  if (QQuickItem* at = t.find(name)) walk(at);
+  if (at != nullptr) walk(at);
   QString joined = texts.join(QStringLiteral(" | "));
   for (const QChar mark : {QChar(0x2066), QChar(0x2067), QChar(0x2068), QChar(0x2069)}) joined.remove(mark);
   return joined;
 }
+
+QString texts_under(Terminal& t, const QString& name) { return texts_under(t.find(name)); }
 
 // The orders tab's row of the only sale that holds `number`, once the service's version of the
 // sale is listed (the queued one carries no number of the service's): its object name.
@@ -47,12 +49,13 @@ QString row_showing(Terminal& t, const QString& number) {
   (void)wait_for([&] {
     row.clear();
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-      if (item->objectName().startsWith(QStringLiteral("orders-row-")) && shown(item) &&
-          texts_under(t, item->objectName()).contains(number))
+      // The row's own texts: looking its name up again would walk the whole screen for each row.
+      if (item->objectName().startsWith(QStringLiteral("orders-row-")) && shown(item) && texts_under(item).contains(number))
         row = item->objectName();
       for (QQuickItem* child : item->childItems()) walk(child);
     };
-    walk(t.view().contentItem());
+    // Rows are on the orders screen: the rest of the window is not walked at every check.
+    if (QQuickItem* screen = t.find(QStringLiteral("screen-orders"))) walk(screen);
     return !row.isEmpty();
   });
   return row;
