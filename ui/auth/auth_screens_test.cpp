@@ -121,10 +121,7 @@ class ScreensTest : public frame::testing::FakeCoreFixture {
   void expect_matches(QQuickWindow* window, const QString& name) {
     screen_references::expect_matches(window, refs_, write_dir_, name);
   }
-  static void drop(std::unique_ptr<QObject>& root) {
-    root.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  static void drop(QQmlEngine& engine, std::unique_ptr<QObject>& root) { screen_references::end_shot(engine, root); }
 
   ManualAnimationClock clock;
   const QString refs_ = QStringLiteral(VELTO_UI_TESTDATA_DIR "/auth");
@@ -149,6 +146,9 @@ Window {
 )";
 
 TEST_F(ScreensTest, TheBootsSplashAndErrorPageMatchTheirReferences) {
+  // One engine for every shot (each boots anew: its own settings on the engine, its own window).
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const bool failed : {false, true}) {
     for_each_look([&](const Size& size, bool arabic, const QString& stem) {
       // Each shot is a boot of its own: a new bridge start, whose `new` keeps failing.
@@ -160,8 +160,6 @@ TEST_F(ScreensTest, TheBootsSplashAndErrorPageMatchTheirReferences) {
       settings.settings_file = path(QStringLiteral("prefs.ini"));
       settings.app_support_dir = path(QStringLiteral("support"));
       settings.platform_language = arabic ? QStringLiteral("ar") : QStringLiteral("en");
-      QQmlEngine engine;
-      engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
       frame::set_boot_settings(engine, settings);
       QQmlComponent component(&engine);
       component.setData(kBootFrame, QUrl::fromLocalFile(QStringLiteral("/auth_screens_test.qml")));
@@ -188,7 +186,7 @@ TEST_F(ScreensTest, TheBootsSplashAndErrorPageMatchTheirReferences) {
       clock.advance(1000);
       QCoreApplication::processEvents();
       expect_matches(window, (failed ? QStringLiteral("boot-error-") : QStringLiteral("splash-")) + stem);
-      drop(root);
+      drop(engine, root);
     });
   }
 }
@@ -328,6 +326,9 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
        },
        [](QObject* root, AuthNotifier&, const Names&) { QMetaObject::invokeMethod(root, "openReconfigure"); }},
   };
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const SignInScene& scene : scenes) {
     for_each_look([&](const Size& size, bool arabic, const QString& stem) {
       const Names names = names_in(arabic);
@@ -335,8 +336,6 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
       // The ready scope's shared state, on the core the fixture started.
       frame::SharedState shared;
       shared.set_core(core_bridge::VeltoCore::current());
-      QQmlEngine engine;
-      engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
       QQmlComponent component(&engine);
       component.setData(kSignInFrame, QUrl::fromLocalFile(QStringLiteral("/auth_screens_test.qml")));
       std::unique_ptr<QObject> root(component.createWithInitialProperties(
@@ -361,7 +360,7 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
             << scene.name << " " << headline.toStdString();
       }
       expect_matches(window, QStringLiteral("%1-").arg(QLatin1StringView(scene.name)) + stem);
-      drop(root);
+      drop(engine, root);
     });
   }
 }

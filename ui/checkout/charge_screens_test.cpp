@@ -119,6 +119,9 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
     bool dialog;
   };
   const Scene scenes[] = {{"charge-dialog", 1280, 800, true}, {"charge-sheet", 390, 844, false}};
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* state : {"cash", "split", "tip", "member", "waived"}) {
       for (const char* theme : {"light", "dark"}) {
@@ -254,8 +257,6 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
             settle();
           }
           ChargeSheet sheet(&model);
-          QQmlEngine engine;
-          engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
           QQmlComponent component(&engine);
           component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/charge_screens_test.qml")));
           const QSize box = charge_dialog_size(QSize(scene.width, scene.height), 0);
@@ -284,8 +285,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
                                    .arg(QLatin1StringView(scene.name), QLatin1StringView(state),
                                         QLatin1StringView(theme), QLatin1StringView(lang));
           screen_references::expect_matches(window, refs, write_dir, name);
-          root.reset();
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          screen_references::end_shot(engine, root);
         }
       }
     }
@@ -318,6 +318,9 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
                 {"no-till", "noTill", "waiter.need_shift"}, {"no-methods", "noMethods", "charge.no_methods"},
                 {"split", "needTender", "charge.reason_split"}, {"cash", "needTender", "charge.reason_cash"},
                 {"method", "needTender", "charge.reason_method"}};
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const auto& state : states) {
       for (const char* theme : {"light", "dark"}) {
@@ -386,8 +389,6 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
           ChargeSheet sheet(&model);
           ASSERT_EQ(sheet.block(), QLatin1StringView(state.block));
           ASSERT_EQ(sheet.reason_key(), QLatin1StringView(state.reason));
-          QQmlEngine engine;
-          engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
           QQmlComponent component(&engine);
           component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/charge_screens_test.qml")));
           const QSize box = charge_dialog_size(QSize(scene.width, scene.height), 0);
@@ -445,6 +446,9 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
             for (const int call : scripted.pending()) scripted.release(call);
             settle();
           }
+          // What the engine still holds of the shot goes after the late replies, as the shot's own
+          // engine went.
+          screen_references::end_shot(engine, root);
         }
       }
     }
@@ -520,6 +524,9 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
       {"done-card-points-phone", 390, 844, false, true, false, false, PrintState::printed, true},
       {"done-page-points", 1280, 800, true, false, false, false, PrintState::printed, true},
   };
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -552,8 +559,6 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
           done.clear_table();
           settle();
         }
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kDoneFrame, QUrl::fromLocalFile(QStringLiteral("/charge_screens_done_test.qml")));
         std::unique_ptr<QObject> root(component.createWithInitialProperties(
@@ -569,8 +574,7 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
         const QString name = QStringLiteral("%1-%2-%3.png")
                                  .arg(QLatin1StringView(scene.name), QLatin1StringView(theme), QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen_references::end_shot(engine, root);
       }
     }
   }

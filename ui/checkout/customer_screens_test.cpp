@@ -146,6 +146,9 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
                   chit_line(QStringLiteral("1 x Croissant"), false, true, false), chit_line(QStringLiteral("   ! warm it"), false, false, false)};
     return chit;
   };
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const char* scene : {"search", "create", "card", "chit"}) {
     for (const char* device : {"phone", "tablet"}) {
       for (const char* theme : {"light", "dark"}) {
@@ -166,8 +169,6 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
           frame::SharedState shared;
           shared.set_core(core);
           ChitPreview preview(core, printer, &timers);
-          QQmlEngine engine;
-          engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
           QQmlComponent component(&engine);
           component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/customer_screens_test.qml")));
           ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
@@ -192,8 +193,7 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
                                                                                                      QLatin1StringView(scene),
                                         QLatin1StringView(device), QLatin1StringView(theme), QLatin1StringView(lang));
           screen_references::expect_matches(window, refs, write_dir, name);
-          root.reset();
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          screen_references::end_shot(engine, root);
         }
       }
     }

@@ -150,6 +150,9 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
   scripted.answer(fn::device_config, config);
   scripted.answer(203, std::optional<QString>());
   scripted.answer(134, QStringLiteral("01/03/2026 11:30 AM"));
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Shot& shot : shots) {
     for (const char* lang : {"en", "ar"}) {
       const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
@@ -164,8 +167,6 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
       frame::SharedState shared;
       shared.set_core(core);
       ReceiptPreview preview(core, printer, &timers);
-      QQmlEngine engine;
-      engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
       QQmlComponent component(&engine);
       component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
       ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
@@ -184,8 +185,7 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
                                .arg(QLatin1StringView(shot.kind), QLatin1StringView(shot.device),
                                     QLatin1StringView(shot.theme), QLatin1StringView(lang));
       screen_references::expect_matches(window, refs, write_dir, name);
-      root.reset();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      screen_references::end_shot(engine, root);
     }
   }
   Texts::instance()->set_provider({});

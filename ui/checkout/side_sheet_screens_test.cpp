@@ -227,6 +227,9 @@ TEST_F(SideSheetScreens, TheSheetsMatchTheirReferences) {
   outcome.points_awarded = 10;
   scripted.answer(f::loyalty_award, outcome);
 
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const char* scene : {"discount-cart", "discount-bill", "approval", "loyalty-scan", "loyalty-award", "chit-line",
                             "receipt-logo"}) {
     for (const char* device : {"phone", "tablet"}) {
@@ -300,8 +303,6 @@ TEST_F(SideSheetScreens, TheSheetsMatchTheirReferences) {
           ChitPreview chit_preview(core, printer, &timers);
           ReceiptPreview receipt_preview(core, printer, &timers);
 
-          QQmlEngine engine;
-          engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
           QQmlComponent component(&engine);
           component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/side_sheet_screens_test.qml")));
           ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
@@ -328,8 +329,7 @@ TEST_F(SideSheetScreens, TheSheetsMatchTheirReferences) {
           clock.advance(1000);
           ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
           screen_references::expect_matches(window, refs, write_dir, name);
-          root.reset();
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          screen_references::end_shot(engine, root);
         }
       }
     }

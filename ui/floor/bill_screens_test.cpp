@@ -224,6 +224,9 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
   session.user_id = QStringLiteral("u1");
   session.display_name = QStringLiteral("Sara Adel");
   session.currency_code = QStringLiteral("EGP");
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -254,8 +257,6 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         order.facts()->load_open_tickets();
         // The loads hop through the core's threads: wait until they answered.
         ASSERT_TRUE(QTest::qWaitFor([&] { return order.facts()->floor_layout().has_value() && !order.facts()->open_tickets().isEmpty(); }, 10000));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/bill_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -284,6 +285,8 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int call : scripted.pending()) scripted.release(call);
         QCoreApplication::processEvents();
+        // What the engine still holds of the shot goes last, as the shot's own engine went.
+        screen_references::end_shot(engine, root);
       }
     }
   }

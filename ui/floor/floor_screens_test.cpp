@@ -109,6 +109,9 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
                           {"floor-list-tablet", 1280, 800, "list", "", "", false},
                           {"floor-plan-phone", 390, 844, "plan", "", "", false},
                           {"floor-sheet-phone", 390, 844, "", "", "", false, "T1"}};
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -160,8 +163,6 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         order::OrderNotifier order(core, shared);
         shared->set_timers(&timers);
         shared->set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC); });
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/floor_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -186,8 +187,7 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen_references::end_shot(engine, root);
         core_bridge::VeltoCore::stop();
         core_bridge::CoreBridge::instance().reset_for_testing();
       }

@@ -151,6 +151,9 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
       {"refund-sheet-tablet", 1280, 800, "s3", true},
       {"refund-sheet-phone", 390, 844, "s3", true},
   };
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -193,8 +196,6 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         frame::SharedState shared;
         shared.set_core(core);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/history_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -224,8 +225,7 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen_references::end_shot(engine, root);
         QCoreApplication::processEvents();
       }
     }
@@ -413,6 +413,9 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
     const char* name;
     int width, height;
   } sizes[] = {{"phone", 390, 844}, {"split", 1016, 800}, {"tablet", 1280, 800}};
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Size& size : sizes) {
     for (const Case& c : cases) {
       for (const char* theme : {"light", "dark"}) {
@@ -448,8 +451,6 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
 
           frame::SharedState shared;
           shared.set_core(core);
-          QQmlEngine engine;
-          engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
           QQmlComponent component(&engine);
           component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/history_screens_test.qml")));
           std::unique_ptr<QObject> root(component.create());
@@ -504,8 +505,7 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
                                    .arg(QLatin1StringView(c.name), QLatin1StringView(size.name), QLatin1StringView(theme),
                                         QLatin1StringView(lang));
           screen_references::expect_matches(window, refs, write_dir, name);
-          root.reset();
-          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          screen_references::end_shot(engine, root);
         }
       }
     }

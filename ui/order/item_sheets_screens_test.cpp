@@ -238,6 +238,9 @@ TEST_F(ItemSheetsScreens, TheSheetsMatchTheirReferences) {
                           {"combo-complete-phone", Kind::combo_complete, false},
                           {"combo-unavailable-phone", Kind::combo_unavailable, false},
                           {"extras-rail-panel", Kind::extras, true}};
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -280,8 +283,6 @@ TEST_F(ItemSheetsScreens, TheSheetsMatchTheirReferences) {
         }
         scripted.answer(kComboQuote, quote);
 
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/item_sheets_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -371,6 +372,8 @@ TEST_F(ItemSheetsScreens, TheSheetsMatchTheirReferences) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         item.reset();
         combo.reset();
+        // What the engine still holds of the shot goes last, as the shot's own engine went.
+        screen_references::end_shot(engine, root);
       }
     }
   }

@@ -105,6 +105,9 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_ORDER_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/order");
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   const Scene scenes[] = {{"sell-tablet", 1280, 800, false, true, true, false, false, false, nullptr, nullptr, 0, false, "k1"},
                           {"sell-phone", 390, 844, false, true, true},
                           {"sell-fast-no-till", 1280, 800, true, false, true},
@@ -286,8 +289,6 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         }
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/sell_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -433,8 +434,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           }
         }
         screen_references::expect_matches(window, refs, write_dir, name);
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen_references::end_shot(engine, root);
         core_bridge::VeltoCore::stop();
         core_bridge::CoreBridge::instance().reset_for_testing();
       }

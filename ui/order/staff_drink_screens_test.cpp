@@ -71,6 +71,9 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
   const Scene scenes[] = {{"staff-sheet-tablet", 1280, 800, false, false},
                           {"staff-sheet-over-upright", 800, 1280, true, false},
                           {"staff-sheet-marked-tablet", 1280, 800, false, true}};
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -129,8 +132,6 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/staff_drink_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -162,8 +163,7 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen_references::end_shot(engine, root);
         core_bridge::VeltoCore::stop();
         core_bridge::CoreBridge::instance().reset_for_testing();
       }

@@ -238,6 +238,9 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
   };
   SyncStatusView offline;
   offline.online = false;
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -278,8 +281,6 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
         frame::SharedState shared;
         shared.set_core(core);
         frame::ManualTimerSource timers;
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -338,6 +339,8 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int call : scripted.pending()) scripted.release(call);
         QCoreApplication::processEvents();
+        // What the engine still holds of the shot goes last, as the shot's own engine went.
+        screen_references::end_shot(engine, root);
       }
     }
   }
@@ -472,6 +475,9 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
   orders[1].expected_ready_at = QStringLiteral("2026-03-01T11:45:00Z");
   orders[2].ready_at = QStringLiteral("2026-03-01T11:25:00Z");
   constexpr int kFormatTime = 134;
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const OnlineScene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
@@ -488,8 +494,6 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
         frame::SharedState shared;
         shared.set_core(core);
         IncomingNotifier* incoming = IncomingNotifier::of(shared);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -537,6 +541,8 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int call : scripted.pending()) scripted.release(call);
         QCoreApplication::processEvents();
+        // What the engine still holds of the shot goes last, as the shot's own engine went.
+        screen_references::end_shot(engine, root);
       }
     }
   }

@@ -273,6 +273,9 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
                           {"diagnostics-tablet", "diagnostics", 1280, 800, lan, Print::none, true},
                           {"diagnostics-end-phone", "diagnostics", 390, 844, lan, Print::none, false, true},
                           {"legal-phone", "legal", 390, 844, lan}};
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     const bool me = QLatin1String(scene.screen) == QLatin1String("me");
     scripted.answer(kCurrentSession, std::optional<core_bridge::SessionSnapshot>(me ? waiter : mona));
@@ -311,8 +314,6 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
         }
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/settings_screens_test.qml")));
         auto* shared = qobject_cast<frame::SharedState*>(scripted.newSharedState());
@@ -365,8 +366,7 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen_references::end_shot(engine, root);
       }
     }
   }

@@ -66,13 +66,14 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
                           {"teller-phone", 390, 844, true, false, true},
                           {"waiter-tablet", 1280, 800, false, false, true},
                           {"person-sheet-phone", 390, 844, true, true, false}};
+  // One engine for every shot: its modules load and compile once; each shot makes its own window.
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/shell_screens_test.qml")));
         std::unique_ptr<QObject> root(component.create());
@@ -109,8 +110,7 @@ TEST(ShellScreens, TheRoleShellsMatchTheirReferences) {
         AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()
                                                   ? AppToastNotifier::instance()->current()->id
                                                   : 0);
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screen_references::end_shot(engine, root);
       }
     }
   }

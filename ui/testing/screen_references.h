@@ -8,17 +8,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPair>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 #include "frame/window_shot.h"
 #include "design_system/texts.h"
@@ -154,6 +159,17 @@ inline void expect_item_matches(QQuickWindow* window, const QQuickItem* item, co
   expect_no_english_on_arabic(item, name);
   const QRect box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect();
   expect_image_matches(frame::window_shot(*window).copy(box), refs, write_to, name);
+}
+
+// Ends a shot whose window `root` was made in `engine`, one engine serving all of a test's shots
+// (its modules load and compile once): lets go of the window, then of what its QML left to the
+// engine alone (objects JavaScript owns, an opened sheet or an answer), so nothing of one shot
+// lives into the next, as with an engine of the shot's own.
+inline void end_shot(QQmlEngine& engine, std::unique_ptr<QObject>& root) {
+  root.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  engine.collectGarbage();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace velto::ui::screen_references
