@@ -179,7 +179,8 @@ inline bool shown(const QQuickItem* item) {
 
 // The first shown item under `item` whose object name is `name` (or starts with it, `prefix`).
 inline QQuickItem* find_in(QQuickItem* item, const QString& name, bool prefix = false) {
-  if (item == nullptr) return nullptr;
+  // Nothing under a hidden or see-through item is shown (above): its items are not looked at.
+  if (item == nullptr || !item->isVisible() || item->opacity() < 1.0) return nullptr;
   if ((prefix ? item->objectName().startsWith(name) : item->objectName() == name) && shown(item)) return item;
   for (QQuickItem* child : item->childItems()) {
     if (QQuickItem* found = find_in(child, name, prefix)) return found;

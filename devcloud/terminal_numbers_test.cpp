@@ -49,6 +49,7 @@ QString row_showing(Terminal& t, const QString& number) {
   (void)wait_for([&] {
     row.clear();
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (!item->isVisible() || item->opacity() < 1.0) return;  // no row under it is shown
       // The row's own texts: looking its name up again would walk the whole screen for each row.
       if (item->objectName().startsWith(QStringLiteral("orders-row-")) && shown(item) && texts_under(item).contains(number))
         row = item->objectName();
