@@ -20,7 +20,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui_test_support.h"
@@ -142,23 +146,33 @@ void expect_matches(const QString& shot, const QString& reference) {
                         << "; the shot: " << shot.toStdString();
 }
 
-// The run-time folder installed into `dir` as "installed"; empty when the install failed.
-QString install_into(const QTemporaryDir& dir) {
+// The run-time folder installed into `dir` as "installed"; empty when the install failed, with
+// cmake's own words in `why` (a full disk, say).
+QString install_into(const QTemporaryDir& dir, QString& why) {
   const QString installed = dir.filePath(QStringLiteral("installed"));
   QProcess install;
+  install.setProcessChannelMode(QProcess::MergedChannels);
   install.start(QStringLiteral(VELTO_CMAKE),
                 {"--install", VELTO_BINARY_DIR, "--prefix", installed, "--component", "velto"});
-  if (!install.waitForFinished(120000) || install.exitCode() != 0) return {};
-  return installed;
+  const bool ended = install.waitForFinished(120000);
+  if (ended && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0) return installed;
+  why = QStringLiteral("cmake --install %1 (exit %2): %3")
+            .arg(ended ? QStringLiteral("ended") : QStringLiteral("did not end in 120 s"))
+            .arg(install.exitCode())
+            .arg(QString::fromLocal8Bit(install.readAll()).right(2000));
+  return {};
 }
 
-// The run-time folder installed and moved to a folder whose path has spaces; empty when the install failed.
-QString moved_install(const QTemporaryDir& dir) {
-  const QString installed = install_into(dir);
+// The run-time folder installed and moved to a folder whose path has spaces; empty when the
+// install or the move failed, with the reason in `why`.
+QString moved_install(const QTemporaryDir& dir, QString& why) {
+  const QString installed = install_into(dir, why);
   if (installed.isEmpty()) return {};
   const QString moved = dir.filePath(QStringLiteral("Point of sale/velto terminal"));
   QDir().mkpath(dir.filePath(QStringLiteral("Point of sale")));
-  return QDir().rename(installed, moved) ? moved : QString();
+  if (std::rename(QFile::encodeName(installed).constData(), QFile::encodeName(moved).constData()) == 0) return moved;
+  why = QStringLiteral("moving %1 to %2: %3").arg(installed, moved, QString::fromLocal8Bit(std::strerror(errno)));
+  return {};
 }
 
 // A text of the core's catalog reads as words, never as its key ("setup.activate").
@@ -172,8 +186,9 @@ bool looks_like_a_key(const QString& text) {
 TEST(FreshTerminalTest, BootsToTheSetUpFormInItsOwnFontsAndTextsAndAWrongCodeShowsItsWords) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  const QString installed = moved_install(dir);
-  ASSERT_FALSE(installed.isEmpty()) << "the install could not be made and moved";
+  QString why;
+  const QString installed = moved_install(dir, why);
+  ASSERT_FALSE(installed.isEmpty()) << "the install could not be made and moved: " << why.toStdString();
   const struct {
     const char* name;
     QByteArray preferences;  // empty: no preference file at all
@@ -255,11 +270,14 @@ TEST(PreferenceStoreTest, AFileThatCannotBeReadOrWrittenShowsTheBootErrorWithIts
   QString fonts_conf = QStringLiteral(VELTO_FONTS_CONF);
   if (as) {
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString installed = install_into(dir);
-    ASSERT_FALSE(installed.isEmpty()) << "the run-time folder could not be installed for the user the test runs as";
+    QString why;
+    const QString installed = install_into(dir, why);
+    ASSERT_FALSE(installed.isEmpty()) << "the run-time folder could not be installed for the user the test runs as: "
+                                      << why.toStdString();
     program = QDir(installed).filePath(QStringLiteral("velto"));
     fonts_conf = dir.filePath(QStringLiteral("fonts.conf"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTO_FONTS_CONF), fonts_conf));
+    QFile fonts(QStringLiteral(VELTO_FONTS_CONF));
+    ASSERT_TRUE(fonts.copy(fonts_conf)) << "copying " << VELTO_FONTS_CONF << ": " << fonts.errorString().toStdString();
     ASSERT_TRUE(QFile::setPermissions(fonts_conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther));
   }
