@@ -1,6 +1,9 @@
 #include "floor/table_painters.h"
 
+#include <QList>
 #include <QPainter>
+#include <QPen>
+#include <QPointF>
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +62,7 @@ QImage tinted(QImage image, const QColor& color) {
 
 }  // namespace
 
-// --- chairs ---
+// --- table ---
 
 // A property's setter: nothing when the value is the same, else the value, its signal and a repaint.
 #define VELTO_SETTER(Class, name, type, member) \
@@ -70,69 +73,102 @@ QImage tinted(QImage image, const QColor& color) {
     update();                                     \
   }
 
-FloorChairs::FloorChairs(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+FloorTable::FloorTable(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
+VELTO_SETTER(FloorTable, set_shape, const QString&, shape_)
+VELTO_SETTER(FloorTable, set_seats, int, seats_)
+VELTO_SETTER(FloorTable, set_table_width, double, table_width_)
+VELTO_SETTER(FloorTable, set_table_height, double, table_height_)
+VELTO_SETTER(FloorTable, set_scale, double, scale_)
+VELTO_SETTER(FloorTable, set_chair_color, const QColor&, chair_color_)
+VELTO_SETTER(FloorTable, set_shadow_color, const QColor&, shadow_color_)
+VELTO_SETTER(FloorTable, set_occupied, bool, occupied_)
+VELTO_SETTER(FloorTable, set_fill, const QColor&, fill_)
+VELTO_SETTER(FloorTable, set_radius, double, radius_)
+VELTO_SETTER(FloorTable, set_circle, bool, circle_)
+VELTO_SETTER(FloorTable, set_ring_color, const QColor&, ring_color_)
+VELTO_SETTER(FloorTable, set_stroke, double, stroke_)
+VELTO_SETTER(FloorTable, set_dashed, bool, dashed_)
+VELTO_SETTER(FloorTable, set_hatched, bool, hatched_)
 
-VELTO_SETTER(FloorChairs, set_shape, const QString&, shape_)
-VELTO_SETTER(FloorChairs, set_seats, int, seats_)
-VELTO_SETTER(FloorChairs, set_table_width, double, table_width_)
-VELTO_SETTER(FloorChairs, set_table_height, double, table_height_)
-VELTO_SETTER(FloorChairs, set_scale, double, scale_)
-VELTO_SETTER(FloorChairs, set_color, const QColor&, color_)
-
-double FloorChairs::extent() const {
+double FloorTable::chair_extent() const {
   const SeatMetrics m = seat_metrics(table_width_, table_height_);
   return (m.gap + m.depth) * scale_ + 2;
 }
 
-int FloorChairs::chair_count() const {
+double FloorTable::extent() const { return std::max(chair_extent(), shadow_extent()); }
+
+int FloorTable::chair_count() const {
   return static_cast<int>(seat_slots(shape_, seats_, table_width_, table_height_).size());
 }
 
-void FloorChairs::paint(QPainter* painter) {
+void FloorTable::paint(QPainter* painter) {
+  const double e = extent();
+  const QSizeF box(width() - 2 * e, height() - 2 * e);
+  painter->setRenderHint(QPainter::Antialiasing);
+  // From here on the box's top left corner is the origin.
+  painter->translate(e, e);
+  paint_chairs(painter);
+  if (box.width() <= 0 || box.height() <= 0) return;
+  paint_shadow(painter, box);
+  // The box as a rectangle of that corner draws it (a round table's corner is half its short side).
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(fill_);
+  painter->drawPath(table_shape_path(QRectF(QPointF(0, 0), box), false, radius_));
+  paint_ring(painter, box);
+}
+
+void FloorTable::paint_chairs(QPainter* painter) const {
   const QList<SeatSlot> chairs = seat_slots(shape_, seats_, table_width_, table_height_);
   if (chairs.isEmpty()) return;
   const SeatMetrics m = seat_metrics(table_width_, table_height_);
-  const double length = m.length * scale_, depth = m.depth * scale_, e = extent();
-  painter->setRenderHint(QPainter::Antialiasing);
+  const double length = m.length * scale_, depth = m.depth * scale_;
   painter->setPen(Qt::NoPen);
-  painter->setBrush(color_);
+  painter->setBrush(chair_color_);
   for (const SeatSlot& s : chairs) {
     painter->save();
-    painter->translate(e + s.x * scale_, e + s.y * scale_);
+    painter->translate(s.x * scale_, s.y * scale_);
     painter->rotate(s.angle);
     painter->drawRoundedRect(QRectF(-length / 2, -depth / 2, length, depth), depth / 2, depth / 2);
     painter->restore();
   }
 }
 
-// --- outline and hatching ---
+void FloorTable::paint_shadow(QPainter* painter, const QSizeF& box) {
+  const double e = shadow_extent();
+  const double corner = circle_ ? std::min(box.width(), box.height()) / 2 : radius_;
+  const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6")
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(corner)
+                          .arg(k())
+                          .arg(occupied_)
+                          .arg(shadow_color_.name(QColor::HexRgb));
+  if (key != shadow_key_) {
+    // The kit's shadow blur, tinted with the ink.
+    shadow_ = kept_tinted(QStringLiteral("shadow ") + key, [&] {
+      return tinted(render_shadow(box, corner, false, {Shadow{occupied_ ? 0.10 : 0.05, 0, 2 * k(), 8 * k()}}, e, 1.0),
+                    shadow_color_);
+    });
+    shadow_key_ = key;
+    ++blurs_;
+  }
+  painter->drawImage(QPointF(-e, -e), shadow_);
+}
 
-FloorRing::FloorRing(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
-
-VELTO_SETTER(FloorRing, set_color, const QColor&, color_)
-VELTO_SETTER(FloorRing, set_stroke, double, stroke_)
-VELTO_SETTER(FloorRing, set_dashed, bool, dashed_)
-VELTO_SETTER(FloorRing, set_circle, bool, circle_)
-VELTO_SETTER(FloorRing, set_radius, double, radius_)
-VELTO_SETTER(FloorRing, set_hatched, bool, hatched_)
-
-void FloorRing::paint(QPainter* painter) {
-  if (width() <= 0 || height() <= 0) return;
-  painter->setRenderHint(QPainter::Antialiasing);
-  const double half = stroke_ / 2;
-  const QRectF box = QRectF(0, 0, width(), height()).adjusted(half, half, -half, -half);
-  const QPainterPath path = table_shape_path(box, circle_, radius_);
+void FloorTable::paint_ring(QPainter* painter, const QSizeF& box) const {
+  const double w = box.width(), h = box.height(), half = stroke_ / 2;
+  const QPainterPath path = table_shape_path(QRectF(half, half, w - stroke_, h - stroke_), circle_, radius_);
   if (hatched_) {
     painter->save();
     painter->setClipPath(path);
-    QColor tint = color_;
+    QColor tint = ring_color_;
     tint.setAlphaF(0.35);
     painter->setPen(QPen(tint, 1.5));
-    for (double d = -height(); d < width(); d += 8) painter->drawLine(QPointF(d, height()), QPointF(d + height(), 0));
+    for (double d = -h; d < w; d += 8) painter->drawLine(QPointF(d, h), QPointF(d + h, 0));
     painter->restore();
   }
-  QPen pen(color_, stroke_);
+  QPen pen(ring_color_, stroke_);
   if (dashed_) {
     pen.setCapStyle(Qt::RoundCap);
     pen.setDashPattern({4, 3});
@@ -189,40 +225,6 @@ void FloorHalo::paint(QPainter* painter) {
   painter->setBrush(Qt::NoBrush);
   const QRectF around = table.adjusted(-spread_, -spread_, spread_, spread_);
   painter->drawPath(table_shape_path(around, circle_, radius_ + spread_));
-}
-
-// --- shadow ---
-
-FloorShadow::FloorShadow(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
-
-VELTO_SETTER(FloorShadow, set_color, const QColor&, color_)
-VELTO_SETTER(FloorShadow, set_radius, double, radius_)
-VELTO_SETTER(FloorShadow, set_circle, bool, circle_)
-VELTO_SETTER(FloorShadow, set_occupied, bool, occupied_)
-VELTO_SETTER(FloorShadow, set_scale, double, scale_)
-
-void FloorShadow::paint(QPainter* painter) {
-  const double e = extent();
-  const QSizeF table(width() - 2 * e, height() - 2 * e);
-  if (table.width() <= 0 || table.height() <= 0) return;
-  const double corner = circle_ ? std::min(table.width(), table.height()) / 2 : radius_;
-  const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6")
-                          .arg(table.width())
-                          .arg(table.height())
-                          .arg(corner)
-                          .arg(k())
-                          .arg(occupied_)
-                          .arg(color_.name(QColor::HexRgb));
-  if (key != key_) {
-    // The kit's shadow blur, tinted with the ink.
-    image_ = kept_tinted(QStringLiteral("shadow ") + key, [&] {
-      return tinted(render_shadow(table, corner, false, {Shadow{occupied_ ? 0.10 : 0.05, 0, 2 * k(), 8 * k()}}, e, 1.0),
-                    color_);
-    });
-    key_ = key;
-    ++blurs_;
-  }
-  painter->drawImage(QPointF(0, 0), image_);
 }
 
 // --- grid ---

@@ -1,9 +1,9 @@
-// The drawn layers of a table on the plan, each its own painted item so that one changing layer
-// repaints alone: the chairs, the outline, the hatching of a table that needs clearing and the
-// halo (selection ring, a move target's glow and ring, the breathing glow of ready food).
+// The drawn layers of a table on the plan: the table itself (chairs, shadow, box and outline) and
+// its halo (selection ring, a move target's glow and ring, the breathing glow of ready food), apart
+// so that the halo's pulse moves its opacity alone; and the plan's dot grid.
 //
-// Each item stands over the table's box; the chairs and the halo reach `extent` beyond it on every
-// side (place them with that margin). Sizes are on-screen pixels: the plan's units times its scale.
+// Each item stands over the table's box, reaching `extent` beyond it on every side (place it with
+// that margin). Sizes are on-screen pixels: the plan's units times its scale.
 // The halo's glow is blurred once per size, corner, spread, colour and mode (the kit's shadow blur)
 // and kept, one image for every table alike; a pulse animates the item's opacity, never the blur.
 #pragma once
@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -26,7 +27,17 @@ namespace velto::ui::floor {
 // its corners rounded by `radius`.
 QPainterPath table_shape_path(const QRectF& rect, bool circle, double radius);
 
-class FloorChairs : public QQuickPaintedItem {
+// A table's own drawing in one item, in this order: its chairs (`chairColor`), its shadow, its box
+// filled with `fill` (corners rounded by `radius`, a round table's too), and its outline
+// (`ringColor`, `strokeWidth`; dashed for a booking, hatched inside for a table that needs
+// clearing). One item, not one a layer: a frame of the plan draws a table's picture once.
+//
+// The item stands `extent` beyond the table's box on every side (place it with that margin); the
+// box fills the rest. The chairs follow the table's size in plan units and the plan's scale.
+// The shadow, in `shadowColor` at 10 % under an occupied table and 5 % under a free one, falls 2k
+// below the box, blurred 8k (k the plan's scale within 0.6..1.4); it is blurred once per size,
+// corner, colour and strength and kept, one image for every table alike.
+class FloorTable : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString shape MEMBER shape_ WRITE set_shape NOTIFY changed)
@@ -34,59 +45,65 @@ class FloorChairs : public QQuickPaintedItem {
   // The table's size in plan units, and the plan's scale.
   Q_PROPERTY(double tableWidth MEMBER table_width_ WRITE set_table_width NOTIFY changed)
   Q_PROPERTY(double tableHeight MEMBER table_height_ WRITE set_table_height NOTIFY changed)
-  Q_PROPERTY(double scale MEMBER scale_ WRITE set_scale NOTIFY changed)
-  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  Q_PROPERTY(double planScale MEMBER scale_ WRITE set_scale NOTIFY changed)
+  Q_PROPERTY(QColor chairColor MEMBER chair_color_ WRITE set_chair_color NOTIFY changed)
+  Q_PROPERTY(QColor shadowColor MEMBER shadow_color_ WRITE set_shadow_color NOTIFY changed)
+  Q_PROPERTY(bool occupied MEMBER occupied_ WRITE set_occupied NOTIFY changed)
+  Q_PROPERTY(QColor fill MEMBER fill_ WRITE set_fill NOTIFY changed)
+  Q_PROPERTY(double radius MEMBER radius_ WRITE set_radius NOTIFY changed)
+  // A round table: its outline the box's inscribed oval.
+  Q_PROPERTY(bool circle MEMBER circle_ WRITE set_circle NOTIFY changed)
+  Q_PROPERTY(QColor ringColor MEMBER ring_color_ WRITE set_ring_color NOTIFY changed)
+  Q_PROPERTY(double strokeWidth MEMBER stroke_ WRITE set_stroke NOTIFY changed)
+  Q_PROPERTY(bool dashed MEMBER dashed_ WRITE set_dashed NOTIFY changed)
+  // Diagonal hatching inside the outline (a table that needs clearing).
+  Q_PROPERTY(bool hatched MEMBER hatched_ WRITE set_hatched NOTIFY changed)
   Q_PROPERTY(double extent READ extent NOTIFY changed)
   Q_PROPERTY(int chairCount READ chair_count NOTIFY changed)
  public:
-  explicit FloorChairs(QQuickItem* parent = nullptr);
+  explicit FloorTable(QQuickItem* parent = nullptr);
   void paint(QPainter* painter) override;
+  // The shadow's k: the plan's scale within 0.6..1.4.
+  double k() const { return std::clamp(scale_, 0.6, 1.4); }
   double extent() const;
   int chair_count() const;
+  // How many times the shadow took a new image (a new size, colour...; a kept one is not).
+  int blurs() const { return blurs_; }
   void set_shape(const QString& v);
   void set_seats(int v);
   void set_table_width(double v);
   void set_table_height(double v);
   void set_scale(double v);
-  void set_color(const QColor& v);
-
- signals:
-  void changed();
-
- private:
-  QString shape_;
-  int seats_ = 0;
-  double table_width_ = 0, table_height_ = 0, scale_ = 1;
-  QColor color_;
-};
-
-class FloorRing : public QQuickPaintedItem {
-  Q_OBJECT
-  QML_ELEMENT
-  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
-  Q_PROPERTY(double strokeWidth MEMBER stroke_ WRITE set_stroke NOTIFY changed)
-  Q_PROPERTY(bool dashed MEMBER dashed_ WRITE set_dashed NOTIFY changed)
-  Q_PROPERTY(bool circle MEMBER circle_ WRITE set_circle NOTIFY changed)
-  Q_PROPERTY(double radius MEMBER radius_ WRITE set_radius NOTIFY changed)
-  // Diagonal hatching inside the outline (a table that needs clearing).
-  Q_PROPERTY(bool hatched MEMBER hatched_ WRITE set_hatched NOTIFY changed)
- public:
-  explicit FloorRing(QQuickItem* parent = nullptr);
-  void paint(QPainter* painter) override;
-  void set_color(const QColor& v);
+  void set_chair_color(const QColor& v);
+  void set_shadow_color(const QColor& v);
+  void set_occupied(bool v);
+  void set_fill(const QColor& v);
+  void set_radius(double v);
+  void set_circle(bool v);
+  void set_ring_color(const QColor& v);
   void set_stroke(double v);
   void set_dashed(bool v);
-  void set_circle(bool v);
-  void set_radius(double v);
   void set_hatched(bool v);
 
  signals:
   void changed();
 
  private:
-  QColor color_;
-  double stroke_ = 1.5, radius_ = 8;
-  bool dashed_ = false, circle_ = false, hatched_ = false;
+  double chair_extent() const;
+  double shadow_extent() const { return 2 * k() + 2.5 * 8 * k(); }
+  void paint_chairs(QPainter* painter) const;
+  void paint_shadow(QPainter* painter, const QSizeF& box);
+  void paint_ring(QPainter* painter, const QSizeF& box) const;
+
+  QString shape_;
+  int seats_ = 0;
+  double table_width_ = 0, table_height_ = 0, scale_ = 1;
+  QColor chair_color_, shadow_color_, fill_, ring_color_;
+  double radius_ = 8, stroke_ = 1.5;
+  bool occupied_ = false, circle_ = false, dashed_ = false, hatched_ = false;
+  QImage shadow_;
+  QString shadow_key_;
+  int blurs_ = 0;
 };
 
 class FloorHalo : public QQuickPaintedItem {
@@ -124,43 +141,6 @@ class FloorHalo : public QQuickPaintedItem {
   bool circle_ = false;
   QImage glow_;
   QString glow_key_;
-  int blurs_ = 0;
-};
-
-// The table's shadow: one, in `color` at 10 % under an occupied table and 5 % under a free one,
-// 2k below it and blurred 8k (k the plan's scale within 0.6..1.4); blurred once per size, corner,
-// colour and strength and kept, one image for every table alike. Stands `extent` beyond the table
-// on every side.
-class FloorShadow : public QQuickPaintedItem {
-  Q_OBJECT
-  QML_ELEMENT
-  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
-  Q_PROPERTY(double radius MEMBER radius_ WRITE set_radius NOTIFY changed)
-  Q_PROPERTY(bool circle MEMBER circle_ WRITE set_circle NOTIFY changed)
-  Q_PROPERTY(bool occupied MEMBER occupied_ WRITE set_occupied NOTIFY changed)
-  Q_PROPERTY(double planScale MEMBER scale_ WRITE set_scale NOTIFY changed)
-  Q_PROPERTY(double extent READ extent NOTIFY changed)
- public:
-  explicit FloorShadow(QQuickItem* parent = nullptr);
-  void paint(QPainter* painter) override;
-  double k() const { return std::clamp(scale_, 0.6, 1.4); }
-  double extent() const { return 2 * k() + 2.5 * 8 * k(); }
-  int blurs() const { return blurs_; }
-  void set_color(const QColor& v);
-  void set_radius(double v);
-  void set_circle(bool v);
-  void set_occupied(bool v);
-  void set_scale(double v);
-
- signals:
-  void changed();
-
- private:
-  QColor color_;
-  double radius_ = 8, scale_ = 1;
-  bool circle_ = false, occupied_ = false;
-  QImage image_;
-  QString key_;
   int blurs_ = 0;
 };
 

@@ -1,5 +1,6 @@
-// The table's painted layers: no chairs (and no 0 / 0) for a table with no size, the halo's glow
-// blurred once and kept while only its opacity moves, the shadow below the table and kept.
+// The table's painted layers: no chairs (and no 0 / 0) for a table with no size, the chairs,
+// shadow, box and outline of one table in their order, the halo's glow blurred once and kept while
+// only its opacity moves, the shadow below the table and kept; the plan's grid in tiles.
 #include "floor/table_painters.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,18 +34,45 @@ bool blank(const QImage& image) {
   return true;
 }
 
+// A table of `seats` on the plan, 80 x 80 units at scale 1 (none when not `sized`), in the colours
+// of a seated one; the item sized as the plan places it.
+std::unique_ptr<FloorTable> seated_table(int seats, bool sized = true) {
+  auto t = std::make_unique<FloorTable>();
+  t->set_shape("rect");
+  t->set_seats(seats);
+  t->set_table_width(sized ? 80 : 0);
+  t->set_table_height(sized ? 80 : 0);
+  t->set_chair_color(QColor(0x2e, 0x6c, 0xb5, 140));
+  t->set_shadow_color(QColor("#10181c"));
+  t->set_fill(QColor("#e8eef6"));
+  t->set_ring_color(QColor("#2e6cb5"));
+  t->set_stroke(2);
+  t->setSize(QSizeF(80 + 2 * t->extent(), 80 + 2 * t->extent()));
+  return t;
+}
+
+// A table with no size has no chairs (and no 0 / 0): it draws what a table of no seats draws.
 TEST(TablePaintersTest, ATableWithNoSizeHasNoChairs) {
   for (const bool sized : {true, false}) {
     SCOPED_TRACE(sized);
-    FloorChairs chairs;
-    chairs.set_shape("rect");
-    chairs.set_seats(4);
-    chairs.set_table_width(sized ? 80 : 0);
-    chairs.set_table_height(sized ? 80 : 0);
-    chairs.setSize(QSizeF(80 + 2 * chairs.extent(), 80 + 2 * chairs.extent()));
-    EXPECT_EQ(chairs.chair_count(), sized ? 4 : 0);
-    EXPECT_EQ(blank(painted(chairs)), !sized);
+    const auto four = seated_table(4, sized), none = seated_table(0, sized);
+    EXPECT_EQ(four->chair_count(), sized ? 4 : 0);
+    EXPECT_EQ(painted(*four) == painted(*none), !sized);
   }
+}
+
+// One item draws the table's layers in their order: a chair beside the box, the box's fill within
+// the outline, the outline over the fill, the shadow below the box.
+TEST(TablePaintersTest, TheTableDrawsItsChairsShadowBoxAndOutline) {
+  const auto t = seated_table(4);
+  const int e = static_cast<int>(std::ceil(t->extent()));
+  const QImage image = painted(*t);
+  const int mid = e + 40;
+  EXPECT_EQ(image.pixel(mid, mid), QColor("#e8eef6").rgba());                // the fill
+  EXPECT_EQ(image.pixel(mid, e + 1), QColor("#2e6cb5").rgba());              // the outline over it
+  EXPECT_GT(qAlpha(image.pixel(mid, e - 6)), 100);                           // the chair on top
+  EXPECT_LT(qAlpha(image.pixel(e - 3, e + 10)), 40);                        // no chair there
+  EXPECT_GT(qAlpha(image.pixel(e + 10, e + 82)), qAlpha(image.pixel(e + 10, e - 3)));  // shade below
 }
 
 TEST(TablePaintersTest, TheGlowIsBlurredOnceAndKept) {
@@ -74,23 +103,25 @@ TEST(TablePaintersTest, TheGlowIsBlurredOnceAndKept) {
 // The shadow falls below the table (offset down, not up), darker under an occupied table, and is
 // blurred again only when what it shows changes.
 TEST(TablePaintersTest, TheShadowFallsBelowTheTableAndIsKept) {
-  FloorShadow shadow;
-  shadow.set_color(QColor("#10181c"));
-  shadow.set_scale(1);
-  const double e = shadow.extent();
-  shadow.setSize(QSizeF(100 + 2 * e, 80 + 2 * e));
-  const QImage free = painted(shadow);
+  FloorTable table;
+  table.set_shadow_color(QColor("#10181c"));
+  table.set_fill(QColor("#ffffff"));
+  table.set_ring_color(QColor("#c9d1d6"));
+  table.set_scale(1);
+  const double e = table.extent();
+  table.setSize(QSizeF(100 + 2 * e, 80 + 2 * e));
+  const QImage free = painted(table);
   ASSERT_FALSE(blank(free));
   // Just outside the table, the shade below it is stronger than the shade above it.
   const int mid = static_cast<int>(free.width() / 2);
   const int above = qAlpha(free.pixel(mid, static_cast<int>(e) - 3));
   const int below = qAlpha(free.pixel(mid, static_cast<int>(e + 80) + 3));
   EXPECT_GT(below, above);
-  painted(shadow);
-  EXPECT_EQ(shadow.blurs(), 1);
-  shadow.set_occupied(true);
-  const QImage occupied = painted(shadow);
-  EXPECT_EQ(shadow.blurs(), 2);
+  painted(table);
+  EXPECT_EQ(table.blurs(), 1);
+  table.set_occupied(true);
+  const QImage occupied = painted(table);
+  EXPECT_EQ(table.blurs(), 2);
   EXPECT_GT(qAlpha(occupied.pixel(mid, static_cast<int>(e + 80) + 3)), below);
 }
 

@@ -94,8 +94,10 @@ Item {
                 NumberAnimation { from: 0.35; to: 1; duration: 700 }
             }
         }
-        FloorChairs {
-            objectName: "chairs-" + tg.tableId
+        // The table itself in one painted item: its chairs, shadow, box tinted in its state's
+        // colour and outline (thicker for food ready, thinnest in the line colour for a free table).
+        FloorTable {
+            objectName: "table-box-" + tg.tableId
             x: -extent
             y: -extent
             width: tg.width + 2 * extent
@@ -104,34 +106,16 @@ Item {
             seats: tg.seats
             tableWidth: tg.planWidth
             tableHeight: tg.planHeight
-            scale: tg.scale_
-            color: Theme.alpha(tg.stateColor, 0.55)
-        }
-        FloorShadow {
-            x: -extent
-            y: -extent
-            width: tg.width + 2 * extent
-            height: tg.height + 2 * extent
-            color: Theme.text
-            radius: tg.corner
-            circle: tg.round
-            occupied: tg.glyphState !== "free"
             planScale: tg.scale_
-        }
-        Rectangle {
-            objectName: "table-box-" + tg.tableId
-            anchors.fill: parent
+            chairColor: Theme.alpha(tg.stateColor, 0.55)
+            shadowColor: Theme.text
+            occupied: tg.glyphState !== "free"
+            fill: Qt.tint(Theme.surface, Theme.alpha(tg.stateColor, tg.fillShare))
+            Behavior on fill { enabled: !Motion.reduced; ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
             radius: tg.corner
-            color: Qt.tint(Theme.surface, Theme.alpha(tg.stateColor, tg.fillShare))
-            Behavior on color { enabled: !Motion.reduced; ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
-        }
-        // The outline: thicker for food ready, thinnest in the line colour for a free table.
-        FloorRing {
-            anchors.fill: parent
-            color: tg.glyphState === "free" ? Theme.border : tg.stateColor
-            strokeWidth: (tg.glyphState === "ready" ? 3 : (tg.glyphState === "free" ? 1.5 : 2)) * Math.min(1.4, Math.max(1, tg.scale_))
             circle: tg.round
-            radius: tg.corner
+            ringColor: tg.glyphState === "free" ? Theme.border : tg.stateColor
+            strokeWidth: (tg.glyphState === "ready" ? 3 : (tg.glyphState === "free" ? 1.5 : 2)) * Math.min(1.4, Math.max(1, tg.scale_))
             dashed: tg.urgency === "reserved"
             hatched: tg.urgency === "needsClearing"
         }
