@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include <QImageReader>
+#include <QtGlobal>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/core_preload.h"
