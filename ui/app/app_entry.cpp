@@ -1,6 +1,11 @@
 #include "app_entry.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QQmlComponent>
+#include <QQuickView>
+#include <QUrl>
+#include <QWindow>
 #include <QtGlobal>
 
 #include "core_bridge/core_bridge.h"
@@ -24,4 +29,17 @@ extern "C" Q_DECL_EXPORT bool velto_app_start_up(void) {
   return true;
 }
 
-extern "C" Q_DECL_EXPORT bool velto_app_fonts_ready(void) { return velto::ui::frame::fonts_ready(); }
+extern "C" Q_DECL_EXPORT bool velto_app_fonts_ready(void) {
+  // The root's types are compiled by now and the root is made next: the sign-in screen, which the
+  // root loads by its address when first shown (AppLoginScreen.qml), is compiled ahead from here on
+  // the type loader's thread, beside the making of the root and its first frame, in the host's
+  // window's engine (kept by the window, so it stays cached).
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (auto* view = qobject_cast<QQuickView*>(window)) {
+      (void)new QQmlComponent(view->engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velto/App/AppLoginScreen.qml")),
+                              QQmlComponent::Asynchronous, view);
+      break;
+    }
+  }
+  return velto::ui::frame::fonts_ready();
+}
