@@ -30,13 +30,18 @@ extern "C" Q_DECL_EXPORT bool velto_app_start_up(void) {
 }
 
 extern "C" Q_DECL_EXPORT bool velto_app_fonts_ready(void) {
-  // The root's types are compiled by now and the root is made next: the sign-in screen, which the
-  // root loads by its address when first shown (AppLoginScreen.qml), is compiled ahead from here on
-  // the type loader's thread, beside the making of the root and its first frame, in the host's
-  // window's engine (kept by the window, so it stays cached).
+  // The root's types are compiled by now and the root is made next: the sign-in screen and the
+  // role shell, which the root and its route host load by their address when first shown
+  // (AppLoginScreen.qml, Velto.Shell's HostedRoleShell.qml), are compiled ahead from here on the
+  // type loader's thread, in that order, beside the making of the root, its first frame and the
+  // boot, in the host's window's engine (kept by the window, so they stay cached). A teller signed
+  // in overnight then finds the role shell compiled or nearly when the boot is done, where the
+  // route host compiled it then, the GUI thread waiting.
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (auto* view = qobject_cast<QQuickView*>(window)) {
       (void)new QQmlComponent(view->engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velto/App/AppLoginScreen.qml")),
+                              QQmlComponent::Asynchronous, view);
+      (void)new QQmlComponent(view->engine(), QUrl(QStringLiteral("qrc:/qt/qml/Velto/Shell/qml/HostedRoleShell.qml")),
                               QQmlComponent::Asynchronous, view);
       break;
     }

@@ -4,8 +4,8 @@
 //   core library on another, Qt's image-format plugins after it (core_bridge/core_preload.h), and
 //   runs the rest of the program's start-up (frame/start_up.h);
 //   `velto_app_fonts_ready`, before the app's root is made (its types compiled): starts the
-//   compile of the sign-in screen ahead in the engine of the host's window (a QQuickView), then
-//   waits for the fonts and answers whether every one loaded.
+//   compile of the sign-in screen and of the role shell ahead in the engine of the host's window
+//   (a QQuickView), then waits for the fonts and answers whether every one loaded.
 #pragma once
 
 #define VELTO_APP_START_UP_SYMBOL "velto_app_start_up"
