@@ -21,6 +21,13 @@ VeltoShell {
     // The shell's route names in the order of the core's route numbers.
     readonly property var routes: ["device_setup", "login", "open_till", "order", "waiter_tickets"]
 
+    // The sign-in screen, from its own file: compiled ahead on the type loader's thread from the
+    // moment the app is made (beside its first frame and the boot; the program starts it before,
+    // as the root is made: app_entry.cpp), so the route host finds it made; kept so it stays cached.
+    readonly property url loginScreenUrl: Qt.resolvedUrl("AppLoginScreen.qml")
+    property Component loginScreenAhead: null
+    Component.onCompleted: loginScreenAhead = Qt.createComponent(loginScreenUrl, Component.Asynchronous)
+
     function refreshShell() {
         if (appScope.scope.container)
             appScope.scope.container.shell.refresh()
@@ -42,26 +49,16 @@ VeltoShell {
             visible: root.booted
             scope: appScope.scope
             // Each screen keeps its sign-in state for as long as it is shown, over the shared state of
-            // the scope's current generation.
+            // the scope's current generation. Both are files of their own, loaded by their address
+            // when first shown (see AppLoginScreen.qml).
             loginScreen: Component {
-                LoginScreen {
-                    auth: AuthNotifier {
-                        shared: appScope.scope.container ? appScope.scope.container.state : null
-                        // A sign-in or a device set-up changed the core's session or device: the shell
-                        // re-reads the core, and its route takes the teller on.
-                        onShellRefreshRequested: root.refreshShell()
-                    }
-                    shared: appScope.scope.container ? appScope.scope.container.state : null
-                    // The core's route as its number (a change re-reads the device configuration).
-                    route: appScope.scope.container ? root.routes.indexOf(appScope.scope.container.shell.route) : 0
+                Loader {
+                    Component.onCompleted: setSource(root.loginScreenUrl, { app: root })
                 }
             }
             kitchenAccountScreen: Component {
-                KitchenAccountScreen {
-                    auth: AuthNotifier {
-                        shared: appScope.scope.container ? appScope.scope.container.state : null
-                        onShellRefreshRequested: root.refreshShell()
-                    }
+                Loader {
+                    Component.onCompleted: setSource(Qt.resolvedUrl("AppKitchenAccountScreen.qml"), { app: root })
                 }
             }
             // The re-authentication sheet answers the sign-in area's outcomes; the role shell takes names.

@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QThread>
 
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "core_bridge/core_preload.h"
 #include "core_bridge/gen/api_functions.h"
@@ -50,15 +52,47 @@ std::optional<Fault> CoreBridge::init() { return init(default_library_path()); }
 
 namespace {
 
-// The preload's thread; never destroyed (a thread still joinable at exit must not be).
+// The preload's thread; never destroyed (a thread still joinable at exit must not be): joined as the
+// application object goes.
 std::thread* preload_thread = nullptr;
+
+// How the preload opens the library. Each symbol the core and the libraries it brings need (about
+// 16,000, most of them those libraries' own: the TLS, HTTP and archive libraries bind every call at
+// load) is looked up by the dynamic loader; by default it first searches everything the program
+// loaded at its start (a hundred libraries of Qt and the native services) and only then the core's
+// own libraries, where nearly all are found. Deep binding searches the core's own first: the same
+// library objects (each is loaded once), the same answers for a library reached only through its C
+// entries, in about half the time (12 ms to 6.5 ms, 61 M to 22 M instructions, with velto's
+// libraries loaded), while the start's other threads wait for the loader. The sanitizers'
+// runtimes refuse it, and not every C library has it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELTO_PRELOAD_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELTO_PRELOAD_SANITIZED 1
+#endif
+#if defined(RTLD_DEEPBIND) && !defined(VELTO_PRELOAD_SANITIZED)
+constexpr int kPreloadFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#else
+constexpr int kPreloadFlags = RTLD_NOW | RTLD_LOCAL;
+#endif
 
 }  // namespace
 
-void preload_core_library(const QString& path) {
+void preload_core_library(const QString& path, std::function<void()> after) {
   if (preload_thread != nullptr) return;
   const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-  preload_thread = new std::thread([file] { (void)dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL); });
+  preload_thread = new std::thread([file, after = std::move(after)] {
+    (void)dlopen(file.constData(), kPreloadFlags);
+    if (after) after();
+  });
+  if (QCoreApplication::instance() != nullptr) {
+    qAddPostRoutine([] {
+      if (preload_thread->joinable()) preload_thread->join();
+    });
+  }
 }
 
 void wait_for_core_preload() {
