@@ -21,12 +21,9 @@ VeltoShell {
     // The shell's route names in the order of the core's route numbers.
     readonly property var routes: ["device_setup", "login", "open_till", "order", "waiter_tickets"]
 
-    // The sign-in screen, from its own file: compiled ahead on the type loader's thread from the
-    // moment the app is made (beside its first frame and the boot; the program starts it before,
-    // as the root is made: app_entry.cpp), so the route host finds it made; kept so it stays cached.
+    // The sign-in screen, from its own file: the program compiles it ahead on the type loader's
+    // thread as the root is made (app_entry.cpp), so the route host finds it made.
     readonly property url loginScreenUrl: Qt.resolvedUrl("AppLoginScreen.qml")
-    property Component loginScreenAhead: null
-    Component.onCompleted: loginScreenAhead = Qt.createComponent(loginScreenUrl, Component.Asynchronous)
 
     function refreshShell() {
         if (appScope.scope.container)
