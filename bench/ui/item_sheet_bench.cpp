@@ -502,6 +502,11 @@ void cart_change_timed(benchmark::State& state, Core& core, Run run) {
       state.SkipWithError("the change did not end");
       return;
     }
+    if (refused > 0) {
+      // A refused change is a notice, not the change: its time is not the figure asked for.
+      state.SkipWithError("the cart refused the change");
+      return;
+    }
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     if (shown_at >= 0) shown_total += double(shown_at) / 1e6;
     ++n;
@@ -533,8 +538,9 @@ void BM_ItemSheetAddRealCore(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemSheetAddRealCore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The combo sheet's save: the first combo with each slot filled by its first available choice, as
-// many as the slot asks at least, a line of its own by its note.
+// The combo sheet's save: the first combo as its sheet opens it (the new draft's picks), each slot
+// still empty filled by its first available choice that needs nothing more (no required choice of
+// its own), as many as the slot asks at least, a line of its own by its note.
 void BM_ComboSaveRealCore(benchmark::State& state) {
   Core core(grouped_menu());
   if (!core.error.isEmpty()) {
@@ -543,19 +549,32 @@ void BM_ComboSaveRealCore(benchmark::State& state) {
   }
   const QString id = QString::fromStdString(velto::testing::combo_id(0));
   const auto detail = api::combo_detail(core.real.core(), id);
-  if (!detail.ok() || !detail.value()) {
+  const auto fresh = api::combo_new_draft(core.real.core(), id);
+  if (!detail.ok() || !detail.value() || !fresh.ok()) {
     state.SkipWithError("no combo");
     return;
   }
   QList<cb::ComboPickInput> picks;
+  if (fresh.value()) picks = fresh.value()->picks;
+  const auto needs_more = [&](const QList<cb::ComboPickInput>& with, const QString& item_id) {
+    auto quote = api::combo_quote(core.real.core(), std::nullopt, id, with, 1);
+    if (!settle([&] { return quote.isFinished(); }) || !quote.result().ok()) return true;
+    const auto& needs = quote.result().value().needs;
+    return std::any_of(needs.begin(), needs.end(), [&](const cb::ComboPickNeed& n) { return n.item_id == item_id; });
+  };
   for (const cb::ComboSlotDetail& slot : detail.value()->slots_) {
+    if (std::any_of(picks.begin(), picks.end(), [&](const cb::ComboPickInput& p) { return p.slot_id == slot.slot_id; }))
+      continue;
     for (const cb::ComboChoiceDetail& choice : slot.choices) {
       if (!choice.available) continue;
       cb::ComboPickInput pick;
       pick.slot_id = slot.slot_id;
       pick.menu_item_id = choice.item_id;
       pick.quantity = std::max<qint64>(1, slot.min);
-      picks.append(pick);
+      QList<cb::ComboPickInput> with = picks;
+      with.append(pick);
+      if (needs_more(with, choice.item_id)) continue;
+      picks = std::move(with);
       break;
     }
   }
