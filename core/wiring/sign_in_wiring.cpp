@@ -52,7 +52,13 @@ std::span<const std::uint8_t> bytes_of(std::string_view s) {
 }
 
 void set_active_user(Core& core, std::string_view user_id) {
-  if (till::migrate_legacy_current_shift(core.store())) session::store_active_user(core.store(), user_id);
+  store::Store& store = core.store();
+  if (!till::migrate_legacy_current_shift(store)) return;
+  // Written only when it changes: a resumed session names the user stored already (see
+  // put_session_in_force).
+  const auto stored = store.kv_get(session::kActiveUserKey);
+  if (!user_id.empty() && stored && *stored && **stored == user_id) return;
+  session::store_active_user(store, user_id);
 }
 
 VeltoError superseded() { return VeltoError::validation("session", "another sign-in or sign-out came first"); }
@@ -169,14 +175,25 @@ void park_carts_on_sign_out(Core& core) {
 
 void install_session(Core& core, session::SessionState state) { (void)replace_session(core, std::move(state), std::nullopt); }
 
-std::optional<session::SessionSnapshot> restore_session(Core& core, std::string_view bytes) {
+namespace {
+
+// Puts the session `bytes` hold in force. `stored`: the bytes are the store's own session blob (the
+// session a start resumes), so neither they nor the signed-in mark already there are written again:
+// the first write after the store is opened syncs its fresh write-ahead log to the disk, and this
+// rewrite was a resumed start's first, on the thread that makes the first screen.
+std::optional<session::SessionSnapshot> put_session_in_force(Core& core, std::string_view bytes, bool stored) {
   auto state = session::decode_session_blob(bytes);
   if (!state) return std::nullopt;  // bytes that do not read are not stored either
   store::Store& store = core.store();
   net::NetState& net = core.net();
   net.begin_session_token(state->token);
-  (void)store.blob_set(session::kSessionBlobKey, bytes_of(bytes));
-  (void)store.kv_set(session::kSignedInBeforeKey, "1");
+  if (!stored) (void)store.blob_set(session::kSessionBlobKey, bytes_of(bytes));
+  bool marked = false;
+  if (stored) {
+    const auto mark = store.kv_get(session::kSignedInBeforeKey);
+    marked = mark && *mark && **mark == "1";
+  }
+  if (!marked) (void)store.kv_set(session::kSignedInBeforeKey, "1");
   state->snapshot.online = false;
   if (auto credential = session::blob_text(store, session::kStaffDeviceKey)) net.set_staff_device(std::move(credential));
   if (net.has_staff_device()) {
@@ -189,11 +206,17 @@ std::optional<session::SessionSnapshot> restore_session(Core& core, std::string_
   return snapshot;
 }
 
+}  // namespace
+
+std::optional<session::SessionSnapshot> restore_session(Core& core, std::string_view bytes) {
+  return put_session_in_force(core, bytes, false);
+}
+
 std::optional<session::SessionSnapshot> restore_session_cached(Core& core) {
   auto bytes = core.store().blob_get(session::kSessionBlobKey);
   if (!bytes || !*bytes) return std::nullopt;
   const std::string text((*bytes)->begin(), (*bytes)->end());
-  return restore_session(core, text);
+  return put_session_in_force(core, text, true);
 }
 
 Result<session::SessionSnapshot> sign_in(Core& core, const net::LoginRequest& asked, std::chrono::nanoseconds limit) {

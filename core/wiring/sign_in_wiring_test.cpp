@@ -8,7 +8,10 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
@@ -559,6 +562,58 @@ TEST_F(SignIn, RestoreStoresOnlyBytesThatReadAndResumesOffline) {
   expected.online = false;
   EXPECT_EQ(*restored, expected);
   EXPECT_EQ(core->net().token(), "tok-SENTINEL");
+}
+
+// A start resuming the stored session writes none of what the store holds already (its first write
+// syncs the fresh write-ahead log, on the thread that makes the first screen); what is missing is
+// still written, and a session handed in as bytes is stored as before.
+TEST_F(SignIn, ResumingTheStoredSessionRewritesNothingStoredAlready) {
+  session::SessionState state;
+  state.snapshot.user_id = std::string(kMona);
+  state.snapshot.display_name = "Mona";
+  state.snapshot.branch_id = std::string(kBranch);
+  state.token = "tok-SENTINEL";
+  install_session(*core, state);
+  const auto row = [&](const char* table, std::string_view key) {
+    auto locked = core->store().store_lock();
+    auto got = locked.conn().query_optional<std::string, std::string>(
+        std::string("SELECT CAST(v AS TEXT), updated_at FROM ") + table + " WHERE k=?1", key);
+    return got && *got ? std::optional<std::pair<std::string, std::string>>(
+                             std::pair{std::get<0>(**got), std::get<1>(**got)})
+                       : std::nullopt;
+  };
+  ASSERT_TRUE(restore_session_cached(*core).has_value());
+  const auto blob = row("blob", session::kSessionBlobKey);
+  const auto mark = row("kv", session::kSignedInBeforeKey);
+  const auto active = row("kv", session::kActiveUserKey);
+  ASSERT_TRUE(blob.has_value());
+  ASSERT_TRUE(mark.has_value());
+  ASSERT_TRUE(active.has_value());
+  EXPECT_EQ(mark->first, "1");
+  EXPECT_EQ(active->first, kMona);
+
+  clock.advance(std::chrono::seconds(60));
+  auto resumed = restore_session_cached(*core);
+  ASSERT_TRUE(resumed.has_value());
+  EXPECT_EQ(resumed->user_id, kMona);
+  EXPECT_EQ(core->net().token(), "tok-SENTINEL");
+  EXPECT_TRUE(core->session().is_signed_in());
+  EXPECT_EQ(row("blob", session::kSessionBlobKey), blob);
+  EXPECT_EQ(row("kv", session::kSignedInBeforeKey), mark);
+  EXPECT_EQ(row("kv", session::kActiveUserKey), active);
+
+  // A store from before the signed-in mark and the active user were kept: both are written.
+  ASSERT_TRUE(core->store().kv_delete(session::kSignedInBeforeKey));
+  ASSERT_TRUE(core->store().kv_delete(session::kActiveUserKey));
+  ASSERT_TRUE(restore_session_cached(*core).has_value());
+  EXPECT_EQ(row("kv", session::kSignedInBeforeKey)->first, "1");
+  EXPECT_EQ(row("kv", session::kActiveUserKey)->first, kMona);
+
+  // Bytes handed in are the caller's: stored, with the time they were.
+  const auto stored = row("blob", session::kSessionBlobKey);
+  clock.advance(std::chrono::seconds(60));
+  ASSERT_TRUE(restore_session(*core, session::encode_session_blob(state)).has_value());
+  EXPECT_NE(row("blob", session::kSessionBlobKey)->second, stored->second);
 }
 
 TEST_F(SignIn, SignOutParksTheWalkInCartAndKeepsEverythingUnsent) {

@@ -2,11 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Velto.Checkout
 import Velto.DesignSystem
-import Velto.History
-import Velto.Order
 import Velto.Floor
 import Velto.Till
-import Velto.Queue
 import Velto.Settings
 import Velto.Shell
 

@@ -2,7 +2,6 @@ import QtQuick
 import Velto.Checkout
 import Velto.DesignSystem
 import Velto.Frame
-import Velto.History
 import Velto.Till
 
 // The till tab: without an own open till here the open-till form (with the manager's banner and,
