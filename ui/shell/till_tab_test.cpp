@@ -48,6 +48,7 @@ constexpr int list_cash_movements = 163;
 constexpr int list_till_orders = 178;
 constexpr int list_tills = 181;
 constexpr int open_bills_notice = 198;
+constexpr int open_till = 199;
 constexpr int pending_manager_actions = 207;
 constexpr int suggested_opening_cash_minor = 284;
 constexpr int till_figures_visible = 299;
@@ -179,6 +180,35 @@ TEST_F(TillTabTest, WithoutAnOwnTillTheOpenTillFormShowsItsNotices) {
   EXPECT_TRUE(item("open-till-open-bills")->isVisible());
   // Open elsewhere: the open button is off.
   EXPECT_FALSE(item("open-till-button")->isEnabled());
+}
+
+// The reason shows only while the float differs from the last close's count (5,000 here), and
+// what is typed in it goes with the opening; the same float as the count opens without one.
+TEST_F(TillTabTest, AFloatThatDiffersFromTheLastCountAsksAReasonAndSendsIt) {
+  own_till(false);
+  fake.reply_to(tf::open_till, ok(core_bridge::OpenTillOutcome{}));
+  show();
+  QObject* opening = item("till-open-form")->property("model").value<QObject*>();
+  ASSERT_TRUE(opening);
+  EXPECT_EQ(shown("open-till-reason"), nullptr) << "the suggested float needs no reason";
+
+  opening->setProperty("openingMinor", qint64{6000});
+  settle();
+  QQuickItem* reason = shown("open-till-reason");
+  ASSERT_TRUE(reason);
+  reason->setProperty("text", QStringLiteral("Topped up from the safe"));
+  QMetaObject::invokeMethod(shown("open-till-button"), "clicked");
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(tf::open_till) == 1; }));
+  EXPECT_EQ(fake.last(tf::open_till).arg(QStringLiteral("opening_cash_minor")).toLongLong(), 6000);
+  EXPECT_EQ(fake.last(tf::open_till).arg(QStringLiteral("reason")).toString(), QStringLiteral("Topped up from the safe"));
+  settle();
+
+  opening->setProperty("openingMinor", qint64{5000});
+  settle();
+  EXPECT_EQ(shown("open-till-reason"), nullptr) << "back at the count, the reason hides";
+  QMetaObject::invokeMethod(shown("open-till-button"), "clicked");
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(tf::open_till) == 2; }));
+  EXPECT_TRUE(fake.last(tf::open_till).arg(QStringLiteral("reason")).isNull()) << "no reason when none is asked";
 }
 
 // The open-bills banner on the open-till form and on the drawer home: the core's words for the

@@ -27,11 +27,14 @@ Column {
     // Locked for a person who may not open a till here: only the switch of teller is offered.
     readonly property bool mayOpen: !locked || shell.canOpenHere
 
-    TillLockNotice {
-        objectName: "open-till-lock"
+    // The notices and the reason are made the first time they show: most starts show none of them.
+    VeltoKeptPart {
         width: parent.width
-        visible: form.locked
-        lock: form.lock
+        wanted: form.locked
+        sourceComponent: TillLockNotice {
+            objectName: "open-till-lock"
+            lock: form.lock
+        }
     }
 
     Column {
@@ -46,11 +49,14 @@ Column {
             stamp: at => opening.stamp(at)
             onForceClose: reason => opening.forceCloseElsewhere(reason)
         } }
-        OpenBillsNoticeBanner {
-            objectName: "open-till-open-bills"
+        VeltoKeptPart {
             width: parent.width
-            notice: opening.notice
-            stamp: at => opening.stamp(at)
+            wanted: opening.notice !== undefined && opening.notice !== null && opening.notice.openBillsCount > 0
+            sourceComponent: OpenBillsNoticeBanner {
+                objectName: "open-till-open-bills"
+                notice: opening.notice
+                stamp: at => opening.stamp(at)
+            }
         }
         Loader {
             width: parent.width; active: form.sync !== null && form.sync.hasStatus; visible: active
@@ -82,14 +88,18 @@ Column {
                 currency: form.currency !== "" ? form.currency : opening.currency
                 tone: "accent"
             } }
-            VeltoField {
+            VeltoKeptPart {
                 id: reason
-                objectName: "open-till-reason"
+                // What the field holds, kept while it hides again.
+                readonly property string text: item ? item.text : ""
                 width: parent.width
-                visible: opening.reasonRequired
-                kind: "note"
-                glyph: "alertCircle"
-                hint: Texts.revision >= 0 ? Texts.tr("till.opening_reason_label") : ""
+                wanted: opening.reasonRequired
+                sourceComponent: VeltoField {
+                    objectName: "open-till-reason"
+                    kind: "note"
+                    glyph: "alertCircle"
+                    hint: Texts.revision >= 0 ? Texts.tr("till.opening_reason_label") : ""
+                }
             }
             Text {
                 width: parent.width
