@@ -641,7 +641,8 @@ TEST_F(TillTabTest, APullReadsTheTillAgainAfterTheServersPull) {
 TEST_F(TillTabTest, TheManagerBannerShowsWhileActsWaitAndOpensTheirPage) {
   own_till(false);
   show();
-  EXPECT_FALSE(item("till-review-banner")->isVisible());
+  // Not shown, nor made, while no act waits.
+  EXPECT_TRUE(item("till-review-banner") == nullptr || !item("till-review-banner")->isVisible());
   root.reset();
 
   core_bridge::ManagerActionsView waiting;

@@ -194,15 +194,18 @@ VeltoPageScaffold {
                 width: flick.width
                 spacing: 24
 
-                NoticeBanner {
-                    objectName: "till-review-banner"
+                // Made the first time a manager's act waits.
+                VeltoKeptPart {
                     width: parent.width
-                    visible: review.count > 0
-                    tone: "warning"
-                    glyph: "exclamationmark.triangle"
-                    text: review.headline
-                    tappable: true
-                    onTapped: screen.push(screen.pages().reviewPageComponent)
+                    wanted: review.count > 0
+                    sourceComponent: NoticeBanner {
+                        objectName: "till-review-banner"
+                        tone: "warning"
+                        glyph: "exclamationmark.triangle"
+                        text: review.headline
+                        tappable: true
+                        onTapped: screen.push(screen.pages().reviewPageComponent)
+                    }
                 }
 
                 OpenTillScreen {
