@@ -27,26 +27,33 @@ VeltoGlyphIcon::VeltoGlyphIcon(QQuickItem* parent) : QQuickPaintedItem(parent) {
   });
 }
 
-void VeltoGlyphIcon::paint(QPainter* painter) {
-  const VeltoColors& colors = Theme::instance()->colors();
-  const QColor color = color_.isValid() ? color_ : colors.color(ColorRole::text);
-  if (!glyph_) {
-    const std::optional<char32_t> cp = icon_font_code_point(name_, rtl());
+void paint_icon(QPainter& painter, const std::optional<Glyph>& glyph, const QString& name, const QRectF& area,
+                double size, const QColor& color, bool duotone, bool rtl) {
+  if (!glyph) {
+    const std::optional<char32_t> cp = icon_font_code_point(name, rtl);
     if (!cp) return;
     const char32_t c = *cp;
     QFont font(QString::fromLatin1(kIconFamily));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size_))));
-    painter->setFont(font);
-    painter->setPen(color);
-    painter->drawText(QRectF(0, 0, width(), height()), Qt::AlignCenter, QString::fromUcs4(&c, 1));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(area, Qt::AlignCenter, QString::fromUcs4(&c, 1));
     return;
   }
   GlyphPaint p;
   p.color = color;
-  p.contrast = colors.color(ColorRole::surface);
-  p.duotone = duotone_;
-  p.flip = flipped();
-  paint_glyph(*painter, glyph_shapes(*glyph_), QSizeF(width(), height()), p);
+  p.contrast = Theme::instance()->colors().color(ColorRole::surface);
+  p.duotone = duotone;
+  p.flip = glyph_mirrored(*glyph) && rtl;
+  painter.save();
+  painter.translate(area.topLeft());
+  paint_glyph(painter, glyph_shapes(*glyph), area.size(), p);
+  painter.restore();
+}
+
+void VeltoGlyphIcon::paint(QPainter* painter) {
+  const QColor color = color_.isValid() ? color_ : Theme::instance()->colors().color(ColorRole::text);
+  paint_icon(*painter, glyph_, name_, QRectF(0, 0, width(), height()), size_, color, duotone_, rtl());
 }
 
 void VeltoGlyphIcon::setGlyph(const QString& name) {

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
 #include <QQuickPaintedItem>
+#include <QRectF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,6 +19,12 @@
 #include "design_system/glyphs.h"
 
 namespace velto::ui {
+
+// What a VeltoGlyphIcon paints, into `area` of `painter`: `glyph` (the built-in glyph `name` names,
+// flipped when mirrored and `rtl`), else the icon font's character for `name` at `size`; in
+// `color`, the theme's `surface` as the contrast. For an item that draws an icon among other things.
+void paint_icon(QPainter& painter, const std::optional<Glyph>& glyph, const QString& name, const QRectF& area,
+                double size, const QColor& color, bool duotone, bool rtl);
 
 class VeltoGlyphIcon : public QQuickPaintedItem {
   Q_OBJECT

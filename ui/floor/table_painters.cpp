@@ -12,7 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "design_system/glyph_icon.h"
+#include "design_system/icon_names.h"
 #include "design_system/shadow.h"
+#include "design_system/texts.h"
+#include "design_system/theme.h"
 #include "floor/floor_rules.h"
 
 namespace velto::ui::floor {
@@ -176,6 +180,64 @@ void FloorTable::paint_ring(QPainter* painter, const QSizeF& box) const {
   painter->setPen(pen);
   painter->setBrush(Qt::NoBrush);
   painter->drawPath(path);
+}
+
+// --- pill ---
+
+FloorPill::FloorPill(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+  // The glyph's contrast colour and a mirrored glyph's side follow the theme and the language.
+  connect(Theme::instance(), &Theme::colorsChanged, this, [this] { update(); });
+  connect(VeltoLocale::instance(), &VeltoLocale::localeChanged, this, [this] { update(); });
+}
+
+VELTO_SETTER(FloorPill, set_color, const QColor&, color_)
+VELTO_SETTER(FloorPill, set_border_color, const QColor&, border_color_)
+VELTO_SETTER(FloorPill, set_border_width, double, border_width_)
+VELTO_SETTER(FloorPill, set_glyph_color, const QColor&, glyph_color_)
+VELTO_SETTER(FloorPill, set_glyph_rect, const QRectF&, glyph_rect_)
+
+void FloorPill::set_glyph(const QString& v) {
+  if (glyph_name_ == v) return;
+  glyph_name_ = v;
+  glyph_ = glyph_from_name(v);
+  if (!glyph_) glyph_ = glyph_for_icon(v);
+  emit changed();
+  update();
+}
+
+void FloorPill::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickPaintedItem::itemChange(change, value);
+  if (change == ItemVisibleHasChanged && value.boolValue && skipped_) {
+    skipped_ = false;
+    update();
+  }
+}
+
+void FloorPill::paint(QPainter* painter) {
+  const QRectF outer(0, 0, width(), height());
+  if (outer.isEmpty()) return;
+  if (!isVisible() && parentItem() && parentItem()->isVisible()) {
+    skipped_ = true;
+    return;
+  }
+  painter->setRenderHint(QPainter::Antialiasing);
+  const double r = std::min(outer.width(), outer.height()) / 2;
+  // The border within the shape, the fill inside the border (never under it, as a Rectangle's).
+  const double b = std::clamp(border_width_, 0.0, r);
+  const QRectF inner = outer.adjusted(b, b, -b, -b);
+  QPainterPath fill;
+  fill.addRoundedRect(inner, r - b, r - b);
+  if (b > 0 && border_color_.alpha() > 0) {
+    QPainterPath ring;
+    ring.addRoundedRect(outer, r, r);
+    ring.addPath(fill);  // odd-even: the part between the two
+    painter->fillPath(ring, border_color_);
+  }
+  if (!inner.isEmpty()) painter->fillPath(fill, color_);
+  if (glyph_name_.isEmpty() || glyph_rect_.isEmpty()) return;
+  paint_icon(*painter, glyph_, glyph_name_, glyph_rect_, glyph_rect_.width(), glyph_color_, false,
+             VeltoLocale::instance()->rtl());
 }
 
 // --- halo ---

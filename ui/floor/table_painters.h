@@ -1,8 +1,9 @@
 // The drawn layers of a table on the plan: the table itself (chairs, shadow, box and outline) and
 // its halo (selection ring, a move target's glow and ring, the breathing glow of ready food), apart
-// so that the halo's pulse moves its opacity alone; and the plan's dot grid.
+// so that the halo's pulse moves its opacity alone; the pills of its chips and corner badges; and
+// the plan's dot grid.
 //
-// Each item stands over the table's box, reaching `extent` beyond it on every side (place it with
+// The table and its halo each stand over the table's box, reaching `extent` beyond it on every side (place it with
 // that margin). Sizes are on-screen pixels: the plan's units times its scale.
 // The halo's glow is blurred once per size, corner, spread, colour and mode (the kit's shadow blur)
 // and kept, one image for every table alike; a pulse animates the item's opacity, never the blur.
@@ -19,7 +20,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
+
+#include "design_system/glyphs.h"
 
 namespace velto::ui::floor {
 
@@ -142,6 +146,49 @@ class FloorHalo : public QQuickPaintedItem {
   QImage glow_;
   QString glow_key_;
   int blurs_ = 0;
+};
+
+// A pill of a table's glyph, a chip or a corner badge, in one item: its shape filled with `color`
+// (corners rounded by half its short side: a square one is a circle), inside a border of
+// `borderWidth` in `borderColor` when it has one, and, when `glyph` names one, the glyph in
+// `glyphColor` within `glyphRect` (in the item's own coordinates; a mirrored glyph flips in a
+// right-to-left language). A text stands over it as a child item. One picture, not a Rectangle
+// and an icon: a frame of the plan draws it once.
+class FloorPill : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  Q_PROPERTY(QColor borderColor MEMBER border_color_ WRITE set_border_color NOTIFY changed)
+  Q_PROPERTY(double borderWidth MEMBER border_width_ WRITE set_border_width NOTIFY changed)
+  Q_PROPERTY(QString glyph MEMBER glyph_name_ WRITE set_glyph NOTIFY changed)
+  Q_PROPERTY(QColor glyphColor MEMBER glyph_color_ WRITE set_glyph_color NOTIFY changed)
+  Q_PROPERTY(QRectF glyphRect MEMBER glyph_rect_ WRITE set_glyph_rect NOTIFY changed)
+ public:
+  explicit FloorPill(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+  void set_color(const QColor& v);
+  void set_border_color(const QColor& v);
+  void set_border_width(double v);
+  void set_glyph(const QString& v);
+  void set_glyph_color(const QColor& v);
+  void set_glyph_rect(const QRectF& v);
+
+ signals:
+  void changed();
+
+ protected:
+  // A pill hidden on its own (a badge its table does not show) paints nothing, so a new zoom does
+  // not draw the badges no one sees; it paints once it shows. One hidden with its table (out of the
+  // plan's band) paints as ever, so the table comes into view already drawn.
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+ private:
+  QColor color_, border_color_, glyph_color_;
+  double border_width_ = 0;
+  QString glyph_name_;
+  std::optional<Glyph> glyph_;
+  QRectF glyph_rect_;
+  bool skipped_ = false;  // hidden on its own when last asked to paint
 };
 
 // The plan's dot grid: a dot of radius 1.1 every `step` pixels from (`originX`, `originY`); none

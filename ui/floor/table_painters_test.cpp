@@ -1,6 +1,7 @@
 // The table's painted layers: no chairs (and no 0 / 0) for a table with no size, the chairs,
 // shadow, box and outline of one table in their order, the halo's glow blurred once and kept while
-// only its opacity moves, the shadow below the table and kept; the plan's grid in tiles.
+// only its opacity moves, the shadow below the table and kept; the plan's grid in tiles; a chip's
+// or badge's pill with its border and glyph, and a badge hidden on its own left unpainted.
 #include "floor/table_painters.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,47 @@ TEST(TablePaintersTest, AGridLayerMakesTheTilesInViewOnly) {
   layer.set_view(QRectF(0, 0, 200, 200));
   EXPECT_EQ(tiles(), (std::vector<QRectF>{{0, 0, 256, 256}}));
   EXPECT_EQ(layer.tile_count(), 1);
+}
+
+// A pill: the border round its edge, the fill inside it (not under the border), the glyph only
+// within its place; with no border the fill reaches the edge. A pill hidden on its own (a badge
+// the table does not show) paints nothing; one hidden with its table paints, ready to be seen.
+TEST(TablePaintersTest, APillDrawsItsBorderFillAndGlyphWhereTold) {
+  const QColor red("#c0392b"), blue("#1f4fa0"), white("#ffffff");
+  const auto pill = [&](double border) {
+    auto p = std::make_unique<FloorPill>();
+    p->set_color(red);
+    p->set_border_color(blue);
+    p->set_border_width(border);
+    p->set_glyph("check");
+    p->set_glyph_color(white);
+    p->set_glyph_rect(QRectF(40, 4, 16, 16));
+    p->setSize(QSizeF(64, 24));
+    return p;
+  };
+  const QImage bordered = painted(*pill(2)), plain = painted(*pill(0));
+  EXPECT_EQ(bordered.pixelColor(32, 0), blue);   // the top edge
+  EXPECT_EQ(bordered.pixelColor(20, 12), red);   // inside, away from the glyph
+  EXPECT_EQ(plain.pixelColor(32, 0), red);
+  EXPECT_EQ(qAlpha(plain.pixel(0, 0)), 0);       // the rounded end leaves the corner out
+  const auto whitish = [&](const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (QColor c = image.pixelColor(x, y); c.red() > 230 && c.green() > 200 && c.blue() > 200) ++n;
+    return n;
+  };
+  EXPECT_GT(whitish(plain, QRect(40, 4, 16, 16)), 10);
+  EXPECT_EQ(whitish(plain, QRect(0, 0, 38, 24)), 0);
+
+  QQuickItem table;
+  auto badge = pill(1.5);
+  badge->setParentItem(&table);
+  badge->setVisible(false);
+  EXPECT_TRUE(blank(painted(*badge)));
+  table.setVisible(false);
+  badge->setVisible(true);
+  EXPECT_FALSE(blank(painted(*badge)));
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ Item {
     // The party's own table in the info colour, a selected one in ink, else success.
     readonly property color haloColor: moving ? Theme.info : (selected ? Theme.text : Theme.success)
     readonly property real badge: content.badge
+    // Where Qt's anchors centre a side of `size` (on whole pixels): what a Row centred in a chip,
+    // and a glyph centred in a badge, stood at when they were items of their own.
+    function centre(size) { return Math.trunc(size) % 2 ? (size + 1) / 2 : size / 2 }
 
     opacity: accepts ? 1 : 0.32
     Behavior on opacity { enabled: !Motion.reduced; NumberAnimation { duration: 220 } }
@@ -149,45 +152,51 @@ Item {
             // of what the box holds makes them anew.
             Repeater {
                 model: tg.content.chips.length
-                delegate: Rectangle {
+                // The pill and its glyph one painted item, its text over it. The glyph and the
+                // text stand where a Row of the two centred in the chip puts them: the glyph first
+                // in the reading direction, 3 apart, the pair and each of them centred on whole
+                // pixels.
+                delegate: FloorPill {
                     id: chip
                     required property int index
                     readonly property var entry: tg.content.chips[index] || ({ text: "", tone: "neutral", glyph: "" })
                     readonly property bool neutral: entry.tone === "neutral"
+                    readonly property bool withGlyph: entry.glyph !== ""
                     readonly property color ink: neutral ? (entry.strong ? Theme.text : Theme.textMuted)
                                                          : Tone.color(Theme, entry.tone, false)
+                    readonly property real glyphSize: tg.content.chipFont
+                    // The pair's size and place.
+                    readonly property real rowWidth: (withGlyph ? glyphSize + 3 : 0) + chipText.width
+                    readonly property real rowHeight: Math.max(withGlyph ? glyphSize : 0, chipText.height)
+                    readonly property real rowX: tg.centre(width) - tg.centre(rowWidth)
+                    readonly property real rowY: tg.centre(height) - tg.centre(rowHeight)
                     objectName: index === 0 ? "table-chip-" + tg.tableId : "table-chip-" + tg.tableId + "-" + index
                     anchors.horizontalCenter: parent.horizontalCenter
                     height: tg.content.chipHeight
-                    width: Math.min(tg.content.boxWidth, chipRow.implicitWidth + tg.content.chipFont)
-                    radius: height / 2
+                    width: Math.min(tg.content.boxWidth, rowWidth + tg.content.chipFont)
                     color: neutral ? Theme.alpha(Theme.surface, entry.strong ? 1 : 0.85) : Tone.color(Theme, entry.tone, true)
+                    glyph: entry.glyph
+                    glyphColor: ink
+                    // On whole pixels of the pill's picture, as the glyph's own picture stood.
+                    glyphRect: withGlyph ? Qt.rect(Math.round(rowX + (VeltoLocale.rtl ? chipText.width + 3 : 0)),
+                                                   Math.round(rowY + tg.centre(rowHeight) - tg.centre(glyphSize)), glyphSize,
+                                                   glyphSize)
+                                         : Qt.rect(0, 0, 0, 0)
                     readonly property string text: entry.text
                     readonly property string tone: entry.tone
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 3
-                        LayoutMirroring.enabled: VeltoLocale.rtl
-                        VeltoGlyphIcon {
-                            visible: chip.entry.glyph !== ""
-                            anchors.verticalCenter: parent.verticalCenter
-                            glyph: chip.entry.glyph || "users"
-                            size: tg.content.chipFont; width: size; height: size
-                            glyphColor: chip.ink
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: Math.min(implicitWidth, tg.content.boxWidth - tg.content.chipFont
-                                            - (chip.entry.glyph !== "" ? tg.content.chipFont + 3 : 0))
-                            text: chip.entry.text
-                            elide: Text.ElideRight
-                            color: chip.ink
-                            font.family: chip.entry.mono ? VeltoType.numMd.family : VeltoType.labelSm.family
-                            font.pixelSize: tg.content.chipFont
-                            font.weight: chip.entry.strong || !chip.neutral ? Font.Bold : Font.DemiBold
-                            lineHeight: 1
-                        }
+                    Text {
+                        id: chipText
+                        x: chip.rowX + (VeltoLocale.rtl || !chip.withGlyph ? 0 : chip.glyphSize + 3)
+                        y: chip.rowY + tg.centre(chip.rowHeight) - tg.centre(height)
+                        width: Math.min(implicitWidth, tg.content.boxWidth - tg.content.chipFont
+                                        - (chip.withGlyph ? tg.content.chipFont + 3 : 0))
+                        text: chip.entry.text
+                        elide: Text.ElideRight
+                        color: chip.ink
+                        font.family: chip.entry.mono ? VeltoType.numMd.family : VeltoType.labelSm.family
+                        font.pixelSize: tg.content.chipFont
+                        font.weight: chip.entry.strong || !chip.neutral ? Font.Bold : Font.DemiBold
+                        lineHeight: 1
                     }
                 }
             }
@@ -195,16 +204,16 @@ Item {
         // The badges stand over the corners (pulled in to a round table's outline) and keep their
         // sides in either reading direction: guests top right, food ready top left, not yet sent
         // bottom left.
-        Rectangle {
+        FloorPill {
             objectName: "table-covers-" + tg.tableId
             visible: tg.covers > 0 && tg.width >= 56
                      && (tg.glyphState === "seated" || tg.glyphState === "bill" || tg.glyphState === "ready")
-            width: tg.badge; height: width; radius: width / 2
+            width: tg.badge; height: width
             x: tg.width - tg.content.insetX - 0.45 * tg.badge
             y: tg.content.insetY - 0.55 * tg.badge
             color: Theme.surface
-            border.color: tg.stateColor
-            border.width: 1.5
+            borderColor: tg.stateColor
+            borderWidth: 1.5
             Text {
                 anchors.centerIn: parent
                 text: VeltoFormat.ltr(String(tg.covers))
@@ -215,35 +224,35 @@ Item {
                 color: Theme.text
             }
         }
-        Rectangle {
+        // The ready and offline badges each one painted item: the circle, its border and its
+        // glyph centred on whole pixels, where an icon centred in the badge stood.
+        FloorPill {
             objectName: "table-ready-" + tg.tableId
             visible: tg.glyphState === "ready"
-            width: tg.badge; height: width; radius: width / 2
+            width: tg.badge; height: width
             x: tg.content.insetX - 0.55 * tg.badge
             y: tg.content.insetY - 0.55 * tg.badge
             color: Theme.success
-            border.color: Theme.surface
-            border.width: 1.5
-            VeltoGlyphIcon {
-                anchors.centerIn: parent
-                glyph: "check"; size: 0.6 * tg.badge; width: size; height: size
-                glyphColor: Theme.surface
-            }
+            borderColor: Theme.surface
+            borderWidth: 1.5
+            readonly property real glyphSize: 0.6 * tg.badge
+            glyph: "check"
+            glyphColor: Theme.surface
+            glyphRect: Qt.rect(Math.round(tg.centre(width) - tg.centre(glyphSize)), Math.round(tg.centre(height) - tg.centre(glyphSize)), glyphSize, glyphSize)
         }
-        Rectangle {
+        FloorPill {
             objectName: "table-offline-" + tg.tableId
             visible: tg.offline
-            width: tg.badge; height: width; radius: width / 2
+            width: tg.badge; height: width
             x: tg.content.insetX - 0.55 * tg.badge
             y: tg.height - tg.content.insetY - 0.45 * tg.badge
             color: Theme.warningSoft
-            border.color: Theme.warning
-            border.width: 1.5
-            VeltoGlyphIcon {
-                anchors.centerIn: parent
-                glyph: "wifiOff"; size: 0.58 * tg.badge; width: size; height: size
-                glyphColor: Theme.warning
-            }
+            borderColor: Theme.warning
+            borderWidth: 1.5
+            readonly property real glyphSize: 0.58 * tg.badge
+            glyph: "wifiOff"
+            glyphColor: Theme.warning
+            glyphRect: Qt.rect(Math.round(tg.centre(width) - tg.centre(glyphSize)), Math.round(tg.centre(height) - tg.centre(glyphSize)), glyphSize, glyphSize)
         }
     }
     TapHandler {
