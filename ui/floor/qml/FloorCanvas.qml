@@ -123,6 +123,21 @@ Flickable {
         onTriggered: canvas.relayoutStep()
     }
 
+    // The dot grid in tiles, only those in view made, under the plan at the zoom shown: while the
+    // zoom moves its tiles draw their dots again at the new step, which costs less than scaling
+    // the tiles with the plan, and keeps the dots their size; at rest it stands where the plan's
+    // layer does. A new zoom repaints what is seen, never an image of the whole plan.
+    FloorGridLayer {
+        objectName: "floor-grid"
+        width: canvas.contentWidth
+        height: canvas.contentHeight
+        tileSize: canvas.gridTile
+        view: Qt.rect(canvas.contentX, canvas.contentY, canvas.width, canvas.height)
+        step: 50 * canvas.scale_
+        originX: canvas.offsetX
+        originY: canvas.offsetY
+        color: Theme.border
+    }
     // Laid out at `layoutScale`, scaled by `layerScale` and placed so that every point of the plan
     // stands where the shown zoom puts it.
     Item {
@@ -133,17 +148,6 @@ Flickable {
         width: Math.max(canvas.width, canvas.floor ? canvas.floor.planWidth * canvas.layoutScale : 0)
         height: Math.max(canvas.height, canvas.floor ? canvas.floor.planHeight * canvas.layoutScale : 0)
         transform: Scale { xScale: canvas.layerScale; yScale: canvas.layerScale }
-        // The dot grid in tiles, only those in view made: a new zoom repaints what is seen, never
-        // an image of the whole plan.
-        FloorGridLayer {
-            anchors.fill: parent
-            tileSize: canvas.gridTile
-            view: Qt.rect(canvas.viewLeft, canvas.viewTop, canvas.viewRight - canvas.viewLeft, canvas.viewBottom - canvas.viewTop)
-            step: 50 * canvas.layoutScale
-            originX: canvas.layoutOffsetX
-            originY: canvas.layoutOffsetY
-            color: Theme.border
-        }
         Repeater {
             id: tables
             model: canvas.floor ? canvas.floor.plan : null

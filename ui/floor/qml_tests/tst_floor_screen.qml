@@ -366,16 +366,25 @@ Item {
 
         // While the zoom moves, the plan is scaled as it was laid out (no table lays itself out
         // again); once the zoom rests the tables are laid out at it, each where it was shown. Both
-        // ways: in, then out again.
+        // ways: in, then out again. The grid's dots stand under the same points of the plan as the
+        // tables throughout.
         function test_a_zoom_scales_the_plan_and_lays_it_out_once_it_rests() {
             const shell = open([{ id: "A" }, { id: "B", width: 120, height: 80 }])
             const canvas = find(shell, "floor-canvas")
             const glyph = find(shell, "table-B")
+            const grid = find(shell, "floor-grid")
             const laidOut = glyph.width
             const shownRect = () => {
                 const a = glyph.mapToItem(canvas, 0, 0)
                 const b = glyph.mapToItem(canvas, glyph.width, glyph.height)
-                return { x: a.x, y: a.y, w: b.x - a.x, h: b.y - a.y }
+                const r = { x: a.x, y: a.y, w: b.x - a.x, h: b.y - a.y }
+                // The grid's dot nearest the table's corner, where the plan puts that point.
+                const u = Math.round(glyph.planX / 50), v = Math.round(glyph.planY / 50)
+                const dot = grid.mapToItem(canvas, grid.originX + u * grid.step, grid.originY + v * grid.step)
+                const scale = r.w / glyph.planWidth
+                fuzzyCompare(dot.x, r.x + (50 * u - glyph.planX) * scale, 0.01, "the grid's dot across")
+                fuzzyCompare(dot.y, r.y + (50 * v - glyph.planY) * scale, 0.01, "the grid's dot down")
+                return r
             }
             for (const [from, to] of [[1, 2.5], [2.5, 1.5]]) {
                 const start = glyph.width
