@@ -1,8 +1,11 @@
 #include "floor/table_painters.h"
 
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QPen>
+#include <QPoint>
 #include <QPointF>
 
 #include <algorithm>
@@ -301,22 +304,70 @@ VELTO_SETTER(FloorGrid, set_tile_x, double, tile_x_)
 VELTO_SETTER(FloorGrid, set_tile_y, double, tile_y_)
 VELTO_SETTER(FloorGrid, set_full_width, double, full_w_)
 VELTO_SETTER(FloorGrid, set_full_height, double, full_h_)
+VELTO_SETTER(FloorGrid, set_moving, bool, moving_)
+
+namespace {
+
+constexpr double kDotRadius = 1.1;
+// The dot's pictures: a square of kDotPicture pixels, the dot's middle at (2 + i / 4, 2 + j / 4)
+// for the i-th and j-th quarter of a pixel across and down.
+constexpr int kDotPicture = 4;
+constexpr int kQuarters = 4;
+
+// The pictures of a dot of `color` at each quarter pixel, drawn once for a colour (a theme's
+// border) and kept for the last colour asked.
+const std::vector<QImage>& dot_pictures(const QColor& color) {
+  static std::mutex lock;
+  static QRgb kept_color = 0;
+  static std::vector<QImage> kept;
+  std::lock_guard<std::mutex> hold(lock);
+  if (kept.empty() || kept_color != color.rgba()) {
+    kept.clear();
+    for (int j = 0; j < kQuarters; ++j) {
+      for (int i = 0; i < kQuarters; ++i) {
+        QImage picture(kDotPicture, kDotPicture, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(2 + double(i) / kQuarters, 2 + double(j) / kQuarters), kDotRadius, kDotRadius);
+        kept.push_back(std::move(picture));
+      }
+    }
+    kept_color = color.rgba();
+  }
+  return kept;
+}
+
+}  // namespace
 
 void FloorGrid::paint(QPainter* painter) {
   if (!(step_ >= 8)) return;
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setPen(Qt::NoPen);
   painter->setBrush(color_);
-  constexpr double kDot = 1.1;
+  const std::vector<QImage>* pictures = moving_ ? &dot_pictures(color_) : nullptr;
   const double full_w = full_w_ > 0 ? full_w_ : width(), full_h = full_h_ > 0 ? full_h_ : height();
   // The dots stand where the whole grid's do (counted from its origin the same way), each drawn in
   // the tiles its disc reaches.
   const double x0 = std::fmod(origin_x_, step_), y0 = std::fmod(origin_y_, step_);
-  for (double x = x0; x < full_w && x - tile_x_ < width() + kDot; x += step_) {
-    if (x - tile_x_ <= -kDot) continue;
-    for (double y = y0; y < full_h && y - tile_y_ < height() + kDot; y += step_) {
-      if (y - tile_y_ <= -kDot) continue;
-      painter->drawEllipse(QPointF(x - tile_x_, y - tile_y_), kDot, kDot);
+  for (double x = x0; x < full_w && x - tile_x_ < width() + kDotRadius; x += step_) {
+    if (x - tile_x_ <= -kDotRadius) continue;
+    for (double y = y0; y < full_h && y - tile_y_ < height() + kDotRadius; y += step_) {
+      if (y - tile_y_ <= -kDotRadius) continue;
+      if (pictures == nullptr) {
+        painter->drawEllipse(QPointF(x - tile_x_, y - tile_y_), kDotRadius, kDotRadius);
+        continue;
+      }
+      // The place in quarters of a pixel: the whole pixels where the picture goes, the quarter
+      // within the pixel which picture.
+      const auto qx = static_cast<long long>(std::lround((x - tile_x_) * kQuarters));
+      const auto qy = static_cast<long long>(std::lround((y - tile_y_) * kQuarters));
+      const long long px = qx >= 0 ? qx / kQuarters : -((-qx + kQuarters - 1) / kQuarters);
+      const long long py = qy >= 0 ? qy / kQuarters : -((-qy + kQuarters - 1) / kQuarters);
+      const int i = static_cast<int>(qx - px * kQuarters), j = static_cast<int>(qy - py * kQuarters);
+      painter->drawImage(QPoint(static_cast<int>(px) - 2, static_cast<int>(py) - 2), (*pictures)[j * kQuarters + i]);
     }
   }
 }
@@ -339,6 +390,7 @@ VELTO_LAYER_SETTER(set_origin_y, double, origin_y_)
 VELTO_LAYER_SETTER(set_color, const QColor&, color_)
 VELTO_LAYER_SETTER(set_tile_size, double, tile_)
 VELTO_LAYER_SETTER(set_view, const QRectF&, view_)
+VELTO_LAYER_SETTER(set_moving, bool, moving_)
 
 #undef VELTO_LAYER_SETTER
 
@@ -391,6 +443,7 @@ void FloorGridLayer::place() {
         tile->set_origin_x(origin_x_);
         tile->set_origin_y(origin_y_);
         tile->set_color(color_);
+        tile->set_moving(moving_);
         kept.emplace(key, tile);
       }
     }

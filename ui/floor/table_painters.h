@@ -194,10 +194,13 @@ class FloorPill : public QQuickPaintedItem {
 // The plan's dot grid: a dot of radius 1.1 every `step` pixels from (`originX`, `originY`); none
 // while the dots would stand closer than 8. A grid may be drawn in tiles, each the part of a grid
 // of `fullWidth` x `fullHeight` that starts at (`tileX`, `tileY`): the tiles side by side draw the
-// same dots as the whole.
+// same dots as the whole. While `moving` (a zoom under way, every frame a new step) each dot is a
+// copy of a picture of the dot drawn once for its place within a pixel to the nearest quarter, at
+// a fraction of the cost of drawing each dot; at rest each dot is drawn where it stands.
 class FloorGrid : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  Q_PROPERTY(bool moving MEMBER moving_ WRITE set_moving NOTIFY changed)
   Q_PROPERTY(double step MEMBER step_ WRITE set_step NOTIFY changed)
   Q_PROPERTY(double originX MEMBER origin_x_ WRITE set_origin_x NOTIFY changed)
   Q_PROPERTY(double originY MEMBER origin_y_ WRITE set_origin_y NOTIFY changed)
@@ -218,6 +221,7 @@ class FloorGrid : public QQuickPaintedItem {
   void set_tile_y(double v);
   void set_full_width(double v);
   void set_full_height(double v);
+  void set_moving(bool v);
 
  signals:
   void changed();
@@ -226,6 +230,7 @@ class FloorGrid : public QQuickPaintedItem {
   double step_ = 50, origin_x_ = 0, origin_y_ = 0;
   double tile_x_ = 0, tile_y_ = 0, full_w_ = 0, full_h_ = 0;
   QColor color_;
+  bool moving_ = false;
 };
 
 // The dot grid over its whole size, in `tileSize` tiles of FloorGrid, only those that meet `view`
@@ -240,6 +245,8 @@ class FloorGridLayer : public QQuickItem {
   Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
   Q_PROPERTY(double tileSize MEMBER tile_ WRITE set_tile_size NOTIFY changed)
   Q_PROPERTY(QRectF view MEMBER view_ WRITE set_view NOTIFY changed)
+  // The tiles' `moving`.
+  Q_PROPERTY(bool moving MEMBER moving_ WRITE set_moving NOTIFY changed)
   // How many tiles are made now.
   Q_PROPERTY(int tileCount READ tile_count NOTIFY changed)
  public:
@@ -250,6 +257,7 @@ class FloorGridLayer : public QQuickItem {
   void set_color(const QColor& v);
   void set_tile_size(double v);
   void set_view(const QRectF& v);
+  void set_moving(bool v);
   int tile_count() const { return static_cast<int>(tiles_.size()); }
 
  signals:
@@ -265,6 +273,7 @@ class FloorGridLayer : public QQuickItem {
   double step_ = 50, origin_x_ = 0, origin_y_ = 0, tile_ = 256;
   QColor color_;
   QRectF view_;
+  bool moving_ = false;
   std::map<std::pair<int, int>, FloorGrid*> tiles_;  // by column and row
 };
 

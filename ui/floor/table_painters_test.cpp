@@ -12,6 +12,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -151,6 +152,59 @@ TEST(TablePaintersTest, AGridInTilesDrawsTheWholeGridsDots) {
   p.end();
   EXPECT_FALSE(blank(whole));
   EXPECT_EQ(tiled, whole);
+}
+
+// While the zoom moves, each dot is a copy of a picture of the dot drawn to the nearest quarter of
+// a pixel: every dot stands within a quarter pixel of its place and is as dark; at rest again
+// every dot is drawn exactly where it stands. The layer hands the state to each of its tiles.
+TEST(TablePaintersTest, AMovingGridDrawsEachDotWithinAQuarterPixelAndExactlyOnceAtRest) {
+  FloorGrid grid;
+  grid.set_color(QColor("#7a8790"));
+  grid.set_step(31.3);
+  grid.set_origin_x(17.4);
+  grid.set_origin_y(9.1);
+  grid.setSize(QSizeF(200, 120));
+  const QImage rest = painted(grid);
+  grid.set_moving(true);
+  const QImage moving = painted(grid);
+  EXPECT_NE(moving, rest);
+  // The dots' middles (alpha-weighted over the 6 x 6 pixels round each place) and their ink.
+  const auto dot = [](const QImage& image, double x, double y) {
+    double sum = 0, sx = 0, sy = 0;
+    for (int py = static_cast<int>(y) - 3; py <= static_cast<int>(y) + 2; ++py) {
+      for (int px = static_cast<int>(x) - 3; px <= static_cast<int>(x) + 2; ++px) {
+        if (px < 0 || py < 0 || px >= image.width() || py >= image.height()) continue;
+        const double a = qAlpha(image.pixel(px, py));
+        sum += a;
+        sx += a * (px + 0.5);
+        sy += a * (py + 0.5);
+      }
+    }
+    return std::array<double, 3>{sum, sx / sum, sy / sum};
+  };
+  int dots = 0;
+  for (double x = 17.4; x < 197; x += 31.3) {
+    for (double y = 9.1; y < 117; y += 31.3) {
+      const auto a = dot(rest, x, y), b = dot(moving, x, y);
+      EXPECT_NEAR(b[1], a[1], 0.25) << x << "," << y;
+      EXPECT_NEAR(b[2], a[2], 0.25) << x << "," << y;
+      EXPECT_NEAR(b[0], a[0], 0.15 * a[0]) << x << "," << y;
+      ++dots;
+    }
+  }
+  EXPECT_EQ(dots, 24);
+  grid.set_moving(false);
+  EXPECT_EQ(painted(grid), rest);
+
+  FloorGridLayer layer;
+  layer.setSize(QSizeF(600, 600));
+  layer.set_tile_size(256);
+  layer.set_view(QRectF(0, 0, 600, 600));
+  layer.set_moving(true);
+  ASSERT_EQ(layer.childItems().size(), 9);
+  for (QQuickItem* t : layer.childItems()) EXPECT_TRUE(t->property("moving").toBool());
+  layer.set_moving(false);
+  for (QQuickItem* t : layer.childItems()) EXPECT_FALSE(t->property("moving").toBool());
 }
 
 // The layer makes the tiles that meet its view and no others (a pan drops those that left and

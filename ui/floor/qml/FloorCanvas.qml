@@ -137,6 +137,7 @@ Flickable {
         originX: canvas.offsetX
         originY: canvas.offsetY
         color: Theme.border
+        moving: canvas.zooming
     }
     // Laid out at `layoutScale`, scaled by `layerScale` and placed so that every point of the plan
     // stands where the shown zoom puts it.
