@@ -142,8 +142,15 @@ bool BillNotifier::queued() const { return ticket_ && is_queued(*ticket_); }
 
 qint64 BillNotifier::amount_minor() const { return ticket_ ? bill_amount(*ticket_) : 0; }
 
+BillNotifier::Shown BillNotifier::shown() const {
+  return {ticket_, label_, subtitle_, rounds_, totals_, included_tax_, loading(), has_floor(), currency(), title()};
+}
+
 void BillNotifier::read() {
   const bool had = ticket_.has_value();
+  // What the page shows now: a read that draws the very same page says nothing, so a reload of
+  // unchanged tickets (each page's start reads them again) makes no row, total or text again.
+  Shown before = shown();
   ticket_.reset();
   if (frame::SharedState* s = shared()) {
     for (const auto& t : s->facts()->open_tickets()) {
@@ -191,7 +198,10 @@ void BillNotifier::read() {
                       money(ticket_->bill->tax, currency(), language());
     }
   }
-  emit changed();
+  if (!said_ || !(shown() == before)) {
+    said_ = true;
+    emit changed();
+  }
   if (had && !ticket_ && !gone_said_) {
     gone_said_ = true;
     if (shared()) frame::show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
@@ -306,13 +316,22 @@ QVariantMap BillsNotifier::row_of(const cb::TicketView& t) const {
 }
 
 void BillsNotifier::read() {
-  mine_.clear();
-  others_.clear();
+  QVariantList mine;
+  QVariantList others;
   if (shared()) {
     const BillGroups groups = bill_groups(shared()->facts()->open_tickets(), shared()->facts()->display_name());
-    for (const auto& t : groups.mine) mine_.append(row_of(t));
-    for (const auto& t : groups.others) others_.append(row_of(t));
+    for (const auto& t : groups.mine) mine.append(row_of(t));
+    for (const auto& t : groups.others) others.append(row_of(t));
   }
+  // The same rows, floor and currency as last said: nothing to draw again (a reload of unchanged
+  // tickets, as each bill page's start makes, rebinds no row of the list).
+  const bool same = said_ && mine == mine_ && others == others_ && has_floor() == said_floor_ && currency() == said_currency_;
+  mine_ = std::move(mine);
+  others_ = std::move(others);
+  if (same) return;
+  said_ = true;
+  said_floor_ = has_floor();
+  said_currency_ = currency();
   emit changed();
 }
 

@@ -143,6 +143,21 @@ class BillNotifier : public QObject {
   void takeawayRoundReady();
 
  private:
+  // Everything the properties read, to tell a read that changes nothing.
+  struct Shown {
+    std::optional<core_bridge::TicketView> ticket;
+    std::optional<QString> label;
+    QString subtitle;
+    QVariantList rounds;
+    QVariantList totals;
+    QString included_tax;
+    bool loading = false;
+    bool has_floor = false;
+    QString currency;
+    QString title;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
   void read();
 
   BillWatch watch_;
@@ -154,6 +169,8 @@ class BillNotifier : public QObject {
   QVariantList totals_;
   QString included_tax_;
   bool gone_said_ = false;
+  // `changed` said once at least (the first read always says it).
+  bool said_ = false;
 };
 
 class BillsNotifier : public QObject {
@@ -198,6 +215,10 @@ class BillsNotifier : public QObject {
   BillWatch watch_;
   QVariantList mine_;
   QVariantList others_;
+  // What the last `changed` said, besides the rows.
+  bool said_ = false;
+  bool said_floor_ = false;
+  QString said_currency_;
 };
 
 class TableHistoryNotifier : public QObject {

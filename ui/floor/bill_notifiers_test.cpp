@@ -104,6 +104,42 @@ TEST_F(BillNotifiersTest, TheBillFollowsItsTicketAndSaysOnceThatItIsGone) {
   EXPECT_EQ(toasts().count(bill_text("bill.gone")), 1);
 }
 
+// A reload of the very same tickets (each bill page's start makes one) draws nothing again: neither
+// the bill nor the list says `changed`; a ticket that moved is drawn at once.
+TEST_F(BillNotifiersTest, AReloadOfUnchangedTicketsRedrawsNothing) {
+  show_tickets({table_bill()});
+  BillNotifier bill;
+  bill.set_shared(&shared);
+  bill.set_ticket_id(QStringLiteral("k1"));
+  BillsNotifier bills;
+  bills.set_shared(&shared);
+  ASSERT_TRUE(bill.found());
+  ASSERT_EQ(bills.mine_count() + bills.others_count(), 1);
+  QSignalSpy bill_changed(&bill, &BillNotifier::changed);
+  QSignalSpy bills_changed(&bills, &BillsNotifier::changed);
+
+  show_tickets({table_bill()});
+  EXPECT_EQ(bill_changed.count(), 0);
+  EXPECT_EQ(bills_changed.count(), 0);
+
+  cb::TicketView more = table_bill();
+  more.items.append(bill_line(QStringLiteral("l3"), 2));
+  show_tickets({more});
+  EXPECT_EQ(bill_changed.count(), 1);
+  EXPECT_EQ(bills_changed.count(), 1);
+  EXPECT_EQ(bill.rounds().size(), 2);
+  EXPECT_TRUE(bills.rowAt(0).toMap().value(QStringLiteral("detail")).toString().contains(bill_text("tables.round") + QStringLiteral(" 2")));
+
+  // Gone: both say it, and the bill its `gone`.
+  QSignalSpy gone(&bill, &BillNotifier::gone);
+  show_tickets({});
+  EXPECT_EQ(bill_changed.count(), 2);
+  EXPECT_EQ(bills_changed.count(), 2);
+  EXPECT_EQ(gone.count(), 1);
+  EXPECT_FALSE(bill.found());
+  EXPECT_EQ(bills.mine_count() + bills.others_count(), 0);
+}
+
 TEST_F(BillNotifiersTest, ATicketNeverSeenIsNotGone) {
   show_tickets({});
   BillNotifier bill;

@@ -26,7 +26,9 @@ Rectangle {
         visible: root.hasHeader
         y: 12
         width: root.width
-        height: visible ? header.implicitHeight : 0
+        // Not `visible`, which a hidden page (one under another on its stack) reads as false: its
+        // body would grow by the header and lay its rows out again, unseen, at every push over it.
+        height: root.hasHeader ? header.implicitHeight : 0
         contentWidth: root.contentWidth === "" ? "full" : root.contentWidth
         gutter: true
         VeltoHeader {

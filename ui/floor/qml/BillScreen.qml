@@ -320,15 +320,18 @@ VeltoPageScaffold {
                     }
                 }
             }
-            VeltoCard {
-                objectName: "bill-pending"
-                visible: billModel.rounds.length === 0
+            // Made only for a bill with no round yet.
+            VeltoKeptPart {
+                wanted: billModel.rounds.length === 0
                 width: parent.width
-                padding: 16
-                Text {
-                    text: screen.tr("tables.bill_pending")
-                    font: VeltoType.body
-                    color: Theme.textMuted
+                sourceComponent: VeltoCard {
+                    objectName: "bill-pending"
+                    padding: 16
+                    Text {
+                        text: screen.tr("tables.bill_pending")
+                        font: VeltoType.body
+                        color: Theme.textMuted
+                    }
                 }
             }
             Repeater {
@@ -457,77 +460,91 @@ VeltoPageScaffold {
         }
     }
 
+    // The two layouts, each made the first time it shows (a tablet never shows the phone's one
+    // column) and kept, hidden, while the other shows.
     // Two columns: the rounds, and a side column of the totals and the acts.
-    Item {
-        objectName: "bill-two-columns"
-        visible: billModel.found && screen.twoColumns
-        anchors.fill: parent
-        Flickable {
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            width: parent.width - side.width - 24
-            contentHeight: startRounds.height + 24
-            clip: true
-            Loader { id: startRounds; width: parent.width; active: screen.twoColumns; sourceComponent: roundsC }
-        }
-        Flickable {
-            id: side
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            width: 360
-            contentHeight: sideColumn.height + 24
-            clip: true
-            Column {
-                id: sideColumn
-                width: parent.width
-                spacing: 16
-                Loader { width: parent.width; active: screen.twoColumns; sourceComponent: customerC }
-                Loader { width: parent.width; active: screen.twoColumns; sourceComponent: totalsC }
-                Loader { width: parent.width; active: screen.twoColumns && screen.teller; sourceComponent: chargeC }
-                Loader { width: parent.width; active: screen.twoColumns; sourceComponent: addRoundC }
+    Component {
+        id: twoColumnsC
+        Item {
+            objectName: "bill-two-columns"
+            Flickable {
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: parent.width - side.width - 24
+                contentHeight: startRounds.height + 24
+                clip: true
+                Loader { id: startRounds; width: parent.width; active: screen.twoColumns; sourceComponent: roundsC }
+            }
+            Flickable {
+                id: side
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: 360
+                contentHeight: sideColumn.height + 24
+                clip: true
+                Column {
+                    id: sideColumn
+                    width: parent.width
+                    spacing: 16
+                    Loader { width: parent.width; active: screen.twoColumns; sourceComponent: customerC }
+                    Loader { width: parent.width; active: screen.twoColumns; sourceComponent: totalsC }
+                    Loader { width: parent.width; active: screen.twoColumns && screen.teller; sourceComponent: chargeC }
+                    Loader { width: parent.width; active: screen.twoColumns; sourceComponent: addRoundC }
+                }
             }
         }
     }
     // One column: the rounds and totals scrolling, the acts in a bottom bar.
-    Item {
-        objectName: "bill-one-column"
-        visible: billModel.found && !screen.twoColumns
-        anchors.fill: parent
-        Flickable {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.bottom: bar.top
-            contentHeight: listColumn.height + 24
-            clip: true
+    Component {
+        id: oneColumnC
+        Item {
+            objectName: "bill-one-column"
+            Flickable {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: bar.top
+                contentHeight: listColumn.height + 24
+                clip: true
+                Column {
+                    id: listColumn
+                    width: parent.width
+                    spacing: 16
+                    Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: roundsC }
+                    Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: customerC }
+                    Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: totalsC }
+                }
+            }
             Column {
-                id: listColumn
-                width: parent.width
-                spacing: 16
-                Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: roundsC }
-                Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: customerC }
-                Loader { width: parent.width; active: !screen.twoColumns; sourceComponent: totalsC }
-            }
-        }
-        Column {
-            id: bar
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            spacing: 12
-            bottomPadding: 16
-            readonly property bool stacked: screen.phoneLayout && screen.teller
-            VeltoHairline { width: parent.width }
-            Loader { width: parent.width; active: !screen.twoColumns && bar.stacked; sourceComponent: chargeC }
-            Row {
-                width: parent.width
+                id: bar
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
                 spacing: 12
-                readonly property real half: screen.teller && !bar.stacked ? (width - spacing) / 2 : width
-                Loader { width: parent.half; active: !screen.twoColumns; sourceComponent: addRoundC }
-                Loader { width: parent.half; active: !screen.twoColumns && screen.teller && !bar.stacked; sourceComponent: chargeC }
+                bottomPadding: 16
+                readonly property bool stacked: screen.phoneLayout && screen.teller
+                VeltoHairline { width: parent.width }
+                Loader { width: parent.width; active: !screen.twoColumns && bar.stacked; sourceComponent: chargeC }
+                Row {
+                    width: parent.width
+                    spacing: 12
+                    readonly property real half: screen.teller && !bar.stacked ? (width - spacing) / 2 : width
+                    Loader { width: parent.half; active: !screen.twoColumns; sourceComponent: addRoundC }
+                    Loader { width: parent.half; active: !screen.twoColumns && screen.teller && !bar.stacked; sourceComponent: chargeC }
+                }
             }
         }
+    }
+    VeltoKeptPart {
+        wanted: billModel.found && screen.twoColumns
+        anchors.fill: parent
+        sourceComponent: twoColumnsC
+    }
+    VeltoKeptPart {
+        wanted: billModel.found && !screen.twoColumns
+        anchors.fill: parent
+        sourceComponent: oneColumnC
     }
 }

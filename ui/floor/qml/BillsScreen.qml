@@ -226,7 +226,8 @@ VeltoPageScaffold {
                     visible: entry.headingKey !== ""
                     readonly property real gap: entry.inMine ? 0 : 12
                     width: parent.width
-                    height: visible ? gap + heading.implicitHeight + 8 : 0
+                    // The heading's own test, not `visible`: the list hidden under a bill page keeps its rows' places.
+                    height: entry.headingKey !== "" ? gap + heading.implicitHeight + 8 : 0
                     Text {
                         id: heading
                         y: parent.gap
