@@ -72,13 +72,40 @@ FocusScope {
     // A number per slot, new when its card changed: each card reads its own row only then.
     readonly property var slotRevisions: sheet ? sheet.slotRevisions : []
     readonly property string currency: order ? order.currency : ""
+    // The body's parts (one per slot card, then the note) are made in order while the made ones
+    // end inside the body's view: what lies below the fold at the first frame is made once that
+    // frame is drawn (the sheet still below the window's edge, sliding up), or at once when the body
+    // moves. A sheet whose parts all fit shows them all in its first frame.
+    property int partsMade: 1
+    readonly property int parts: slotRevisions.length + 1
+    // The content's height when the last part was made: the next is weighed once that part is laid
+    // out (a column's height is its parts' as last laid out, 0 before its first layout).
+    property real heightAtLastPart: 0
+    function makeVisibleParts() {
+        if (partsMade >= parts || content.height === heightAtLastPart
+                || content.y + content.height > body.contentY + body.height)
+            return
+        heightAtLastPart = content.height
+        partsMade += 1
+        content.forceLayout()
+    }
+    function makeAllParts() { partsMade = Math.max(partsMade, parts) }
+    Connections {
+        target: root.Window.window
+        enabled: root.partsMade < root.parts
+        function onAfterAnimating() { Qt.callLater(root.makeAllParts) }
+    }
     Flickable {
         id: body
+        objectName: "combo-body"
         y: header.height + 1
         width: parent.width
         height: parent.height - y - footer.height
         contentHeight: content.height + 24
         clip: true
+        onHeightChanged: root.makeVisibleParts()
+        onContentYChanged: root.makeVisibleParts()
+        onMovementStarted: root.makeAllParts()
         Rectangle { width: body.width; height: Math.max(body.height, body.contentHeight); color: Theme.surfaceMuted }
         Column {
             id: content
@@ -86,6 +113,7 @@ FocusScope {
             y: 16
             width: body.width - 48
             spacing: 12
+            onHeightChanged: root.makeVisibleParts()
             // Made the first time the combo is unavailable.
             VeltoKeptPart {
                 wanted: root.sheet !== null && root.sheet.unavailable !== ""
@@ -98,131 +126,138 @@ FocusScope {
             Repeater {
                 // One card per slot, kept while the picks and the quote change.
                 model: root.slotRevisions.length
-                delegate: ItemSheetGroupCard {
-                    id: card
+                // Made in its turn among the body's parts; once made, kept.
+                delegate: Loader {
+                    id: slotPart
                     required property int index
-                    readonly property int revision: root.slotRevisions[index] ?? -1
-                    readonly property var modelData: revision >= 0 && root.sheet ? root.sheet.slotAt(index) : ({ id: "", rule: "", choices: [], details: [], group: { options: [] } })
-                    // The pick of a choice of this slot (-1 when it has none).
-                    function pickOf(id) {
-                        const c = modelData.choices.find(c => c.id === id)
-                        return c ? c.pick : -1
-                    }
-                    objectName: "slot-" + modelData.id
-                    width: content.width
-                    group: modelData.group
-                    currency: root.currency
-                    subtitle: modelData.rule
-                    unavailableReason: (id) => {
-                        const c = modelData.choices.find(c => c.id === id)
-                        return c && !c.available ? c.reason : ""
-                    }
-                    optionKey: (id) => "choice-" + modelData.id + "-" + id
-                    onPick: (id) => root.sheet.tapChoice(modelData.id, id)
-                    onToggle: (id) => root.sheet.tapChoice(modelData.id, id)
-                    onMore: (id) => root.sheet.more(pickOf(id))
-                    onLess: (id) => root.sheet.less(pickOf(id))
-                    trailing: Column {
-                        id: cardColumn
-                        width: card.width - 24
-                        topPadding: card.modelData.details.length > 0 || card.modelData.choices.length === 0 ? 8 : 0
-                        spacing: 8
-                        VeltoKeptPart {
-                            width: parent.width
-                            wanted: card.modelData.choices.length === 0
-                            sourceComponent: Text {
-                                objectName: "nothing-" + card.modelData.id
-                                text: root.t("combo.nothing_to_choose")
-                                textFormat: Text.PlainText
-                                font: VeltoType.bodySm
-                                color: Theme.textSecondary
-                            }
+                    active: index < root.partsMade
+                    visible: active
+                    sourceComponent: ItemSheetGroupCard {
+                        id: card
+                        readonly property int index: slotPart.index
+                        readonly property int revision: root.slotRevisions[index] ?? -1
+                        readonly property var modelData: revision >= 0 && root.sheet ? root.sheet.slotAt(index) : ({ id: "", rule: "", choices: [], details: [], group: { options: [] } })
+                        // The pick of a choice of this slot (-1 when it has none).
+                        function pickOf(id) {
+                            const c = modelData.choices.find(c => c.id === id)
+                            return c ? c.pick : -1
                         }
-                        // One block per pick that has sizes, extras or a need.
-                        Repeater {
-                            model: card.modelData.details
-                            delegate: Column {
-                                id: pick
-                                required property var modelData
-                                objectName: modelData.key
-                                width: cardColumn.width
-                                spacing: 8
-                                Rectangle { width: parent.width; height: 1; color: Theme.hairline }
-                                Row {
-                                    width: parent.width
+                        objectName: "slot-" + modelData.id
+                        width: content.width
+                        group: modelData.group
+                        currency: root.currency
+                        subtitle: modelData.rule
+                        unavailableReason: (id) => {
+                            const c = modelData.choices.find(c => c.id === id)
+                            return c && !c.available ? c.reason : ""
+                        }
+                        optionKey: (id) => "choice-" + modelData.id + "-" + id
+                        onPick: (id) => root.sheet.tapChoice(modelData.id, id)
+                        onToggle: (id) => root.sheet.tapChoice(modelData.id, id)
+                        onMore: (id) => root.sheet.more(pickOf(id))
+                        onLess: (id) => root.sheet.less(pickOf(id))
+                        trailing: Column {
+                            id: cardColumn
+                            width: card.width - 24
+                            topPadding: card.modelData.details.length > 0 || card.modelData.choices.length === 0 ? 8 : 0
+                            spacing: 8
+                            VeltoKeptPart {
+                                width: parent.width
+                                wanted: card.modelData.choices.length === 0
+                                sourceComponent: Text {
+                                    objectName: "nothing-" + card.modelData.id
+                                    text: root.t("combo.nothing_to_choose")
+                                    textFormat: Text.PlainText
+                                    font: VeltoType.bodySm
+                                    color: Theme.textSecondary
+                                }
+                            }
+                            // One block per pick that has sizes, extras or a need.
+                            Repeater {
+                                model: card.modelData.details
+                                delegate: Column {
+                                    id: pick
+                                    required property var modelData
+                                    objectName: modelData.key
+                                    width: cardColumn.width
                                     spacing: 8
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: Math.min(implicitWidth, parent.width - (needChip.visible ? needChip.width + 8 : 0))
-                                        text: pick.modelData.name
-                                        textFormat: Text.PlainText
-                                        font: VeltoType.with(VeltoType.body, 0, 700)
-                                        color: Theme.text
-                                        elide: Text.ElideRight
-                                        maximumLineCount: 1
-                                    }
-                                    // The need, made the first time the pick has one.
-                                    VeltoKeptPart {
-                                        id: needChip
-                                        wanted: pick.modelData.need !== ""
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        sourceComponent: StatusChip {
-                                            objectName: "need-" + card.modelData.id + "-" + pick.modelData.item
-                                            label: pick.modelData.need
-                                            tone: "danger"
+                                    Rectangle { width: parent.width; height: 1; color: Theme.hairline }
+                                    Row {
+                                        width: parent.width
+                                        spacing: 8
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: Math.min(implicitWidth, parent.width - (needChip.visible ? needChip.width + 8 : 0))
+                                            text: pick.modelData.name
+                                            textFormat: Text.PlainText
+                                            font: VeltoType.with(VeltoType.body, 0, 700)
+                                            color: Theme.text
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                        }
+                                        // The need, made the first time the pick has one.
+                                        VeltoKeptPart {
+                                            id: needChip
+                                            wanted: pick.modelData.need !== ""
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            sourceComponent: StatusChip {
+                                                objectName: "need-" + card.modelData.id + "-" + pick.modelData.item
+                                                label: pick.modelData.need
+                                                tone: "danger"
+                                            }
                                         }
                                     }
-                                }
-                                // The size chips, made the first time the pick has sizes.
-                                VeltoKeptPart {
-                                    wanted: pick.modelData.sizes.length > 0
-                                    width: parent.width
-                                    sourceComponent: Flickable {
-                                        height: sizeChips.height
-                                        contentWidth: sizeChips.width
-                                        flickableDirection: Flickable.HorizontalFlick
-                                        boundsBehavior: Flickable.StopAtBounds
-                                        clip: true
-                                        Row {
-                                            id: sizeChips
-                                            spacing: 8
-                                            Repeater {
-                                                model: pick.modelData.sizes
-                                                delegate: VeltoChip {
-                                                    required property var modelData
-                                                    objectName: "size-" + pick.modelData.item + "-" + modelData.label
-                                                    height: Math.max(56, implicitHeight)
-                                                    label: modelData.label + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
-                                                        : "+" + VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, false))
-                                                    selected: modelData.selected
-                                                    onTapped: { Haptics.selection(); root.sheet.chooseSize(pick.modelData.pick, modelData.label) }
+                                    // The size chips, made the first time the pick has sizes.
+                                    VeltoKeptPart {
+                                        wanted: pick.modelData.sizes.length > 0
+                                        width: parent.width
+                                        sourceComponent: Flickable {
+                                            height: sizeChips.height
+                                            contentWidth: sizeChips.width
+                                            flickableDirection: Flickable.HorizontalFlick
+                                            boundsBehavior: Flickable.StopAtBounds
+                                            clip: true
+                                            Row {
+                                                id: sizeChips
+                                                spacing: 8
+                                                Repeater {
+                                                    model: pick.modelData.sizes
+                                                    delegate: VeltoChip {
+                                                        required property var modelData
+                                                        objectName: "size-" + pick.modelData.item + "-" + modelData.label
+                                                        height: Math.max(56, implicitHeight)
+                                                        label: modelData.label + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
+                                                            : "+" + VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, false))
+                                                        selected: modelData.selected
+                                                        onTapped: { Haptics.selection(); root.sheet.chooseSize(pick.modelData.pick, modelData.label) }
+                                                    }
                                                 }
                                             }
                                         }
                                     }
-                                }
-                                Text {
-                                    objectName: "extras-" + card.modelData.id + "-" + pick.modelData.item
-                                    visible: text !== ""
-                                    width: parent.width
-                                    text: pick.modelData.extras
-                                    textFormat: Text.PlainText
-                                    font: VeltoType.bodySm
-                                    color: Theme.textSecondary
-                                    wrapMode: Text.WordWrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
-                                }
-                                // Made for a pick that can be customised.
-                                VeltoKeptPart {
-                                    wanted: pick.modelData.customisable === true
-                                    sourceComponent: VeltoButton {
-                                        objectName: "customise-" + pick.modelData.item
-                                        size: "compact"
-                                        glyph: "plus"
-                                        variant: pick.modelData.need !== "" ? "primary" : "outline"
-                                        label: root.t("combo.customise")
-                                        onClicked: root.customise(pick.modelData.pick)
+                                    Text {
+                                        objectName: "extras-" + card.modelData.id + "-" + pick.modelData.item
+                                        visible: text !== ""
+                                        width: parent.width
+                                        text: pick.modelData.extras
+                                        textFormat: Text.PlainText
+                                        font: VeltoType.bodySm
+                                        color: Theme.textSecondary
+                                        wrapMode: Text.WordWrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                    }
+                                    // Made for a pick that can be customised.
+                                    VeltoKeptPart {
+                                        wanted: pick.modelData.customisable === true
+                                        sourceComponent: VeltoButton {
+                                            objectName: "customise-" + pick.modelData.item
+                                            size: "compact"
+                                            glyph: "plus"
+                                            variant: pick.modelData.need !== "" ? "primary" : "outline"
+                                            label: root.t("combo.customise")
+                                            onClicked: root.customise(pick.modelData.pick)
+                                        }
                                     }
                                 }
                             }
@@ -230,14 +265,26 @@ FocusScope {
                     }
                 }
             }
-            VeltoSectionHeader { width: parent.width; title: root.t("order.notes") }
-            VeltoField {
-                id: note
-                objectName: "combo-note"
+            // The note, the body's last part.
+            Loader {
+                id: notePart
                 width: parent.width
-                kind: "note"
-                icon: "text.bubble"
-                hint: root.t("sell.item_note_hint")
+                active: root.sheet !== null && root.partsMade >= root.parts
+                visible: active
+                sourceComponent: Column {
+                    property alias text: noteField.text
+                    width: notePart.width
+                    spacing: 12
+                    VeltoSectionHeader { width: parent.width; title: root.t("order.notes") }
+                    VeltoField {
+                        id: noteField
+                        objectName: "combo-note"
+                        width: parent.width
+                        kind: "note"
+                        icon: "text.bubble"
+                        hint: root.t("sell.item_note_hint")
+                    }
+                }
             }
         }
     }
@@ -296,7 +343,7 @@ FocusScope {
                 label: root.sheet ? root.sheet.primaryLabel : ""
                 enabled: root.sheet !== null && root.sheet.ready
                 busy: root.sheet !== null && root.sheet.busy
-                onClicked: root.sheet.save(note.text)
+                onClicked: root.sheet.save(notePart.item ? notePart.item.text : "")
             }
         }
     }

@@ -198,17 +198,23 @@ Rectangle {
                     maximumLineCount: 1
                 }
                 Item { width: 1; height: 8; visible: !card.expanded }
-                Text {
-                    objectName: "group-summary-" + card.key
-                    visible: !card.expanded
+                // The summary of a shut card, made the first time the card is shut (required
+                // groups start open).
+                VeltoKeptPart {
+                    id: summaryPart
+                    wanted: !card.expanded
                     width: parent.width
-                    text: card.group.summary || ""
-                    textFormat: Text.PlainText
-                    font: VeltoType.bodySm
-                    color: Theme.textSecondary
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
+                    sourceComponent: Text {
+                        objectName: "group-summary-" + card.key
+                        width: summaryPart.width
+                        text: card.group.summary || ""
+                        textFormat: Text.PlainText
+                        font: VeltoType.bodySm
+                        color: Theme.textSecondary
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
                 }
             }
             TapHandler {

@@ -156,5 +156,41 @@ Item {
             verify(find(view, "nothing-side").visible)
             compare(find(view, "combo-close").height, 32)
         }
+
+        // A combo longer than the sheet: what lies below the fold comes after the first frame,
+        // each part laid out under the one before (none over a card, taking its taps), the note
+        // last; the body scrolls to the end of all of them.
+        function test_a_long_combo_lays_its_parts_out_in_order() {
+            const slots = []
+            for (let i = 0; i < 5; ++i)
+                slots.push({ id: "s" + i, min: 1, max: 1, choices: ["a" + i, "b" + i, "c" + i, "d" + i] })
+            scripted.replyTo(fn.comboDetail, scripted.comboDetail({ id: "meal", name: "Meal", priceMinor: 9000, slots: slots }))
+            scripted.replyTo(fn.comboQuote, scripted.comboQuote({ totalMinor: 9000, valid: true }))
+            const order = createTemporaryObject(orderC, root)
+            order.shared = scripted.newSharedState()
+            const opener = createTemporaryObject(openerC, root, { order: order })
+            let sheet = null
+            opener.sheetReady.connect(s => { sheet = s })
+            opener.open("meal", null)
+            const view = createTemporaryObject(sheetC, root, { order: order, sheet: sheet })
+            tryVerify(() => find(view, "combo-note") !== null)
+            const body = find(view, "combo-body")
+            body.contentY = body.contentHeight - body.height
+            wait(0)
+            let below = 0
+            for (let i = 0; i < 5; ++i) {
+                const card = find(view, "slot-s" + i)
+                const top = card.mapToItem(body.contentItem, 0, 0).y
+                verify(top >= below, "slot " + i + " lies under the part before it")
+                below = top + card.height
+            }
+            const note = find(view, "combo-note")
+            verify(note.mapToItem(body.contentItem, 0, 0).y >= below, "the note comes last")
+            verify(body.contentHeight >= note.mapToItem(body.contentItem, 0, 0).y + note.height)
+            body.contentY = 0
+            wait(0)
+            mouseClick(find(view, "choice-s0-b0"))
+            tryVerify(() => find(view, "choice-s0-b0").selected)
+        }
     }
 }
