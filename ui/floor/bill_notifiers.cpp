@@ -130,46 +130,46 @@ void BillNotifier::set_ticket_id(const QString& id) {
 }
 
 bool BillNotifier::loading() const {
-  return !ticket_ && shared() && !shared()->facts()->open_tickets_read();
+  return !page_.ticket && shared() && !shared()->facts()->open_tickets_read();
 }
 
 QString BillNotifier::title() const {
-  if (!ticket_) return text(QStringLiteral("bill.title"));
-  return bill_title(*ticket_, label_);
+  if (!page_.ticket) return text(QStringLiteral("bill.title"));
+  return bill_title(*page_.ticket, page_.label);
 }
 
-bool BillNotifier::queued() const { return ticket_ && is_queued(*ticket_); }
+bool BillNotifier::queued() const { return page_.ticket && is_queued(*page_.ticket); }
 
-qint64 BillNotifier::amount_minor() const { return ticket_ ? bill_amount(*ticket_) : 0; }
+qint64 BillNotifier::amount_minor() const { return page_.ticket ? bill_amount(*page_.ticket) : 0; }
 
 BillNotifier::Shown BillNotifier::shown() const {
-  return {ticket_, label_, subtitle_, rounds_, totals_, included_tax_, loading(), has_floor(), currency(), title()};
+  return {page_, loading(), has_floor(), currency(), title()};
 }
 
 void BillNotifier::read() {
-  const bool had = ticket_.has_value();
+  const bool had = page_.ticket.has_value();
   // What the page shows now: a read that draws the very same page says nothing, so a reload of
   // unchanged tickets (each page's start reads them again) makes no row, total or text again.
   Shown before = shown();
-  ticket_.reset();
+  page_.ticket.reset();
   if (frame::SharedState* s = shared()) {
     for (const auto& t : s->facts()->open_tickets()) {
       if (t.id == ticket_id_) {
-        ticket_ = t;
+        page_.ticket = t;
         break;
       }
     }
   }
-  label_ = ticket_ && shared() ? table_label_of(shared()->facts()->floor_layout(), ticket_->table_id) : std::nullopt;
-  subtitle_.clear();
-  rounds_.clear();
-  totals_.clear();
-  included_tax_.clear();
-  if (ticket_) {
-    subtitle_ = bill_subtitle(*ticket_, label_,
+  page_.label = page_.ticket && shared() ? table_label_of(shared()->facts()->floor_layout(), page_.ticket->table_id) : std::nullopt;
+  page_.subtitle.clear();
+  page_.rounds.clear();
+  page_.totals.clear();
+  page_.included_tax.clear();
+  if (page_.ticket) {
+    page_.subtitle = bill_subtitle(*page_.ticket, page_.label,
                               {[](qint64 n) { return Texts::instance()->counted(QStringLiteral("tables.guest_count"), n); },
-                               elapsed_since(ticket_->opened_at, shared()->now_utc())});
-    for (const BillRound& r : bill_rounds(ticket_->items)) {
+                               elapsed_since(page_.ticket->opened_at, shared()->now_utc())});
+    for (const BillRound& r : bill_rounds(page_.ticket->items)) {
       QVariantList lines;
       for (const BillLine& l : r.lines) {
         lines.append(QVariantMap{{QStringLiteral("id"), l.id},
@@ -183,26 +183,26 @@ void BillNotifier::read() {
         const auto f = api::format_time(shared()->facts()->core(), r.fired_at, cb::CoreEnums::TimeStyle::Time);
         if (f.ok()) fired = f.value();
       }
-      rounds_.append(QVariantMap{{QStringLiteral("number"), r.number},
+      page_.rounds.append(QVariantMap{{QStringLiteral("number"), r.number},
                                  {QStringLiteral("firedAt"), fired},
                                  {QStringLiteral("lines"), lines}});
     }
-    for (const TotalsRow& row : bill_totals(*ticket_)) {
-      totals_.append(QVariantMap{{QStringLiteral("key"), row.key},
+    for (const TotalsRow& row : bill_totals(*page_.ticket)) {
+      page_.totals.append(QVariantMap{{QStringLiteral("key"), row.key},
                                  {QStringLiteral("minor"), row.minor},
                                  {QStringLiteral("total"), row.total},
                                  {QStringLiteral("suffix"), row.suffix}});
     }
-    if (ticket_->bill && ticket_->bill->tax_inclusive && ticket_->bill->tax > 0) {
-      included_tax_ = text(QStringLiteral("charge.vat_included")) + bill_rate_text(ticket_->bill) + u' ' +
-                      money(ticket_->bill->tax, currency(), language());
+    if (page_.ticket->bill && page_.ticket->bill->tax_inclusive && page_.ticket->bill->tax > 0) {
+      page_.included_tax = text(QStringLiteral("charge.vat_included")) + bill_rate_text(page_.ticket->bill) + u' ' +
+                      money(page_.ticket->bill->tax, currency(), language());
     }
   }
   if (!said_ || !(shown() == before)) {
     said_ = true;
     emit changed();
   }
-  if (had && !ticket_ && !gone_said_) {
+  if (had && !page_.ticket && !gone_said_) {
     gone_said_ = true;
     if (shared()) frame::show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
     emit gone();
@@ -214,14 +214,14 @@ void BillNotifier::start() {
 }
 
 QVariantMap BillNotifier::chargeTarget() const {
-  if (!ticket_) return {};
+  if (!page_.ticket) return {};
   return {{QStringLiteral("kind"), QStringLiteral("bill")},
-          {QStringLiteral("ticket"), QVariant::fromValue(*ticket_)},
-          {QStringLiteral("tableLabel"), label_.value_or(title())}};
+          {QStringLiteral("ticket"), QVariant::fromValue(*page_.ticket)},
+          {QStringLiteral("tableLabel"), page_.label.value_or(title())}};
 }
 
 void BillNotifier::charged(const QVariant& outcome) {
-  if (!outcome.isValid() || outcome.isNull() || !shared() || !ticket_) return;
+  if (!outcome.isValid() || outcome.isNull() || !shared() || !page_.ticket) return;
   // Settled here: the ticket leaves the open ones because of this charge, which is no news to
   // warn of ("bill.gone" is for a bill settled or voided elsewhere).
   gone_said_ = true;

@@ -88,27 +88,27 @@ class BillNotifier : public QObject {
   void set_shared(frame::SharedState* shared);
   const QString& ticket_id() const { return ticket_id_; }
   void set_ticket_id(const QString& id);
-  const std::optional<core_bridge::TicketView>& ticket() const { return ticket_; }
+  const std::optional<core_bridge::TicketView>& ticket() const { return page_.ticket; }
 
-  bool found() const { return ticket_.has_value(); }
+  bool found() const { return page_.ticket.has_value(); }
   bool loading() const;
   QString title() const;
-  const QString& subtitle() const { return subtitle_; }
-  bool ready() const { return ticket_ && ticket_->ready; }
+  const QString& subtitle() const { return page_.subtitle; }
+  bool ready() const { return page_.ticket && page_.ticket->ready; }
   bool queued() const;
-  bool has_table() const { return ticket_ && ticket_->table_id; }
-  bool has_table_label() const { return label_.has_value(); }
+  bool has_table() const { return page_.ticket && page_.ticket->table_id; }
+  bool has_table_label() const { return page_.label.has_value(); }
   bool has_floor() const { return shared() && shared()->facts()->has_floor(); }
-  QVariant qml_table_id() const { return has_table() ? QVariant(*ticket_->table_id) : QVariant(); }
-  QString table_label() const { return label_.value_or(QString()); }
-  QString ticket_ref() const { return ticket_ ? ticket_->ticket_ref.value_or(QString()) : QString(); }
+  QVariant qml_table_id() const { return has_table() ? QVariant(*page_.ticket->table_id) : QVariant(); }
+  QString table_label() const { return page_.label.value_or(QString()); }
+  QString ticket_ref() const { return page_.ticket ? page_.ticket->ticket_ref.value_or(QString()) : QString(); }
   QVariant qml_customer_id() const {
-    return ticket_ && ticket_->customer_id && !ticket_->customer_id->isEmpty() ? QVariant(*ticket_->customer_id) : QVariant();
+    return page_.ticket && page_.ticket->customer_id && !page_.ticket->customer_id->isEmpty() ? QVariant(*page_.ticket->customer_id) : QVariant();
   }
   QString currency() const { return shared() ? shared()->facts()->currency() : QString(); }
-  const QVariantList& rounds() const { return rounds_; }
-  const QVariantList& totals() const { return totals_; }
-  const QString& included_tax() const { return included_tax_; }
+  const QVariantList& rounds() const { return page_.rounds; }
+  const QVariantList& totals() const { return page_.totals; }
+  const QString& included_tax() const { return page_.included_tax; }
   qint64 amount_minor() const;
 
   // After the first frame: the scope started, then the open tickets.
@@ -143,14 +143,19 @@ class BillNotifier : public QObject {
   void takeawayRoundReady();
 
  private:
-  // Everything the properties read, to tell a read that changes nothing.
-  struct Shown {
+  // What a read makes of the open tickets: the bill and its texts.
+  struct Page {
     std::optional<core_bridge::TicketView> ticket;
     std::optional<QString> label;
     QString subtitle;
     QVariantList rounds;
     QVariantList totals;
     QString included_tax;
+    bool operator==(const Page&) const = default;
+  };
+  // Everything the properties read, to tell a read that changes nothing.
+  struct Shown {
+    Page page;
     bool loading = false;
     bool has_floor = false;
     QString currency;
@@ -162,12 +167,7 @@ class BillNotifier : public QObject {
 
   BillWatch watch_;
   QString ticket_id_;
-  std::optional<core_bridge::TicketView> ticket_;
-  std::optional<QString> label_;
-  QString subtitle_;
-  QVariantList rounds_;
-  QVariantList totals_;
-  QString included_tax_;
+  Page page_;
   bool gone_said_ = false;
   // `changed` said once at least (the first read always says it).
   bool said_ = false;

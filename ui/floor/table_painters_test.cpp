@@ -36,6 +36,15 @@ bool blank(const QImage& image) {
   return true;
 }
 
+// The grid the tests draw: a step and an origin that fall between pixels.
+void set_sample_grid(FloorGrid& g, const QSizeF& size) {
+  g.set_color(QColor("#7a8790"));
+  g.set_step(31.3);
+  g.set_origin_x(17.4);
+  g.set_origin_y(9.1);
+  g.setSize(size);
+}
+
 // A table of `seats` on the plan, 80 x 80 units at scale 1 (none when not `sized`), in the colours
 // of a seated one; the item sized as the plan places it.
 std::unique_ptr<FloorTable> seated_table(int seats, bool sized = true) {
@@ -132,15 +141,11 @@ TEST(TablePaintersTest, TheShadowFallsBelowTheTableAndIsKept) {
 TEST(TablePaintersTest, AGridInTilesDrawsTheWholeGridsDots) {
   const auto grid = [](double x, double y, double w, double h) {
     auto g = std::make_unique<FloorGrid>();
-    g->set_color(QColor("#7a8790"));
-    g->set_step(31.3);
-    g->set_origin_x(17.4);
-    g->set_origin_y(9.1);
+    set_sample_grid(*g, QSizeF(w, h));
     g->set_tile_x(x);
     g->set_tile_y(y);
     g->set_full_width(300);
     g->set_full_height(200);
-    g->setSize(QSizeF(w, h));
     return g;
   };
   const QImage whole = painted(*grid(0, 0, 300, 200));
@@ -159,11 +164,7 @@ TEST(TablePaintersTest, AGridInTilesDrawsTheWholeGridsDots) {
 // every dot is drawn exactly where it stands. The layer hands the state to each of its tiles.
 TEST(TablePaintersTest, AMovingGridDrawsEachDotWithinAQuarterPixelAndExactlyOnceAtRest) {
   FloorGrid grid;
-  grid.set_color(QColor("#7a8790"));
-  grid.set_step(31.3);
-  grid.set_origin_x(17.4);
-  grid.set_origin_y(9.1);
-  grid.setSize(QSizeF(200, 120));
+  set_sample_grid(grid, QSizeF(200, 120));
   const QImage rest = painted(grid);
   grid.set_moving(true);
   const QImage moving = painted(grid);
@@ -231,11 +232,7 @@ TEST(TablePaintersTest, AGridLayerMakesTheTilesInViewOnly) {
                                            {256, 256, 256, 256}, {512, 256, 256, 256}, {768, 256, 232, 256}}));
   // Laid side by side, they draw what the whole grid draws there.
   FloorGrid whole;
-  whole.set_color(QColor("#7a8790"));
-  whole.set_step(31.3);
-  whole.set_origin_x(17.4);
-  whole.set_origin_y(9.1);
-  whole.setSize(QSizeF(1000, 600));
+  set_sample_grid(whole, QSizeF(1000, 600));
   QImage tiled(1000, 600, QImage::Format_ARGB32_Premultiplied);
   tiled.fill(Qt::transparent);
   {
