@@ -290,6 +290,24 @@ Item {
             compare(page.stack.currentItem.tableId, null)
         }
 
+        // The page's reload of the same tickets shows the same bill; a reload that brings a
+        // further round shows it on the page at once.
+        function test_a_reload_shows_a_new_round_and_an_unchanged_bill_as_it_stands() {
+            const page = openBill()
+            shown(page.screen, "bill-line-l1")
+            page.screen.bill.start()
+            settle()
+            verify(shown(page.screen, "bill-line-l1"))
+            verify(shown(page.screen, "bill-round-1"))
+            verify(find(page.screen, "bill-round-2") === null)
+            const more = Object.assign({}, tableBill, { items: [soup, tea, { id: "l3", name: "Bread", qty: 1, roundNumber: 2, lineTotalMinor: 200 }] })
+            scripted.replyTo(fn.listOpenTickets, scripted.openTickets([more]))
+            page.screen.bill.start()
+            settle()
+            verify(shown(page.screen, "bill-round-2"))
+            verify(shown(page.screen, "bill-line-l3"))
+        }
+
         function test_the_bill_closes_once_its_ticket_is_gone() {
             const page = openBill()
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
