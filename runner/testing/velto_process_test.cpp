@@ -1,7 +1,9 @@
 // velto as staff start it: a child process, on the offscreen platform or under an Xvfb of the
 // test's own (a display found with -displayfd, never a display of the machine).
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -214,12 +217,17 @@ struct Geometry {
   int x, y, width, height;
 };
 
-// xwininfo's view of the window titled "velto", once it is mapped.
-std::optional<Geometry> window_geometry(const QString& display, QProcess& velto) {
+// xwininfo's view of the window titled "velto", once it is mapped; `last_look` says what the last
+// look found. The wait is for the window, not a measure of how soon it comes: it is bounded by
+// time (a generous one, for a sanitizer build on a busy machine), not by a count of looks, and
+// ends as soon as the window shows or the program ends.
+std::optional<Geometry> window_geometry(const QString& display, QProcess& velto, QString& last_look) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display);
-  for (int attempt = 0; attempt < 600 && velto.state() == QProcess::Running; ++attempt) {
+  const QDeadlineTimer deadline(std::chrono::minutes(3));
+  while (!deadline.hasExpired() && velto.state() == QProcess::Running) {
     const Outcome r = run(QStringLiteral("xwininfo"), {"-display", display, "-name", "velto"}, env);
+    last_look = QStringLiteral("xwininfo exit %1: %2%3").arg(r.exit_code).arg(r.err, r.out.left(400));
     if (r.exit_code == 0 && r.out.contains(QStringLiteral("IsViewable"))) {
       auto number = [&](const char* label) {
         const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
@@ -227,7 +235,7 @@ std::optional<Geometry> window_geometry(const QString& display, QProcess& velto)
       };
       return Geometry{number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height")};
     }
-    velto.waitForFinished(50);  // gives the child time to map its window, and notices its end
+    velto.waitForFinished(100);  // gives the child time to map its window, and notices its end
   }
   return std::nullopt;
 }
@@ -267,8 +275,16 @@ TEST(WindowTest, OpensTitledVeltoAtTenTenInTwelveEightyBySevenTwentyScaledForThe
       {"1.25", &xvfb, {13, 13, 1600, 900}},  // Qt rounds the scaled origin (12.5)
       {"1", &tablet, {0, 10, 1280, 720}},    // wholly on a 1280 x 800 screen
   };
+  // The app boots the core: its store and preferences go into a home of the test's own, never
+  // into the user's (where a second run of the suite, or the user's own terminal, holds the store).
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
   for (const auto& c : cases) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("DISPLAY"), c.screen->display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
@@ -279,12 +295,17 @@ TEST(WindowTest, OpensTitledVeltoAtTenTenInTwelveEightyBySevenTwentyScaledForThe
     velto.setProcessEnvironment(env);
     velto.start(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), {});
     ASSERT_TRUE(velto.waitForStarted(10000));
-    const std::optional<Geometry> g = window_geometry(c.screen->display(), velto);
+    QString last_look;
+    QElapsedTimer waited;
+    waited.start();
+    const std::optional<Geometry> g = window_geometry(c.screen->display(), velto, last_look);
+    const qint64 waited_ms = waited.elapsed();
     velto.terminate();
     if (!velto.waitForFinished(10000)) velto.kill();
     velto.waitForFinished();
-    ASSERT_TRUE(g.has_value()) << "no window titled velto at scale " << c.scale.toStdString() << ": "
-                               << velto.readAllStandardError().toStdString();
+    ASSERT_TRUE(g.has_value()) << "no window titled velto at scale " << c.scale.toStdString() << " after "
+                               << waited_ms << " ms (the last look: " << last_look.toStdString()
+                               << "): " << velto.readAllStandardError().toStdString();
     EXPECT_EQ(g->x, c.expected.x) << "scale " << c.scale.toStdString();
     EXPECT_EQ(g->y, c.expected.y) << "scale " << c.scale.toStdString();
     EXPECT_EQ(g->width, c.expected.width) << "scale " << c.scale.toStdString();
