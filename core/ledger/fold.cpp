@@ -71,16 +71,18 @@ Result<bool> keep_delivered_version(LedgerConn db, std::string_view type_word, s
 
 // `record` written acknowledged, with the row's queued intent (a void, a close) laid over it in
 // the same write: the row is written once, the server's version held aside as the overlay's
-// rewrite would hold it (ledger_overlay_pending).
+// rewrite would hold it (ledger_overlay_pending). `key_absent`: the row of `key` was just read
+// and found absent, and nothing of its table written since.
 Result<std::string> write_acked(LedgerConn db, std::string_view type_word, std::string_view key,
-                                const json::Value& record, AckSeq& ack) {
+                                const json::Value& record, AckSeq& ack, bool key_absent) {
   bool absent = false;
-  auto target = ledger_resolve_key(db, type_word, record, key, &absent);
+  std::optional<bool> key_held;  // asked with the resolution's look-ups (an order's)
+  auto target = ledger_resolve_key(db, type_word, record, key, &absent, {key_absent, &key_held});
   if (!target) return target;
   const auto origin = LedgerWriteOrigin::ServerAcked(ack.for_row(type_word, *target));
   // The queued commands are read only when the outbox holds any for the row (a look at the
   // entity's index alone); an acknowledged sale seldom has one.
-  auto held = outbox_holds_entity(db, type_word, *target);
+  Result<bool> held = key_held && *target == key ? Result<bool>(*key_held) : outbox_holds_entity(db, type_word, *target);
   if (!held) return fail(std::move(held.error()));
   if (!*held) return ledger_upsert_resolved(db, type_word, *target, absent, record, origin);
   auto changes = ledger_pending_changes(db, type_word, *target);
@@ -94,11 +96,12 @@ Result<std::string> write_acked(LedgerConn db, std::string_view type_word, std::
 }
 
 // Stored record merged with the answer, written acknowledged.
+// `row` is the row of `key` as just read (none: absent), nothing of its table written since.
 Result<std::string> record_fold(LedgerConn db, std::string_view type_word, std::string_view key,
                                 const std::optional<LedgerRow>& row, const json::Value& answer, AckSeq& ack) {
   const json::Value merged = merge_answer_fields(stored_record(row), answer);
   bool absent = false;
-  auto target = ledger_resolve_key(db, type_word, merged, key, &absent);
+  auto target = ledger_resolve_key(db, type_word, merged, key, &absent, {.given_key_absent = !row});
   if (!target) return target;
   return ledger_upsert_resolved(db, type_word, *target, absent, merged,
                                 LedgerWriteOrigin::ServerAcked(ack.for_row(type_word, *target)));
@@ -127,7 +130,7 @@ Result<void> till_open_fold(LedgerConn db, std::string_view key, const std::opti
     if (const json::Value* v = stored->find("verification"); v != nullptr && merged.is_object())
       merged.set("verification", *v);
   }
-  auto written = write_acked(db, kTill, key, merged, ack);
+  auto written = write_acked(db, kTill, key, merged, ack, !row);
   if (!written) return fail(std::move(written.error()));
   return {};
 }
@@ -358,7 +361,7 @@ Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std
       if (auto r = order_details_put(db, *id, answer); !r) return r;
     }
   }
-  auto written = write_acked(db, kOrder, key, merged, ack);
+  auto written = write_acked(db, kOrder, key, merged, ack, !row);
   if (!written) return fail(std::move(written.error()));
   return {};
 }

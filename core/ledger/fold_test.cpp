@@ -86,6 +86,37 @@ TEST_F(FoldTest, AnAnswerWithoutLegsKeepsTheTerminalsAndAQueuedVoidStillShows) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM order_details"), 0);  // not a full order
 }
 
+// A sale the ledger holds nothing of under its key: the answer makes its row, or takes the row
+// the feed wrote under the server id; a void queued for the sale is laid over either way.
+TEST_F(FoldTest, ASaleNotStoredUnderItsKeyTakesItsServerRowAndItsQueuedVoid) {
+  write(kOrder, "S3", R"({"id":"S3","status":"completed"})", LedgerWriteOrigin::ServerFeed(7));
+  const struct {
+    const char* key;
+    const char* server_id;
+    bool void_queued;
+    const char* status;
+  } cases[] = {
+      {"N1", "S1", false, R"("completed")"},
+      {"N2", "S2", true, R"("voided")"},
+      {"N3", "S3", true, R"("voided")"},  // the feed's row under S3 becomes N3's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto create = queue(std::string("c-") + c.key, "create_order", "order", c.key);
+    if (c.void_queued) {
+      queue(std::string("v-") + c.key, "void_order", "order", c.key,
+            R"({"request":{"voided_at":"2024-07-15T08:40:00Z","reason":"mistake"}})");
+    }
+    ASSERT_TRUE(fold(create, std::string(R"({"id":")") + c.server_id + R"(","status":"completed"})"));
+    const auto row = get(kOrder, c.key);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(json::to_string(*row->raw.find("status")), c.status);
+    EXPECT_EQ(one<std::optional<std::string>>("SELECT server_id FROM ledger_orders WHERE okey=?1", std::string(c.key)),
+              c.server_id);
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 3);  // no row stays under S3
+}
+
 TEST_F(FoldTest, TillOpenAndCloseAnswers) {
   write(kTill, "T", R"({"id":"T","status":"open","verification":"pin"})", LedgerWriteOrigin::Local());
   const auto open = queue("o1", "open_till", "till", "T");

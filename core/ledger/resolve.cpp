@@ -63,51 +63,70 @@ Result<void> move_outbox(LedgerConn db, std::string_view type_word, const std::s
 constexpr std::int64_t kCandidateSlots = 4;
 constexpr std::int64_t kByServerId = kCandidateSlots;
 constexpr std::int64_t kByOrderRef = kCandidateSlots + 1;
+// The arm that says whether the outbox holds an entity (?7 its type word, ?8 its id).
+constexpr std::int64_t kHeld = kCandidateSlots + 2;
 
-// The look-ups of `slots` candidate keys (?1 up to ?4, one arm each: an arm costs its cursor even
+// The look-ups of `slots` candidate keys (?1 up to ?4, one arm each: an arm costs its seek even
 // when it has nothing to look for), the server id ?5, the order reference ?6 (orders only): the arm,
-// the key, and for an order-reference row its server id and raw.
-const std::string& find_rows_sql(LedgerKind kind, std::size_t slots) {
-  static const auto make = [](LedgerKind k, std::size_t n) {
+// the key, and for an order-reference row its server id and raw. With `held` (orders only), a last
+// arm gives one row when the outbox holds the entity ?7, ?8 (outbox_holds_entity's test): a look
+// that costs an arm, where a statement of its own cost a statement.
+const std::string& find_rows_sql(LedgerKind kind, std::size_t slots, bool held = false) {
+  static const auto make = [](LedgerKind k, std::size_t n, bool with_held) {
     const detail::TableSql& sql = detail::table_sql(k);
     const std::string t(sql.name.table);
     const std::string key(sql.name.key_column);
     std::string out;
     for (std::size_t slot = 0; slot < n; ++slot) {
-      if (slot > 0) out += " UNION ALL ";
       out += "SELECT " + std::to_string(slot) + ", " + key + ", NULL, NULL FROM " + t + " WHERE " + key + "=?" +
-             std::to_string(slot + 1);
+             std::to_string(slot + 1) + " UNION ALL ";
     }
-    out += " UNION ALL SELECT " + std::to_string(kByServerId) + ", " + key + ", NULL, NULL FROM " + t +
-           " WHERE server_id=?5";
+    out += "SELECT " + std::to_string(kByServerId) + ", " + key + ", NULL, NULL FROM " + t + " WHERE server_id=?5";
     if (k == LedgerKind::order) {
       out += " UNION ALL SELECT " + std::to_string(kByOrderRef) + ", okey, server_id, raw FROM " + t +
              " WHERE order_ref=?6";
     }
+    if (with_held) {
+      out += " UNION ALL SELECT " + std::to_string(kHeld) +
+             ", '', NULL, NULL FROM (SELECT 1 FROM outbox WHERE entity_type=?7 AND entity_id=?8"
+             " AND (+status='pending' OR +status='inflight' OR +status='dead') LIMIT 1)";
+    }
     return out;
   };
-  using Texts = std::array<std::string, kCandidateSlots>;
-  static const auto texts = [](LedgerKind k) {
+  using Texts = std::array<std::string, kCandidateSlots + 1>;  // by the count of candidates, none up to four
+  static const auto texts = [](LedgerKind k, bool with_held) {
     Texts t;
-    for (std::size_t n = 1; n <= static_cast<std::size_t>(kCandidateSlots); ++n) t[n - 1] = make(k, n);
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(kCandidateSlots); ++n) t[n] = make(k, n, with_held);
     return t;
   };
-  static const Texts order = texts(LedgerKind::order);
-  static const Texts refund = texts(LedgerKind::refund);
-  static const Texts cash = texts(LedgerKind::cash_movement);
-  const Texts& all = kind == LedgerKind::order ? order : kind == LedgerKind::refund ? refund : cash;
-  return all[slots - 1];
+  static const Texts order = texts(LedgerKind::order, false);
+  static const Texts order_held = texts(LedgerKind::order, true);
+  static const Texts refund = texts(LedgerKind::refund, false);
+  static const Texts cash = texts(LedgerKind::cash_movement, false);
+  const Texts& all = kind == LedgerKind::order ? (held ? order_held : order)
+                     : kind == LedgerKind::refund ? refund
+                                                  : cash;
+  return all[slots];
 }
 
 using FoundRow = std::tuple<std::int64_t, std::string, std::optional<std::string>, std::optional<std::string>>;
 
+// An entity of the outbox: its type word and id.
+struct Entity {
+  std::string_view type;
+  std::string_view id;
+};
+
 // The rows every look-up of the resolution finds, in the order of its look-ups: each candidate key
 // as a key, the server id, the order reference (its rows in the index's order, as a look-up of its
-// own reads them). Not for tills.
+// own reads them), and with `held_entity` (orders only) a row of arm kHeld when the outbox holds
+// that entity. Not for tills.
 Result<std::vector<FoundRow>> find_rows(LedgerConn db, LedgerKind kind, const std::vector<std::string_view>& candidates,
                                         std::optional<std::string_view> server_id,
-                                        std::optional<std::string_view> order_ref) {
-  auto st = db.conn.prepare_cached(find_rows_sql(kind, candidates.size()));
+                                        std::optional<std::string_view> order_ref,
+                                        std::optional<Entity> held_entity = std::nullopt) {
+  const bool held = held_entity && kind == LedgerKind::order;
+  auto st = db.conn.prepare_cached(find_rows_sql(kind, candidates.size(), held));
   if (!st) return fail(sqlite::to_velto_error(st.error()));
   // The keys and the record outlive the statement: their texts are read in place.
   const auto bind = [&](int idx, std::optional<std::string_view> text) {
@@ -119,6 +138,10 @@ Result<std::vector<FoundRow>> find_rows(LedgerConn db, LedgerKind kind, const st
   if (auto b = bind(kByServerId + 1, server_id); !b) return fail(sqlite::to_velto_error(b.error()));
   if (kind == LedgerKind::order) {
     if (auto b = bind(kByOrderRef + 1, order_ref); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  if (held) {
+    if (auto b = bind(kHeld + 1, held_entity->type); !b) return fail(sqlite::to_velto_error(b.error()));
+    if (auto b = bind(kHeld + 2, held_entity->id); !b) return fail(sqlite::to_velto_error(b.error()));
   }
   std::vector<FoundRow> out;
   for (;;) {
@@ -149,13 +172,14 @@ RecordNames record_names(std::string_view type_word, const json::Value& record) 
 }
 
 Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const json::Value& record,
-                                       std::string_view given_key, bool* none_found) {
-  return ledger_resolve_key(db, type_word, record_names(type_word, record), given_key, none_found);
+                                       std::string_view given_key, bool* none_found, const ResolveLook& look) {
+  return ledger_resolve_key(db, type_word, record_names(type_word, record), given_key, none_found, look);
 }
 
 Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const RecordNames& names,
-                                       std::string_view given_key, bool* none_found) {
+                                       std::string_view given_key, bool* none_found, const ResolveLook& look) {
   if (none_found != nullptr) *none_found = false;
+  if (look.given_key_held != nullptr) look.given_key_held->reset();
   const auto kind = ledger_kind_of(type_word);
   if (!kind || *kind == LedgerKind::till) return std::string(given_key);
   const detail::TableSql& sql = detail::table_sql(*kind);
@@ -165,10 +189,12 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
   const auto& open_ticket = names.open_ticket;
   const auto& order_ref = names.order_ref;
 
-  // Candidate keys in order; a repeated candidate would find the same row again.
+  // Candidate keys in order; a repeated candidate would find the same row again, and one the
+  // writer just found absent finds nothing.
   std::vector<std::string_view> candidates;  // views of the given key and of the record's names
   candidates.reserve(kCandidateSlots);
   const auto candidate = [&](std::string_view key) {
+    if (look.given_key_absent && key == given_key) return;
     if (std::find(candidates.begin(), candidates.end(), key) == candidates.end()) candidates.push_back(key);
   };
   candidate(given_key);
@@ -179,10 +205,17 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
   // Every look-up in one statement (a step and a reset, where one statement each cost four of
   // each): its arms run in this order, each row tagged with its arm, and the rows are taken in the
   // order the separate look-ups found them.
-  auto looked = find_rows(db, *kind, candidates, server_id, order_ref);
+  const bool ask_held = look.given_key_held != nullptr && *kind == LedgerKind::order;
+  auto looked = find_rows(db, *kind, candidates, server_id, order_ref,
+                          ask_held ? std::optional<Entity>(Entity{type_word, given_key}) : std::nullopt);
   if (!looked) return fail(std::move(looked.error()));
   std::vector<std::string> found;
+  bool held = false;
   for (auto& [arm, key, row_server_id, raw] : *looked) {
+    if (arm == kHeld) {
+      held = true;
+      continue;
+    }
     if (arm != kByOrderRef) {
       push_unique_key(found, key);
       continue;
@@ -218,7 +251,10 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
   for (const auto& k : found) {
     if (k != target) others.push_back(k);
   }
-  if (others.empty()) return target;
+  if (others.empty()) {
+    if (ask_held) *look.given_key_held = held;  // nothing changed since the look
+    return target;
+  }
 
   // Merged bookkeeping, read before any change.
   std::int64_t max_srv_seq = 0;

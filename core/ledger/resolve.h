@@ -45,13 +45,27 @@ struct RecordNames {
 };
 RecordNames record_names(std::string_view type_word, const json::Value& record);
 
+// What a writer knows or asks beside the resolution.
+struct ResolveLook {
+  // The writer read the given key's row just before and found none, and has written nothing of the
+  // record's table since: the look-up by the given key (and by any name equal to it) is left out.
+  bool given_key_absent = false;
+  // When set (orders only; others leave it none), the same statement also asks whether the outbox
+  // holds the given key's entity (outbox_holds_entity): the answer is given only when the
+  // resolution changed nothing (no row folded, no outbox item moved), so that it is still the
+  // outbox's answer after it.
+  std::optional<bool>* given_key_held = nullptr;
+};
+
 // The key to write the record under (see the file comment). With `none_found`, also says whether
 // every look-up missed: then no row of the record stands and a write under the key inserts. A till,
 // resolved without a look-up, always says no.
 Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const json::Value& record,
-                                       std::string_view given_key, bool* none_found = nullptr);
+                                       std::string_view given_key, bool* none_found = nullptr,
+                                       const ResolveLook& look = {});
 // The same of a record given by its names (record_names), for a writer that read them itself.
 Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word, const RecordNames& names,
-                                       std::string_view given_key, bool* none_found = nullptr);
+                                       std::string_view given_key, bool* none_found = nullptr,
+                                       const ResolveLook& look = {});
 
 }  // namespace velto::ledger

@@ -189,48 +189,49 @@ class Binder {
   sqlite::DbError error_;
 };
 
+// The record outlives the statement: its texts are read in place.
 void bind_data_columns(Binder& b, LedgerKind kind, const json::Value& r, LedgerWriteOrigin origin) {
   switch (kind) {
     case LedgerKind::till:
-      b(json_text(r, "branch_id").value_or(""));
-      b(json_text(r, "teller_id").value_or(""));
-      b(json_text(r, "status").value_or("open"));
+      b.in_place(json_text(r, "branch_id").value_or(""));
+      b.in_place(json_text(r, "teller_id").value_or(""));
+      b.in_place(json_text(r, "status").value_or("open"));
       b(json_int(r, "opening_cash").value_or(0));
       b(json_int(r, "closing_cash_system"));
-      b(json_text(r, "opened_at").value_or(""));
-      b(json_text(r, "closed_at"));
+      b.in_place(json_text(r, "opened_at").value_or(""));
+      b.in_place(json_text(r, "closed_at"));
       return;
     case LedgerKind::order:
-      b(ledger_server_id_of(r, origin));
-      b(json_text(r, "order_ref"));
-      b(json_text(r, "branch_id").value_or(""));
-      b(json_text(r, "till_id").value_or(""));
-      b(json_text(r, "status").value_or("completed"));
-      b(json_text(r, "payment_method").value_or(""));
+      b.in_place(ledger_server_id_of(r, origin));
+      b.in_place(json_text(r, "order_ref"));
+      b.in_place(json_text(r, "branch_id").value_or(""));
+      b.in_place(json_text(r, "till_id").value_or(""));
+      b.in_place(json_text(r, "status").value_or("completed"));
+      b.in_place(json_text(r, "payment_method").value_or(""));
       b(json_int(r, "total_amount").value_or(0));
       b(json_int(r, "tip_amount").value_or(0));
       b(json_bool(r, "tip_is_cash"));
-      b(json_text(r, "tip_payment_method"));
-      b(json_text(r, "created_at").value_or(""));
+      b.in_place(json_text(r, "tip_payment_method"));
+      b.in_place(json_text(r, "created_at").value_or(""));
       b(json_int(r, "order_number"));
-      b(json_text(r, "device_code"));
+      b.in_place(json_text(r, "device_code"));
       return;
     case LedgerKind::refund:
-      b(ledger_server_id_of(r, origin));
-      b(json_text(r, "order_id").value_or(""));
-      b(json_text(r, "till_id").value_or(""));
+      b.in_place(ledger_server_id_of(r, origin));
+      b.in_place(json_text(r, "order_id").value_or(""));
+      b.in_place(json_text(r, "till_id").value_or(""));
       b(json_int(r, "amount").value_or(0));
-      b(json_text(r, "method").value_or(""));
+      b.in_place(json_text(r, "method").value_or(""));
       b(json_bool(r, "is_cash").value_or(false));
-      b(json_text(r, "issued_at").value_or(""));
+      b.in_place(json_text(r, "issued_at").value_or(""));
       return;
     case LedgerKind::cash_movement:
-      b(ledger_server_id_of(r, origin));
-      b(json_text(r, "till_id").value_or(""));
+      b.in_place(ledger_server_id_of(r, origin));
+      b.in_place(json_text(r, "till_id").value_or(""));
       b(json_int(r, "amount").value_or(0));
-      b(json_text(r, "kind").value_or(""));
-      b(json_text(r, "corrects_id"));
-      b(json_text(r, "created_at").value_or(""));
+      b.in_place(json_text(r, "kind").value_or(""));
+      b.in_place(json_text(r, "corrects_id"));
+      b.in_place(json_text(r, "created_at").value_or(""));
       return;
   }
 }
@@ -574,16 +575,19 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
     keep_indexed = *unchanged;
   }
   {
+    // The texts written here outlive the statement, as do the key, the record, the order and the
+    // given text: all are read in place.
+    const std::string raw_written = raw_text ? std::string() : json::to_string(record);
+    const std::optional<std::string> server_written =
+        server_version ? std::optional<std::string>(json::to_string(*server_version)) : std::nullopt;
     auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind, keep_indexed));
     if (!st) return fail(sqlite::to_velto_error(st.error()));
     Binder b(*st);
-    // The key, the order and the given text outlive the statement: read in place.
     b.in_place(*key);
     if (order != nullptr) bind_server_order_columns(b, *order);
     else bind_data_columns(b, *kind, record, origin);
-    if (raw_text) b.in_place(*raw_text);
-    else b(json::to_string(record));
-    if (server_version) b(json::to_string(*server_version));
+    b.in_place(raw_text ? *raw_text : std::string_view(raw_written));
+    if (server_written) b.in_place(std::string_view(*server_written));
     else b(std::nullopt);
     b.in_place(origin_word(origin.kind));
     b(db.now_ms());

@@ -1,6 +1,8 @@
 #include "core/store/kv.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -89,6 +91,47 @@ Result<void> id_map_put_on(sqlite::Connection& conn, std::string_view entity_typ
       "INSERT INTO id_map(entity_type, client_temp_id, server_id) VALUES(?1,?2,?3)\n"
       "  ON CONFLICT(entity_type, client_temp_id) DO UPDATE SET server_id=excluded.server_id",
       entity_type, client_temp_id, server_id));
+}
+
+Result<void> id_map_put_rows_on(sqlite::Connection& conn, std::span<const IdMapRow> rows) {
+  // The slots a count leaves over are bound NULL and left out by the WHERE (which also keeps the
+  // upsert's ON from being read as a join's). The values' rows come in their order.
+  constexpr std::size_t kSlots = 32;
+  static const std::string sql = [] {
+    std::string text = "INSERT INTO id_map(entity_type, client_temp_id, server_id)\n"
+                       "  SELECT column1, column2, column3 FROM (VALUES ";
+    for (std::size_t i = 0; i < kSlots; ++i) {
+      const std::size_t p = 3 * i;
+      text.append(i == 0 ? "(?" : ", (?").append(std::to_string(p + 1)).append(", ?").append(std::to_string(p + 2));
+      text.append(", ?").append(std::to_string(p + 3)).append(")");
+    }
+    return text.append(") WHERE column1 IS NOT NULL\n"
+                       "  ON CONFLICT(entity_type, client_temp_id) DO UPDATE SET server_id=excluded.server_id");
+  }();
+  for (std::size_t from = 0; from < rows.size(); from += kSlots) {
+    auto st = conn.prepare_cached(sql);
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    const std::size_t n = std::min(kSlots, rows.size() - from);
+    for (std::size_t i = 0; i < kSlots; ++i) {
+      const int at = static_cast<int>(3 * i + 1);
+      if (i >= n) {
+        if (auto b = st->bind(at, std::nullopt); !b) return fail(sqlite::to_velto_error(b.error()));
+        continue;
+      }
+      const IdMapRow& row = rows[from + i];
+      // The rows' texts outlive the statement: read in place.
+      for (const auto& [idx, text] : {std::pair{at, row.entity_type}, std::pair{at + 1, row.client_temp_id},
+                                      std::pair{at + 2, row.server_id}}) {
+        if (auto b = st->bind_in_place(idx, text); !b) return fail(sqlite::to_velto_error(b.error()));
+      }
+    }
+    for (;;) {
+      auto s = st->step();
+      if (!s) return fail(sqlite::to_velto_error(s.error()));
+      if (*s == sqlite::Step::done) break;
+    }
+  }
+  return {};
 }
 
 Result<std::vector<KvPair>> kv_scan_prefix_on(sqlite::Connection& conn, std::string_view prefix) {

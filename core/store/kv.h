@@ -43,6 +43,14 @@ Result<void> blob_delete_on(sqlite::Connection& conn, std::string_view key);
 // The id-map upsert (Store::id_map_put) on a held lock or open transaction.
 Result<void> id_map_put_on(sqlite::Connection& conn, std::string_view entity_type, std::string_view client_temp_id,
                            std::string_view server_id);
+// The same upsert of several entries, up to 32 to a statement (one statement text whatever the
+// count), in their order: a repeated key keeps its last server id.
+struct IdMapRow {
+  std::string_view entity_type;
+  std::string_view client_temp_id;
+  std::string_view server_id;
+};
+Result<void> id_map_put_rows_on(sqlite::Connection& conn, std::span<const IdMapRow> rows);
 // Keys that begin with exactly `prefix`, in ascending byte order.
 Result<std::vector<KvPair>> kv_scan_prefix_on(sqlite::Connection& conn, std::string_view prefix);
 

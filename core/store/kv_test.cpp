@@ -137,6 +137,31 @@ TEST_F(KvTest, RowsInOneStatementUpsertEachWithTheGivenStamp) {
   EXPECT_EQ(stamp_of("kv", "untouched"), "2024-07-15T09:00:00+00:00");
 }
 
+// Ids of several entities in one statement, more than one statement holds: new ones inserted,
+// standing ones replaced, a key given twice keeps its last id, other entries untouched, none given
+// writes nothing.
+TEST_F(KvTest, IdMapRowsUpsertInTheirOrderAcrossStatements) {
+  ASSERT_TRUE(store->id_map_put("order", "k1", "old"));
+  ASSERT_TRUE(store->id_map_put("order", "untouched", "kept"));
+  std::vector<std::string> keys;
+  for (int i = 0; i < 40; ++i) keys.push_back("k" + std::to_string(i));
+  std::vector<IdMapRow> rows;
+  for (const std::string& k : keys) rows.push_back({"order", k, k == "k7" ? "first" : "srv"});
+  rows.push_back({"open_ticket", "k1", "ticket"});  // the same client key, another entity
+  rows.push_back({"order", "k7", "second"});        // past the first statement's 32
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(id_map_put_rows_on(locked.conn(), rows));
+    ASSERT_TRUE(id_map_put_rows_on(locked.conn(), {}));
+    EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT COUNT(*) FROM id_map").value(), 42);
+  }
+  EXPECT_EQ(store->id_map_get("order", "k1").value(), "srv");
+  EXPECT_EQ(store->id_map_get("order", "k7").value(), "second");
+  EXPECT_EQ(store->id_map_get("order", "k39").value(), "srv");
+  EXPECT_EQ(store->id_map_get("open_ticket", "k1").value(), "ticket");
+  EXPECT_EQ(store->id_map_get("order", "untouched").value(), "kept");
+}
+
 TEST_F(KvTest, EveryWriteOfACatalogEntryGivesItANewTag) {
   const std::string key = "catalog:addons";
   EXPECT_EQ(store->kv_get_tagged(key).value(), std::nullopt);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -85,8 +86,11 @@ std::optional<std::string> named_sale(const store::OutboxEntry& item) {
 Result<bool> waits_for_its_sale(const store::StoreLock& locked, const store::OutboxEntry& item) {
   const auto order = named_sale(item);
   if (!order || order->empty()) return false;
+  // One seek of the id index for each key: an IN list there would build a temporary table on
+  // every call, which costs more than both seeks.
   auto open = locked.conn().query_optional<std::int64_t>(
-      "SELECT seq FROM outbox WHERE id IN (?1, ?2) AND status IN ('pending','inflight') AND seq<>?3 LIMIT 1",
+      "SELECT seq FROM outbox WHERE id=?1 AND (+status='pending' OR +status='inflight') AND seq<>?3\n"
+      "UNION ALL SELECT seq FROM outbox WHERE id=?2 AND (+status='pending' OR +status='inflight') AND seq<>?3 LIMIT 1",
       std::string_view(*order), std::string(kMirroredSale) + *order, item.seq);
   if (!open) return fail(sqlite::to_velto_error(open.error()));
   return open->has_value();
@@ -230,6 +234,51 @@ Result<void> mark_ticket_customer_sent(const store::StoreLock& locked, const std
   return store::kv_set_on(locked.conn(), key, json::to_string(next), locked.store().now_stamp());
 }
 
+// The bases' writes of one commit, up to kBaseSlots to a statement (one statement text whatever the
+// count: the slots left over are bound NULL and left out). A stored base that reads as a number at
+// or above the written one stays.
+constexpr std::size_t kBaseSlots = 32;
+
+Result<void> raise_bases(const store::StoreLock& locked, std::span<const std::pair<std::string, std::string>> writes) {
+  static const std::string sql = [] {
+    std::string text = "INSERT INTO kv(k, v, updated_at)\n  SELECT column1, column2, ?1 FROM (VALUES ";
+    for (std::size_t i = 0; i < kBaseSlots; ++i) {
+      text.append(i == 0 ? "(?" : ", (?").append(std::to_string(2 * i + 2)).append(", ?");
+      text.append(std::to_string(2 * i + 3)).append(")");
+    }
+    return text.append(
+        ") WHERE column1 IS NOT NULL\n"
+        "  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at\n"
+        "  WHERE NOT (kv.v <> '' AND kv.v NOT GLOB '*[^0-9]*' AND length(kv.v) < 19 AND "
+        "CAST(kv.v AS INTEGER) >= CAST(excluded.v AS INTEGER))");
+  }();
+  const std::string stamp = locked.store().now_stamp();
+  for (std::size_t from = 0; from < writes.size(); from += kBaseSlots) {
+    auto st = locked.conn().prepare_cached(sql);
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    if (auto b = st->bind_in_place(1, stamp); !b) return fail(sqlite::to_velto_error(b.error()));
+    const std::size_t n = std::min(kBaseSlots, writes.size() - from);
+    for (std::size_t i = 0; i < kBaseSlots; ++i) {
+      const int at = static_cast<int>(2 * i + 2);
+      if (i >= n) {
+        if (auto b = st->bind(at, std::nullopt); !b) return fail(sqlite::to_velto_error(b.error()));
+        continue;
+      }
+      // The texts outlive the statement: read in place.
+      if (auto b = st->bind_in_place(at, writes[from + i].first); !b) return fail(sqlite::to_velto_error(b.error()));
+      if (auto b = st->bind_in_place(at + 1, writes[from + i].second); !b) {
+        return fail(sqlite::to_velto_error(b.error()));
+      }
+    }
+    for (;;) {
+      auto step = st->step();
+      if (!step) return fail(sqlite::to_velto_error(step.error()));
+      if (*step == sqlite::Step::done) break;
+    }
+  }
+  return {};
+}
+
 // What a pass last read or wrote of each till's order-number base. The base only ever rises, so a
 // number at or below it leaves the base as it is without a look at the store.
 using KnownBases = std::vector<std::pair<std::string, std::uint64_t>>;
@@ -249,6 +298,10 @@ class OrderBases {
     tills_.emplace_back(till_id, n);
   }
   Result<void> raise(const store::StoreLock& locked, KnownBases& known) const {
+    // Past its first look the pass writes without reading, every till of the commit in one
+    // statement; a base another writer raised above a till's number in the meantime (a sign-in,
+    // between two commits) stays as it is.
+    std::vector<std::pair<std::string, std::string>> writes;  // the base's key, the number's text
     for (const auto& [till, most] : tills_) {
       auto at = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == till; });
       if (at == known.end()) {
@@ -258,29 +311,25 @@ class OrderBases {
         continue;
       }
       if (most <= at->second) continue;
-      // Past its first look the pass writes without reading; a base another writer raised
-      // above `most` in the meantime (a sign-in, between two commits) stays as it is.
-      auto r = locked.conn().execute(
-          "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3)\n"
-          "  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at\n"
-          "  WHERE NOT (kv.v <> '' AND kv.v NOT GLOB '*[^0-9]*' AND length(kv.v) < 19 AND CAST(kv.v AS INTEGER) >= ?4)",
-          "order_base:" + till, std::to_string(most), locked.store().now_stamp(), static_cast<std::int64_t>(most));
-      if (!r) return fail(sqlite::to_velto_error(r.error()));
+      writes.emplace_back("order_base:" + till, std::to_string(most));
       at->second = most;
     }
-    return {};
+    if (writes.empty()) return {};
+    return raise_bases(locked, writes);
   }
 
  private:
   std::vector<std::pair<std::string, std::uint64_t>> tills_;
 };
 
-// What an accepted answer leaves beside the item (the server's ids, the till's order-number
-// base, noted in `bases`, a close's result, a refused reward), written in the acknowledgement's
-// transaction so that an answer is kept whole or not at all. The text to log once committed, if any.
+// What an accepted answer leaves beside the item (the server's ids, noted in `ids`, the till's
+// order-number base, noted in `bases`, a close's result, a refused reward), written in the
+// acknowledgement's transaction so that an answer is kept whole or not at all. The text to log once
+// committed, if any. The noted ids and bases are written once the commit's answers are folded
+// (nothing of the commit reads them before).
 Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, const store::OutboxEntry& item,
                                                const ReplaySlots& slots, const std::optional<std::string>& server_id,
-                                               OrderBases& bases) {
+                                               OrderBases& bases, std::vector<store::IdMapRow>& ids) {
   using Note = std::optional<std::string>;
   if (!slots.answer) return Note{};  // an empty answer, or a 409 taken as done
   const json::Value& answer = *slots.answer;
@@ -298,15 +347,12 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     // A peer's sale acknowledged from here: its server id, for a void or refund that names the
     // sale by its local key (this terminal's own or a peer's mirrored one).
     if (is_mirrored_sale(item) && item.entity_type == store::row::order && item.entity_id) {
-      if (auto r = store::id_map_put_on(locked.conn(), store::row::order, *item.entity_id, *server_id); !r) {
-        return fail(std::move(r.error()));
-      }
+      ids.push_back({store::row::order, *item.entity_id, *server_id});
     }
     return Note{};
   }
   if (op == store::op::create_order || op == store::op::settle_open_ticket) {
-    if (auto r = store::id_map_put_on(locked.conn(), store::row::order, item.id, *server_id); !r)
-      return fail(std::move(r.error()));
+    ids.push_back({store::row::order, item.id, *server_id});
     if (op == store::op::create_order && item.till_id) {
       if (const json::Value* n = answer.find("order_number")) {
         if (auto u = n->as_u64()) bases.note(*item.till_id, *u);
@@ -314,11 +360,7 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     }
     return note_loyalty_refusal(locked, item.id, answer);
   }
-  if (op == store::op::open_ticket) {
-    if (auto r = store::id_map_put_on(locked.conn(), store::row::open_ticket, item.id, *server_id); !r) {
-      return fail(std::move(r.error()));
-    }
-  }
+  if (op == store::op::open_ticket) ids.push_back({store::row::open_ticket, item.id, *server_id});
   return Note{};
 }
 
@@ -681,9 +723,10 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
       store_, [&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::size_t> {
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
         OrderBases bases;
+        std::vector<store::IdMapRow> ids;  // views of the items and answers: written before a page read
         for (const Answered& a : answered_) {
           const store::OutboxEntry& item = due_[a.at];
-          auto kept = keep_answer(locked, item, a.slots, a.server_id, bases);
+          auto kept = keep_answer(locked, item, a.slots, a.server_id, bases, ids);
           if (!kept) return fail(std::move(kept.error()));
           if (*kept) notes.push_back(std::move(**kept));
           if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
@@ -696,6 +739,7 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
           folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
                               std::make_move_iterator(folded->end()));
         }
+        if (auto r = store::id_map_put_rows_on(locked.conn(), ids); !r) return fail(std::move(r.error()));
         if (auto r = bases.raise(locked, known); !r) return fail(std::move(r.error()));
         for (const std::size_t at : unsent) {
           if (auto r = store::outbox_unmark_inflight(locked, due_[at].seq); !r) return fail(std::move(r.error()));
