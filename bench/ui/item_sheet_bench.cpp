@@ -409,9 +409,13 @@ BENCHMARK(BM_ScrollExtrasPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ScrollPlainFlow(benchmark::State& state) { scroll_extras(state, kPlainFlow); }
 BENCHMARK(BM_ScrollPlainFlow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The tap (`open`, as the sell screen calls the opener) to the first rendered frame with the sheet
-// in the window; the sheet is closed again outside the timing.
+// The tap (`open`, as the sell screen calls the opener) to the end of the rendering of the first
+// frame with the sheet in the window; the sheet is closed again outside the timing. The time is
+// taken as that frame's rendering ends: the event-loop pass that rendered it goes on with what the
+// frame left posted (the parts a sheet makes after its first frame), which is no part of the tap.
 void tap_to_first_frame(benchmark::State& state, const char* open, const QString& id) {
+  QElapsedTimer clock;
+  qint64 rendered_ns = -1;  // the end of the first frame's rendering with the sheet open
   Core core(grouped_menu());
   Window w(kSheets);
   if (!core.error.isEmpty() || !w.root) {
@@ -421,16 +425,27 @@ void tap_to_first_frame(benchmark::State& state, const char* open, const QString
   w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
   RenderCount frames(w.window());
   frames.next();
+  QObject::connect(
+      w.window(), &QQuickWindow::afterRendering, w.window(),
+      [&] {
+        if (rendered_ns < 0 && clock.isValid() && w.view() != nullptr) rendered_ns = clock.nsecsElapsed();
+      },
+      Qt::DirectConnection);
   for (auto _ : state) {
-    QElapsedTimer clock;
+    rendered_ns = -1;
     clock.start();
     QMetaObject::invokeMethod(w.root.get(), open, Q_ARG(QVariant, id));
     if (!settle([&] { return w.view() != nullptr; })) {
       state.SkipWithError("the sheet did not open");
       return;
     }
-    frames.next();
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    if (rendered_ns < 0) frames.next();
+    if (rendered_ns < 0) {
+      state.SkipWithError("the sheet's first frame was not rendered");
+      return;
+    }
+    state.SetIterationTime(double(rendered_ns) / 1e9);
+    clock.invalidate();
     if (!w.close()) {
       state.SkipWithError("the sheet did not close");
       return;
