@@ -573,8 +573,10 @@ void BM_ComboSaveRealCore(benchmark::State& state) {
   if (fresh.value()) picks = fresh.value()->picks;
   const auto needs_more = [&](const QList<cb::ComboPickInput>& with, const QString& item_id) {
     auto quote = api::combo_quote(core.real.core(), std::nullopt, id, with, 1);
-    if (!settle([&] { return quote.isFinished(); }) || !quote.result().ok()) return true;
-    const auto& needs = quote.result().value().needs;
+    if (!settle([&] { return quote.isFinished(); })) return true;
+    const auto reply = quote.result();  // by value: the needs below are read from it
+    if (!reply.ok()) return true;
+    const auto& needs = reply.value().needs;
     return std::any_of(needs.begin(), needs.end(), [&](const cb::ComboPickNeed& n) { return n.item_id == item_id; });
   };
   for (const cb::ComboSlotDetail& slot : detail.value()->slots_) {
