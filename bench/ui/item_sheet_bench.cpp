@@ -27,6 +27,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -409,13 +410,34 @@ BENCHMARK(BM_ScrollExtrasPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ScrollPlainFlow(benchmark::State& state) { scroll_extras(state, kPlainFlow); }
 BENCHMARK(BM_ScrollPlainFlow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One iteration of a sheet's opening: its time from `open` (a tap, a sheet shown) to the end of the
+// rendering of the first frame with the sheet in the window (the event-loop pass that rendered it
+// goes on with what the frame left posted, such as the parts a sheet makes after its first frame,
+// which is no part of the opening); the sheet is closed again outside the timing. False, with the
+// error said, when the sheet did not open, draw or close.
+bool time_to_sheet_frame(benchmark::State& state, Window& w, RenderCount& frames, const std::function<void()>& open) {
+  frames.start_clock([&] { return w.view() != nullptr; });
+  open();
+  if (!settle([&] { return w.view() != nullptr; })) {
+    state.SkipWithError("the sheet did not open");
+    return false;
+  }
+  if (frames.rendered_ns() < 0) frames.next();
+  if (frames.rendered_ns() < 0) {
+    state.SkipWithError("the sheet's first frame was not rendered");
+    return false;
+  }
+  state.SetIterationTime(double(frames.rendered_ns()) / 1e9);
+  if (!w.close()) {
+    state.SkipWithError("the sheet did not close");
+    return false;
+  }
+  return true;
+}
+
 // The tap (`open`, as the sell screen calls the opener) to the end of the rendering of the first
-// frame with the sheet in the window; the sheet is closed again outside the timing. The time is
-// taken as that frame's rendering ends: the event-loop pass that rendered it goes on with what the
-// frame left posted (the parts a sheet makes after its first frame), which is no part of the tap.
+// frame with the sheet in the window.
 void tap_to_first_frame(benchmark::State& state, const char* open, const QString& id) {
-  QElapsedTimer clock;
-  qint64 rendered_ns = -1;  // the end of the first frame's rendering with the sheet open
   Core core(grouped_menu());
   Window w(kSheets);
   if (!core.error.isEmpty() || !w.root) {
@@ -425,29 +447,8 @@ void tap_to_first_frame(benchmark::State& state, const char* open, const QString
   w.root->setProperty("order", QVariant::fromValue<QObject*>(core.notifier.get()));
   RenderCount frames(w.window());
   frames.next();
-  QObject::connect(
-      w.window(), &QQuickWindow::afterRendering, w.window(),
-      [&] {
-        if (rendered_ns < 0 && clock.isValid() && w.view() != nullptr) rendered_ns = clock.nsecsElapsed();
-      },
-      Qt::DirectConnection);
   for (auto _ : state) {
-    rendered_ns = -1;
-    clock.start();
-    QMetaObject::invokeMethod(w.root.get(), open, Q_ARG(QVariant, id));
-    if (!settle([&] { return w.view() != nullptr; })) {
-      state.SkipWithError("the sheet did not open");
-      return;
-    }
-    if (rendered_ns < 0) frames.next();
-    if (rendered_ns < 0) {
-      state.SkipWithError("the sheet's first frame was not rendered");
-      return;
-    }
-    state.SetIterationTime(double(rendered_ns) / 1e9);
-    clock.invalidate();
-    if (!w.close()) {
-      state.SkipWithError("the sheet did not close");
+    if (!time_to_sheet_frame(state, w, frames, [&] { QMetaObject::invokeMethod(w.root.get(), open, Q_ARG(QVariant, id)); })) {
       return;
     }
   }
@@ -602,28 +603,19 @@ void BM_ComboSaveRealCore(benchmark::State& state) {
 }
 BENCHMARK(BM_ComboSaveRealCore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Shows the state `make` gives (a new one each time, as an opener makes it) through `show` and
-// times it to the first rendered frame with the sheet in the window; closed outside the timing.
+// Shows the state `make` gives (a new one each time, as an opener makes it) through `show`, timed as
+// a tap is.
 template <class Make>
 void state_to_first_frame(benchmark::State& state, Window& w, const char* show, Make make) {
   RenderCount frames(w.window());
   frames.next();
   for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    QObject* sheet = make();
-    QQmlEngine::setObjectOwnership(sheet, QQmlEngine::JavaScriptOwnership);
-    QMetaObject::invokeMethod(w.root.get(), show, Q_ARG(QVariant, QVariant::fromValue(sheet)));
-    if (!settle([&] { return w.view() != nullptr; })) {
-      state.SkipWithError("the sheet did not open");
-      return;
-    }
-    frames.next();
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    if (!w.close()) {
-      state.SkipWithError("the sheet did not close");
-      return;
-    }
+    const bool timed = time_to_sheet_frame(state, w, frames, [&] {
+      QObject* sheet = make();
+      QQmlEngine::setObjectOwnership(sheet, QQmlEngine::JavaScriptOwnership);
+      QMetaObject::invokeMethod(w.root.get(), show, Q_ARG(QVariant, QVariant::fromValue(sheet)));
+    });
+    if (!timed) return;
   }
 }
 
@@ -686,9 +678,10 @@ void BM_PlainComboPageFirstFrame(benchmark::State& state) {
     state.SkipWithError("the sheet did not close");
     return;
   }
-  plain_page_first_frame(state, w.engine, page, content, QPointF(0, 0));
+  // Timed as the combo's tap is: to the end of the first frame's rendering.
+  plain_page_first_frame(state, w.engine, page, content, QPointF(0, 0), FirstFrameEnd::rendering);
 }
-BENCHMARK(BM_PlainComboPageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainComboPageFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
