@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMetaObject>
+#include <QObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -149,11 +151,31 @@ inline QQuickItem* find_flickable(QQuickItem* item) {
 
 // Counts the window's rendered frames; `next` waits for one more after asking for it, and
 // `wait_past` for one more than `count()` was (for what is done between asking and waiting).
+// `start_clock` starts a clock that stops as the next frame's rendering ends (`rendered_ns`), or the
+// next one for which `counts` holds (the sheet is in it): the event-loop pass that rendered it goes
+// on with what the frame left posted (the parts a sheet makes after its first frame), which is no
+// part of the time to that frame.
 class RenderCount {
  public:
   explicit RenderCount(QQuickWindow* window) : window_(window) {
-    QObject::connect(window, &QQuickWindow::afterRendering, window, [this] { ++rendered_; }, Qt::DirectConnection);
+    connection_ = QObject::connect(
+        window, &QQuickWindow::afterRendering, window,
+        [this] {
+          ++rendered_;
+          if (rendered_ns_ < 0 && clock_.isValid() && (!counts_ || counts_())) rendered_ns_ = clock_.nsecsElapsed();
+        },
+        Qt::DirectConnection);
   }
+  ~RenderCount() { QObject::disconnect(connection_); }
+  RenderCount(const RenderCount&) = delete;
+  RenderCount& operator=(const RenderCount&) = delete;
+  void start_clock(std::function<bool()> counts = {}) {
+    counts_ = std::move(counts);
+    rendered_ns_ = -1;
+    clock_.start();
+  }
+  // From `start_clock` to the end of the first rendering after it; -1 while none has ended.
+  qint64 rendered_ns() const { return rendered_ns_; }
   int count() const { return rendered_; }
   void wait_past(int before, qint64 max_ms = 20000) {
     settle([&] { return rendered_ > before; }, max_ms);
@@ -166,6 +188,10 @@ class RenderCount {
 
  private:
   QQuickWindow* window_;
+  QMetaObject::Connection connection_;
+  QElapsedTimer clock_;
+  std::function<bool()> counts_;
+  qint64 rendered_ns_ = -1;
   int rendered_ = 0;
 };
 

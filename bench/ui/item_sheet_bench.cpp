@@ -27,6 +27,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -409,8 +410,33 @@ BENCHMARK(BM_ScrollExtrasPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_ScrollPlainFlow(benchmark::State& state) { scroll_extras(state, kPlainFlow); }
 BENCHMARK(BM_ScrollPlainFlow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The tap (`open`, as the sell screen calls the opener) to the first rendered frame with the sheet
-// in the window; the sheet is closed again outside the timing.
+// One iteration of a sheet's opening: its time from `open` (a tap, a sheet shown) to the end of the
+// rendering of the first frame with the sheet in the window (the event-loop pass that rendered it
+// goes on with what the frame left posted, such as the parts a sheet makes after its first frame,
+// which is no part of the opening); the sheet is closed again outside the timing. False, with the
+// error said, when the sheet did not open, draw or close.
+bool time_to_sheet_frame(benchmark::State& state, Window& w, RenderCount& frames, const std::function<void()>& open) {
+  frames.start_clock([&] { return w.view() != nullptr; });
+  open();
+  if (!settle([&] { return w.view() != nullptr; })) {
+    state.SkipWithError("the sheet did not open");
+    return false;
+  }
+  if (frames.rendered_ns() < 0) frames.next();
+  if (frames.rendered_ns() < 0) {
+    state.SkipWithError("the sheet's first frame was not rendered");
+    return false;
+  }
+  state.SetIterationTime(double(frames.rendered_ns()) / 1e9);
+  if (!w.close()) {
+    state.SkipWithError("the sheet did not close");
+    return false;
+  }
+  return true;
+}
+
+// The tap (`open`, as the sell screen calls the opener) to the end of the rendering of the first
+// frame with the sheet in the window.
 void tap_to_first_frame(benchmark::State& state, const char* open, const QString& id) {
   Core core(grouped_menu());
   Window w(kSheets);
@@ -422,17 +448,7 @@ void tap_to_first_frame(benchmark::State& state, const char* open, const QString
   RenderCount frames(w.window());
   frames.next();
   for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    QMetaObject::invokeMethod(w.root.get(), open, Q_ARG(QVariant, id));
-    if (!settle([&] { return w.view() != nullptr; })) {
-      state.SkipWithError("the sheet did not open");
-      return;
-    }
-    frames.next();
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    if (!w.close()) {
-      state.SkipWithError("the sheet did not close");
+    if (!time_to_sheet_frame(state, w, frames, [&] { QMetaObject::invokeMethod(w.root.get(), open, Q_ARG(QVariant, id)); })) {
       return;
     }
   }
@@ -558,8 +574,10 @@ void BM_ComboSaveRealCore(benchmark::State& state) {
   if (fresh.value()) picks = fresh.value()->picks;
   const auto needs_more = [&](const QList<cb::ComboPickInput>& with, const QString& item_id) {
     auto quote = api::combo_quote(core.real.core(), std::nullopt, id, with, 1);
-    if (!settle([&] { return quote.isFinished(); }) || !quote.result().ok()) return true;
-    const auto& needs = quote.result().value().needs;
+    if (!settle([&] { return quote.isFinished(); })) return true;
+    const auto reply = quote.result();  // by value: the needs below are read from it
+    if (!reply.ok()) return true;
+    const auto& needs = reply.value().needs;
     return std::any_of(needs.begin(), needs.end(), [&](const cb::ComboPickNeed& n) { return n.item_id == item_id; });
   };
   for (const cb::ComboSlotDetail& slot : detail.value()->slots_) {
@@ -585,28 +603,19 @@ void BM_ComboSaveRealCore(benchmark::State& state) {
 }
 BENCHMARK(BM_ComboSaveRealCore)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Shows the state `make` gives (a new one each time, as an opener makes it) through `show` and
-// times it to the first rendered frame with the sheet in the window; closed outside the timing.
+// Shows the state `make` gives (a new one each time, as an opener makes it) through `show`, timed as
+// a tap is.
 template <class Make>
 void state_to_first_frame(benchmark::State& state, Window& w, const char* show, Make make) {
   RenderCount frames(w.window());
   frames.next();
   for (auto _ : state) {
-    QElapsedTimer clock;
-    clock.start();
-    QObject* sheet = make();
-    QQmlEngine::setObjectOwnership(sheet, QQmlEngine::JavaScriptOwnership);
-    QMetaObject::invokeMethod(w.root.get(), show, Q_ARG(QVariant, QVariant::fromValue(sheet)));
-    if (!settle([&] { return w.view() != nullptr; })) {
-      state.SkipWithError("the sheet did not open");
-      return;
-    }
-    frames.next();
-    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    if (!w.close()) {
-      state.SkipWithError("the sheet did not close");
-      return;
-    }
+    const bool timed = time_to_sheet_frame(state, w, frames, [&] {
+      QObject* sheet = make();
+      QQmlEngine::setObjectOwnership(sheet, QQmlEngine::JavaScriptOwnership);
+      QMetaObject::invokeMethod(w.root.get(), show, Q_ARG(QVariant, QVariant::fromValue(sheet)));
+    });
+    if (!timed) return;
   }
 }
 
@@ -669,9 +678,10 @@ void BM_PlainComboPageFirstFrame(benchmark::State& state) {
     state.SkipWithError("the sheet did not close");
     return;
   }
-  plain_page_first_frame(state, w.engine, page, content, QPointF(0, 0));
+  // Timed as the combo's tap is: to the end of the first frame's rendering.
+  plain_page_first_frame(state, w.engine, page, content, QPointF(0, 0), FirstFrameEnd::rendering);
 }
-BENCHMARK(BM_PlainComboPageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainComboPageFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -207,10 +207,14 @@ inline PlainPage plain_page_of(QQuickItem* screen, const QQuickItem* leave_out =
   return page;
 }
 
+// How a plain page's time ends: with the event-loop pass that rendered its first frame, or as that
+// frame's rendering ends (a benchmark registered UseManualTime, the floor of a tap timed so).
+enum class FirstFrameEnd { pass, rendering };
+
 // The floor: the plain page made under `parent` at `at` (the screen's place in it) and rendered to
-// its first frame in the standing window, each iteration; then deleted with the timer paused.
+// its first frame in the standing window, each iteration; then deleted outside the timing.
 inline void plain_page_first_frame(benchmark::State& state, QQmlEngine& engine, const PlainPage& page,
-                                   QQuickItem* parent, QPointF at) {
+                                   QQuickItem* parent, QPointF at, FirstFrameEnd end = FirstFrameEnd::pass) {
   if (qEnvironmentVariableIsSet("VELTO_PLAIN_PAGE_DUMP")) fprintf(stderr, "%s", qPrintable(page.qml));
   QQmlComponent component(&engine);
   component.setData(page.qml.toUtf8(), QUrl(QStringLiteral("qrc:/bench/plain_page.qml")));
@@ -221,7 +225,9 @@ inline void plain_page_first_frame(benchmark::State& state, QQmlEngine& engine, 
   QQuickWindow* window = parent->window();
   RenderCount frames(window);
   frames.next();
+  const bool to_rendering = end == FirstFrameEnd::rendering;
   for (auto _ : state) {
+    if (to_rendering) frames.start_clock();
     std::unique_ptr<QObject> made(component.create());
     auto* item = qobject_cast<QQuickItem*>(made.get());
     if (item == nullptr) {
@@ -231,11 +237,15 @@ inline void plain_page_first_frame(benchmark::State& state, QQmlEngine& engine, 
     item->setPosition(at);
     item->setParentItem(parent);
     frames.next();
-    state.PauseTiming();
+    if (to_rendering) {
+      state.SetIterationTime(double(frames.rendered_ns()) / 1e9);
+    } else {
+      state.PauseTiming();
+    }
     made.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frames.next();
-    state.ResumeTiming();
+    if (!to_rendering) state.ResumeTiming();
   }
   state.counters["texts"] = page.texts;
   state.counters["rects"] = page.rects + page.marks;

@@ -75,24 +75,35 @@ FocusScope {
     // The body's parts (one per slot card, then the note) are made in order while the made ones
     // end inside the body's view: what lies below the fold at the first frame is made once that
     // frame is drawn (the sheet still below the window's edge, sliding up), or at once when the body
-    // moves. A sheet whose parts all fit shows them all in its first frame.
+    // moves. A slot card comes in two steps, its header and then its chips and pick details: a card
+    // whose header ends past the fold makes the rest with the parts below it. A sheet whose parts
+    // all fit shows them all in its first frame.
     property int partsMade: 1
+    // The slot cards, from the first, whose chips and pick details are made (the first card's at once).
+    property int bodiesMade: 1
     readonly property int parts: slotRevisions.length + 1
+    readonly property bool allMade: partsMade >= parts && bodiesMade >= parts - 1
     // The content's height when the last part was made: the next is weighed once that part is laid
     // out (a column's height is its parts' as last laid out, 0 before its first layout).
     property real heightAtLastPart: 0
     function makeVisibleParts() {
-        if (partsMade >= parts || content.height === heightAtLastPart
+        if (allMade || content.height === heightAtLastPart
                 || content.y + content.height > body.contentY + body.height)
             return
         heightAtLastPart = content.height
-        partsMade += 1
+        if (bodiesMade < partsMade && bodiesMade < parts - 1)
+            bodiesMade += 1
+        else
+            partsMade += 1
         content.forceLayout()
     }
-    function makeAllParts() { partsMade = Math.max(partsMade, parts) }
+    function makeAllParts() {
+        partsMade = Math.max(partsMade, parts)
+        bodiesMade = Math.max(bodiesMade, parts - 1)
+    }
     Connections {
         target: root.Window.window
-        enabled: root.partsMade < root.parts
+        enabled: !root.allMade
         function onAfterAnimating() { Qt.callLater(root.makeAllParts) }
     }
     Flickable {
@@ -144,6 +155,7 @@ FocusScope {
                         }
                         objectName: "slot-" + modelData.id
                         width: content.width
+                        bodyMade: index < root.bodiesMade
                         group: modelData.group
                         currency: root.currency
                         subtitle: modelData.rule

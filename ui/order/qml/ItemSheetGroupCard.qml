@@ -6,9 +6,9 @@ import Velto.DesignSystem
 // arrow) flips it open and shut; shut, it shows its summary line. Open, a group of more than 5
 // options shows a search field; the chips follow it but a chosen option always stays. Required
 // groups start open, the others shut; the guide opening a shut card expands it, the guide leaving
-// never shuts it. The combo sheet's slot cards give it three more inputs: a line under the title,
-// the text that makes an option unavailable, each chip's key, and a part under the options. It
-// only shows its group and reports taps.
+// never shuts it. The combo sheet's slot cards give it more inputs: a line under the title,
+// the text that makes an option unavailable, each chip's key, a part under the options, and
+// whether those options and that part are made yet. It only shows its group and reports taps.
 Rectangle {
     id: card
     // key, label, multi, required, max, options (id, name, price, selected, qty), chosen,
@@ -25,6 +25,9 @@ Rectangle {
     property var optionKey: (id) => "option-" + key + "-" + id
     // Shown under the options, open or shut (a combo slot's pick details).
     property Component trailing: null
+    // Whether the options and the part under them are made: a card whose header ends the view
+    // (the combo sheet's fold) makes them once they come into view. Once made, they stay.
+    property bool bodyMade: true
     signal pick(string id)
     signal toggle(string id)
     signal more(string id)
@@ -230,7 +233,7 @@ Rectangle {
             spacing: 12
             // Made the first time an open card of more than 5 options shows it, in the same update.
             VeltoKeptPart {
-                wanted: card.expanded && (card.group.options || []).length > 5
+                wanted: card.expanded && card.bodyMade && (card.group.options || []).length > 5
                 width: parent.width
                 height: 44
                 sourceComponent: VeltoField {
@@ -248,7 +251,7 @@ Rectangle {
                 Repeater {
                     // Without a search the chips are the options by place, kept while the choices
                     // change; a search lists the options it keeps.
-                    model: !card.expanded ? 0 : card.search.trim() === "" ? (card.group.options || []).length
+                    model: !card.expanded || !card.bodyMade ? 0 : card.search.trim() === "" ? (card.group.options || []).length
                         : (card.group.options || []).filter(o => card.shows(card.search, o.name, o.selected))
                     // A one-choice group's option is its chip; a several-choice group's has its
                     // stepper beside it once chosen.
@@ -282,7 +285,7 @@ Rectangle {
         }
         Loader {
             width: parent.width
-            active: card.trailing !== null
+            active: card.trailing !== null && card.bodyMade
             visible: active
             sourceComponent: card.trailing
         }
