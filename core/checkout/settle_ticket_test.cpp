@@ -126,7 +126,7 @@ TEST_F(SettleTicketTest, AgainRewritesCommandAndRowOnlyWhileUnsent) {
   EXPECT_EQ(*order_row(kSettledTicket).find("total_amount"), json::Value(1200));
   EXPECT_EQ(*order_row(kSettledTicket).find("payment_method"), json::Value("card"));
 
-  exec("UPDATE outbox SET status='inflight'");
+  exec("UPDATE outbox SET status='pending', inflight=1");
   bill_at(1500);
   ASSERT_TRUE(settle(input()));
   EXPECT_NE(settle_item()->find(R"("payment_method":"card")"), std::string::npos);

@@ -298,7 +298,7 @@ TEST_F(VoidOrderTest, AgainRewritesCommandAndRowOnlyWhileUnsent) {
   EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 1);
 
-  exec("UPDATE outbox SET status='inflight'");
+  exec("UPDATE outbox SET status='pending', inflight=1");
   ASSERT_TRUE(void_it("L1", "customer"));
   EXPECT_NE(item("L1:void")->payload.find("quality_issue"), std::string::npos);
   EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));

@@ -92,7 +92,8 @@ std::string ticket_customer_command_id(std::string_view ticket_id) {
 Result<std::int64_t> delete_unsent_ticket_customer_commands_on(sqlite::Connection& conn, std::string_view ticket_id) {
   // An exact prefix: substr compares bytes; LIKE would read "%" and "_" in the id as wildcards.
   auto deleted = conn.execute(
-      "DELETE FROM outbox WHERE (id=?1 OR substr(id,1,length(?1)+1)=?1||':') AND status IN ('pending','dead')",
+      "DELETE FROM outbox WHERE (id=?1 OR substr(id,1,length(?1)+1)=?1||':') AND status IN ('pending','dead') "
+      "AND inflight=0",
       ticket_customer_command_id(ticket_id));
   if (!deleted) return fail(sqlite::to_velto_error(deleted.error()));
   return *deleted;

@@ -13,6 +13,7 @@
 #include "core/session/op_stamp.h"
 #include "core/session/session.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "core/store/store.h"
 
 namespace velto::customers::test {
@@ -53,7 +54,7 @@ class CustomerFixture : public velto::test::CoreFixture {
                                                                         .payload = "{}",
                                                                         .event_at = "2025-01-01T00:00:00Z"})
                          .value();
-    EXPECT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2 WHERE seq=?1", seq, status));
+    EXPECT_TRUE(store::put_outbox_status(locked.conn(), seq, status));
     return seq;
   }
 

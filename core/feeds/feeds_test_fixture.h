@@ -12,6 +12,7 @@
 #include "core/schema/migrate.h"
 #include "core/session/session.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
@@ -61,7 +62,7 @@ class FeedsFixture : public ::testing::Test {
     auto locked = store->store_lock();
     const auto seq = store::outbox_insert(locked, e);
     ASSERT_TRUE(seq);
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, *seq));
+    ASSERT_TRUE(store::put_outbox_status(locked.conn(), *seq, status));
   }
 
   std::string kv(std::string_view key) { return store->kv_get(key).value().value_or("<none>"); }

@@ -9,6 +9,7 @@
 #include "core/lansync/lansync_test_fixture.h"
 #include "core/lansync/mirror_pass.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_status_test_fixture.h"
 
 namespace velto::lansync {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(ApplyTest, TheMirroringPassLogsEachQueuedCommandOnceAndSkipsDeadItems) {
     e.user_id = "u1";
     auto locked = a.store->store_lock();
     const std::int64_t seq = store::outbox_insert(locked, e).value();
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));
+    ASSERT_TRUE(store::put_outbox_status(locked.conn(), seq, status));
   };
   queue("q1", "i1", "pending");
   queue("q2", "i2", "dead");

@@ -15,6 +15,7 @@
 #include "base/sqlite/transaction.h"
 #include "core/ledger/rows.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
@@ -63,7 +64,7 @@ class LedgerFixture : public ::testing::Test {
     e.till_id = std::move(till_id);
     auto locked = store->store_lock();
     const std::int64_t seq = store::outbox_insert(locked, e).value();
-    EXPECT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));
+    EXPECT_TRUE(store::put_outbox_status(locked.conn(), seq, status));
     return seq;
   }
 

@@ -14,6 +14,7 @@
 #include "core/ledger_ops/ledger_rows_test_support.h"
 #include "core/session/session.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
 
@@ -65,7 +66,7 @@ class LedgerOpsFixture : public ::testing::Test {
     auto locked = store.store_lock();
     const auto seq = store::outbox_insert(locked, e);
     ASSERT_TRUE(seq);
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, *seq));
+    ASSERT_TRUE(store::put_outbox_status(locked.conn(), *seq, status));
   }
 };
 

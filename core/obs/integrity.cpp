@@ -10,6 +10,7 @@
 
 #include "core/obs/event_log.h"
 #include "core/obs/report.h"
+#include "core/store/outbox.h"
 #include "core/store/store.h"
 
 namespace velto::obs {
@@ -62,7 +63,8 @@ Result<json::Value> read_live_outbox_json(sqlite::Connection& conn) {
   auto rows = conn.query_all<std::int64_t, std::string, std::string, std::string, std::string, std::string,
                              std::string, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
                              std::optional<std::string>>(
-      "SELECT seq, id, op_type, idempotency_key, payload, event_at, status, attempts, last_error, depends_on_seq, till_id\n"
+      "SELECT seq, id, op_type, idempotency_key, payload, event_at, " VELTO_OUTBOX_STATUS ",\n"
+      "  attempts, last_error, depends_on_seq, till_id\n"
       "           FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' ORDER BY seq");
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   json::Array items;

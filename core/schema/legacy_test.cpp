@@ -12,6 +12,7 @@
 #include "base/sqlite/transaction.h"
 #include "core/core_test_fixture.h"
 #include "core/schema/migrate.h"
+#include "core/store/outbox.h"
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
@@ -78,7 +79,8 @@ std::string ledger_dump(sqlite::Connection& c) {
   dump_table(c, out, "till_reports", "till_id");
   dump_table(c, out, "sync_streams", "stream");
   dump_table(c, out, "sync_rows", "type, id", "type,id,branch_id,seq,data");
-  dump_table(c, out, "outbox", "seq", "seq,id,op_type,status,depends_on_seq,till_id,entity_type,entity_id");
+  dump_table(c, out, "outbox", "seq",
+             "seq,id,op_type," VELTO_OUTBOX_STATUS ",depends_on_seq,till_id,entity_type,entity_id");
   dump_table(c, out, "kv", "k", "k",
              "k LIKE 'cache:%' OR k LIKE 'till:rec:%' OR k LIKE 'sync:%' OR k IN ('device_config', "
              "'catalog:payment_methods', 'offline_auth_bundle')");
@@ -88,9 +90,13 @@ std::string ledger_dump(sqlite::Connection& c) {
 // The queued commands without their entity stamps.
 std::string queue_text(const std::string& path) {
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only).value();
+  // An older file stores the word "inflight"; this build's, the flag beside "pending".
+  const bool flagged =
+      c.query_one<std::int64_t>("SELECT count(*) FROM pragma_table_info('outbox') WHERE name='inflight'").value() > 0;
   std::string out;
   dump_table(c, out, "outbox", "seq",
-             "seq,id,op_type,idempotency_key,payload,event_at,status,attempts,depends_on_seq,user_id,till_id");
+             std::string("seq,id,op_type,idempotency_key,payload,event_at,") +
+                 (flagged ? VELTO_OUTBOX_STATUS : "status") + ",attempts,depends_on_seq,user_id,till_id");
   return out;
 }
 
@@ -142,6 +148,8 @@ std::string dump_after_steps(const std::string& path, int last_step) {
   ManualClock clock;
   build_store(path, "legacy_v3.sql", 3);
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
+  // The outbox column store_open adds before it migrates, which the steps read items with.
+  EXPECT_TRUE(c.exec("ALTER TABLE outbox ADD COLUMN inflight INTEGER NOT NULL DEFAULT 0"));
   EXPECT_TRUE(store::migrate_outbox_tills_v1(c, clock));
   for (int k = 4; k <= last_step; ++k) {
     auto tx = sqlite::Transaction::begin(c).value();

@@ -7,6 +7,7 @@
 #include "core/staff/staff_drink_record.h"
 #include "core/staff/staff_test_fixture.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_status_test_fixture.h"
 
 namespace velto::staff {
 namespace {
@@ -27,8 +28,9 @@ class StaffDrinkRowsTest : public test::StaffFixture {
                                .idempotency_key = "k" + std::string(id), .payload = "{}", .event_at = "",
                                .entity_type = "record_staff_drink", .entity_id = std::string(id)};
     auto locked = store->store_lock();
-    ASSERT_TRUE(store::outbox_insert(locked, item));
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE entity_id=?2", status, id));
+    const auto seq = store::outbox_insert(locked, item);
+    ASSERT_TRUE(seq);
+    ASSERT_TRUE(store::put_outbox_status(locked.conn(), *seq, status));
   }
   Result<void> apply(std::string_view id, std::optional<std::string_view> raw) {
     auto locked = store->store_lock();

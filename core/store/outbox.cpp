@@ -42,7 +42,7 @@ constexpr std::string_view kUpsert =
     "  payload=excluded.payload,\n"
     "  idempotency_key=excluded.idempotency_key, event_at=excluded.event_at,\n"
     "  status='pending', attempts=0, next_attempt_at=0, last_error=NULL\n"
-    "  WHERE outbox.status IN ('pending','dead') AND outbox.device_id=?14 AND outbox.op_type=excluded.op_type";
+    "  WHERE outbox.status IN ('pending','dead') AND outbox.inflight=0 AND outbox.device_id=?14 AND outbox.op_type=excluded.op_type";
 
 template <class... Extra>
 sqlite::DbResult<std::int64_t> run_insert(sqlite::Connection& conn, std::string_view sql, const NewOutboxEntry& e,
@@ -90,7 +90,7 @@ Result<std::int64_t> outbox_insert(const StoreLock& locked, const NewOutboxEntry
 
 Result<RependResult> outbox_insert_or_repend(const StoreLock& locked, const NewOutboxEntry& entry) {
   auto& conn = locked.conn();
-  auto found = conn.query_optional<std::int64_t, std::string>("SELECT seq, status FROM outbox WHERE id=?1", entry.id);
+  auto found = conn.query_optional<std::int64_t, std::string>("SELECT seq, " VELTO_OUTBOX_STATUS " FROM outbox WHERE id=?1", entry.id);
   if (!found) return fail(sqlite::to_velto_error(found.error()));
   if (!*found) {
     auto seq = outbox_insert(locked, entry);
@@ -121,8 +121,8 @@ Result<void> outbox_upsert(Store& store, const NewOutboxEntry& entry, std::strin
   return done_or_fail(run_insert(locked.conn(), kUpsert, entry, store.now_stamp(), peer_device_id));
 }
 
-constexpr std::string_view kMarkInflight = "UPDATE outbox SET status='inflight' WHERE seq=?1";
-constexpr std::string_view kDefer = "UPDATE outbox SET status='pending', next_attempt_at=?2 WHERE seq=?1";
+constexpr std::string_view kMarkInflight = "UPDATE outbox SET inflight=1 WHERE seq=?1";
+constexpr std::string_view kDefer = "UPDATE outbox SET status='pending', inflight=0, next_attempt_at=?2 WHERE seq=?1";
 
 Result<void> outbox_mark_inflight(Store& store, std::int64_t seq) { return write_one(store, kMarkInflight, seq); }
 
@@ -135,7 +135,7 @@ Result<void> outbox_mark_inflight(const StoreLock& locked, std::span<const std::
   // equals), so a batch of any size reuses one cached statement.
   constexpr std::size_t kSlots = 32;
   static const std::string sql = [] {
-    std::string text = "UPDATE outbox SET status='inflight' WHERE seq IN (";
+    std::string text = "UPDATE outbox SET inflight=1 WHERE seq IN (";
     for (std::size_t i = 1; i <= kSlots; ++i) text += (i == 1 ? "?" : ",?") + std::to_string(i);
     return text + ")";
   }();
@@ -156,13 +156,13 @@ Result<void> outbox_mark_inflight(const StoreLock& locked, std::span<const std::
 }
 
 Result<void> outbox_unmark_inflight(const StoreLock& locked, std::int64_t seq) {
-  return done_or_fail(locked.conn().execute("UPDATE outbox SET status='pending' WHERE seq=?1 AND status='inflight'", seq));
+  return done_or_fail(locked.conn().execute("UPDATE outbox SET inflight=0 WHERE seq=?1 AND inflight=1", seq));
 }
 
 Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const std::optional<std::string>& server_id,
                                std::int64_t synced_at_ms) {
   return done_or_fail(
-      conn.execute("UPDATE outbox SET status='acked', server_id=?2, synced_at=?3 WHERE seq=?1", seq, server_id,
+      conn.execute("UPDATE outbox SET status='acked', inflight=0, server_id=?2, synced_at=?3 WHERE seq=?1", seq, server_id,
                    synced_at_ms));
 }
 
@@ -173,7 +173,7 @@ Result<void> outbox_mark_acked(const StoreLock& locked, std::int64_t seq, const 
 Result<void> outbox_schedule_retry(Store& store, std::int64_t seq, std::string_view error,
                                    std::int64_t next_attempt_at) {
   return write_one(store,
-                   "UPDATE outbox SET status='pending', attempts=attempts+1, last_error=?2, next_attempt_at=?3 "
+                   "UPDATE outbox SET status='pending', inflight=0, attempts=attempts+1, last_error=?2, next_attempt_at=?3 "
                    "WHERE seq=?1",
                    seq, error, next_attempt_at);
 }
@@ -183,7 +183,7 @@ Result<void> outbox_defer(Store& store, std::int64_t seq, std::int64_t next_atte
 }
 
 Result<void> outbox_defer_unanswered(Store& store, std::int64_t seq, std::int64_t next_attempt_at) {
-  return write_one(store, "UPDATE outbox SET status='pending', next_attempt_at=?2, last_error=NULL WHERE seq=?1", seq,
+  return write_one(store, "UPDATE outbox SET status='pending', inflight=0, next_attempt_at=?2, last_error=NULL WHERE seq=?1", seq,
                    next_attempt_at);
 }
 
@@ -192,17 +192,17 @@ Result<void> outbox_defer(const StoreLock& locked, std::int64_t seq, std::int64_
 }
 
 Result<void> outbox_mark_dead(Store& store, std::int64_t seq, std::string_view error) {
-  return write_and_publish(store, "UPDATE outbox SET status='dead', last_error=?2 WHERE seq=?1", seq, error);
+  return write_and_publish(store, "UPDATE outbox SET status='dead', inflight=0, last_error=?2 WHERE seq=?1", seq, error);
 }
 
 Result<void> outbox_mark_refused(Store& store, std::int64_t seq, std::string_view error,
                                  std::string_view refused_cap) {
-  return write_and_publish(store, "UPDATE outbox SET status='dead', last_error=?2, refused_cap=?3 WHERE seq=?1", seq,
+  return write_and_publish(store, "UPDATE outbox SET status='dead', inflight=0, last_error=?2, refused_cap=?3 WHERE seq=?1", seq,
                            error, refused_cap);
 }
 
 Result<std::uint32_t> outbox_requeue_inflight(Store& store) {
-  return write_count(store, "UPDATE outbox SET status='pending' WHERE status='inflight'");
+  return write_count(store, "UPDATE outbox SET inflight=0 WHERE inflight=1");
 }
 
 Result<std::uint32_t> outbox_revive_dead(Store& store) {
@@ -228,7 +228,7 @@ Result<void> outbox_revive_with_payload(Store& store, std::int64_t seq, std::str
 
 Result<std::uint32_t> outbox_release_untried(Store& store) {
   return write_count(store,
-                     "UPDATE outbox SET next_attempt_at=0 WHERE status='pending' AND next_attempt_at>0"
+                     "UPDATE outbox SET next_attempt_at=0 WHERE status='pending' AND inflight=0 AND next_attempt_at>0"
                      " AND (attempts=0 OR last_error IS NULL)");
 }
 

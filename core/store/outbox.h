@@ -38,9 +38,15 @@
 
 namespace velto::store {
 
+// An item's status as read. An item on its way is stored with the status "pending" and a flag of
+// its own (inflight=1), so that sending it moves no entry of the indexes that hold the status; it
+// reads "inflight".
+#define VELTO_OUTBOX_STATUS "CASE WHEN inflight=1 THEN 'inflight' ELSE status END"
+inline constexpr std::string_view OUTBOX_STATUS = VELTO_OUTBOX_STATUS;
+
 // The columns of every read of whole items, in the order of OutboxEntry.
 inline constexpr std::string_view OUTBOX_COLS =
-    "seq,id,op_type,idempotency_key,payload,event_at,status,attempts,last_error,server_id,depends_on_seq,"
+    "seq,id,op_type,idempotency_key,payload,event_at," VELTO_OUTBOX_STATUS ",attempts,last_error,server_id,depends_on_seq,"
     "next_attempt_at,user_id,clock_offset_ms,till_id,device_id,entity_type,entity_id";
 
 // An item as read (columns OUTBOX_COLS).

@@ -100,12 +100,12 @@ Result<std::vector<OutboxEntry>> outbox_due_for_user(Store& store, std::int64_t 
                                                      const std::optional<std::string>& user_id) {
   if (user_id) {
     static const std::string sql = select_items(
-        " FROM outbox WHERE status='pending' AND next_attempt_at<=?1 AND (user_id IS NULL OR user_id=?2) "
+        " FROM outbox WHERE status='pending' AND inflight=0 AND next_attempt_at<=?1 AND (user_id IS NULL OR user_id=?2) "
         "ORDER BY seq ASC");
     return list(store, sql, now_ms, *user_id);
   }
   static const std::string sql =
-      select_items(" FROM outbox WHERE status='pending' AND next_attempt_at<=?1 ORDER BY seq ASC");
+      select_items(" FROM outbox WHERE status='pending' AND inflight=0 AND next_attempt_at<=?1 ORDER BY seq ASC");
   return list(store, sql, now_ms);
 }
 
@@ -118,7 +118,7 @@ Result<std::vector<OutboxEntry>> outbox_due_page(const StoreLock& locked, std::i
   // statement's text differs only with the number of tills left out, so few are ever cached.
   std::string sql = select_items(
       " FROM outbox INDEXED BY outbox_status_seq WHERE status='pending' AND seq>?1 AND seq<=?2 "
-      "AND next_attempt_at<=?3");
+      "AND next_attempt_at<=?3 AND inflight=0");
   if (left_out > 0) {
     sql += " AND (till_id IS NULL OR till_id NOT IN (";
     for (std::size_t i = 0; i < left_out; ++i) {
@@ -156,7 +156,7 @@ Result<bool> outbox_pending_beyond(const StoreLock& locked, std::int64_t after_s
       "SELECT (SELECT till_id FROM outbox WHERE till_id IS NOT NULL ORDER BY till_id LIMIT 1) UNION ALL "
       "SELECT (SELECT till_id FROM outbox WHERE till_id>tills.id ORDER BY till_id LIMIT 1) FROM tills "
       "WHERE tills.id IS NOT NULL) "
-      "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id IS NULL AND status='pending' AND seq>?1 AND seq<=?2) "
+      "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id IS NULL AND status='pending' AND seq>?1 AND seq<=?2 AND inflight=0) "
       "OR EXISTS(SELECT 1 FROM tills WHERE tills.id IS NOT NULL";
   if (!held_tills.empty()) {
     sql += " AND tills.id NOT IN (";
@@ -166,7 +166,7 @@ Result<bool> outbox_pending_beyond(const StoreLock& locked, std::int64_t after_s
     }
     sql += ")";
   }
-  sql += " AND EXISTS(SELECT 1 FROM outbox WHERE till_id=tills.id AND status='pending' AND seq>?1 AND seq<=?2))";
+  sql += " AND EXISTS(SELECT 1 FROM outbox WHERE till_id=tills.id AND status='pending' AND seq>?1 AND seq<=?2 AND inflight=0))";
   auto st = locked.conn().prepare_cached(sql);
   if (!st) return fail(sqlite::to_velto_error(st.error()));
   if (auto b = st->bind_all(after_seq, last_seq); !b) return fail(sqlite::to_velto_error(b.error()));
@@ -244,7 +244,7 @@ Result<std::optional<std::string>> outbox_op_type_of(Store& store, std::string_v
 
 Result<std::optional<std::string>> outbox_status_of(Store& store, std::int64_t seq) {
   auto locked = store.store_lock();
-  auto r = locked.conn().query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", seq);
+  auto r = locked.conn().query_optional<std::string>("SELECT " VELTO_OUTBOX_STATUS " FROM outbox WHERE seq=?1", seq);
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return std::move(*r);
 }
@@ -289,11 +289,26 @@ Result<std::vector<OpenTypeCount>> outbox_open_counts_by_type(Store& store) {
   // A skip over the index from one (status, type) to the next, each pair counted alone. One
   // GROUP BY over the same index costs about three times as much on a queue of 10,000: it reads
   // and compares both columns of every item to find where a group ends.
+  // An item in flight keeps the status "pending" beside its own flag: those few (a batch at
+  // most) are counted by type from their own index and taken off the pending counts.
   static constexpr std::string_view kStatuses[] = {"dead", "inflight", "pending"};
   auto locked = store.store_lock();
   auto& conn = locked.conn();
+  auto flying = conn.query_all<std::string, std::int64_t>(
+      "SELECT op_type, COUNT(*) FROM outbox INDEXED BY outbox_inflight WHERE inflight=1 GROUP BY op_type ORDER BY op_type");
+  if (!flying) return fail(sqlite::to_velto_error(flying.error()));
+  const auto in_flight = [&](const std::string& type) -> std::int64_t {
+    for (const auto& [t, n] : *flying) {
+      if (t == type) return n;
+    }
+    return 0;
+  };
   std::vector<OpenTypeCount> out;
   for (std::string_view status : kStatuses) {
+    if (status == "inflight") {
+      for (const auto& [type, n] : *flying) out.push_back(OpenTypeCount{std::string(status), type, cut_count(n)});
+      continue;
+    }
     std::optional<std::string> type;
     for (bool first = true;; first = false) {
       auto next =
@@ -311,7 +326,8 @@ Result<std::vector<OpenTypeCount>> outbox_open_counts_by_type(Store& store) {
           "SELECT COUNT(*) FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' AND status=?1 AND op_type=?2",
           status, *type);
       if (!n) return fail(sqlite::to_velto_error(n.error()));
-      out.push_back(OpenTypeCount{std::string(status), *type, cut_count(*n)});
+      const std::int64_t waiting = status == "pending" ? *n - in_flight(*type) : *n;
+      if (waiting > 0) out.push_back(OpenTypeCount{std::string(status), *type, cut_count(waiting)});
     }
   }
   return out;
@@ -415,16 +431,17 @@ Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry
   }
   if (!entry.till_id) return false;
   // Waiting or in flight, or a dead opening of the till: one seek on (till_id, status, seq) per
-  // status. With the statuses under an OR, SQLite walks every item the till ever had; as an IN
-  // list, it builds a temporary table of the statuses on every run, which cost more than the
-  // search itself on the drain's path.
+  // status (an item in flight keeps the status "pending"). With the statuses under an OR, SQLite
+  // walks every item the till ever had; as an IN list, it builds a temporary table of the
+  // statuses on every run, which cost more than the search itself on the drain's path. Past the
+  // items in flight, the walk reads the rows of those before the first waiting one: a batch at most.
   auto n = count_on(conn,
                     count_inflight
                         ? "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2) "
-                          "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='inflight' AND seq<?2) "
                           "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
                           "AND op_type IN ('open_till','open_shift'))"
-                        : "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2) "
+                        : "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2 "
+                          "AND inflight=0) "
                           "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
                           "AND op_type IN ('open_till','open_shift'))",
                     *entry.till_id, entry.seq);
@@ -447,12 +464,13 @@ Result<bool> batch_blockers_on(sqlite::Connection& conn, const OutboxEntry& entr
   // them, and any between two of them would have held the later one back, so what is left to
   // find waits between the batch's last item of the till and this one.
   const std::int64_t after = check.batch_last.value_or(-1);
-  auto pending = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq>?3 AND seq<?2)",
+  auto pending = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq>?3 AND seq<?2 "
+                          "AND inflight=0)",
                           *entry.till_id, entry.seq, after);
   if (!pending) return fail(std::move(pending.error()));
   if (*pending > 0) return true;
   if (!check.batch_last && check.any_inflight) {
-    auto inflight = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='inflight' AND seq<?2)",
+    auto inflight = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2 AND inflight=1)",
                              *entry.till_id, entry.seq);
     if (!inflight) return fail(std::move(inflight.error()));
     if (*inflight > 0) return true;
@@ -496,9 +514,10 @@ Result<bool> outbox_till_blockers_in_batch(const StoreLock& locked, const Outbox
 }
 
 Result<BatchOutlook> outbox_batch_outlook(const StoreLock& locked) {
-  // Two seeks: the inflight items' range of (status, seq), and the dead openings' of (status, op_type).
+  // Two seeks: the items in flight (an index of their own), and the dead openings' range of
+  // (status, op_type).
   auto r = locked.conn().query_one<std::int64_t, std::int64_t>(
-      "SELECT EXISTS(SELECT 1 FROM outbox INDEXED BY outbox_status_seq WHERE status='inflight'), "
+      "SELECT EXISTS(SELECT 1 FROM outbox INDEXED BY outbox_inflight WHERE inflight=1), "
       "EXISTS(SELECT 1 FROM outbox INDEXED BY outbox_open_by_type WHERE status<>'acked' AND status='dead' "
       "AND op_type IN ('open_till','open_shift'))");
   if (!r) return fail(sqlite::to_velto_error(r.error()));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/store/outbox_status_test_fixture.h"
 #include "testing/manual_clock.h"
 
 namespace velto::store {
@@ -38,8 +39,8 @@ class OutboxQueriesTest : public ::testing::Test {
     e.user_id = std::move(user_id);
     auto locked = store->store_lock();
     const std::int64_t seq = outbox_insert(locked, e).value();
-    EXPECT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2, next_attempt_at=?3 WHERE seq=?1", seq, status,
-                                      next_attempt_at));
+    EXPECT_TRUE(put_outbox_status(locked.conn(), seq, status));
+    EXPECT_TRUE(locked.conn().execute("UPDATE outbox SET next_attempt_at=?2 WHERE seq=?1", seq, next_attempt_at));
     return seq;
   }
   // outbox_blocked_by_dead_count answers what the list says: its length, and whether a listed
@@ -408,7 +409,7 @@ TEST_F(OutboxQueriesTest, OpenCountsByTypeFollowEachItemAsItMoves) {
   ASSERT_TRUE(outbox_mark_dead(*store, sale, "refused"));
   {
     auto locked = store->store_lock();
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status='acked' WHERE seq=?1", sent));
+    ASSERT_TRUE(put_outbox_status(locked.conn(), sent, "acked"));
   }
   EXPECT_EQ(outbox_open_counts_by_type(*store).value(), (Counts{{"dead", "create_order", 1},
                                                                 {"dead", "void_order", 1},

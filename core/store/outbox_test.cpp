@@ -8,6 +8,7 @@
 
 #include "base/sqlite/transaction.h"
 #include "core/store/op_views.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "testing/manual_clock.h"
 
 namespace velto::store {
@@ -45,13 +46,13 @@ class OutboxTest : public ::testing::Test {
   // Puts the item straight into a status, as earlier passes of the drain would have.
   void force(std::int64_t seq, std::string_view status) {
     auto locked = store->store_lock();
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2, synced_at=CASE WHEN ?2='acked' THEN 1 END "
-                                      "WHERE seq=?1",
-                                      seq, status));
+    ASSERT_TRUE(put_outbox_status(locked.conn(), seq, status));
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET synced_at=CASE WHEN ?2='acked' THEN 1 END WHERE seq=?1", seq,
+                                      status));
   }
   std::optional<std::string> status_of(std::int64_t seq) {
     auto locked = store->store_lock();
-    return locked.conn().query_optional<std::string>("SELECT status FROM outbox WHERE seq=?1", seq).value();
+    return locked.conn().query_optional<std::string>("SELECT " VELTO_OUTBOX_STATUS " FROM outbox WHERE seq=?1", seq).value();
   }
   // Columns the status changes touch, as one comparable row.
   using Row = std::tuple<std::string, std::int64_t, std::optional<std::string>, std::int64_t,

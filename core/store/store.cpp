@@ -137,6 +137,7 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
     "ALTER TABLE outbox ADD COLUMN entity_type TEXT",
     "ALTER TABLE outbox ADD COLUMN entity_id TEXT",
     "ALTER TABLE outbox ADD COLUMN refused_cap TEXT",
+    "ALTER TABLE outbox ADD COLUMN inflight INTEGER NOT NULL DEFAULT 0",
 };
 
 // kv_writes holds a random tag for each "catalog:" entry, new at every write of it, insert, update
@@ -164,6 +165,14 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
 // The term is one comparison: every write that changes an item's status evaluates it twice, and
 // the IN list of three statuses the first form of this index (outbox_open_type) had made SQLite
 // build a temporary table for each of those writes, a quarter of the drain's work.
+//
+// An item whose request is on its way keeps the status "pending" and is flagged apart (inflight=1,
+// read as the status "inflight": OUTBOX_COLS), so that sending a batch rewrites each row but none
+// of the four indexes that hold the status; outbox_inflight holds the few flagged (a batch at
+// most). Every write of another status clears the flag. Rows an earlier build left "inflight"
+// are flagged on opening (before any migration step reads the queue). (A trigger that stored the
+// word as the flag, for any writer that still wrote it, cost a third of the acknowledgement's
+// write on every change of a status: the writers set the flag themselves.)
 constexpr std::string_view kSecondBatch = R"sql(
 CREATE INDEX IF NOT EXISTS outbox_till_seq ON outbox(till_id, status, seq);
 CREATE INDEX IF NOT EXISTS outbox_entity ON outbox(entity_type, entity_id, status);
@@ -171,6 +180,8 @@ DROP INDEX IF EXISTS outbox_depends;
 CREATE INDEX IF NOT EXISTS outbox_depends_till ON outbox(depends_on_seq, till_id) WHERE depends_on_seq IS NOT NULL;
 DROP INDEX IF EXISTS outbox_open_type;
 CREATE INDEX IF NOT EXISTS outbox_open_by_type ON outbox(status, op_type) WHERE status<>'acked';
+CREATE INDEX IF NOT EXISTS outbox_inflight ON outbox(seq) WHERE inflight=1;
+UPDATE outbox SET status='pending', inflight=1 WHERE status='inflight';
 CREATE TABLE IF NOT EXISTS sync_rows (
   type TEXT NOT NULL,
   id TEXT NOT NULL,

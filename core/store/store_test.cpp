@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/json/json.h"
@@ -22,6 +23,7 @@
 #include "core/ledger/retention.h"
 #include "core/ledger/server_till.h"
 #include "core/store/kv.h"
+#include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "testing/manual_clock.h"
 #include "testing/process_threads.h"
@@ -86,7 +88,7 @@ TEST(StoreOpenTest, NewFileIsPrivateTunedAndAtTheCurrentVersion) {
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA journal_size_limit").value(), 4194304);
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA cache_size").value(), -64 * 1024);  // KiB
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA user_version").value(), schema::kLedgerSchemaVersion);
-  EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM pragma_table_info('outbox')").value(), 22);
+  EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM pragma_table_info('outbox')").value(), 23);
 }
 
 TEST(StoreOpenTest, EmptyPathIsAFullStoreInMemoryAndReopeningChangesNothing) {
@@ -195,6 +197,61 @@ TEST(StoreOpenTest, TheDependencyIndexOfAnEarlierBuildIsReplaced) {
   EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends'"), 0);
   EXPECT_EQ(count(*store, "SELECT count(*) FROM sqlite_master WHERE name='outbox_depends_till'"), 1);
   EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), BlockedByDead{});
+}
+
+// An item on its way keeps the status "pending" beside its own flag: the batch's mark rewrites the
+// rows and the small index of flagged items, none of the indexes that hold the status. A file an
+// earlier build left with the word "inflight" stored opens with those items flagged: they read
+// "inflight" until requeued, and any other status written ends the flight.
+TEST(StoreOpenTest, AnItemOnItsWayIsFlaggedBesideItsStatus) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  const auto index_writes_of = [](Store& store, const char* sql) {
+    auto locked = store.store_lock();
+    const auto program = locked.conn().query_all<std::int64_t, std::string>(std::string("EXPLAIN ") + sql).value();
+    return std::ranges::count_if(program, [](const auto& op) { return std::get<1>(op) == "IdxInsert"; });
+  };
+  const auto stored = [](Store& store, std::int64_t seq) {
+    auto locked = store.store_lock();
+    return locked.conn()
+        .query_one<std::string, std::int64_t>("SELECT status, inflight FROM outbox WHERE seq=?1", seq)
+        .value();
+  };
+  const auto queue = [](Store& store, const char* id) {
+    NewOutboxEntry e;
+    e.id = id;
+    e.op_type = "create_order";
+    e.idempotency_key = id;
+    e.payload = "{}";
+    e.event_at = "2026-03-01T10:00:00Z";
+    e.till_id = "T1";
+    auto locked = store.store_lock();
+    return outbox_insert(locked, e).value();
+  };
+  std::int64_t sent = 0;
+  std::int64_t refused = 0;
+  {
+    auto store = open_ok(path, clock);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(index_writes_of(*store, "UPDATE outbox SET inflight=1 WHERE seq=?1"), 1);  // outbox_inflight
+    sent = queue(*store, "sent");
+    refused = queue(*store, "refused");
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().exec("DROP INDEX outbox_inflight; UPDATE outbox SET status='inflight'"));
+  }
+  auto store = open_ok(path, clock);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(stored(*store, sent), std::make_tuple(std::string("pending"), std::int64_t{1}));
+  EXPECT_EQ(outbox_status_of(*store, sent).value(), "inflight");
+  EXPECT_EQ(outbox_open_counts_by_type(*store).value(), (std::vector<OpenTypeCount>{{"inflight", "create_order", 2}}));
+
+  ASSERT_TRUE(outbox_mark_dead(*store, refused, "refused"));
+  EXPECT_EQ(stored(*store, refused), std::make_tuple(std::string("dead"), std::int64_t{0}));
+  EXPECT_EQ(outbox_requeue_inflight(*store).value(), 1u);
+  EXPECT_EQ(outbox_status_of(*store, sent).value(), "pending");
+  EXPECT_EQ(outbox_open_counts_by_type(*store).value(),
+            (std::vector<OpenTypeCount>{{"dead", "create_order", 1}, {"pending", "create_order", 1}}));
 }
 
 // An opening skips the schema's statements only where the store says the same statements made its

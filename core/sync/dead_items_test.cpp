@@ -8,6 +8,7 @@
 #include "core/schema/migrate.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "testing/manual_clock.h"
 
 namespace velto::sync::dead_items_test {
@@ -27,7 +28,7 @@ class DeadItemsTest : public ::testing::Test {
                             .entity_id = kSale};
     auto seq = store::outbox_enqueue(*store, e).value();
     auto locked = store->store_lock();
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2 WHERE seq=?1", seq, status));
+    ASSERT_TRUE(store::put_outbox_status(locked.conn(), seq, status));
   }
   void write_order(const std::string& status, ledger::LedgerWriteOrigin origin,
                    std::optional<json::Value> server = std::nullopt) {

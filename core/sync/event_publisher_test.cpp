@@ -17,6 +17,7 @@
 #include "core/core_test_fixture.h"
 #include "core/lan/lan_send.h"
 #include "core/session/session.h"
+#include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
@@ -145,7 +146,7 @@ class EventPublisherTest : public ::testing::Test {
   }
   std::string status(const std::string& id) {
     auto locked = core->store().store_lock();
-    return locked.conn().query_one<std::string>("SELECT status FROM outbox WHERE id=?1", id).value();
+    return locked.conn().query_one<std::string>("SELECT " VELTO_OUTBOX_STATUS " FROM outbox WHERE id=?1", id).value();
   }
   void publish(std::vector<std::string> ids) {
     velto::publish_events(*core, std::move(ids));

@@ -5,6 +5,7 @@
 #include "core/core_test_fixture.h"
 #include "core/obs/event_log.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "core/store/store.h"
 #include "core/sync/sync_status.h"
 #include "testing/manual_clock.h"
@@ -23,8 +24,9 @@ class QueueViewsTest : public velto::test::CoreFixture {
     store::NewOutboxEntry e{id, op_type, id, "{}", "2024-07-15T08:00:00+00:00", {}, {}, {}, till, {}, {}, {}};
     auto locked = core->store().store_lock();
     const std::int64_t seq = store::outbox_insert(locked, e).value();
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?2, last_error=?3, attempts=?4 WHERE seq=?1", seq,
-                                      status, error, error ? 3 : 0));
+    ASSERT_TRUE(store::put_outbox_status(locked.conn(), seq, status));
+    ASSERT_TRUE(
+        locked.conn().execute("UPDATE outbox SET last_error=?2, attempts=?3 WHERE seq=?1", seq, error, error ? 3 : 0));
   }
 };
 

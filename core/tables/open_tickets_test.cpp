@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "base/json/reader.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "core/tables/tables_test_fixture.h"
 
 namespace velto::tables {
@@ -175,7 +176,7 @@ class QueuedLineVoidsTest : public test::TablesFixture {
     auto locked = store->store_lock();
     const auto seq = store::outbox_insert(locked, e);
     ASSERT_TRUE(seq);
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, *seq));
+    ASSERT_TRUE(store::put_outbox_status(locked.conn(), *seq, status));
   }
   static std::string void_of(std::string_view line) {
     return R"({"item_id":")" + std::string(line) + R"(","request":{},"ticket_id":"71c4e700-0000-4000-8000-00000000000a"})";

@@ -7,6 +7,7 @@
 #include "core/obs/reporter.h"
 #include "core/session/session.h"
 #include "core/store/outbox.h"
+#include "core/store/outbox_status_test_fixture.h"
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
@@ -162,7 +163,7 @@ class ParityCheckTest : public ::testing::Test {
     e.till_id = std::string(kTill);
     auto locked = core->store().store_lock();
     const auto seq = store::outbox_insert(locked, e).value();
-    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status=?1 WHERE seq=?2", status, seq));
+    ASSERT_TRUE(store::put_outbox_status(locked.conn(), seq, status));
   }
 
   void sign_in(bool online) {
