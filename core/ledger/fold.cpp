@@ -137,7 +137,7 @@ Result<void> till_open_fold(LedgerConn db, std::string_view key, const std::opti
 
 Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
                                   const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods,
-                                  AckSeq& ack);
+                                  AckSeq& ack, std::string_view answer_text = {});
 
 Result<void> till_close_fold(LedgerConn db, const json::Value& answer, AckSeq& ack) {
   const json::Value* till = answer.find("till");
@@ -187,9 +187,10 @@ Result<void> customer_update(LedgerConn db, std::string_view key, const json::Va
 }
 
 // The command-specific branch; false when the entry goes to the default branch.
+// `answer_text`: the text the answer was parsed from, when the caller has it.
 Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const json::Value& answer,
-                         std::span<const menu::CachedPaymentMethod> methods, std::vector<std::string>& views,
-                         AckSeq& ack) {
+                         std::string_view answer_text, std::span<const menu::CachedPaymentMethod> methods,
+                         std::vector<std::string>& views, AckSeq& ack) {
   const std::string& op = entry.op_type;
   const auto answer_id = json_text(answer, "id");
   const std::optional<std::string_view> entity_id =
@@ -198,7 +199,7 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   if (op == store::op::create_order && answer_id) {
     const std::string key(entity_id.value_or(entry.id));
     auto r = fold_unless_delivered(db, kOrder, key,
-                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack); });
+                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack, answer_text); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills});
     return true;
@@ -213,7 +214,7 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
     if (key) {
       auto row = ledger_get(db, kOrder, *key);
       if (!row) return fail(std::move(row.error()));
-      if (auto r = fold_order_answer_on(db, *key, *row, answer, methods, ack); !r) return fail(std::move(r.error()));
+      if (auto r = fold_order_answer_on(db, *key, *row, answer, methods, ack, answer_text); !r) return fail(std::move(r.error()));
     }
     append(views, {store::view::orders, store::view::tills});
     return true;
@@ -221,7 +222,7 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   if (op == store::op::settle_open_ticket && answer_id) {
     const std::string key(entity_id.value_or(json_text(answer, "open_ticket_id").value_or(*answer_id)));
     auto r = fold_unless_delivered(db, kOrder, key,
-                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack); });
+                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack, answer_text); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills, store::view::open_tickets});
     return true;
@@ -282,13 +283,17 @@ json::Value merge_answer_fields(const json::Value* stored, const json::Value& an
   return merged;
 }
 
-Result<void> order_details_put(LedgerConn db, std::string_view order_id, const json::Value& order) {
+Result<void> order_details_put_text(LedgerConn db, std::string_view order_id, std::string_view order_text) {
   auto r = db.conn.execute(
       "INSERT INTO order_details(order_id, raw, fetched_at) VALUES(?1, ?2, ?3)\n"
       "         ON CONFLICT(order_id) DO UPDATE SET raw=excluded.raw, fetched_at=excluded.fetched_at",
-      order_id, json::to_string(order), db.now_ms());
+      order_id, order_text, db.now_ms());
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
+}
+
+Result<void> order_details_put(LedgerConn db, std::string_view order_id, const json::Value& order) {
+  return order_details_put_text(db, order_id, json::to_string(order));
 }
 
 Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::Value& answer,
@@ -303,7 +308,7 @@ namespace {
 
 Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
                                   const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods,
-                                  AckSeq& ack) {
+                                  AckSeq& ack, std::string_view answer_text) {
   const json::Value* stored = stored_record(row);
   json::Value merged = merge_answer_fields(stored, answer);
   merged.set("idempotency_key", json::Value(key));
@@ -358,7 +363,10 @@ Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std
   if (auto id = json_text(answer, "id")) {
     const json::Value* items = answer.find("items");
     if (items != nullptr && items->is_array()) {
-      if (auto r = order_details_put(db, *id, answer); !r) return r;
+      // The service's own text when the caller kept it (the answer was parsed from it): readers
+      // parse it as they would the answer written again, which it need not be.
+      auto r = answer_text.empty() ? order_details_put(db, *id, answer) : order_details_put_text(db, *id, answer_text);
+      if (!r) return r;
     }
   }
   auto written = write_acked(db, kOrder, key, merged, ack, !row);
@@ -381,11 +389,11 @@ Result<void> ack_seq_after(LedgerConn db, const store::OutboxEntry& entry, const
 Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
                                                std::span<const menu::CachedPaymentMethod> methods,
-                                               std::int64_t ack_seq) {
+                                               std::int64_t ack_seq, std::string_view answer_text) {
   std::vector<std::string> views{std::string(store::view::outbox)};
   AckSeq ack{ack_seq, entry.entity_type, entry.entity_id};
   if (answer) {
-    auto handled = fold_branch(db, entry, *answer, methods, views, ack);
+    auto handled = fold_branch(db, entry, *answer, answer_text, methods, views, ack);
     if (!handled) return fail(std::move(handled.error()));
     if (*handled) {
       if (auto r = ack_seq_after(db, entry, ack); !r) return fail(std::move(r.error()));
