@@ -47,6 +47,23 @@ bool positive_integer(const json::Value* v) {
 
 bool absent_or_null(const json::Value* v) { return v == nullptr || v->is_null(); }
 
+// Whether no object in `v` was given a key twice (written again, only the last would be kept).
+bool keys_unique(const json::Value& v) {
+  if (const json::Object* o = v.as_object()) {
+    if (o->text_size() != o->size()) return false;
+    for (const auto& [key, member] : *o) {
+      if (!keys_unique(member)) return false;
+    }
+    return true;
+  }
+  if (const json::Array* a = v.as_array()) {
+    for (const json::Value& item : *a) {
+      if (!keys_unique(item)) return false;
+    }
+  }
+  return true;
+}
+
 // The version the feed delivered for the row, when it has (srv_seq > 0): the copy held aside for
 // queued intent, else the record itself when the server wrote it.
 std::optional<json::Value> delivered_version(const std::optional<LedgerRow>& row) {
@@ -276,11 +293,27 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
 
 json::Value merge_answer_fields(const json::Value* stored, const json::Value& answer) {
   if (stored != nullptr && !stored->is_object()) return *stored;
-  json::Value merged = stored != nullptr ? *stored : json::Value(json::Object());
-  if (const json::Object* fields = answer.as_object()) {
-    for (const auto& [k, v] : *fields) merged.set(k, v);
+  const json::Object* fields = answer.as_object();
+  if (fields == nullptr || fields->empty()) return stored != nullptr ? *stored : json::Value(json::Object());
+  // Both objects hold their members in key order: one walk of the two makes the merged members
+  // in order (an answer's field over the stored one of the same key), each copied once, where
+  // setting the fields one by one moved the members after each new key. As after a set, the
+  // merged object keeps no text order of its own.
+  static const json::Object kNone;
+  const json::Object& kept = stored != nullptr ? *stored->as_object() : kNone;
+  std::vector<json::Object::Member> members;
+  members.reserve(kept.size() + fields->size());
+  auto k = kept.begin();
+  auto f = fields->begin();
+  while (k != kept.end() || f != fields->end()) {
+    if (f == fields->end() || (k != kept.end() && std::string_view(k->first) < std::string_view(f->first))) {
+      members.push_back(*k++);
+      continue;
+    }
+    if (k != kept.end() && k->first == f->first) ++k;
+    members.push_back(*f++);
   }
-  return merged;
+  return json::Value(json::Object::from_members(std::move(members)));
 }
 
 Result<void> order_details_put_text(LedgerConn db, std::string_view order_id, std::string_view order_text) {
@@ -363,9 +396,10 @@ Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std
   if (auto id = json_text(answer, "id")) {
     const json::Value* items = answer.find("items");
     if (items != nullptr && items->is_array()) {
-      // The service's own text when the caller kept it (the answer was parsed from it): readers
-      // parse it as they would the answer written again, which it need not be.
-      auto r = answer_text.empty() ? order_details_put(db, *id, answer) : order_details_put_text(db, *id, answer_text);
+      // The service's own text when the caller kept it (the answer was parsed from it) and it
+      // gives no key twice: readers then parse it as they would the answer written again.
+      auto r = !answer_text.empty() && keys_unique(answer) ? order_details_put_text(db, *id, answer_text)
+                                                          : order_details_put(db, *id, answer);
       if (!r) return r;
     }
   }
