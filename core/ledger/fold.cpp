@@ -229,7 +229,8 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
       key = std::move(**found);  // a failing or empty look-up folds nothing
     }
     if (key) {
-      auto row = ledger_get(db, kOrder, *key);
+      // The merge reads the stored record alone, not the server's copy held aside.
+      auto row = ledger_get_record(db, kOrder, *key);
       if (!row) return fail(std::move(row.error()));
       if (auto r = fold_order_answer_on(db, *key, *row, answer, methods, ack, answer_text); !r) return fail(std::move(r.error()));
     }
