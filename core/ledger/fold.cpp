@@ -47,6 +47,43 @@ bool positive_integer(const json::Value* v) {
 
 bool absent_or_null(const json::Value* v) { return v == nullptr || v->is_null(); }
 
+// The members of `kept` (none: no object), with those of `fields` over them and then `last`
+// (in key order, each key once) over both, as one object: what setting each field and then each
+// of `last` on a copy of `kept` gives, without its text order. All hold their members in key
+// order, so one walk of the three makes the members in order, each copied once (`last` moved),
+// where setting them one by one moved the members after each new key.
+json::Value merge_fields(const json::Object* kept, const json::Object* fields, std::span<json::Object::Member> last) {
+  static const json::Object kNone;
+  const json::Object& k_obj = kept != nullptr ? *kept : kNone;
+  const json::Object& f_obj = fields != nullptr ? *fields : kNone;
+  std::vector<json::Object::Member> members;
+  members.reserve(k_obj.size() + f_obj.size() + last.size());
+  auto k = k_obj.begin();
+  auto f = f_obj.begin();
+  auto l = last.begin();
+  while (k != k_obj.end() || f != f_obj.end() || l != last.end()) {
+    // The least key of the three heads; the last of them in precedence gives its value.
+    const std::string* least = nullptr;
+    if (k != k_obj.end()) least = &k->first;
+    if (f != f_obj.end() && (least == nullptr || f->first < *least)) least = &f->first;
+    if (l != last.end() && (least == nullptr || l->first < *least)) least = &l->first;
+    const bool at_k = k != k_obj.end() && k->first == *least;
+    const bool at_f = f != f_obj.end() && f->first == *least;
+    const bool at_l = l != last.end() && l->first == *least;
+    if (at_l) {
+      members.push_back(std::move(*l));
+    } else if (at_f) {
+      members.push_back(*f);
+    } else {
+      members.push_back(*k);
+    }
+    if (at_k) ++k;
+    if (at_f) ++f;
+    if (at_l) ++l;
+  }
+  return json::Value(json::Object::from_members(std::move(members)));
+}
+
 // Whether no object in `v` was given a key twice (written again, only the last would be kept).
 bool keys_unique(const json::Value& v) {
   if (const json::Object* o = v.as_object()) {
@@ -296,25 +333,7 @@ json::Value merge_answer_fields(const json::Value* stored, const json::Value& an
   if (stored != nullptr && !stored->is_object()) return *stored;
   const json::Object* fields = answer.as_object();
   if (fields == nullptr || fields->empty()) return stored != nullptr ? *stored : json::Value(json::Object());
-  // Both objects hold their members in key order: one walk of the two makes the merged members
-  // in order (an answer's field over the stored one of the same key), each copied once, where
-  // setting the fields one by one moved the members after each new key. As after a set, the
-  // merged object keeps no text order of its own.
-  static const json::Object kNone;
-  const json::Object& kept = stored != nullptr ? *stored->as_object() : kNone;
-  std::vector<json::Object::Member> members;
-  members.reserve(kept.size() + fields->size());
-  auto k = kept.begin();
-  auto f = fields->begin();
-  while (k != kept.end() || f != fields->end()) {
-    if (f == fields->end() || (k != kept.end() && std::string_view(k->first) < std::string_view(f->first))) {
-      members.push_back(*k++);
-      continue;
-    }
-    if (k != kept.end() && k->first == f->first) ++k;
-    members.push_back(*f++);
-  }
-  return json::Value(json::Object::from_members(std::move(members)));
+  return merge_fields(stored != nullptr ? stored->as_object() : nullptr, fields, {});
 }
 
 Result<void> order_details_put_text(LedgerConn db, std::string_view order_id, std::string_view order_text) {
@@ -344,8 +363,6 @@ Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std
                                   const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods,
                                   AckSeq& ack, std::string_view answer_text) {
   const json::Value* stored = stored_record(row);
-  json::Value merged = merge_answer_fields(stored, answer);
-  merged.set("idempotency_key", json::Value(key));
 
   // Legs: an open cash flag takes the stored leg's at the same position and method, else the
   // cached method's, else whether the method is exactly "cash".
@@ -372,7 +389,16 @@ Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std
     }
     legs.push_back(std::move(leg));
   }
-  merged.set("payment_legs", json::Value(std::move(legs)));
+  // The answer's fields over the stored record, then the key as "idempotency_key" and the legs.
+  json::Value merged;
+  if (stored == nullptr || stored->is_object()) {
+    json::Object::Member last[] = {{"idempotency_key", json::Value(key)}, {"payment_legs", json::Value(std::move(legs))}};
+    merged = merge_fields(stored != nullptr ? stored->as_object() : nullptr, answer.as_object(), last);
+  } else {
+    merged = merge_answer_fields(stored, answer);
+    merged.set("idempotency_key", json::Value(key));
+    merged.set("payment_legs", json::Value(std::move(legs)));
+  }
 
   // Tip cash flag, only for a tip above zero.
   if (absent_or_null(merged.find("tip_is_cash")) && positive_integer(merged.find("tip_amount"))) {
