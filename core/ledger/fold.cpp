@@ -47,6 +47,60 @@ bool positive_integer(const json::Value* v) {
 
 bool absent_or_null(const json::Value* v) { return v == nullptr || v->is_null(); }
 
+// The members of `kept` (none: no object), with those of `fields` over them and then `last`
+// (in key order, each key once) over both, as one object: what setting each field and then each
+// of `last` on a copy of `kept` gives, without its text order. All hold their members in key
+// order, so one walk of the three makes the members in order, each copied once (`last` moved),
+// where setting them one by one moved the members after each new key.
+json::Value merge_fields(const json::Object* kept, const json::Object* fields, std::span<json::Object::Member> last) {
+  static const json::Object kNone;
+  const json::Object& k_obj = kept != nullptr ? *kept : kNone;
+  const json::Object& f_obj = fields != nullptr ? *fields : kNone;
+  std::vector<json::Object::Member> members;
+  members.reserve(k_obj.size() + f_obj.size() + last.size());
+  auto k = k_obj.begin();
+  auto f = f_obj.begin();
+  auto l = last.begin();
+  while (k != k_obj.end() || f != f_obj.end() || l != last.end()) {
+    // The least key of the three heads; the last of them in precedence gives its value.
+    const std::string* least = nullptr;
+    if (k != k_obj.end()) least = &k->first;
+    if (f != f_obj.end() && (least == nullptr || f->first < *least)) least = &f->first;
+    if (l != last.end() && (least == nullptr || l->first < *least)) least = &l->first;
+    const bool at_k = k != k_obj.end() && k->first == *least;
+    const bool at_f = f != f_obj.end() && f->first == *least;
+    const bool at_l = l != last.end() && l->first == *least;
+    if (at_l) {
+      members.push_back(std::move(*l));
+    } else if (at_f) {
+      members.push_back(*f);
+    } else {
+      members.push_back(*k);
+    }
+    if (at_k) ++k;
+    if (at_f) ++f;
+    if (at_l) ++l;
+  }
+  return json::Value(json::Object::from_members(std::move(members)));
+}
+
+// Whether no object in `v` was given a key twice (written again, only the last would be kept).
+bool keys_unique(const json::Value& v) {
+  if (const json::Object* o = v.as_object()) {
+    if (o->text_size() != o->size()) return false;
+    for (const auto& [key, member] : *o) {
+      if (!keys_unique(member)) return false;
+    }
+    return true;
+  }
+  if (const json::Array* a = v.as_array()) {
+    for (const json::Value& item : *a) {
+      if (!keys_unique(item)) return false;
+    }
+  }
+  return true;
+}
+
 // The version the feed delivered for the row, when it has (srv_seq > 0): the copy held aside for
 // queued intent, else the record itself when the server wrote it.
 std::optional<json::Value> delivered_version(const std::optional<LedgerRow>& row) {
@@ -137,7 +191,7 @@ Result<void> till_open_fold(LedgerConn db, std::string_view key, const std::opti
 
 Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
                                   const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods,
-                                  AckSeq& ack);
+                                  AckSeq& ack, std::string_view answer_text = {});
 
 Result<void> till_close_fold(LedgerConn db, const json::Value& answer, AckSeq& ack) {
   const json::Value* till = answer.find("till");
@@ -187,9 +241,10 @@ Result<void> customer_update(LedgerConn db, std::string_view key, const json::Va
 }
 
 // The command-specific branch; false when the entry goes to the default branch.
+// `answer_text`: the text the answer was parsed from, when the caller has it.
 Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const json::Value& answer,
-                         std::span<const menu::CachedPaymentMethod> methods, std::vector<std::string>& views,
-                         AckSeq& ack) {
+                         std::string_view answer_text, std::span<const menu::CachedPaymentMethod> methods,
+                         std::vector<std::string>& views, AckSeq& ack) {
   const std::string& op = entry.op_type;
   const auto answer_id = json_text(answer, "id");
   const std::optional<std::string_view> entity_id =
@@ -198,7 +253,7 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   if (op == store::op::create_order && answer_id) {
     const std::string key(entity_id.value_or(entry.id));
     auto r = fold_unless_delivered(db, kOrder, key,
-                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack); });
+                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack, answer_text); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills});
     return true;
@@ -211,9 +266,10 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
       key = std::move(**found);  // a failing or empty look-up folds nothing
     }
     if (key) {
-      auto row = ledger_get(db, kOrder, *key);
+      // The merge reads the stored record alone, not the server's copy held aside.
+      auto row = ledger_get_record(db, kOrder, *key);
       if (!row) return fail(std::move(row.error()));
-      if (auto r = fold_order_answer_on(db, *key, *row, answer, methods, ack); !r) return fail(std::move(r.error()));
+      if (auto r = fold_order_answer_on(db, *key, *row, answer, methods, ack, answer_text); !r) return fail(std::move(r.error()));
     }
     append(views, {store::view::orders, store::view::tills});
     return true;
@@ -221,7 +277,7 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
   if (op == store::op::settle_open_ticket && answer_id) {
     const std::string key(entity_id.value_or(json_text(answer, "open_ticket_id").value_or(*answer_id)));
     auto r = fold_unless_delivered(db, kOrder, key,
-                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack); });
+                                   [&](const auto& row) { return fold_order_answer_on(db, key, row, answer, methods, ack, answer_text); });
     if (!r) return fail(std::move(r.error()));
     append(views, {store::view::orders, store::view::tills, store::view::open_tickets});
     return true;
@@ -275,20 +331,22 @@ Result<bool> fold_branch(LedgerConn db, const store::OutboxEntry& entry, const j
 
 json::Value merge_answer_fields(const json::Value* stored, const json::Value& answer) {
   if (stored != nullptr && !stored->is_object()) return *stored;
-  json::Value merged = stored != nullptr ? *stored : json::Value(json::Object());
-  if (const json::Object* fields = answer.as_object()) {
-    for (const auto& [k, v] : *fields) merged.set(k, v);
-  }
-  return merged;
+  const json::Object* fields = answer.as_object();
+  if (fields == nullptr || fields->empty()) return stored != nullptr ? *stored : json::Value(json::Object());
+  return merge_fields(stored != nullptr ? stored->as_object() : nullptr, fields, {});
 }
 
-Result<void> order_details_put(LedgerConn db, std::string_view order_id, const json::Value& order) {
+Result<void> order_details_put_text(LedgerConn db, std::string_view order_id, std::string_view order_text) {
   auto r = db.conn.execute(
       "INSERT INTO order_details(order_id, raw, fetched_at) VALUES(?1, ?2, ?3)\n"
       "         ON CONFLICT(order_id) DO UPDATE SET raw=excluded.raw, fetched_at=excluded.fetched_at",
-      order_id, json::to_string(order), db.now_ms());
+      order_id, order_text, db.now_ms());
   if (!r) return fail(sqlite::to_velto_error(r.error()));
   return {};
+}
+
+Result<void> order_details_put(LedgerConn db, std::string_view order_id, const json::Value& order) {
+  return order_details_put_text(db, order_id, json::to_string(order));
 }
 
 Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::Value& answer,
@@ -303,10 +361,8 @@ namespace {
 
 Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std::optional<LedgerRow>& row,
                                   const json::Value& answer, std::span<const menu::CachedPaymentMethod> methods,
-                                  AckSeq& ack) {
+                                  AckSeq& ack, std::string_view answer_text) {
   const json::Value* stored = stored_record(row);
-  json::Value merged = merge_answer_fields(stored, answer);
-  merged.set("idempotency_key", json::Value(key));
 
   // Legs: an open cash flag takes the stored leg's at the same position and method, else the
   // cached method's, else whether the method is exactly "cash".
@@ -333,7 +389,16 @@ Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std
     }
     legs.push_back(std::move(leg));
   }
-  merged.set("payment_legs", json::Value(std::move(legs)));
+  // The answer's fields over the stored record, then the key as "idempotency_key" and the legs.
+  json::Value merged;
+  if (stored == nullptr || stored->is_object()) {
+    json::Object::Member last[] = {{"idempotency_key", json::Value(key)}, {"payment_legs", json::Value(std::move(legs))}};
+    merged = merge_fields(stored != nullptr ? stored->as_object() : nullptr, answer.as_object(), last);
+  } else {
+    merged = merge_answer_fields(stored, answer);
+    merged.set("idempotency_key", json::Value(key));
+    merged.set("payment_legs", json::Value(std::move(legs)));
+  }
 
   // Tip cash flag, only for a tip above zero.
   if (absent_or_null(merged.find("tip_is_cash")) && positive_integer(merged.find("tip_amount"))) {
@@ -358,7 +423,11 @@ Result<void> fold_order_answer_on(LedgerConn db, std::string_view key, const std
   if (auto id = json_text(answer, "id")) {
     const json::Value* items = answer.find("items");
     if (items != nullptr && items->is_array()) {
-      if (auto r = order_details_put(db, *id, answer); !r) return r;
+      // The service's own text when the caller kept it (the answer was parsed from it) and it
+      // gives no key twice: readers then parse it as they would the answer written again.
+      auto r = !answer_text.empty() && keys_unique(answer) ? order_details_put_text(db, *id, answer_text)
+                                                          : order_details_put(db, *id, answer);
+      if (!r) return r;
     }
   }
   auto written = write_acked(db, kOrder, key, merged, ack, !row);
@@ -381,11 +450,11 @@ Result<void> ack_seq_after(LedgerConn db, const store::OutboxEntry& entry, const
 Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
                                                std::span<const menu::CachedPaymentMethod> methods,
-                                               std::int64_t ack_seq) {
+                                               std::int64_t ack_seq, std::string_view answer_text) {
   std::vector<std::string> views{std::string(store::view::outbox)};
   AckSeq ack{ack_seq, entry.entity_type, entry.entity_id};
   if (answer) {
-    auto handled = fold_branch(db, entry, *answer, methods, views, ack);
+    auto handled = fold_branch(db, entry, *answer, answer_text, methods, views, ack);
     if (!handled) return fail(std::move(handled.error()));
     if (*handled) {
       if (auto r = ack_seq_after(db, entry, ack); !r) return fail(std::move(r.error()));

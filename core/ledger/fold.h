@@ -46,10 +46,12 @@
 
 namespace velto::ledger {
 
+// `answer_text`: the text `answer` was parsed from, as the service sent it (empty: not kept); a
+// full order is cached as that text.
 Result<std::vector<std::string>> fold_acked_op(LedgerConn db, const store::OutboxEntry& entry,
                                                const std::optional<json::Value>& answer,
                                                std::span<const menu::CachedPaymentMethod> methods,
-                                               std::int64_t ack_seq = 0);
+                                               std::int64_t ack_seq = 0, std::string_view answer_text = {});
 
 // Writes the server's order answer into the order row `key`: the answer's fields over the stored
 // record, the key as "idempotency_key", open cash flags of legs and tip filled (the stored leg of
@@ -60,6 +62,8 @@ Result<void> fold_order_answer(LedgerConn db, std::string_view key, const json::
 
 // Caches a full server order under its id, stamped with the clock's epoch ms.
 Result<void> order_details_put(LedgerConn db, std::string_view order_id, const json::Value& order);
+// The same with the text `order` was parsed from (the service's answer as it came), stored as it is.
+Result<void> order_details_put_text(LedgerConn db, std::string_view order_id, std::string_view order_text);
 
 // The answer's top-level fields set over a copy of the stored record (nested objects replaced
 // whole). No stored record starts from an empty object; a stored record that is not an object

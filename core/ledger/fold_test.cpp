@@ -221,9 +221,39 @@ TEST_F(FoldTest, TheAnswersSyncSequenceLandsOnTheItemsRowUntilTheFeedHasIt) {
   EXPECT_EQ(book(kTill, "L2"), (Book{"server", 0, 1, {}, {}}));  // not the item's row
 }
 
+// The cached order is the service's own text when the fold is given it, unless the text gives a
+// key twice (a reader of it would then read both): written again from the answer.
+TEST_F(FoldTest, TheCachedOrderIsTheAnswersOwnTextWhenItGivesEachKeyOnce) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    std::string_view cached;
+  };
+  const Case cases[] = {
+      {"as sent", R"({ "id": "S1", "total_amount": 1.50, "items": [ {"name": "tea"} ] })",
+       R"({ "id": "S1", "total_amount": 1.50, "items": [ {"name": "tea"} ] })"},
+      {"a key twice, nested", R"({"id":"S2","items":[{"name":"tea","name":"coffee"}]})",
+       R"({"id":"S2","items":[{"name":"coffee"}]})"},
+  };
+  for (const Case& c : cases) {
+    const json::Value answer = j(c.text);
+    const std::string id = *answer.find("id")->as_string();
+    const auto seq = queue("c-" + id, "create_order", "order", "K-" + id);
+    exec("UPDATE outbox SET status='acked' WHERE seq=" + std::to_string(seq));
+    const store::OutboxEntry e = entry(seq);
+    ASSERT_TRUE(in_tx([&](LedgerConn db) { return fold_acked_op(db, e, answer, methods, 0, c.text); })) << c.what;
+    EXPECT_EQ(one<std::string>("SELECT raw FROM order_details WHERE order_id='" + id + "'"), c.cached) << c.what;
+  }
+}
+
 TEST(MergeAnswerFields, TopLevelFieldsReplaceWhole) {
   const json::Value stored = j(R"({"a":{"x":1,"y":2},"b":1})");
   EXPECT_EQ(json::to_string(merge_answer_fields(&stored, j(R"({"a":{"x":3},"c":null})"))), R"({"a":{"x":3},"b":1,"c":null})");
+  // Keys of both on either side of each other, and an answer's key past every stored one.
+  const json::Value spread = j(R"({"b":1,"d":2,"f":3})");
+  EXPECT_EQ(json::to_string(merge_answer_fields(&spread, j(R"({"a":0,"d":9,"e":8,"g":7})"))),
+            R"({"a":0,"b":1,"d":9,"e":8,"f":3,"g":7})");
+  EXPECT_EQ(json::to_string(merge_answer_fields(&spread, j("{}"))), R"({"b":1,"d":2,"f":3})");
   EXPECT_EQ(json::to_string(merge_answer_fields(nullptr, j(R"([1])"))), "{}");
   const json::Value list = j("[1]");
   EXPECT_EQ(json::to_string(merge_answer_fields(&list, j(R"({"a":1})"))), "[1]");

@@ -23,6 +23,7 @@ TableSql make_table_sql(LedgerKind kind) {
   TableSql s;
   s.name = n;
   s.get = "SELECT raw, srv_raw, srv_seq, origin, acked FROM " + t + " WHERE " + k + "=?1";
+  s.get_record = "SELECT raw, NULL, srv_seq, origin, acked FROM " + t + " WHERE " + k + "=?1";
   s.row_state = "SELECT srv_seq, origin, acked, ack_seq, peer_seq FROM " + t + " WHERE " + k + "=?1";
   s.del = "DELETE FROM " + t + " WHERE " + k + "=?1";
   s.set_server_copy = "UPDATE " + t + " SET srv_raw=?1, srv_seq=MAX(srv_seq, ?2) WHERE " + k + "=?3";
@@ -125,11 +126,15 @@ std::optional<std::string> ledger_client_key(std::string_view type_word, const j
   return std::nullopt;
 }
 
-Result<std::optional<LedgerRow>> ledger_get(LedgerConn db, std::string_view type_word, std::string_view key) {
+namespace {
+
+Result<std::optional<LedgerRow>> read_row(LedgerConn db, std::string_view type_word, std::string_view key,
+                                          bool server_copy) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return std::optional<LedgerRow>{};
+  const detail::TableSql& sql = table_sql(*kind);
   auto row = db.conn.query_optional<std::string, std::optional<std::string>, std::int64_t, std::string, std::int64_t>(
-      table_sql(*kind).get, key);
+      server_copy ? sql.get : sql.get_record, key);
   if (!row) return fail(sqlite::to_velto_error(row.error()));
   if (!*row) return std::optional<LedgerRow>{};
   auto& [raw, srv_raw, srv_seq, origin, acked] = **row;
@@ -142,6 +147,16 @@ Result<std::optional<LedgerRow>> ledger_get(LedgerConn db, std::string_view type
   out.origin = std::move(origin);
   out.acked = acked != 0;
   return std::optional<LedgerRow>{std::move(out)};
+}
+
+}  // namespace
+
+Result<std::optional<LedgerRow>> ledger_get(LedgerConn db, std::string_view type_word, std::string_view key) {
+  return read_row(db, type_word, key, true);
+}
+
+Result<std::optional<LedgerRow>> ledger_get_record(LedgerConn db, std::string_view type_word, std::string_view key) {
+  return read_row(db, type_word, key, false);
 }
 
 Result<std::optional<LedgerRowState>> ledger_row_state(LedgerConn db, std::string_view type_word,

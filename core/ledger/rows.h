@@ -91,6 +91,9 @@ struct LedgerRowState {
 };
 
 Result<std::optional<LedgerRow>> ledger_get(LedgerConn db, std::string_view type_word, std::string_view key);
+// The same without the server's copy held aside (srv_raw left empty), for a caller that reads
+// only the record.
+Result<std::optional<LedgerRow>> ledger_get_record(LedgerConn db, std::string_view type_word, std::string_view key);
 Result<std::optional<LedgerRowState>> ledger_row_state(LedgerConn db, std::string_view type_word,
                                                        std::string_view key);
 // Rows deleted (0 or 1). An order's payment legs go with it (foreign-key cascade).

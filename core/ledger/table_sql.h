@@ -11,6 +11,7 @@ namespace velto::ledger::detail {
 struct TableSql {
   LedgerTableName name;
   std::string get;             // SELECT raw, srv_raw, srv_seq, origin, acked ... WHERE key=?1
+  std::string get_record;      // the same with NULL for srv_raw
   std::string row_state;       // SELECT srv_seq, origin, acked, ack_seq, peer_seq ...
   std::string del;             // DELETE ... WHERE key=?1
   std::string set_server_copy; // UPDATE ... SET srv_raw=?1, srv_seq=MAX(srv_seq, ?2) WHERE key=?3

@@ -422,6 +422,7 @@ ReplayOutcome OutboxDrain::read_answer(const store::OutboxEntry& item, std::stri
   auto parsed = json::parse(body);
   if (!parsed || !parsed->is_object()) return outcome(ReplayKind::offline);
   slots.answer = std::move(*parsed);
+  slots.answer_text = std::move(body);
   const json::Value& answer = *slots.answer;
 
   if (op == store::op::open_till || op == store::op::open_shift || op == store::op::lan_mirror) {
@@ -734,7 +735,8 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
           if (item.op_type == store::op::create_order && a.slots.answer && a.server_id) {
             if (auto r = staff::note_staff_drinks_due(locked, item, *a.slots.answer); !r) return fail(std::move(r.error()));
           }
-          auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods_, a.slots.answer_seq.value_or(0));
+          auto folded = ledger::fold_acked_op(db, item, a.slots.answer, *methods_, a.slots.answer_seq.value_or(0),
+                                              a.slots.answer_text);
           if (!folded) return fail(std::move(folded.error()));
           folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
                               std::make_move_iterator(folded->end()));

@@ -115,6 +115,7 @@ struct ReplayOutcome {
 // What one replay leaves for the drain besides its outcome.
 struct ReplaySlots {
   std::optional<json::Value> answer;      // the 2xx answer, when a JSON object
+  std::string answer_text;                // the text `answer` was parsed from, as the service sent it
   std::optional<std::int64_t> answer_seq;  // x-velto-sync-seq
   std::optional<ErrorAnswer> error;        // status and text of a failed answer
   // The try met no answer of the service: no connection or reply, or a gateway's 502, 503 or 504
