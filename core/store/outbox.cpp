@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
+
+#include <sqlite3.h>
 
 #include "core/store/names.h"
 #include "core/store/op_views.h"
@@ -257,19 +262,49 @@ Result<std::optional<OutboxEntry>> read_outbox_row(sqlite::Statement& st) {
   auto step = st.step();
   if (!step) return fail(sqlite::to_velto_error(step.error()));
   if (*step == sqlite::Step::done) return std::optional<OutboxEntry>{};
-  auto row = st.row<std::int64_t, std::string, std::string, std::string, std::string, std::string, std::string,
-                    std::int64_t, std::optional<std::string>, std::optional<std::string>, std::optional<std::int64_t>,
-                    std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
-                    std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
-                    std::optional<std::string>>();
-  if (!row) return fail(sqlite::to_velto_error(row.error()));
-  auto& [seq, id, op_type, key, payload, event_at, status, attempts, last_error, server_id, depends_on, next_attempt,
-         user_id, offset, till_id, device_id, entity_type, entity_id] = *row;
-  return std::optional<OutboxEntry>{OutboxEntry{
-      seq, std::move(id), std::move(op_type), std::move(key), std::move(payload), std::move(event_at),
-      std::move(status), attempts, std::move(last_error), std::move(server_id), depends_on, next_attempt,
-      std::move(user_id), offset, std::move(till_id), std::move(device_id), std::move(entity_type),
-      std::move(entity_id)}};
+  // Each column read straight into its field, in column order (the first column that does not
+  // read is the error, as a whole row's read gives it), where a row of all 18 was made and moved.
+  constexpr int kColumns = 18;
+  if (st.column_count() < kColumns) {
+    return fail(sqlite::to_velto_error(sqlite::DbError{SQLITE_RANGE, SQLITE_RANGE,
+                                                       "row has " + std::to_string(st.column_count()) + " columns, " +
+                                                           std::to_string(kColumns) + " wanted"}));
+  }
+  std::optional<OutboxEntry> out(std::in_place);
+  OutboxEntry& e = *out;
+  int at = 0;
+  std::optional<sqlite::DbError> error;
+  const auto take = [&](auto& field) {
+    using T = std::remove_reference_t<decltype(field)>;
+    const int i = at++;
+    if (error) return;
+    auto v = st.column<T>(i);
+    if (!v) {
+      error = std::move(v.error());
+      return;
+    }
+    field = std::move(*v);
+  };
+  take(e.seq);
+  take(e.id);
+  take(e.op_type);
+  take(e.idempotency_key);
+  take(e.payload);
+  take(e.event_at);
+  take(e.status);
+  take(e.attempts);
+  take(e.last_error);
+  take(e.server_id);
+  take(e.depends_on_seq);
+  take(e.next_attempt_at);
+  take(e.user_id);
+  take(e.clock_offset_ms);
+  take(e.till_id);
+  take(e.device_id);
+  take(e.entity_type);
+  take(e.entity_id);
+  if (error) return fail(sqlite::to_velto_error(*error));
+  return out;
 }
 
 }  // namespace velto::store
