@@ -559,7 +559,7 @@ TEST_F(IntegrityTest, DamagedFileExportsTheLiveOutbox) {
     "op_type": "create_order",
     "payload": "{\"b\":[2]}",
     "seq": 3,
-    "status": "inflight",
+    "status": "pending",
     "till_id": "T1"
   },
   {

@@ -126,7 +126,8 @@ TEST_F(SettleTicketTest, AgainRewritesCommandAndRowOnlyWhileUnsent) {
   EXPECT_EQ(*order_row(kSettledTicket).find("total_amount"), json::Value(1200));
   EXPECT_EQ(*order_row(kSettledTicket).find("payment_method"), json::Value("card"));
 
-  exec("UPDATE outbox SET status='pending', inflight=1");
+  exec("UPDATE outbox SET status='pending'");  // every item on its way
+  exec("INSERT OR IGNORE INTO temp.outbox_flying(seq) SELECT seq FROM outbox");
   bill_at(1500);
   ASSERT_TRUE(settle(input()));
   EXPECT_NE(settle_item()->find(R"("payment_method":"card")"), std::string::npos);

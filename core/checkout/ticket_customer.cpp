@@ -43,7 +43,7 @@ Result<bool> fold_into_open_ticket(const store::StoreLock& locked, std::string_v
                                    std::optional<std::int64_t> customer_seq) {
   auto row = locked.conn().query_optional<std::int64_t, std::string, std::optional<std::int64_t>>(
       "SELECT seq, payload, depends_on_seq FROM outbox WHERE id=?1 AND op_type=?2 AND status IN ('pending','dead') "
-      "AND inflight=0",
+      "AND seq NOT IN " VELTO_OUTBOX_FLYING,
       bill_id, store::op::open_ticket);
   if (!row) return fail(sqlite::to_velto_error(row.error()));
   if (!*row) return false;
@@ -134,7 +134,7 @@ Result<void> set_ticket_customer(store::Store& store, const session::SessionSlot
           if (auto r = run(locked, of_bill("DELETE FROM outbox WHERE ", " AND status='acked'"), item.id); !r)
             return r;
           auto inflight = locked.conn().query_one<std::optional<std::int64_t>>(
-              of_bill("SELECT MAX(seq) FROM outbox WHERE ", " AND inflight=1"), item.id);
+              of_bill("SELECT MAX(seq) FROM outbox WHERE ", " AND status='pending' AND seq IN " VELTO_OUTBOX_FLYING), item.id);
           if (!inflight) return fail(sqlite::to_velto_error(inflight.error()));
           if (*inflight) {
             if (auto r = drop_unsent(); !r) return r;
@@ -147,7 +147,7 @@ Result<void> set_ticket_customer(store::Store& store, const session::SessionSlot
             auto queued = store::outbox_insert_or_repend(locked, item);
             if (!queued) return fail(std::move(queued.error()));
             if (auto r = locked.conn().execute(
-                    "UPDATE outbox SET depends_on_seq=?2 WHERE seq=?1 AND status='pending' AND inflight=0", queued->seq,
+                    "UPDATE outbox SET depends_on_seq=?2 WHERE seq=?1 AND status='pending' AND seq NOT IN " VELTO_OUTBOX_FLYING, queued->seq,
                     item.depends_on_seq);
                 !r)
               return fail(sqlite::to_velto_error(r.error()));

@@ -298,7 +298,8 @@ TEST_F(VoidOrderTest, AgainRewritesCommandAndRowOnlyWhileUnsent) {
   EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM outbox"), 1);
 
-  exec("UPDATE outbox SET status='pending', inflight=1");
+  exec("UPDATE outbox SET status='pending'");  // every item on its way
+  exec("INSERT OR IGNORE INTO temp.outbox_flying(seq) SELECT seq FROM outbox");
   ASSERT_TRUE(void_it("L1", "customer"));
   EXPECT_NE(item("L1:void")->payload.find("quality_issue"), std::string::npos);
   EXPECT_EQ(*order_row("L1").find("void_reason"), json::Value("quality_issue"));

@@ -65,7 +65,7 @@ Result<bool> queue_order_customer(store::Store& store, const session::OpStamp& s
           return fail(sqlite::to_velto_error(d.error()));
         }
         auto inflight =
-            conn.query_optional<std::int64_t>("SELECT seq FROM outbox WHERE id=?1 AND inflight=1", attach_id);
+            conn.query_optional<std::int64_t>("SELECT seq FROM outbox WHERE id=?1 AND status='pending' AND seq IN " VELTO_OUTBOX_FLYING, attach_id);
         if (!inflight) return fail(sqlite::to_velto_error(inflight.error()));
         if (*inflight) {
           store::NewOutboxEntry second = entry;

@@ -5,6 +5,7 @@
 #include "base/json/json.h"
 #include "base/sqlite/db_error.h"
 #include "core/store/kv.h"
+#include "core/store/outbox.h"
 #include "core/store/store.h"
 
 namespace velto::customers {
@@ -93,7 +94,7 @@ Result<std::int64_t> delete_unsent_ticket_customer_commands_on(sqlite::Connectio
   // An exact prefix: substr compares bytes; LIKE would read "%" and "_" in the id as wildcards.
   auto deleted = conn.execute(
       "DELETE FROM outbox WHERE (id=?1 OR substr(id,1,length(?1)+1)=?1||':') AND status IN ('pending','dead') "
-      "AND inflight=0",
+      "AND seq NOT IN " VELTO_OUTBOX_FLYING,
       ticket_customer_command_id(ticket_id));
   if (!deleted) return fail(sqlite::to_velto_error(deleted.error()));
   return *deleted;

@@ -125,13 +125,14 @@ Result<bool> keep_delivered_version(LedgerConn db, std::string_view type_word, s
 
 // `record` written acknowledged, with the row's queued intent (a void, a close) laid over it in
 // the same write: the row is written once, the server's version held aside as the overlay's
-// rewrite would hold it (ledger_overlay_pending). `key_absent`: the row of `key` was just read
-// and found absent, and nothing of its table written since.
+// rewrite would hold it (ledger_overlay_pending). The row of `key` was just read (found, or absent
+// when `key_absent`) and nothing of its table written since.
 Result<std::string> write_acked(LedgerConn db, std::string_view type_word, std::string_view key,
                                 const json::Value& record, AckSeq& ack, bool key_absent) {
   bool absent = false;
   std::optional<bool> key_held;  // asked with the resolution's look-ups (an order's)
-  auto target = ledger_resolve_key(db, type_word, record, key, &absent, {key_absent, &key_held});
+  auto target = ledger_resolve_key(db, type_word, record, key, &absent,
+                                   {.given_key_absent = key_absent, .given_key_present = !key_absent, .given_key_held = &key_held});
   if (!target) return target;
   const auto origin = LedgerWriteOrigin::ServerAcked(ack.for_row(type_word, *target));
   // The queued commands are read only when the outbox holds any for the row (a look at the
@@ -155,7 +156,8 @@ Result<std::string> record_fold(LedgerConn db, std::string_view type_word, std::
                                 const std::optional<LedgerRow>& row, const json::Value& answer, AckSeq& ack) {
   const json::Value merged = merge_answer_fields(stored_record(row), answer);
   bool absent = false;
-  auto target = ledger_resolve_key(db, type_word, merged, key, &absent, {.given_key_absent = !row});
+  auto target = ledger_resolve_key(db, type_word, merged, key, &absent,
+                                   {.given_key_absent = !row, .given_key_present = row.has_value()});
   if (!target) return target;
   return ledger_upsert_resolved(db, type_word, *target, absent, merged,
                                 LedgerWriteOrigin::ServerAcked(ack.for_row(type_word, *target)));

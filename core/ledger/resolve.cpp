@@ -189,12 +189,13 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
   const auto& open_ticket = names.open_ticket;
   const auto& order_ref = names.order_ref;
 
-  // Candidate keys in order; a repeated candidate would find the same row again, and one the
-  // writer just found absent finds nothing.
+  // Candidate keys in order; a repeated candidate would find the same row again, and the given
+  // key's row the writer just read is known either way (found, or absent: it finds nothing).
   std::vector<std::string_view> candidates;  // views of the given key and of the record's names
   candidates.reserve(kCandidateSlots);
+  const bool given_key_known = look.given_key_absent || look.given_key_present;
   const auto candidate = [&](std::string_view key) {
-    if (look.given_key_absent && key == given_key) return;
+    if (given_key_known && key == given_key) return;
     if (std::find(candidates.begin(), candidates.end(), key) == candidates.end()) candidates.push_back(key);
   };
   candidate(given_key);
@@ -210,6 +211,8 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
                           ask_held ? std::optional<Entity>(Entity{type_word, given_key}) : std::nullopt);
   if (!looked) return fail(std::move(looked.error()));
   std::vector<std::string> found;
+  // The given key's arm is the first: its row comes first, as its look-up would have found it.
+  if (look.given_key_present) found.emplace_back(given_key);
   bool held = false;
   for (auto& [arm, key, row_server_id, raw] : *looked) {
     if (arm == kHeld) {

@@ -50,6 +50,9 @@ struct ResolveLook {
   // The writer read the given key's row just before and found none, and has written nothing of the
   // record's table since: the look-up by the given key (and by any name equal to it) is left out.
   bool given_key_absent = false;
+  // The writer read the given key's row just before and found it, and has written nothing of the
+  // record's table since: the row counts as found by the given key without its look-up.
+  bool given_key_present = false;
   // When set (orders only; others leave it none), the same statement also asks whether the outbox
   // holds the given key's entity (outbox_holds_entity): the answer is given only when the
   // resolution changed nothing (no row folded, no outbox item moved), so that it is still the

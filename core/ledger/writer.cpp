@@ -119,6 +119,42 @@ const std::string& upsert_sql(LedgerKind kind, Kind origin, bool keep_indexed) {
   return all[static_cast<std::size_t>(kind)][static_cast<std::size_t>(origin)][keep_indexed ? 1 : 0];
 }
 
+// An acknowledgement of a row that stands under the key, as an UPDATE: the same columns set as the
+// upsert's own update sets them, without the insert an upsert tries first (the new row's key and
+// unique columns looked up in their indexes, the conflict found). Bound exactly as the upsert is:
+// the slots it does not read (srv_seq, acked) are left unread.
+std::string make_acked_update(LedgerKind kind, bool keep_indexed) {
+  const LedgerTableName n = ledger_table_of(kind);
+  const auto cols = data_columns(kind);
+  const auto slot = [](std::size_t i) { return "?" + std::to_string(i); };
+  std::string sql = "UPDATE ";
+  sql.append(n.table).append(" SET ");
+  std::size_t at = 2;
+  for (auto c : cols) {
+    const std::string p = slot(at++);
+    if (keep_indexed && is_indexed(kind, c)) continue;
+    if (c == "server_id") sql.append("server_id=COALESCE(").append(p).append(", server_id), ");
+    else sql.append(c).append("=").append(p).append(", ");
+  }
+  const std::string ack = "NULLIF(" + slot(at + 6) + ", 0)";
+  sql.append("raw=").append(slot(at)).append(", srv_raw=").append(slot(at + 1));
+  sql.append(", origin=").append(slot(at + 2)).append(", local_updated_at=").append(slot(at + 3));
+  sql.append(", acked=1, ack_seq=CASE WHEN ").append(ack).append(" IS NOT NULL AND srv_seq=0 THEN MAX(COALESCE(ack_seq, 0), ");
+  sql.append(ack).append(") ELSE ack_seq END WHERE ").append(n.key_column).append("=?1");
+  return sql;
+}
+
+const std::string& acked_update_sql(LedgerKind kind, bool keep_indexed) {
+  static const auto all = [] {
+    std::array<std::array<std::string, 2>, 4> t;
+    for (std::size_t k = 0; k < 4; ++k) {
+      for (std::size_t keep = 0; keep < 2; ++keep) t[k][keep] = make_acked_update(static_cast<LedgerKind>(k), keep == 1);
+    }
+    return t;
+  }();
+  return all[static_cast<std::size_t>(kind)][keep_indexed ? 1 : 0];
+}
+
 // The SELECT of a row's indexed data columns, in the order of indexed_columns.
 const std::string& indexed_select_sql(LedgerKind kind) {
   static const auto all = [] {
@@ -580,25 +616,37 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
     const std::string raw_written = raw_text ? std::string() : json::to_string(record);
     const std::optional<std::string> server_written =
         server_version ? std::optional<std::string>(json::to_string(*server_version)) : std::nullopt;
-    auto st = db.conn.prepare_cached(upsert_sql(*kind, origin.kind, keep_indexed));
-    if (!st) return fail(sqlite::to_velto_error(st.error()));
-    Binder b(*st);
-    b.in_place(*key);
-    if (order != nullptr) bind_server_order_columns(b, *order);
-    else bind_data_columns(b, *kind, record, origin);
-    b.in_place(raw_text ? *raw_text : std::string_view(raw_written));
-    if (server_written) b.in_place(std::string_view(*server_written));
-    else b(std::nullopt);
-    b.in_place(origin_word(origin.kind));
-    b(db.now_ms());
-    b(origin.kind == Kind::server_feed ? origin.seq : std::int64_t{0});
-    b(origin.kind == Kind::server_acked ? std::int64_t{1} : std::int64_t{0});
-    if (origin.kind == Kind::peer || origin.kind == Kind::server_acked) b(origin.seq);
-    if (!b.ok()) return fail(sqlite::to_velto_error(b.error()));
-    for (;;) {
-      auto s = st->step();
-      if (!s) return fail(sqlite::to_velto_error(s.error()));
-      if (*s == sqlite::Step::done) break;
+    // One write of the row by `sql` (the upsert, or the acknowledgement's update): the rows changed.
+    const auto write_with = [&](const std::string& sql) -> Result<std::int64_t> {
+      auto st = db.conn.prepare_cached(sql);
+      if (!st) return fail(sqlite::to_velto_error(st.error()));
+      Binder b(*st);
+      b.in_place(*key);
+      if (order != nullptr) bind_server_order_columns(b, *order);
+      else bind_data_columns(b, *kind, record, origin);
+      b.in_place(raw_text ? *raw_text : std::string_view(raw_written));
+      if (server_written) b.in_place(std::string_view(*server_written));
+      else b(std::nullopt);
+      b.in_place(origin_word(origin.kind));
+      b(db.now_ms());
+      b(origin.kind == Kind::server_feed ? origin.seq : std::int64_t{0});
+      b(origin.kind == Kind::server_acked ? std::int64_t{1} : std::int64_t{0});
+      if (origin.kind == Kind::peer || origin.kind == Kind::server_acked) b(origin.seq);
+      if (!b.ok()) return fail(sqlite::to_velto_error(b.error()));
+      for (;;) {
+        auto s = st->step();
+        if (!s) return fail(sqlite::to_velto_error(s.error()));
+        if (*s == sqlite::Step::done) break;
+      }
+      return db.conn.changes();
+    };
+    // An acknowledgement of a row that stands (the resolution found the record, so a row has the
+    // key now) updates it; should the update find no row after all, the upsert writes it.
+    const bool stands = !absent && origin.kind == Kind::server_acked;
+    auto written = write_with(stands ? acked_update_sql(*kind, keep_indexed) : upsert_sql(*kind, origin.kind, keep_indexed));
+    if (!written) return fail(std::move(written.error()));
+    if (stands && *written == 0) {
+      if (auto again = write_with(upsert_sql(*kind, origin.kind, keep_indexed)); !again) return fail(std::move(again.error()));
     }
   }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/obs/event_log.h"
@@ -60,11 +61,16 @@ Result<sqlite::Connection> open_readonly_store_connection(const std::string& pat
 }
 
 Result<json::Value> read_live_outbox_json(sqlite::Connection& conn) {
+  // The store's own connection knows the items on their way; a connection of its own (the store
+  // unreadable) reads them as waiting.
+  auto flying = conn.query_one<std::int64_t>("SELECT count(*) FROM temp.sqlite_master WHERE name='outbox_flying'");
+  if (!flying) return fail(sqlite::to_velto_error(flying.error()));
+  const std::string status = *flying > 0 ? VELTO_OUTBOX_STATUS : "status";
   auto rows = conn.query_all<std::int64_t, std::string, std::string, std::string, std::string, std::string,
                              std::string, std::int64_t, std::optional<std::string>, std::optional<std::int64_t>,
                              std::optional<std::string>>(
-      "SELECT seq, id, op_type, idempotency_key, payload, event_at, " VELTO_OUTBOX_STATUS ",\n"
-      "  attempts, last_error, depends_on_seq, till_id\n"
+      "SELECT seq, id, op_type, idempotency_key, payload, event_at, " + status +
+      ",\n  attempts, last_error, depends_on_seq, till_id\n"
       "           FROM outbox WHERE status IN ('pending','inflight','dead') AND status<>'acked' ORDER BY seq");
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
   json::Array items;

@@ -669,7 +669,7 @@ Result<void> convert_legacy_order_rows(ledger::LedgerConn db, std::string_view b
   // Every entry is read before the first is converted: the conversion changes the outbox.
   std::vector<store::OutboxEntry> entries;
   {
-    auto st = db.conn.prepare_cached("SELECT " + std::string(store::OUTBOX_COLS) +
+    auto st = db.conn.prepare_cached("SELECT " + std::string(store::OUTBOX_STORED_COLS) +
                                      " FROM outbox WHERE status IN ('pending','inflight','dead') ORDER BY seq");
     if (!st) return fail(sqlite::to_velto_error(st.error()));
     for (;;) {

@@ -12,7 +12,6 @@
 #include "base/sqlite/transaction.h"
 #include "core/core_test_fixture.h"
 #include "core/schema/migrate.h"
-#include "core/store/outbox.h"
 #include "core/store/store.h"
 #include "testing/manual_clock.h"
 #include "testing/temp_dir.h"
@@ -79,8 +78,7 @@ std::string ledger_dump(sqlite::Connection& c) {
   dump_table(c, out, "till_reports", "till_id");
   dump_table(c, out, "sync_streams", "stream");
   dump_table(c, out, "sync_rows", "type, id", "type,id,branch_id,seq,data");
-  dump_table(c, out, "outbox", "seq",
-             "seq,id,op_type," VELTO_OUTBOX_STATUS ",depends_on_seq,till_id,entity_type,entity_id");
+  dump_table(c, out, "outbox", "seq", "seq,id,op_type,status,depends_on_seq,till_id,entity_type,entity_id");
   dump_table(c, out, "kv", "k", "k",
              "k LIKE 'cache:%' OR k LIKE 'till:rec:%' OR k LIKE 'sync:%' OR k IN ('device_config', "
              "'catalog:payment_methods', 'offline_auth_bundle')");
@@ -90,13 +88,9 @@ std::string ledger_dump(sqlite::Connection& c) {
 // The queued commands without their entity stamps.
 std::string queue_text(const std::string& path) {
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_only).value();
-  // An older file stores the word "inflight"; this build's, the flag beside "pending".
-  const bool flagged =
-      c.query_one<std::int64_t>("SELECT count(*) FROM pragma_table_info('outbox') WHERE name='inflight'").value() > 0;
   std::string out;
   dump_table(c, out, "outbox", "seq",
-             std::string("seq,id,op_type,idempotency_key,payload,event_at,") +
-                 (flagged ? VELTO_OUTBOX_STATUS : "status") + ",attempts,depends_on_seq,user_id,till_id");
+             "seq,id,op_type,idempotency_key,payload,event_at,status,attempts,depends_on_seq,user_id,till_id");
   return out;
 }
 
@@ -125,7 +119,10 @@ TEST(LegacyUpgradeTest, AStoreAtVersion3OpensWithEveryRecordInTheLedgerAndTheCac
     EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{3, kLedgerSchemaVersion, false}));
   }
   expect_golden(ledger_dump_of(path), "legacy_v3.golden");
-  EXPECT_EQ(queue_text(path), queue_before);
+  // An item an earlier build left on its way is waiting again (nothing is on its way at a start).
+  std::string waiting = queue_before;
+  for (std::size_t at; (at = waiting.find("'inflight'")) != std::string::npos;) waiting.replace(at, 10, "'pending'");
+  EXPECT_EQ(queue_text(path), waiting);
 }
 
 TEST(LegacyUpgradeTest, AStoreAtVersion0OpensThroughTheCoreWithEveryRecordInTheLedger) {
@@ -148,8 +145,9 @@ std::string dump_after_steps(const std::string& path, int last_step) {
   ManualClock clock;
   build_store(path, "legacy_v3.sql", 3);
   auto c = sqlite::Connection::open(path, sqlite::OpenMode::read_write).value();
-  // The outbox column store_open adds before it migrates, which the steps read items with.
-  EXPECT_TRUE(c.exec("ALTER TABLE outbox ADD COLUMN inflight INTEGER NOT NULL DEFAULT 0"));
+  // As store_open's schema statements leave it before it migrates: an item an earlier build left on
+  // its way is waiting again.
+  EXPECT_TRUE(c.exec("UPDATE outbox SET status='pending' WHERE status='inflight'"));
   EXPECT_TRUE(store::migrate_outbox_tills_v1(c, clock));
   for (int k = 4; k <= last_step; ++k) {
     auto tx = sqlite::Transaction::begin(c).value();

@@ -109,9 +109,8 @@ INSERT INTO outbox(id, op_type, idempotency_key, payload, event_at, enqueued_at,
 INSERT INTO sync_rows VALUES ('menu_item', 'm1', 'B1', 7, '{}');
 )sql";
 
-// The outbox columns step 4 reads (its conversion of queued commands reads whole items): those of
-// the builds that ran it, and those a later build reads an item with (the flag of an item on its
-// way); store_open adds them all to an older outbox before it migrates.
+// The outbox columns of the builds that ran step 4 (its conversion of queued commands reads them);
+// store_open adds them to an older outbox before it migrates.
 constexpr const char* kLaterOutboxColumns = R"sql(
 ALTER TABLE outbox ADD COLUMN next_attempt_at INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE outbox ADD COLUMN synced_at INTEGER;
@@ -122,8 +121,6 @@ ALTER TABLE outbox ADD COLUMN till_id TEXT;
 ALTER TABLE outbox ADD COLUMN device_id TEXT;
 ALTER TABLE outbox ADD COLUMN entity_type TEXT;
 ALTER TABLE outbox ADD COLUMN entity_id TEXT;
-ALTER TABLE outbox ADD COLUMN refused_cap TEXT;
-ALTER TABLE outbox ADD COLUMN inflight INTEGER NOT NULL DEFAULT 0;
 )sql";
 
 // A store left by a build at `version`: the old base tables, then the steps that build had run.

@@ -93,6 +93,8 @@ Result<std::string> wipe_store_for_reconfigure(store::Store& store, std::string_
       quoted += '"';
       if (auto r = conn.execute("DELETE FROM " + quoted); !r) return fail(sqlite::to_velto_error(r.error()));
     }
+    // The items on their way are the connection's own (not in sqlite_master): they go with the queue.
+    if (auto r = conn.execute("DELETE FROM temp.outbox_flying"); !r) return fail(sqlite::to_velto_error(r.error()));
     auto seq = sqlite_sequence_count(conn);
     if (!seq) return fail(std::move(seq.error()));
     if (*seq > 0) {

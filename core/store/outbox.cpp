@@ -47,7 +47,7 @@ constexpr std::string_view kUpsert =
     "  payload=excluded.payload,\n"
     "  idempotency_key=excluded.idempotency_key, event_at=excluded.event_at,\n"
     "  status='pending', attempts=0, next_attempt_at=0, last_error=NULL\n"
-    "  WHERE outbox.status IN ('pending','dead') AND outbox.inflight=0 AND outbox.device_id=?14 AND outbox.op_type=excluded.op_type";
+    "  WHERE outbox.status IN ('pending','dead') AND outbox.seq NOT IN " VELTO_OUTBOX_FLYING " AND outbox.device_id=?14 AND outbox.op_type=excluded.op_type";
 
 template <class... Extra>
 sqlite::DbResult<std::int64_t> run_insert(sqlite::Connection& conn, std::string_view sql, const NewOutboxEntry& e,
@@ -126,8 +126,17 @@ Result<void> outbox_upsert(Store& store, const NewOutboxEntry& entry, std::strin
   return done_or_fail(run_insert(locked.conn(), kUpsert, entry, store.now_stamp(), peer_device_id));
 }
 
-constexpr std::string_view kMarkInflight = "UPDATE outbox SET inflight=1 WHERE seq=?1";
-constexpr std::string_view kDefer = "UPDATE outbox SET status='pending', inflight=0, next_attempt_at=?2 WHERE seq=?1";
+constexpr std::string_view kMarkInflight = "INSERT OR IGNORE INTO temp.outbox_flying(seq) VALUES(?1)";
+constexpr std::string_view kDefer = "UPDATE outbox SET status='pending', next_attempt_at=?2 WHERE seq=?1";
+constexpr std::string_view kLand = "DELETE FROM temp.outbox_flying WHERE seq=?1";
+
+// `sql` on the item `seq` (its first slot), which is no longer on its way: both on one lock.
+template <class... A>
+Result<void> write_landed(Store& store, std::string_view sql, std::int64_t seq, const A&... args) {
+  auto locked = store.store_lock();
+  if (auto r = locked.conn().execute(sql, seq, args...); !r) return fail(sqlite::to_velto_error(r.error()));
+  return done_or_fail(locked.conn().execute(kLand, seq));
+}
 
 Result<void> outbox_mark_inflight(Store& store, std::int64_t seq) { return write_one(store, kMarkInflight, seq); }
 
@@ -135,15 +144,23 @@ Result<void> outbox_mark_inflight(const StoreLock& locked, std::int64_t seq) {
   return done_or_fail(locked.conn().execute(kMarkInflight, seq));
 }
 
-Result<void> outbox_mark_inflight(const StoreLock& locked, std::span<const std::int64_t> seqs) {
-  // One statement text whatever the count (the slots left over are bound NULL, which no seq
-  // equals), so a batch of any size reuses one cached statement.
-  constexpr std::size_t kSlots = 32;
-  static const std::string sql = [] {
-    std::string text = "UPDATE outbox SET inflight=1 WHERE seq IN (";
-    for (std::size_t i = 1; i <= kSlots; ++i) text += (i == 1 ? "?" : ",?") + std::to_string(i);
-    return text + ")";
-  }();
+namespace {
+
+// The statements of a batch's seqs take them kSlots at a time, in one statement text whatever the
+// count (the slots left over are bound NULL, which no seq equals), so a batch of any size reuses
+// one cached statement.
+constexpr std::size_t kSlots = 32;
+
+std::string slots_text(std::string_view head, std::string_view slot_open, std::string_view slot_close,
+                       std::string_view tail) {
+  std::string text(head);
+  for (std::size_t i = 1; i <= kSlots; ++i) {
+    text.append(i == 1 ? "" : ",").append(slot_open).append(std::to_string(i)).append(slot_close);
+  }
+  return text.append(tail);
+}
+
+Result<void> run_in_slots(const StoreLock& locked, const std::string& sql, std::span<const std::int64_t> seqs) {
   for (std::size_t from = 0; from < seqs.size(); from += kSlots) {
     auto st = locked.conn().prepare_cached(sql);
     if (!st) return fail(sqlite::to_velto_error(st.error()));
@@ -160,14 +177,40 @@ Result<void> outbox_mark_inflight(const StoreLock& locked, std::span<const std::
   return {};
 }
 
+}  // namespace
+
+Result<void> outbox_mark_inflight(const StoreLock& locked, std::span<const std::int64_t> seqs) {
+  // A full batch in one statement of exactly its slots; what is left over one by one (an INSERT
+  // of NULL padding would make a row of its own).
+  static const std::string sql = slots_text("INSERT OR IGNORE INTO temp.outbox_flying(seq) VALUES ", "(?", ")", "");
+  std::size_t from = 0;
+  for (; seqs.size() - from >= kSlots; from += kSlots) {
+    if (auto r = run_in_slots(locked, sql, seqs.subspan(from, kSlots)); !r) return r;
+  }
+  for (; from < seqs.size(); ++from) {
+    if (auto r = locked.conn().execute(kMarkInflight, seqs[from]); !r) return fail(sqlite::to_velto_error(r.error()));
+  }
+  return {};
+}
+
+Result<void> outbox_land(const StoreLock& locked, std::span<const std::int64_t> seqs) {
+  // Most often the items are all that is on its way (a batch answered whole): the table is then
+  // emptied in one step.
+  auto flying = locked.conn().query_one<std::int64_t>("SELECT count(*) FROM temp.outbox_flying");
+  if (!flying) return fail(sqlite::to_velto_error(flying.error()));
+  if (static_cast<std::size_t>(*flying) == seqs.size()) return done_or_fail(locked.conn().execute("DELETE FROM temp.outbox_flying"));
+  static const std::string sql = slots_text("DELETE FROM temp.outbox_flying WHERE seq IN (", "?", "", ")");
+  return run_in_slots(locked, sql, seqs);
+}
+
 Result<void> outbox_unmark_inflight(const StoreLock& locked, std::int64_t seq) {
-  return done_or_fail(locked.conn().execute("UPDATE outbox SET inflight=0 WHERE seq=?1 AND inflight=1", seq));
+  return done_or_fail(locked.conn().execute(kLand, seq));
 }
 
 Result<void> outbox_mark_acked(sqlite::Connection& conn, std::int64_t seq, const std::optional<std::string>& server_id,
                                std::int64_t synced_at_ms) {
   return done_or_fail(
-      conn.execute("UPDATE outbox SET status='acked', inflight=0, server_id=?2, synced_at=?3 WHERE seq=?1", seq, server_id,
+      conn.execute("UPDATE outbox SET status='acked', server_id=?2, synced_at=?3 WHERE seq=?1", seq, server_id,
                    synced_at_ms));
 }
 
@@ -177,37 +220,45 @@ Result<void> outbox_mark_acked(const StoreLock& locked, std::int64_t seq, const 
 
 Result<void> outbox_schedule_retry(Store& store, std::int64_t seq, std::string_view error,
                                    std::int64_t next_attempt_at) {
-  return write_one(store,
-                   "UPDATE outbox SET status='pending', inflight=0, attempts=attempts+1, last_error=?2, next_attempt_at=?3 "
-                   "WHERE seq=?1",
-                   seq, error, next_attempt_at);
+  return write_landed(store,
+                      "UPDATE outbox SET status='pending', attempts=attempts+1, last_error=?2, next_attempt_at=?3 "
+                      "WHERE seq=?1",
+                      seq, error, next_attempt_at);
 }
 
 Result<void> outbox_defer(Store& store, std::int64_t seq, std::int64_t next_attempt_at) {
-  return write_one(store, kDefer, seq, next_attempt_at);
+  return write_landed(store, kDefer, seq, next_attempt_at);
 }
 
 Result<void> outbox_defer_unanswered(Store& store, std::int64_t seq, std::int64_t next_attempt_at) {
-  return write_one(store, "UPDATE outbox SET status='pending', inflight=0, next_attempt_at=?2, last_error=NULL WHERE seq=?1", seq,
+  return write_landed(store, "UPDATE outbox SET status='pending', next_attempt_at=?2, last_error=NULL WHERE seq=?1", seq,
                    next_attempt_at);
 }
 
 Result<void> outbox_defer(const StoreLock& locked, std::int64_t seq, std::int64_t next_attempt_at) {
-  return done_or_fail(locked.conn().execute(kDefer, seq, next_attempt_at));
+  if (auto r = locked.conn().execute(kDefer, seq, next_attempt_at); !r) return fail(sqlite::to_velto_error(r.error()));
+  return done_or_fail(locked.conn().execute(kLand, seq));
 }
 
+// A dead item is no longer on its way (its seq leaves the items on their way after its status
+// changed, so it never reads as waiting in between): a revival finds it waiting, not flying.
 Result<void> outbox_mark_dead(Store& store, std::int64_t seq, std::string_view error) {
-  return write_and_publish(store, "UPDATE outbox SET status='dead', inflight=0, last_error=?2 WHERE seq=?1", seq, error);
+  if (auto r = write_and_publish(store, "UPDATE outbox SET status='dead', last_error=?2 WHERE seq=?1", seq, error); !r)
+    return r;
+  return write_one(store, kLand, seq);
 }
 
 Result<void> outbox_mark_refused(Store& store, std::int64_t seq, std::string_view error,
                                  std::string_view refused_cap) {
-  return write_and_publish(store, "UPDATE outbox SET status='dead', inflight=0, last_error=?2, refused_cap=?3 WHERE seq=?1", seq,
-                           error, refused_cap);
+  if (auto r = write_and_publish(store, "UPDATE outbox SET status='dead', last_error=?2, refused_cap=?3 WHERE seq=?1",
+                                  seq, error, refused_cap);
+      !r)
+    return r;
+  return write_one(store, kLand, seq);
 }
 
 Result<std::uint32_t> outbox_requeue_inflight(Store& store) {
-  return write_count(store, "UPDATE outbox SET inflight=0 WHERE inflight=1");
+  return write_count(store, "DELETE FROM temp.outbox_flying");
 }
 
 Result<std::uint32_t> outbox_revive_dead(Store& store) {
@@ -233,7 +284,7 @@ Result<void> outbox_revive_with_payload(Store& store, std::int64_t seq, std::str
 
 Result<std::uint32_t> outbox_release_untried(Store& store) {
   return write_count(store,
-                     "UPDATE outbox SET next_attempt_at=0 WHERE status='pending' AND inflight=0 AND next_attempt_at>0"
+                     "UPDATE outbox SET next_attempt_at=0 WHERE status='pending' AND seq NOT IN " VELTO_OUTBOX_FLYING " AND next_attempt_at>0"
                      " AND (attempts=0 OR last_error IS NULL)");
 }
 

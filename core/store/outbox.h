@@ -38,16 +38,24 @@
 
 namespace velto::store {
 
-// An item's status as read. An item on its way is stored with the status "pending" and a flag of
-// its own (inflight=1), so that sending it moves no entry of the indexes that hold the status; it
-// reads "inflight".
-#define VELTO_OUTBOX_STATUS "CASE WHEN inflight=1 THEN 'inflight' ELSE status END"
+// The items on their way: the store's connection keeps their seqs in a temporary table of its own
+// (made at opening), and the item keeps the status "pending" in the outbox, so that
+// sending it moves no entry of the indexes that hold the status. An item "pending" with its seq
+// there is on its way: it reads "inflight". The table is the connection's alone, as the items on
+// their way are this process's drain's: at a start none is on its way.
+#define VELTO_OUTBOX_FLYING "(SELECT seq FROM temp.outbox_flying)"
+#define VELTO_OUTBOX_STATUS "CASE WHEN status='pending' AND seq IN " VELTO_OUTBOX_FLYING " THEN 'inflight' ELSE status END"
 inline constexpr std::string_view OUTBOX_STATUS = VELTO_OUTBOX_STATUS;
 
 // The columns of every read of whole items, in the order of OutboxEntry.
-inline constexpr std::string_view OUTBOX_COLS =
-    "seq,id,op_type,idempotency_key,payload,event_at," VELTO_OUTBOX_STATUS ",attempts,last_error,server_id,depends_on_seq,"
-    "next_attempt_at,user_id,clock_offset_ms,till_id,device_id,entity_type,entity_id";
+#define VELTO_OUTBOX_COLS_WITH(status)                                                                 \
+  "seq,id,op_type,idempotency_key,payload,event_at," status ",attempts,last_error,server_id,depends_on_seq," \
+  "next_attempt_at,user_id,clock_offset_ms,till_id,device_id,entity_type,entity_id"
+inline constexpr std::string_view OUTBOX_COLS = VELTO_OUTBOX_COLS_WITH(VELTO_OUTBOX_STATUS);
+// The same with the status as stored (an item on its way reads "pending"): for a read of waiting
+// items only, and for one that reads no status (a migration step's, which runs on a connection
+// of its own).
+inline constexpr std::string_view OUTBOX_STORED_COLS = VELTO_OUTBOX_COLS_WITH("status");
 
 // An item as read (columns OUTBOX_COLS).
 struct OutboxEntry {
@@ -134,6 +142,11 @@ Result<void> outbox_mark_inflight(Store& store, std::int64_t seq);
 Result<void> outbox_mark_inflight(const StoreLock& locked, std::int64_t seq);
 // The items `seqs` inflight in one statement on the held lock (a batch before its requests go out).
 Result<void> outbox_mark_inflight(const StoreLock& locked, std::span<const std::int64_t> seqs);
+// The items `seqs` (each on its way, each once) no longer on their way, on the held lock: what
+// outbox_mark_acked leaves for the caller (the drain lands a commit's acknowledged items in one
+// statement). An acknowledged item reads "acked" either way; until landed its seq stays among the
+// items on their way, which the batch's outlook reads.
+Result<void> outbox_land(const StoreLock& locked, std::span<const std::int64_t> seqs);
 // An inflight item whose request never went out back to pending, on the held lock; an item in any
 // other status is left as it is.
 Result<void> outbox_unmark_inflight(const StoreLock& locked, std::int64_t seq);

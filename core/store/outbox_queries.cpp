@@ -11,9 +11,9 @@ namespace velto::store {
 namespace {
 
 
-std::string select_items(std::string_view rest) {
+std::string select_items(std::string_view rest, std::string_view cols = OUTBOX_COLS) {
   std::string sql = "SELECT ";
-  sql += OUTBOX_COLS;
+  sql += cols;
   sql += rest;
   return sql;
 }
@@ -100,12 +100,14 @@ Result<std::vector<OutboxEntry>> outbox_due_for_user(Store& store, std::int64_t 
                                                      const std::optional<std::string>& user_id) {
   if (user_id) {
     static const std::string sql = select_items(
-        " FROM outbox WHERE status='pending' AND inflight=0 AND next_attempt_at<=?1 AND (user_id IS NULL OR user_id=?2) "
-        "ORDER BY seq ASC");
+        " FROM outbox WHERE status='pending' AND seq NOT IN " VELTO_OUTBOX_FLYING " AND next_attempt_at<=?1 AND (user_id IS NULL OR user_id=?2) "
+        "ORDER BY seq ASC",
+        OUTBOX_STORED_COLS);
     return list(store, sql, now_ms, *user_id);
   }
   static const std::string sql =
-      select_items(" FROM outbox WHERE status='pending' AND inflight=0 AND next_attempt_at<=?1 ORDER BY seq ASC");
+      select_items(" FROM outbox WHERE status='pending' AND seq NOT IN " VELTO_OUTBOX_FLYING " AND next_attempt_at<=?1 ORDER BY seq ASC",
+                   OUTBOX_STORED_COLS);
   return list(store, sql, now_ms);
 }
 
@@ -118,7 +120,8 @@ Result<std::vector<OutboxEntry>> outbox_due_page(const StoreLock& locked, std::i
   // statement's text differs only with the number of tills left out, so few are ever cached.
   std::string sql = select_items(
       " FROM outbox INDEXED BY outbox_status_seq WHERE status='pending' AND seq>?1 AND seq<=?2 "
-      "AND next_attempt_at<=?3 AND inflight=0");
+      "AND next_attempt_at<=?3 AND seq NOT IN " VELTO_OUTBOX_FLYING,
+      OUTBOX_STORED_COLS);
   if (left_out > 0) {
     sql += " AND (till_id IS NULL OR till_id NOT IN (";
     for (std::size_t i = 0; i < left_out; ++i) {
@@ -156,7 +159,7 @@ Result<bool> outbox_pending_beyond(const StoreLock& locked, std::int64_t after_s
       "SELECT (SELECT till_id FROM outbox WHERE till_id IS NOT NULL ORDER BY till_id LIMIT 1) UNION ALL "
       "SELECT (SELECT till_id FROM outbox WHERE till_id>tills.id ORDER BY till_id LIMIT 1) FROM tills "
       "WHERE tills.id IS NOT NULL) "
-      "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id IS NULL AND status='pending' AND seq>?1 AND seq<=?2 AND inflight=0) "
+      "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id IS NULL AND status='pending' AND seq>?1 AND seq<=?2 AND seq NOT IN " VELTO_OUTBOX_FLYING ") "
       "OR EXISTS(SELECT 1 FROM tills WHERE tills.id IS NOT NULL";
   if (!held_tills.empty()) {
     sql += " AND tills.id NOT IN (";
@@ -166,7 +169,7 @@ Result<bool> outbox_pending_beyond(const StoreLock& locked, std::int64_t after_s
     }
     sql += ")";
   }
-  sql += " AND EXISTS(SELECT 1 FROM outbox WHERE till_id=tills.id AND status='pending' AND seq>?1 AND seq<=?2 AND inflight=0))";
+  sql += " AND EXISTS(SELECT 1 FROM outbox WHERE till_id=tills.id AND status='pending' AND seq>?1 AND seq<=?2 AND seq NOT IN " VELTO_OUTBOX_FLYING "))";
   auto st = locked.conn().prepare_cached(sql);
   if (!st) return fail(sqlite::to_velto_error(st.error()));
   if (auto b = st->bind_all(after_seq, last_seq); !b) return fail(sqlite::to_velto_error(b.error()));
@@ -289,13 +292,14 @@ Result<std::vector<OpenTypeCount>> outbox_open_counts_by_type(Store& store) {
   // A skip over the index from one (status, type) to the next, each pair counted alone. One
   // GROUP BY over the same index costs about three times as much on a queue of 10,000: it reads
   // and compares both columns of every item to find where a group ends.
-  // An item in flight keeps the status "pending" beside its own flag: those few (a batch at
-  // most) are counted by type from their own index and taken off the pending counts.
+  // An item in flight keeps the status "pending", its seq among the items on their way: those few
+  // (a batch at most) are counted by type from that table and taken off the pending counts.
   static constexpr std::string_view kStatuses[] = {"dead", "inflight", "pending"};
   auto locked = store.store_lock();
   auto& conn = locked.conn();
   auto flying = conn.query_all<std::string, std::int64_t>(
-      "SELECT op_type, COUNT(*) FROM outbox INDEXED BY outbox_inflight WHERE inflight=1 GROUP BY op_type ORDER BY op_type");
+      "SELECT op_type, COUNT(*) FROM outbox WHERE seq IN " VELTO_OUTBOX_FLYING " AND status='pending' GROUP BY op_type "
+      "ORDER BY op_type");
   if (!flying) return fail(sqlite::to_velto_error(flying.error()));
   const auto in_flight = [&](const std::string& type) -> std::int64_t {
     for (const auto& [t, n] : *flying) {
@@ -441,7 +445,7 @@ Result<bool> till_blockers_on(sqlite::Connection& conn, const OutboxEntry& entry
                           "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
                           "AND op_type IN ('open_till','open_shift'))"
                         : "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2 "
-                          "AND inflight=0) "
+                          "AND seq NOT IN " VELTO_OUTBOX_FLYING ") "
                           "OR EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='dead' AND seq<?2 "
                           "AND op_type IN ('open_till','open_shift'))",
                     *entry.till_id, entry.seq);
@@ -465,12 +469,12 @@ Result<bool> batch_blockers_on(sqlite::Connection& conn, const OutboxEntry& entr
   // find waits between the batch's last item of the till and this one.
   const std::int64_t after = check.batch_last.value_or(-1);
   auto pending = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq>?3 AND seq<?2 "
-                          "AND inflight=0)",
+                          "AND seq NOT IN " VELTO_OUTBOX_FLYING ")",
                           *entry.till_id, entry.seq, after);
   if (!pending) return fail(std::move(pending.error()));
   if (*pending > 0) return true;
   if (!check.batch_last && check.any_inflight) {
-    auto inflight = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2 AND inflight=1)",
+    auto inflight = count_on(conn, "SELECT EXISTS(SELECT 1 FROM outbox WHERE till_id=?1 AND status='pending' AND seq<?2 AND seq IN " VELTO_OUTBOX_FLYING ")",
                              *entry.till_id, entry.seq);
     if (!inflight) return fail(std::move(inflight.error()));
     if (*inflight > 0) return true;
@@ -514,10 +518,11 @@ Result<bool> outbox_till_blockers_in_batch(const StoreLock& locked, const Outbox
 }
 
 Result<BatchOutlook> outbox_batch_outlook(const StoreLock& locked) {
-  // Two seeks: the items in flight (an index of their own), and the dead openings' range of
-  // (status, op_type).
+  // Two seeks: the items on their way (the drain lands a commit's acknowledged items before it
+  // fills the next batch, so any left are in flight), and the dead openings' range of (status,
+  // op_type).
   auto r = locked.conn().query_one<std::int64_t, std::int64_t>(
-      "SELECT EXISTS(SELECT 1 FROM outbox INDEXED BY outbox_inflight WHERE inflight=1), "
+      "SELECT EXISTS(SELECT 1 FROM temp.outbox_flying), "
       "EXISTS(SELECT 1 FROM outbox INDEXED BY outbox_open_by_type WHERE status<>'acked' AND status='dead' "
       "AND op_type IN ('open_till','open_shift'))");
   if (!r) return fail(sqlite::to_velto_error(r.error()));

@@ -88,8 +88,9 @@ TEST_F(OutboxTest, StatusChangesFromEveryStatus) {
          auto locked = s.store_lock();
          EXPECT_EQ(outbox_insert(locked, item(id)).value(), seq);
        }, {"pending", "inflight", "acked", "dead"}},
+      // Only a waiting item goes on its way: an acknowledged or dead one stays as it is.
       {"mark_inflight", [](Store& s, std::int64_t seq, const std::string&) { ASSERT_TRUE(outbox_mark_inflight(s, seq)); },
-       {"inflight", "inflight", "inflight", "inflight"}},
+       {"inflight", "inflight", "acked", "dead"}},
       {"mark_acked", [](Store& s, std::int64_t seq, const std::string&) {
          auto locked = s.store_lock();
          ASSERT_TRUE(outbox_mark_acked(locked, seq, "srv-1"));

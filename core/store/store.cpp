@@ -137,7 +137,6 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
     "ALTER TABLE outbox ADD COLUMN entity_type TEXT",
     "ALTER TABLE outbox ADD COLUMN entity_id TEXT",
     "ALTER TABLE outbox ADD COLUMN refused_cap TEXT",
-    "ALTER TABLE outbox ADD COLUMN inflight INTEGER NOT NULL DEFAULT 0",
 };
 
 // kv_writes holds a random tag for each "catalog:" entry, new at every write of it, insert, update
@@ -166,13 +165,11 @@ constexpr std::string_view kOutboxColumnAdditions[] = {
 // the IN list of three statuses the first form of this index (outbox_open_type) had made SQLite
 // build a temporary table for each of those writes, a quarter of the drain's work.
 //
-// An item whose request is on its way keeps the status "pending" and is flagged apart (inflight=1,
-// read as the status "inflight": OUTBOX_COLS), so that sending a batch rewrites each row but none
-// of the four indexes that hold the status; outbox_inflight holds the few flagged (a batch at
-// most). Every write of another status clears the flag. Rows an earlier build left "inflight"
-// are flagged on opening (before any migration step reads the queue). (A trigger that stored the
-// word as the flag, for any writer that still wrote it, cost a third of the acknowledgement's
-// write on every change of a status: the writers set the flag themselves.)
+// An item whose request is on its way keeps the status "pending", its seq noted in the
+// connection's own table of items on their way (VELTO_OUTBOX_FLYING, made at each opening), so
+// that sending a batch writes neither the rows nor the four indexes that hold the status. Rows an
+// earlier build left "inflight" are pending again at opening, as the next pass would have put them
+// (nothing is on its way at a start).
 constexpr std::string_view kSecondBatch = R"sql(
 CREATE INDEX IF NOT EXISTS outbox_till_seq ON outbox(till_id, status, seq);
 CREATE INDEX IF NOT EXISTS outbox_entity ON outbox(entity_type, entity_id, status);
@@ -180,8 +177,7 @@ DROP INDEX IF EXISTS outbox_depends;
 CREATE INDEX IF NOT EXISTS outbox_depends_till ON outbox(depends_on_seq, till_id) WHERE depends_on_seq IS NOT NULL;
 DROP INDEX IF EXISTS outbox_open_type;
 CREATE INDEX IF NOT EXISTS outbox_open_by_type ON outbox(status, op_type) WHERE status<>'acked';
-CREATE INDEX IF NOT EXISTS outbox_inflight ON outbox(seq) WHERE inflight=1;
-UPDATE outbox SET status='pending', inflight=1 WHERE status='inflight';
+UPDATE outbox SET status='pending' WHERE status='inflight';
 CREATE TABLE IF NOT EXISTS sync_rows (
   type TEXT NOT NULL,
   id TEXT NOT NULL,
@@ -309,6 +305,9 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
   sqlite::Connection conn = std::move(*opened);
 
   if (auto r = tune_connection(conn); !r) return fail(std::move(r.error()));
+  // The items on their way (VELTO_OUTBOX_FLYING): the connection's own, none at a start.
+  if (auto r = conn.exec("CREATE TEMP TABLE IF NOT EXISTS outbox_flying(seq INTEGER PRIMARY KEY)"); !r)
+    return fail(sqlite::to_velto_error(r.error()));
 
   auto version = read_user_version(conn);
   if (!version) return fail(std::move(version.error()));

@@ -88,7 +88,7 @@ TEST(StoreOpenTest, NewFileIsPrivateTunedAndAtTheCurrentVersion) {
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA journal_size_limit").value(), 4194304);
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA cache_size").value(), -64 * 1024);  // KiB
   EXPECT_EQ(c.query_one<std::int64_t>("PRAGMA user_version").value(), schema::kLedgerSchemaVersion);
-  EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM pragma_table_info('outbox')").value(), 23);
+  EXPECT_EQ(c.query_one<std::int64_t>("SELECT count(*) FROM pragma_table_info('outbox')").value(), 22);
 }
 
 TEST(StoreOpenTest, EmptyPathIsAFullStoreInMemoryAndReopeningChangesNothing) {
@@ -199,24 +199,23 @@ TEST(StoreOpenTest, TheDependencyIndexOfAnEarlierBuildIsReplaced) {
   EXPECT_EQ(outbox_blocked_by_dead_count(*store).value(), BlockedByDead{});
 }
 
-// An item on its way keeps the status "pending" beside its own flag: the batch's mark rewrites the
-// rows and the small index of flagged items, none of the indexes that hold the status. A file an
-// earlier build left with the word "inflight" stored opens with those items flagged: they read
-// "inflight" until requeued, and any other status written ends the flight.
-TEST(StoreOpenTest, AnItemOnItsWayIsFlaggedBesideItsStatus) {
+// An item on its way keeps the status "pending", its seq among the connection's items on their
+// way: marking a batch writes no outbox row and no index of it. A file an earlier build left with
+// the word "inflight" stored opens with the item waiting, as nothing is on its way at a start;
+// one marked in a run reads "inflight" until it lands, and dies or waits again without its mark.
+TEST(StoreOpenTest, AnItemOnItsWayIsMarkedApartFromTheQueue) {
   TempDir dir;
   ManualClock clock;
   const std::string path = dir.file("velto.db");
-  const auto index_writes_of = [](Store& store, const char* sql) {
+  // The tables and indexes of the main file a statement opens to write (OpenWrite, p3 0).
+  const auto main_writes_of = [](Store& store, const char* sql) {
     auto locked = store.store_lock();
-    const auto program = locked.conn().query_all<std::int64_t, std::string>(std::string("EXPLAIN ") + sql).value();
-    return std::ranges::count_if(program, [](const auto& op) { return std::get<1>(op) == "IdxInsert"; });
-  };
-  const auto stored = [](Store& store, std::int64_t seq) {
-    auto locked = store.store_lock();
-    return locked.conn()
-        .query_one<std::string, std::int64_t>("SELECT status, inflight FROM outbox WHERE seq=?1", seq)
-        .value();
+    const auto program = locked.conn()
+                             .query_all<std::int64_t, std::string, std::int64_t, std::int64_t, std::int64_t>(
+                                 std::string("EXPLAIN ") + sql)
+                             .value();
+    return std::ranges::count_if(
+        program, [](const auto& op) { return std::get<1>(op) == "OpenWrite" && std::get<4>(op) == 0; });
   };
   const auto queue = [](Store& store, const char* id) {
     NewOutboxEntry e;
@@ -229,29 +228,42 @@ TEST(StoreOpenTest, AnItemOnItsWayIsFlaggedBesideItsStatus) {
     auto locked = store.store_lock();
     return outbox_insert(locked, e).value();
   };
-  std::int64_t sent = 0;
-  std::int64_t refused = 0;
+  std::int64_t older = 0;
   {
     auto store = open_ok(path, clock);
     ASSERT_TRUE(store);
-    EXPECT_EQ(index_writes_of(*store, "UPDATE outbox SET inflight=1 WHERE seq=?1"), 1);  // outbox_inflight
-    sent = queue(*store, "sent");
-    refused = queue(*store, "refused");
+    older = queue(*store, "older");
     auto locked = store->store_lock();
-    ASSERT_TRUE(locked.conn().exec("DROP INDEX outbox_inflight; UPDATE outbox SET status='inflight'"));
+    // As an earlier build left it: the word stored, the schema stamp another build's.
+    ASSERT_TRUE(locked.conn().exec("UPDATE outbox SET status='inflight'; DELETE FROM kv WHERE k='store:schema_stamp'"));
   }
   auto store = open_ok(path, clock);
   ASSERT_TRUE(store);
-  EXPECT_EQ(stored(*store, sent), std::make_tuple(std::string("pending"), std::int64_t{1}));
-  EXPECT_EQ(outbox_status_of(*store, sent).value(), "inflight");
-  EXPECT_EQ(outbox_open_counts_by_type(*store).value(), (std::vector<OpenTypeCount>{{"inflight", "create_order", 2}}));
+  EXPECT_EQ(outbox_status_of(*store, older).value(), "pending");
 
-  ASSERT_TRUE(outbox_mark_dead(*store, refused, "refused"));
-  EXPECT_EQ(stored(*store, refused), std::make_tuple(std::string("dead"), std::int64_t{0}));
-  EXPECT_EQ(outbox_requeue_inflight(*store).value(), 1u);
-  EXPECT_EQ(outbox_status_of(*store, sent).value(), "pending");
+  const std::int64_t sent = queue(*store, "sent");
+  const std::int64_t refused = queue(*store, "refused");
+  {
+    auto locked = store->store_lock();
+    const std::int64_t seqs[] = {sent, refused};
+    ASSERT_TRUE(outbox_mark_inflight(locked, seqs));
+  }
+  EXPECT_EQ(outbox_status_of(*store, sent).value(), "inflight");
   EXPECT_EQ(outbox_open_counts_by_type(*store).value(),
-            (std::vector<OpenTypeCount>{{"dead", "create_order", 1}, {"pending", "create_order", 1}}));
+            (std::vector<OpenTypeCount>{{"inflight", "create_order", 2}, {"pending", "create_order", 1}}));
+  ASSERT_TRUE(outbox_mark_dead(*store, refused, "refused"));
+  ASSERT_EQ(outbox_revive_dead(*store).value(), 1u);
+  EXPECT_EQ(outbox_status_of(*store, refused).value(), "pending");
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(outbox_mark_acked(locked, sent, std::string("S1")));
+  }
+  EXPECT_EQ(outbox_status_of(*store, sent).value(), "acked");
+  EXPECT_EQ(outbox_open_counts_by_type(*store).value(), (std::vector<OpenTypeCount>{{"pending", "create_order", 2}}));
+  EXPECT_EQ(outbox_requeue_inflight(*store).value(), 1u);  // the acknowledged item's mark, never landed
+
+  EXPECT_EQ(main_writes_of(*store, "INSERT OR IGNORE INTO temp.outbox_flying(seq) VALUES(?1)"), 0);
+  EXPECT_GT(main_writes_of(*store, "UPDATE outbox SET status='acked' WHERE seq=?1"), 0);
 }
 
 // An opening skips the schema's statements only where the store says the same statements made its

@@ -725,12 +725,15 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
         OrderBases bases;
         std::vector<store::IdMapRow> ids;  // views of the items and answers: written before a page read
+        std::vector<std::int64_t> landed;  // the acknowledged items, no longer on their way
+        landed.reserve(answered_.size());
         for (const Answered& a : answered_) {
           const store::OutboxEntry& item = due_[a.at];
           auto kept = keep_answer(locked, item, a.slots, a.server_id, bases, ids);
           if (!kept) return fail(std::move(kept.error()));
           if (*kept) notes.push_back(std::move(**kept));
           if (auto r = store::outbox_mark_acked(locked, item.seq, a.server_id); !r) return fail(std::move(r.error()));
+          landed.push_back(item.seq);
           acked_seqs_.insert(item.seq);
           if (item.op_type == store::op::create_order && a.slots.answer && a.server_id) {
             if (auto r = staff::note_staff_drinks_due(locked, item, *a.slots.answer); !r) return fail(std::move(r.error()));
@@ -741,6 +744,7 @@ Result<void> OutboxDrain::Pass::commit_answers(Then then, std::span<const std::s
           folded_views.insert(folded_views.end(), std::make_move_iterator(folded->begin()),
                               std::make_move_iterator(folded->end()));
         }
+        if (auto r = store::outbox_land(locked, landed); !r) return fail(std::move(r.error()));
         if (auto r = store::id_map_put_rows_on(locked.conn(), ids); !r) return fail(std::move(r.error()));
         if (auto r = bases.raise(locked, known); !r) return fail(std::move(r.error()));
         for (const std::size_t at : unsent) {

@@ -210,7 +210,7 @@ CREATE TABLE outbox (
   user_id TEXT,
   clock_offset_ms INTEGER,
   shift_id TEXT
-, till_id TEXT, device_id TEXT, entity_type TEXT, entity_id TEXT, refused_cap TEXT, inflight INTEGER NOT NULL DEFAULT 0)
+, till_id TEXT, device_id TEXT, entity_type TEXT, entity_id TEXT, refused_cap TEXT)
 -- table sentry_outbox ON sentry_outbox
 CREATE TABLE sentry_outbox (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -485,8 +485,6 @@ CREATE INDEX ledger_tills_feed_position ON ledger_tills((CASE WHEN srv_seq > 0 T
 CREATE INDEX outbox_depends_till ON outbox(depends_on_seq, till_id) WHERE depends_on_seq IS NOT NULL
 -- index outbox_entity ON outbox
 CREATE INDEX outbox_entity ON outbox(entity_type, entity_id, status)
--- index outbox_inflight ON outbox
-CREATE INDEX outbox_inflight ON outbox(seq) WHERE inflight=1
 -- index outbox_open_by_type ON outbox
 CREATE INDEX outbox_open_by_type ON outbox(status, op_type) WHERE status<>'acked'
 -- index outbox_status_seq ON outbox
