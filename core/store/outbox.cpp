@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include "base/sqlite/transaction.h"
 #include "core/store/names.h"
 #include "core/store/op_views.h"
 
@@ -130,12 +131,17 @@ constexpr std::string_view kMarkInflight = "INSERT OR IGNORE INTO temp.outbox_fl
 constexpr std::string_view kDefer = "UPDATE outbox SET status='pending', next_attempt_at=?2 WHERE seq=?1";
 constexpr std::string_view kLand = "DELETE FROM temp.outbox_flying WHERE seq=?1";
 
-// `sql` on the item `seq` (its first slot), which is no longer on its way: both on one lock.
+// `sql` on the item `seq` (its first slot), which is no longer on its way: both in one transaction,
+// so that a failure leaves the item as it was.
 template <class... A>
 Result<void> write_landed(Store& store, std::string_view sql, std::int64_t seq, const A&... args) {
   auto locked = store.store_lock();
+  auto tx = sqlite::Transaction::begin(locked.conn());
+  if (!tx) return fail(sqlite::to_velto_error(tx.error()));
   if (auto r = locked.conn().execute(sql, seq, args...); !r) return fail(sqlite::to_velto_error(r.error()));
-  return done_or_fail(locked.conn().execute(kLand, seq));
+  if (auto r = locked.conn().execute(kLand, seq); !r) return fail(sqlite::to_velto_error(r.error()));
+  if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
+  return {};
 }
 
 Result<void> outbox_mark_inflight(Store& store, std::int64_t seq) { return write_one(store, kMarkInflight, seq); }
@@ -240,21 +246,19 @@ Result<void> outbox_defer(const StoreLock& locked, std::int64_t seq, std::int64_
   return done_or_fail(locked.conn().execute(kLand, seq));
 }
 
-// A dead item is no longer on its way (its seq leaves the items on their way after its status
-// changed, so it never reads as waiting in between): a revival finds it waiting, not flying.
+// A dead item is no longer on its way: a revival finds it waiting, not flying.
 Result<void> outbox_mark_dead(Store& store, std::int64_t seq, std::string_view error) {
-  if (auto r = write_and_publish(store, "UPDATE outbox SET status='dead', last_error=?2 WHERE seq=?1", seq, error); !r)
-    return r;
-  return write_one(store, kLand, seq);
+  auto r = write_landed(store, "UPDATE outbox SET status='dead', last_error=?2 WHERE seq=?1", seq, error);
+  if (r) store.publish_view_change(view::outbox);
+  return r;
 }
 
 Result<void> outbox_mark_refused(Store& store, std::int64_t seq, std::string_view error,
                                  std::string_view refused_cap) {
-  if (auto r = write_and_publish(store, "UPDATE outbox SET status='dead', last_error=?2, refused_cap=?3 WHERE seq=?1",
-                                  seq, error, refused_cap);
-      !r)
-    return r;
-  return write_one(store, kLand, seq);
+  auto r = write_landed(store, "UPDATE outbox SET status='dead', last_error=?2, refused_cap=?3 WHERE seq=?1", seq,
+                        error, refused_cap);
+  if (r) store.publish_view_change(view::outbox);
+  return r;
 }
 
 Result<std::uint32_t> outbox_requeue_inflight(Store& store) {
