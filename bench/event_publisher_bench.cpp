@@ -99,7 +99,9 @@ void drain_one_sale(benchmark::State& state, const char* file, Drain drain) {
   must(velto::store::outbox_pending_count(core->store()).value() == 0, "every sale acked");
   { [[maybe_unused]] Drain gone = std::move(drain); }  // anything it holds of the core goes first
   // The publisher's task lets the core go just after it reports idle: the next run opens the
-  // same file, so the core is released only once it is this loop's alone.
+  // same file, so the core is released only once it is this loop's alone, its threads joined
+  // first (one that takes the core just after the count is looked at would end it later).
+  while (core->tasks().size() > 0) core->tasks().stop_all();
   for (int i = 0; i < 10000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   core.reset();
 }

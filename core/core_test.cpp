@@ -507,7 +507,7 @@ TEST_F(IntegrityTest, HealthyFileIsNotedTwentySecondsAfterStart) {
   }
   EXPECT_EQ(note, "ok 1721034020000");
   EXPECT_TRUE(core->event_log().entries().empty());
-  for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);  // the core goes here
+  velto::test::release_core(core);  // the core goes here
 }
 
 TEST_F(IntegrityTest, ACoreDroppedEarlyEndsTheThreadWithoutACheck) {
@@ -619,7 +619,7 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   auto made = velto::test::make_test_core(clock, sleeper,
                                    {.db_path = db, .app_version = "1.2.3", .dsn = "http://pub@127.0.0.1:9/1"});
   ASSERT_TRUE(made) << made.error().display();
-  auto core = *made;
+  auto core = std::move(*made);
   ASSERT_TRUE(core);
   velto::test::sign_in(*core, session::SessionState{.token = "bearer-secret-token"});
   ASSERT_TRUE(sleeper.wait_for_sleepers(2));  // the integrity check and the report drain
@@ -648,7 +648,7 @@ TEST_F(IntegrityTest, DamagedStoreIsReportedTwentySecondsAfterStart) {
   EXPECT_TRUE(entries[0].message.ends_with("; live outbox exported to " + export_path)) << entries[0].message;
   EXPECT_EQ(entries[0].message.find("bearer-secret-token"), std::string::npos);
   // The thread lets go of the core right after its last entry; the core must go here.
-  for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);
+  velto::test::release_core(core);
 }
 
 TEST_F(IntegrityTest, CheckThatCannotRunCountsAsFailed) {

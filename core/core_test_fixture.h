@@ -55,9 +55,17 @@ inline void sign_out(Core& core) { core.session().set(std::nullopt); }
 // Ends `core` once the caller holds its last reference. A background run may still hold the core
 // for a moment after the test has seen its effect (a kick finishing its pull); ending it there
 // would run the core's shutdown on that thread after the test's clock and sleeper are gone.
+// So the core's own threads are stopped and joined first, here, while the test still holds the
+// core: a look at the count alone would race a thread that wakes (a kick the test's clock let go)
+// and takes the core from its weak reference just after the look, and would then end the core,
+// a whole drain later, on the freed clock. A thread stopped in the middle of its run still spawns
+// (a kick asks for the next): those are stopped in their turn.
 // A core still held elsewhere a minute on is a test that never lets it go: that stops the run
 // there, with its name, instead of letting the core end later on freed clocks.
 inline void release_core(std::shared_ptr<Core>& core) {
+  if (core) {
+    while (core->tasks().size() > 0) core->tasks().stop_all();
+  }
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (core && core.use_count() > 1 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

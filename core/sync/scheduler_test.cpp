@@ -99,10 +99,7 @@ class SchedulerTest : public ::testing::Test {
   }
   // A task that has just drained and pulled may still hold the core for a moment; the core
   // must go on this thread, before the clock, sleeper and probe it uses.
-  void TearDown() override {
-    for (int i = 0; i < 10000 && core && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);
-    core.reset();
-  }
+  void TearDown() override { velto::test::release_core(core); }
   void sign_in(bool yes) {
     if (yes) {
       velto::test::sign_in(*core);
@@ -232,11 +229,9 @@ TEST_F(SchedulerTest, RetryTimerKicksAfterItsDelayAndEndsQuietlyWithTheCore) {
   core->scheduler().arm_retry_timer(2s);
   core->scheduler().request_sync_soon();
   ASSERT_TRUE(sleeper.wait_for_sleepers(2));
-  // The first kick's run may still hold the core while it finishes after its pull; wait until
-  // this test holds the last reference, so the reset below is what ends the core.
-  for (int i = 0; i < 5000 && core.use_count() > 1; ++i) std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(core.use_count(), 1);
-  core.reset();  // the core goes: its waiting tasks end without running
+  // The first kick's run may still hold the core while it finishes after its pull: the release
+  // waits for it, so what ends here is the core, its waiting tasks without running.
+  velto::test::release_core(core);
   EXPECT_EQ(sleeper.sleepers(), 0u);
   clock.advance(3s);
   EXPECT_EQ(probe.pulls().size(), 1u);
