@@ -498,8 +498,10 @@ std::vector<Row> rows() {
       // The session and the texts every screen binds.
       {"current_session", d, [](C c, N) { keep(api::current_session(c)); }, {}},
       {"device_config", d, [](C c, N) { keep(api::device_config(c)); }, {}},
+      {"signed_in_before", d, [](C c, N) { keep(api::signed_in_before(c)); }, {}},
       {"app_route", d, [](C c, N) { keep(api::app_route(c)); }, {}},
       {"can", d, [](C c, N) { keep(api::can(c, "orders.void")); }, {}},
+      {"decide", d, [](C c, N) { keep(api::decide(c, "orders.void", std::nullopt, std::nullopt, std::nullopt)); }, {}},
       {"has_permission", d, [](C c, N) { keep(api::has_permission(c, "orders", "void")); }, {}},
       {"can_apply_deals", d, [](C c, N) { keep(api::can_apply_deals(c)); }, {}},
       {"pin_wait_seconds", d, [](C c, N) { keep(api::pin_wait_seconds(c)); }, {}},

@@ -30,6 +30,7 @@
 #include "frame/start_up.h"
 #include "frame_timing.h"
 #include "queue/kds_notifier.h"
+#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 
@@ -48,7 +49,7 @@ constexpr int kTickets = 60;
 constexpr int kLines = 6;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-constexpr int kKdsList = 145;
+constexpr int kKdsList = velto::ui::core_bridge::fn::kds_board;
 constexpr int kKdsBump = 144;
 constexpr int kKdsUnbump = 148;
 constexpr int kClockSkew = 83;
@@ -166,7 +167,7 @@ struct Scene {
     scripted.answer(kSyncStatus, online);
     scripted.answer(kOutbox, QList<velto::ui::core_bridge::OutboxItemView>{});
     scripted.answer(kClockSkew, qint32{0});
-    scripted.answer(kKdsList, board_tickets(false));
+    scripted.answer(kKdsList, velto::ui::testing::kds_board_of(board_tickets(false)));
     scripted.reply_to(kKdsBump, velto::ui::testing::ok());
     scripted.reply_to(kKdsUnbump, velto::ui::testing::ok());
     shared = std::make_unique<velto::ui::frame::SharedState>();
@@ -234,7 +235,7 @@ void BM_TapToBumpedFrame(benchmark::State& state) {
   bool bumped = false;
   for (auto _ : state) {
     bumped = !bumped;
-    scene.scripted.answer(kKdsList, board_tickets(bumped));
+    scene.scripted.answer(kKdsList, velto::ui::testing::kds_board_of(board_tickets(bumped)));
     scene.notifier->toggleLine(line_id);
     settle([&] { return line->property("bumped").toBool() == bumped; });
     frames.next();
@@ -274,10 +275,10 @@ void BM_BumpBridgeCallsAlone(benchmark::State& state) {
   bool bumped = false;
   for (auto _ : state) {
     bumped = !bumped;
-    scene.scripted.answer(kKdsList, board_tickets(bumped));
+    scene.scripted.answer(kKdsList, velto::ui::testing::kds_board_of(board_tickets(bumped)));
     auto step = bumped ? api::kds_bump(scene.core, QStringLiteral("t0-l0")) : api::kds_unbump(scene.core, QStringLiteral("t0-l0"));
     settle([&] { return step.isFinished(); });
-    auto list = api::kds_list(scene.core, std::nullopt);
+    auto list = api::kds_board(scene.core, std::nullopt);
     auto status = api::sync_status(scene.core);
     benchmark::DoNotOptimize(status);
     auto outbox = api::list_outbox(scene.core);

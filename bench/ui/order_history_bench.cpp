@@ -31,6 +31,7 @@
 #include "frame/start_up.h"
 #include "frame_timing.h"
 #include "plain_page.h"
+#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 
@@ -52,7 +53,7 @@ constexpr int kSearchRounds = 20;
 const char* const kTyped = "12.50";  // five keystrokes: an amount as a teller types it
 
 constexpr int kListOrderRefunds = 174;
-constexpr int kListTillOrders = 178;
+constexpr int kListTillOrders = velto::ui::core_bridge::fn::list_till_order_rows;
 constexpr int kOrderDetail = 201;
 constexpr int kOrderReceiptView = 202;
 constexpr int kSaleTaxInclusive = 253;
@@ -161,7 +162,7 @@ struct Scene {
     cb::CoreBridge::instance().reset_for_testing();
     core = scripted.start_core();
     const QList<cb::OrderSummaryView> rows = sales();
-    scripted.answer(kListTillOrders, rows);
+    scripted.answer(kListTillOrders, velto::ui::testing::order_rows(rows));
     scripted.answer(kTillStatsChecked, cb::TillStatsView{123400, kSales});
     scripted.answer(kSaleTaxInclusive, false);
     scripted.answer(kOrderDetail, detail_of(QStringLiteral("s0")));

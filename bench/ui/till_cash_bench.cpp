@@ -33,6 +33,7 @@
 #include "frame/start_up.h"
 #include "frame_timing.h"
 #include "real_core.h"
+#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "shell/shell_notifier.h"
 #include "till/cash_movements_notifier.h"
@@ -72,7 +73,7 @@ constexpr int refresh_till = 233;
 constexpr int suggested_opening_cash_minor = 284;
 constexpr int till_figures_visible = 299;
 constexpr int till_lock = 300;
-constexpr int till_report = 302;
+constexpr int till_report = velto::ui::core_bridge::fn::till_drawer_report;
 constexpr int till_stats_checked = 306;
 }  // namespace fn
 
@@ -191,7 +192,7 @@ struct Scripted {
     scripted.answer(fn::till_stats_checked, cb::TillStatsView{4200, 3});
     cb::TillReportView report;
     report.synced = true;
-    scripted.answer(fn::till_report, report);
+    scripted.answer(fn::till_report, velto::ui::testing::drawer_report(report));
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
   }

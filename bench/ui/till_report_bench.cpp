@@ -6,7 +6,7 @@
 //   budget of a 60 Hz frame.
 // - A past till's report tile tapped to the sheet's first frame (the fetch, the sheet and its first
 //   rendering) on the settled history page, beside the bridge calls the tap makes, made again alone,
-//   beside till_report_for awaited alone, and beside its floor: the same sheet opened from the page
+//   beside till_drawer_report_for awaited alone, and beside its floor: the same sheet opened from the page
 //   with its report in hand, to its first frame.
 // - 20 keystrokes into the close-till page's count field (each asks close_count_check for the
 //   verdict), each from the key to the end of the frame showing the verdict, beside the same 20
@@ -37,6 +37,7 @@
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "till/report_tables.h"
 #include "till/till_report_notifier.h"
@@ -65,9 +66,9 @@ constexpr int kDeviceConfig = 119;
 constexpr int kFormatMoney = 132;
 constexpr int kFormatStamp = 133;
 constexpr int kListTills = 181;
-constexpr int kListOrdersForTill = 175;
+constexpr int kListOrdersForTill = velto::ui::core_bridge::fn::list_order_rows_for_till;
 constexpr int kPaymentMethodLabel = 206;
-constexpr int kTillReportFor = 303;
+constexpr int kTillReportFor = velto::ui::core_bridge::fn::till_drawer_report_for;
 
 cb::TillReportView day_report() {
   cb::TillReportView r;
@@ -210,8 +211,8 @@ struct Scene {
     scripted.answer(kFormatMoney, QStringLiteral("25.00"));
     scripted.answer(kFormatStamp, QStringLiteral("1 Mar 12:00"));
     scripted.answer(kPaymentMethodLabel, QStringLiteral("Card"));
-    scripted.answer(kTillReportFor, day_report());
-    scripted.answer(kListOrdersForTill, day_orders());
+    scripted.answer(kTillReportFor, velto::ui::testing::drawer_report(day_report(), 500000));
+    scripted.answer(kListOrdersForTill, velto::ui::testing::order_rows(day_orders()));
     cb::TillSummaryView past;
     past.id = QStringLiteral("t1");
     past.teller_name = QStringLiteral("Mona");
@@ -345,7 +346,7 @@ void BM_ReportSheetInHandToFrame(benchmark::State& state) {
     state.SkipWithError(qPrintable(page.scene.error.isEmpty() ? QStringLiteral("no history page") : page.scene.error));
     return;
   }
-  const QVariant report = QVariant::fromValue(day_report());
+  const QVariant report = QVariant::fromValue(velto::ui::testing::drawer_report(day_report(), 500000));
   for (auto _ : state) {
     page.open_and_close([&] {
       QMetaObject::invokeMethod(page.history, "reportFetched", Q_ARG(QString, QStringLiteral("t1")), Q_ARG(QVariant, report));
@@ -358,7 +359,7 @@ BENCHMARK(BM_ReportSheetInHandToFrame)->Unit(benchmark::kMillisecond)->Iteration
 void BM_TillReportForAlone(benchmark::State& state) {
   HistoryPage page;
   for (auto _ : state) {
-    auto report = api::till_report_for(page.scene.core, QStringLiteral("t1"));
+    auto report = api::till_drawer_report_for(page.scene.core, QStringLiteral("t1"));
     settle([&] { return report.isFinished(); });
     benchmark::DoNotOptimize(report.result());
   }
@@ -384,8 +385,8 @@ void BM_TapReadsAlone(benchmark::State& state) {
   const auto replay = [&](const velto::ui::testing::ScriptedCall& c) {
     const auto text = [&](const char* name) { return c.arg(QString::fromLatin1(name)).toString(); };
     const auto number = [&](const char* name) { return c.arg(QString::fromLatin1(name)).toLongLong(); };
-    if (c.name == u"till_report_for") {
-      auto report = api::till_report_for(core, text("till_id"));
+    if (c.name == u"till_drawer_report_for") {
+      auto report = api::till_drawer_report_for(core, text("till_id"));
       settle([&] { return report.isFinished(); });
       benchmark::DoNotOptimize(report.result());
     } else if (c.name == u"current_session") {
@@ -441,9 +442,8 @@ constexpr int close_count_check = 84;
 constexpr int close_till_preview = 88;
 constexpr int list_till_orders = 178;
 constexpr int own_open_till = 205;
-constexpr int till_cash_sales_minor = 297;
 constexpr int till_figures_visible = 299;
-constexpr int till_report = 302;
+constexpr int till_report = velto::ui::core_bridge::fn::till_drawer_report;
 constexpr int till_stats_checked = 306;
 }  // namespace fn
 
@@ -460,8 +460,7 @@ struct CloseScene : Scene {
     own.teller_name = QStringLiteral("Mona");
     scripted.answer(fn::own_open_till, std::optional<cb::TillView>(own));
     scripted.answer(fn::till_figures_visible, true);
-    scripted.answer(fn::till_report, day_report());
-    scripted.answer(fn::till_cash_sales_minor, qint64{500000});
+    scripted.answer(fn::till_report, velto::ui::testing::drawer_report(day_report(), 500000));
     cb::CloseTillPreviewView preview;
     scripted.answer(fn::close_till_preview, preview);
     scripted.answer(fn::list_till_orders, day_orders());

@@ -26,7 +26,7 @@ namespace {
 using bridge::testing::CallsFixture;
 
 constexpr std::int32_t kAvailablePaymentMethods = 16, kCanWaiveServiceCharge = 28, kLoyaltyRefusalNote = 190,
-                       kOrderDetail = 201, kRefundableLines = 238, kRewardBoard = 251, kRewardRedemptions = 252,
+                       kOrderDetail = 201, kRefundableLines = 238, kRefundableLineShares = 334, kRewardBoard = 251, kRewardRedemptions = 252,
                        kSaleTaxInclusive = 253, kTenderSummary = 295, kToggleReward = 307;
 constexpr std::string_view kBranch = "11111111-1111-4111-8111-111111111111";
 constexpr std::string_view kCash = "00000000-0000-4000-8000-00000000000a";
@@ -241,11 +241,22 @@ TEST_F(CheckoutCallsTest, OrderDetailAndRefundableLinesHereOrFromTheService) {
   EXPECT_EQ(local.lines[0].addons.size(), 1u);
   EXPECT_EQ(local.total_amount, 2280);
   const auto refundable = ok<std::vector<ledger_ops::RefundableLineView>>(call(kRefundableLines, args(local_id)));
-  EXPECT_EQ(refundable, ledger_ops::order_for_refund(core->store(), core->session(), core->net(), local_id, "ar-EG")
-                            .value());
+  auto here = ledger_ops::order_for_refund(core->store(), core->session(), core->net(), local_id, "ar-EG").value();
   ASSERT_EQ(refundable.size(), 1u);
+  ASSERT_EQ(here.size(), 1u);
   EXPECT_EQ(refundable[0].quantity, 2);
   EXPECT_EQ(refundable[0].refundable_quantity, 2);
+  // The published record carries no share of the line: what its units left come to travels with
+  // refundable_line_shares.
+  EXPECT_EQ(refundable[0].left_amount, 0);
+  EXPECT_EQ(here[0].left_amount, 2280);
+  here[0].left_amount = 0;
+  EXPECT_EQ(refundable, here);
+  const auto shares =
+      ok<std::vector<ledger_ops::RefundableLineShare>>(call(kRefundableLineShares, args(local_id)));
+  ASSERT_EQ(shares.size(), 1u);
+  EXPECT_EQ(shares[0].line, here[0]);
+  EXPECT_EQ(shares[0].left_amount, 2280);
 
   const VeltoError unknown = error_of(call(kOrderDetail, args(std::string(kSale))));
   EXPECT_EQ(unknown.kind, ErrorKind::offline);

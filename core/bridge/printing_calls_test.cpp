@@ -23,7 +23,7 @@ namespace {
 using ::velto::api::PrinterBrand;
 
 constexpr std::int32_t kPrintBytes = 217, kRenderKitchenChit = 241, kRenderOrderReceipt = 242,
-                       kRenderReceipt = 243, kRenderTillReport = 244, kSetDevicePrinter = 262,
+                       kRenderReceipt = 243, kRenderTillReport = 244, kRenderTillDrawerReport = 330, kSetDevicePrinter = 262,
                        kClearDeviceConfig = 79;
 constexpr std::string_view kFetchedSale = "22222222-2222-4222-8222-222222222222";
 
@@ -113,19 +113,36 @@ TEST_F(PrintingCallsTest, KitchenChitAndTillReportAreTheCoresBytes) {
   report.opened_at = "2024-07-15T06:00:00Z";
   report.is_open = true;
   report.opening_cash = 40000;
+  report.expected_cash = 42140;
+  report.cash_movements_net = 500;
+  report.cash_in = 500;
   ledger_ops::OrderSummaryView order;
   order.id = "o1";
   order.order_number = 3;
   order.total_amount = 1140;
   order.created_at = "2024-07-15T08:00:00Z";
   const std::vector<ledger_ops::OrderSummaryView> orders{order};
+  // The published record carries no cash sales: its paper shows what the drawer's other rows
+  // leave of the expected cash, 421.40 - 400.00 - 5.00 in = 16.40.
+  till::TillReportView printed = report;
+  printed.cash_sales = 1640;
   // The heading is not printed: any heading gives the report the core renders now.
-  const Bytes want = bytes_of(velto::render_till_report_bytes(*core, report, "EGP", print::PrinterBrand::epson, orders));
+  const Bytes want = bytes_of(velto::render_till_report_bytes(*core, printed, "EGP", print::PrinterBrand::epson, orders));
   for (const std::string heading : {"", "Corner Cafe"}) {
     EXPECT_EQ(ok_value<Bytes>(call(kRenderTillReport, args(report, heading, std::string("EGP"), 32u,
                                                            PrinterBrand::epson, orders))),
               want);
   }
+
+  // The drawer's own report prints the cash sales it carries and each order's payment legs.
+  till::TillDrawerReport drawer{.report = report, .cash_sales = 1140};
+  ledger_ops::OrderRowView row{.summary = order, .payment_legs = {"cash", "card"}};
+  printed.cash_sales = 1140;
+  ledger_ops::OrderSummaryView split = order;
+  split.payment_legs = {"cash", "card"};
+  EXPECT_EQ(ok_value<Bytes>(call(kRenderTillDrawerReport, args(drawer, std::string(), std::string("EGP"), 32u,
+                                                               PrinterBrand::epson, std::vector{row}))),
+            bytes_of(velto::render_till_report_bytes(*core, printed, "EGP", print::PrinterBrand::epson, {split})));
 }
 
 // A past sale's receipt, from the ledger here or fetched from the service, is rendered exactly as

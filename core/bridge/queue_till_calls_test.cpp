@@ -28,7 +28,7 @@ using OptText = std::optional<std::string>;
 
 constexpr std::int32_t kCashSpotView = 74, kOpenBillsNotice = 198, kTillStats = 305, kKdsListSynced = 147,
                        kListDeliveryOrdersSynced = 166, kListOpenTicketsSynced = 173, kListTillOrdersSynced = 179,
-                       kTillReportSynced = 304;
+                       kTillReportSynced = 304, kTillCashSalesMinor = 297;
 constexpr std::int32_t kDeliveryCancel = 111, kDeliveryOrderDetail = 113, kDeliverySetAccepting = 114,
                        kDeliverySetPrepTime = 115, kDeliverySettings = 117, kRetryTillOutbox = 250;
 
@@ -415,6 +415,31 @@ TEST_F(TillCallsTest, TillStatsSkipOnlyVoidedAndSaturate) {
   }
   test::sign_out(*core);  // unguarded
   EXPECT_EQ(ok_value<till_ops::TillStatsView>(call(kTillStats, args(cases[0].orders))), cases[0].stats);
+}
+
+// The cash sales a report's drawer figures leave: expected cash less the opening cash and the cash
+// paid in, plus the cash paid out, wrapping as 64-bit arithmetic does; the same for anyone.
+TEST_F(TillCallsTest, TillCashSalesAreWhatTheDrawerFiguresLeave) {
+  auto report = [](std::int64_t expected, std::int64_t opening, std::int64_t in, std::int64_t out) {
+    till::TillReportView r;
+    r.expected_cash = expected;
+    r.opening_cash = opening;
+    r.cash_in = in;
+    r.cash_out = out;
+    r.cash_sales = 999;  // the core's own figure does not travel and is not read
+    return r;
+  };
+  struct Case {
+    till::TillReportView report;
+    std::int64_t cash_sales;
+  } cases[] = {
+      {report(10000, 2000, 500, 300), 7800},
+      {report(1000, 2000, 0, 0), -1000},
+      {report(INT64_MAX, -1, 0, 0), INT64_MIN},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ok_value<std::int64_t>(call(kTillCashSalesMinor, args(c.report))), c.cash_sales);
+  test::sign_out(*core);
+  EXPECT_EQ(ok_value<std::int64_t>(call(kTillCashSalesMinor, args(cases[0].report))), 7800);
 }
 
 TEST_F(TillCallsTest, SyncedListsCountTheCommandsThatChangeThemAndShareTheStatusFreshness) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -88,13 +89,12 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
     std::string rows;
     std::string error;  // empty: accepted
   } cases[] = {
-      {R"({"number": 326, "name": "zzz"})", "zzz: number 326 is outside 1..325"},
+      {R"({"number": 400, "name": "zzz"})", "zzz: number 400 is outside 1..399"},
       {R"({"number": 30, "name": "cart_b"})", "cart_b: number 30 belongs to no function"},
       {R"({"number": 3, "name": "app_route2"})", "app_route2: number 3 is already app_route"},
-      {R"({"number": 105, "name": "zebra"})", "decide_bill_discount (106) is not after zebra (105) in byte order"},
-      // The one free number, in its place in byte order: between 103 date_picker_chrome and 106
-      // decide_bill_discount.
-      {R"({"number": 105, "name": "date_zz"})", ""},
+      {R"({"number": 326, "name": "cart_view2"})", "cart_view2: number 326 is already cart_view"},
+      // A function added since takes a number past the published ones, in no byte order.
+      {R"({"number": 399, "name": "aaa_added"})", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -105,6 +105,19 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
     write("core/bridge/manifest/zz.json", "{\"functions\": [" + rows + "]}");
     expect_check_fails(c.error);
   }
+}
+
+// The published names stand in byte order of their numbers: a name out of its place is refused,
+// naming its neighbour.
+TEST_F(GeneratorTest, RefusesAPublishedNameOutOfByteOrder) {
+  const std::filesystem::path session = dir_.path() / "core/bridge/manifest/session.json";
+  std::ifstream in(session);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string row = "\"name\": \"decide\",";
+  ASSERT_NE(text.find(row), std::string::npos);
+  text.replace(text.find(row), row.size(), "\"name\": \"zebra\",");
+  write("core/bridge/manifest/session.json", text);
+  expect_check_fails("decide_bill_discount (106) is not after zebra (105) in byte order");
 }
 
 // Every function row says what it does for whoever calls its stub: one to three lines of plain
@@ -128,7 +141,7 @@ TEST_F(GeneratorTest, RefusesARowWithoutAFittingDoc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doc);
     write("core/bridge/manifest/zz.json",
-          R"({"functions": [{"number": 105, "name": "date_zz", "mode": "sync", "fails": false, "args": [], )"
+          R"({"functions": [{"number": 399, "name": "date_zz", "mode": "sync", "fails": false, "args": [], )"
           R"("result": "bool")" + (c.doc.empty() ? std::string() : ", \"doc\": " + c.doc) + "}]}");
     expect_check_fails(c.error);
   }
@@ -138,7 +151,7 @@ TEST_F(GeneratorTest, RefusesARowWithoutAFittingDoc) {
 // it is refused before any row is read, naming the file, the place and what is wrong.
 TEST_F(GeneratorTest, RefusesAFileThatBreaksTheSchema) {
   const std::string row =
-      R"("number": 105, "name": "date_zz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d")";
+      R"("number": 399, "name": "date_zz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d")";
   auto function = [&](const std::string& change) { return R"({"functions": [{)" + row + change + "}]}"; };
   struct Case {
     std::string file;
@@ -146,16 +159,16 @@ TEST_F(GeneratorTest, RefusesAFileThatBreaksTheSchema) {
   } cases[] = {
       {function(""), ""},
       {function(R"(, "mode": "fast")"), R"(functions[0].mode: "fast" is not one of "sync", "worker", "async")"},
-      {R"({"functions": [{"number": 105, "name": "date_zz", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
+      {R"({"functions": [{"number": 399, "name": "date_zz", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
        R"(functions[0]: required member "mode" is missing)"},
-      {R"({"functions": [{"number": "105", "name": "date_zz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
-       R"(functions[0].number: "105" is not of type integer)"},
+      {R"({"functions": [{"number": "399", "name": "date_zz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
+       R"(functions[0].number: "399" is not of type integer)"},
       {function(R"(, "fail": true)"), R"(functions[0]: member "fail" is not one the manifest knows)"},
-      {R"({"functions": [{"number": 105, "name": "date_zz", "mode": "sync", "fails": "no", "args": [], "result": "bool", "doc": "d"}]})",
+      {R"({"functions": [{"number": 399, "name": "date_zz", "mode": "sync", "fails": "no", "args": [], "result": "bool", "doc": "d"}]})",
        R"(functions[0].fails: "no" is not of type boolean)"},
-      {R"({"functions": [{"number": 105, "name": "date_zz", "mode": "sync", "fails": false, "args": [["a", "text", "x"]], "result": "bool", "doc": "d"}]})",
+      {R"({"functions": [{"number": 399, "name": "date_zz", "mode": "sync", "fails": false, "args": [["a", "text", "x"]], "result": "bool", "doc": "d"}]})",
        "functions[0].args[0]: has 3 items, more than 2"},
-      {R"({"functions": [{"number": 105, "name": "DateZz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
+      {R"({"functions": [{"number": 399, "name": "DateZz", "mode": "sync", "fails": false, "args": [], "result": "bool", "doc": "d"}]})",
        R"(functions[0].name: "DateZz" does not match)"},
       {R"({"records": [{"name": "ZzView", "binds": "bridge::ZzView", "fields": [["id", "text", {"nullable": true}]]}]})",
        R"(records[0].fields[0][2]: member "nullable" is not one the manifest knows)"},

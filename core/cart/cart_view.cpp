@@ -88,6 +88,11 @@ Result<std::optional<StoredLine>> line_of_change(const ViewInputs& in, const Car
       if (!in.menu) return fail(in.menu.error());
       const menu::MenuItemView* item = menu ? menu::find_menu_item(*menu, c.item_id) : nullptr;
       if (!item) return fail(VeltoError::validation("item", std::string(kUnknownItemText)));
+      // A line is stored only with every group of its item kept: a caller that skipped the check
+      // gets the refusal the item sheet would have shown.
+      auto refused = selections_refusal(*menu, c.item_id, c.addons, c.optional_field_ids, menu->locale);
+      if (!refused) return fail(std::move(refused.error()));
+      if (*refused) return fail(std::move(**refused));
       return build_line_from_item(*menu, *item, c.size_label, c.addons, c.optional_field_ids, c.qty, c.notes);
     }
     case CartChangeKind::add_combo:

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/cart/add_item.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
@@ -53,6 +58,51 @@ TEST_F(CartViewTest, AConfiguredItemIsAddedAndPutInItsLinesPlace) {
   ghost.item_id = "ghost";
   EXPECT_FALSE(change_cart_view(env(), "", ghost));
   EXPECT_EQ(load_cart_lines(*store, "").value().size(), 1u);
+}
+
+// A configured item is stored only with its groups kept: the change refuses a required group left
+// empty or a group past its most, in the words the item sheet uses, and stores nothing. The cart's
+// published add of a configured item keeps its own rule: it enforces no group.
+TEST_F(CartViewTest, AConfiguredChangeKeepsTheItemsGroupsWhereThePublishedAddDoesNot) {
+  menu::SharedMenu grouped = recipe::test::cafe_menu();
+  grouped.items[0].addon_slots = {{.id = "milk", .label = "Milk", .addon_type = "milk_type", .is_required = true,
+                                   .min_selections = 0, .max_selections = 1}};
+  menu = std::make_shared<const menu::SharedMenu>(std::move(grouped));
+  mend_menu();
+  struct Case {
+    const char* name;
+    CartChangeKind kind;
+    std::vector<rules::AddonSelection> addons;
+    const char* refusal;  // the validation text; empty: stored
+  } cases[] = {
+      {"no milk", CartChangeKind::add_configured, {}, "Milk: Required \u00b7 At least 1"},
+      {"two milks", CartChangeKind::add_configured, {{"milk", 1}, {"oat", 1}}, "Milk: That's the most you can choose. \u00b7 At most 1"},
+      {"no milk in a line's place", CartChangeKind::replace_configured, {}, "Milk: Required \u00b7 At least 1"},
+      {"oat milk", CartChangeKind::add_configured, {{"oat", 1}}, ""},
+  };
+  put(entry::lines, stored_lines_text({line_of("espresso", 2500)}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = entry(entry::lines);
+    CartChangeInput change;
+    change.kind = c.kind;
+    change.item_id = "latte";
+    change.line_key = "espresso";
+    change.size_label = "M";
+    change.addons = c.addons;
+    auto answer = change_cart_view(env(), "", change);
+    if (*c.refusal == '\0') {
+      ASSERT_TRUE(answer) << answer.error().display();
+      EXPECT_EQ(answer->lines.size(), 2u);
+      continue;
+    }
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), VeltoError::validation("selections", c.refusal));
+    EXPECT_EQ(entry(entry::lines), before) << "nothing stored";
+  }
+  auto published = add_configured_to_cart(env(), "", "latte", std::string("M"), {}, {}, 1, std::nullopt);
+  ASSERT_TRUE(published) << published.error().display();
+  EXPECT_EQ(published->size(), 3u) << "the published add keeps a line without its milk";
 }
 
 // The change and everything its answer reads are one transaction: cut short at any step, the cart,

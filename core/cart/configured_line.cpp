@@ -1,12 +1,15 @@
 #include "core/cart/configured_line.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "base/wide_int.h"
 #include "core/cart/add_item.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/line_changes.h"
 #include "core/recipe/rule_inputs.h"
+#include "core/text/catalog.h"
 
 namespace velto::cart {
 
@@ -83,6 +86,23 @@ Result<std::vector<GroupViolationView>> item_selection_violations(const menu::Sh
   auto groups = recipe::list_item_modifier_groups(menu, item_id);
   if (!groups) return std::unexpected(groups.error());
   return group_violations(*groups, addons, optional_field_ids);
+}
+
+Result<std::optional<VeltoError>> selections_refusal(const menu::SharedMenu& menu, std::string_view item_id,
+                                                     std::span<const rules::AddonSelection> addons,
+                                                     std::span<const std::string> optional_field_ids,
+                                                     std::string_view locale) {
+  auto violations = item_selection_violations(menu, item_id, addons, optional_field_ids);
+  if (!violations) return std::unexpected(violations.error());
+  if (violations->empty()) return std::optional<VeltoError>();
+  const GroupViolationView& v = violations->front();
+  const bool few = v.chosen < v.min;
+  std::string limit = text::catalog_lookup(locale, few ? "order.at_least" : "order.at_most");
+  const std::string count = std::to_string(few ? v.min : v.max.value_or(0));
+  if (const auto at = limit.find("{count}"); at != std::string::npos) limit.replace(at, 7, count);
+  return std::optional<VeltoError>(VeltoError::validation(
+      "selections", v.group_name + ": " + text::catalog_lookup(locale, few ? "order.required" : "order.max_reached") +
+                        " \u00b7 " + limit));
 }
 
 Result<LinePreviewView> build_line_preview(const menu::SharedMenu& menu, std::string_view item_id,

@@ -96,6 +96,15 @@ Result<std::vector<GroupViolationView>> item_selection_violations(const menu::Sh
                                                                   std::span<const rules::AddonSelection> addons,
                                                                   std::span<const std::string> optional_field_ids);
 
+// The refusal of choices that break the item's groups, in `locale`: validation "selections" with
+// the first broken group's name and what it asks ("Milk: Required · At least 1", "Extras: That's
+// the most you can choose. · At most 2"), as the item sheet words it; none when every group is
+// kept, and the look-up's error for an id the menu does not have.
+Result<std::optional<VeltoError>> selections_refusal(const menu::SharedMenu& menu, std::string_view item_id,
+                                                     std::span<const rules::AddonSelection> addons,
+                                                     std::span<const std::string> optional_field_ids,
+                                                     std::string_view locale);
+
 // The preview of the item with the choice (quantity below 2 shows 1); validation "item" "unknown
 // item" for an id the menu does not have.
 Result<LinePreviewView> build_line_preview(const menu::SharedMenu& menu, std::string_view item_id,

@@ -97,4 +97,9 @@ Result<OrderSearchPage> search_orders(store::Store& store, const session::Sessio
   return out;
 }
 
+OrderRowPage order_row_page(OrderSearchPage page) {
+  return OrderRowPage{
+      .rows = order_rows(std::move(page.orders)), .page = page.page, .total = page.total, .has_more = page.has_more};
+}
+
 }  // namespace velto::ledger_ops

@@ -63,6 +63,18 @@ struct OrderSearchPage {
   bool operator==(const OrderSearchPage&) const = default;
 };
 
+// A search page whose rows carry their payment legs.
+struct OrderRowPage {
+  std::vector<OrderRowView> rows;
+  std::uint32_t page = 1;
+  std::uint32_t total = 0;
+  bool has_more = false;
+
+  bool operator==(const OrderRowPage&) const = default;
+};
+
+OrderRowPage order_row_page(OrderSearchPage page);
+
 Result<OrderSearchPage> search_orders(store::Store& store, const session::SessionSlot& session,
                                       const net::NetState& net, Sleeper& sleeper, const OrderSearchFilters& filters,
                                       std::chrono::nanoseconds limit = net::kServerCallLimit);

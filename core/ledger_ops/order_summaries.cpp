@@ -209,4 +209,15 @@ Result<std::vector<OrderSummaryView>> till_orders_local(store::Store& store, con
   return rows;
 }
 
+std::vector<OrderRowView> order_rows(std::vector<OrderSummaryView> orders) {
+  std::vector<OrderRowView> out;
+  out.reserve(orders.size());
+  for (OrderSummaryView& order : orders) {
+    std::vector<std::string> legs = std::move(order.payment_legs);
+    order.payment_legs.clear();
+    out.push_back(OrderRowView{.summary = std::move(order), .payment_legs = std::move(legs)});
+  }
+  return out;
+}
+
 }  // namespace velto::ledger_ops

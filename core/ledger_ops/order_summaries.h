@@ -65,6 +65,18 @@ struct OrderSummaryView {
   bool operator==(const OrderSummaryView&) const = default;
 };
 
+// An order list's row with the methods of its payment legs (payment_legs), which the published
+// record does not carry.
+struct OrderRowView {
+  OrderSummaryView summary;
+  std::vector<std::string> payment_legs;
+
+  bool operator==(const OrderRowView&) const = default;
+};
+
+// The rows of a list with their payment legs.
+std::vector<OrderRowView> order_rows(std::vector<OrderSummaryView> orders);
+
 // The row of one ledger order; the caller holds the store lock and passes its connection. `order`
 // is the parsed raw (null when it did not parse).
 Result<OrderSummaryView> order_sync_state(sqlite::Connection& conn, std::string_view okey,

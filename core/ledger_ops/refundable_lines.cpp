@@ -153,4 +153,14 @@ Result<std::vector<RefundableLineView>> order_for_refund(store::Store& store, co
   return refundable_lines_of_order(*order, *refunds, locale, menu::menu_item_names(store));
 }
 
+std::vector<RefundableLineShare> refundable_line_shares(std::vector<RefundableLineView> lines) {
+  std::vector<RefundableLineShare> out;
+  out.reserve(lines.size());
+  for (RefundableLineView& line : lines) {
+    const std::int64_t left = line.left_amount;
+    out.push_back(RefundableLineShare{.line = std::move(line), .left_amount = left});
+  }
+  return out;
+}
+
 }  // namespace velto::ledger_ops

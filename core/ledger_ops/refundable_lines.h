@@ -56,6 +56,17 @@ struct RefundableLineView {
   bool operator==(const RefundableLineView&) const = default;
 };
 
+// A refundable line with what its units left come to (left_amount), which the published record
+// does not carry.
+struct RefundableLineShare {
+  RefundableLineView line;
+  std::int64_t left_amount = 0;
+
+  bool operator==(const RefundableLineShare&) const = default;
+};
+
+std::vector<RefundableLineShare> refundable_line_shares(std::vector<RefundableLineView> lines);
+
 // What giving back `quantity` of the line's units still refundable is worth: all of them (or
 // more), left_amount; fewer, unit_price each (never above left_amount); none, 0.
 std::int64_t refund_value(const RefundableLineView& line, std::int64_t quantity);

@@ -1,6 +1,9 @@
 #include "core/tables/kitchen_ticket.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/wide_int.h"
 #include "core/menu/size_label.h"
@@ -225,6 +228,19 @@ std::string fired_round_ticket_text(const FiredRound& round) {
   const std::int32_t number = std::holds_alternative<api::AddRoundRequest>(round.request) ? 0 : 1;
   auto ticket = announce_ticket_fired(round.source_id, round.lines, round.table_label, number, round.created_at);
   return ticket ? encode_lan_kitchen_ticket(*ticket) : std::string("{}");
+}
+
+std::vector<KdsBoardTicket> kds_board_tickets(std::vector<KdsTicketView> tickets) {
+  std::vector<KdsBoardTicket> out;
+  out.reserve(tickets.size());
+  for (KdsTicketView& ticket : tickets) {
+    KdsBoardTicket row;
+    for (const KdsLineView& line : ticket.items)
+      if (line.voided) row.voided_line_ids.push_back(line.id);
+    row.ticket = std::move(ticket);
+    out.push_back(std::move(row));
+  }
+  return out;
 }
 
 }  // namespace velto::tables

@@ -128,6 +128,17 @@ struct KdsTicketView {
   bool operator==(const KdsTicketView&) const = default;
 };
 
+// A kitchen ticket as the board shows it: the ids of its lines whose bill line was voided beside
+// the published record, which does not carry that mark.
+struct KdsBoardTicket {
+  KdsTicketView ticket;
+  std::vector<std::string> voided_line_ids;
+
+  bool operator==(const KdsBoardTicket&) const = default;
+};
+
+std::vector<KdsBoardTicket> kds_board_tickets(std::vector<KdsTicketView> tickets);
+
 std::string encode_lan_kitchen_ticket(const KdsTicketView& ticket);
 Result<KdsTicketView> decode_lan_kitchen_ticket(std::string_view text);
 

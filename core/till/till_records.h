@@ -80,8 +80,8 @@ struct ReconciliationLineView {
   bool operator==(const ReconciliationLineView&) const = default;
 };
 
-// The report of one till, built from the ledger or from the server's report; 40 fields in the
-// bridge's order.
+// The report of one till, built from the ledger or from the server's report; 39 fields in the
+// bridge's order, and cash_sales, which the bridge carries in a TillDrawerReport only.
 struct TillReportView {
   std::string teller_name;
   std::string opened_at;
@@ -128,6 +128,15 @@ struct TillReportView {
   std::vector<SpotViewLineView> spot_views;
 
   bool operator==(const TillReportView&) const = default;
+};
+
+// A till's report with what the drawer's card and paper show beside the published record: the
+// cash its sales took, read from their cash legs and cash tips (the report's own cash_sales).
+struct TillDrawerReport {
+  TillReportView report;
+  std::int64_t cash_sales = 0;
+
+  bool operator==(const TillDrawerReport&) const = default;
 };
 
 }  // namespace velto::till

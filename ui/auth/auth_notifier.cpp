@@ -130,6 +130,11 @@ QVariant AuthNotifier::readDeviceConfig() const {
   return config.ok() ? QVariant::fromValue(config.value()) : QVariant(QVariantMap());
 }
 
+bool AuthNotifier::readSignedInBefore() const {
+  const Reply<bool> before = api::signed_in_before(core());
+  return before.ok() && before.value();
+}
+
 QString AuthNotifier::signedInName() const {
   Reply<std::optional<core_bridge::SessionSnapshot>> session = api::current_session(core());
   return session.ok() && session.value().has_value() ? session.value()->display_name : QString();

@@ -124,6 +124,8 @@ class AuthNotifier : public QObject {
   // The screens' reads, sync: the device configuration (an empty object when it cannot be read) and
   // the signed-in person's display name (empty when nobody is or it cannot be read).
   Q_INVOKABLE QVariant readDeviceConfig() const;
+  // Whether anyone has signed in on this terminal before (its welcome back).
+  Q_INVOKABLE bool readSignedInBefore() const;
   Q_INVOKABLE QString signedInName() const;
 
   // True exactly when the PIN has just reached six digits (the caller then submits). Refuses

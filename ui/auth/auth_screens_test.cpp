@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "auth/auth_notifier.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/records.h"
 #include "design_system/theme.h"
 #include "frame/boot.h"
@@ -237,13 +238,14 @@ struct SignInScene {
   std::function<void(QObject* root, AuthNotifier& auth, const Names&)> act;
 };
 
-core_bridge::DeviceConfigView bound_to(const QString& branch) {
+// A terminal bound to `branch` on which someone has signed in before.
+void bound_to(::velto::ui::testing::ScriptedCore& f, const QString& branch) {
   core_bridge::DeviceConfigView c;
   c.branch_id = QStringLiteral("b1");
   c.branch_name = branch;
   c.is_bound = true;
-  c.signed_in_before = true;
-  return c;
+  f.reply_to(fn::device_config, ::velto::ui::testing::ok(c));
+  f.reply_to(core_bridge::fn::signed_in_before, ::velto::ui::testing::ok(true));
 }
 
 core_bridge::SessionSnapshot person(const QString& name) {
@@ -261,7 +263,7 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
   const SignInScene scenes[] = {
       {"pin-wait", "login",
        [](Fake& f, const Names& n) {
-         f.reply_to(fn::device_config, ok(bound_to(n.branch)));
+         bound_to(f, n.branch);
          f.reply_to(fn::pin_wait_seconds, ok(quint32(27)));
        },
        {}},
@@ -291,7 +293,7 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
          for (int i = 0; i < 1000 && !done.isFinished(); ++i) frame::testing::settle();
          EXPECT_EQ(auth.state().phase, SetupPhase::PickBranch);
        }},
-      {"kitchen-account", "kitchen", [](Fake& f, const Names& n) { f.reply_to(fn::device_config, ok(bound_to(n.branch))); },
+      {"kitchen-account", "kitchen", [](Fake& f, const Names& n) { bound_to(f, n.branch); },
        {}},
       {"reauth-sheet", "shell",
        [](Fake& f, const Names& n) {
@@ -308,7 +310,7 @@ TEST_F(ScreensTest, TheSignInScreensAndSheetsMatchTheirReferences) {
        }},
       {"reconfigure-panel", "login",
        [](Fake& f, const Names& n) {
-         f.reply_to(fn::device_config, ok(bound_to(n.branch)));
+         bound_to(f, n.branch);
          f.reply_to(fn::pin_wait_seconds, ok(quint32(0)));
          core_bridge::ReconfigureReadinessView r;
          r.ready = false;

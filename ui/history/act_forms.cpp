@@ -29,7 +29,7 @@ QList<ReasonChoice> void_reasons() {
           {QStringLiteral("other"), QStringLiteral("void.reason_other")}};
 }
 
-ActForm::ActForm(core_bridge::CoreHandle core, OrderSummaryView sale, frame::SharedState* shared, AskManager ask,
+ActForm::ActForm(core_bridge::CoreHandle core, Sale sale, frame::SharedState* shared, AskManager ask,
                  QObject* parent)
     : QObject(parent), core_(std::move(core)), sale_(std::move(sale)), shared_(shared), ask_(std::move(ask)) {}
 
@@ -113,7 +113,7 @@ void ActForm::finish(const Reply<Unit>& reply) {
   emit changed();
 }
 
-RefundForm::RefundForm(core_bridge::CoreHandle core, OrderSummaryView sale,
+RefundForm::RefundForm(core_bridge::CoreHandle core, Sale sale,
                        const std::optional<core_bridge::OrderRefundsView>& refunds, frame::SharedState* shared,
                        AskManager ask, QObject* parent)
     : ActForm(std::move(core), std::move(sale), shared, std::move(ask), parent) {
@@ -128,11 +128,17 @@ RefundForm::RefundForm(core_bridge::CoreHandle core, OrderSummaryView sale,
   // What is left to refund, the whole sale while its refunds are not known.
   amount_ = cap();
   basis_ = start_basis();
-  api::refundable_lines(core_, sale_.id)
+  api::refundable_line_shares(core_, sale_.id)
       .then(QtFuture::Launch::Sync,
-            [self = QPointer<RefundForm>(this)](Reply<QList<core_bridge::RefundableLineView>> reply) {
+            [self = QPointer<RefundForm>(this)](Reply<QList<core_bridge::RefundableLineShare>> reply) {
               if (!self || !reply.ok()) return;
-              self->lines_ = reply.value();
+              QList<core_bridge::RefundableLineView> lines;
+              self->left_.clear();
+              for (const core_bridge::RefundableLineShare& share : reply.value()) {
+                lines.append(share.line);
+                self->left_.insert(share.line.order_item_id, share.left_amount_minor);
+              }
+              self->lines_ = std::move(lines);
               emit self->changed();
             });
 }
@@ -183,8 +189,8 @@ qint64 RefundForm::picked_worth() const {
       // of the line's units takes what the line has left, so a line given back whole, at once or
       // unit by unit, gives back exactly what it paid.
       const qint64 quantity = p.quantity;
-      sum += quantity >= line.refundable_quantity ? line.left_amount_minor
-                                                  : std::min(line.unit_amount_minor * quantity, line.left_amount_minor);
+      const qint64 left = left_.value(line.order_item_id);
+      sum += quantity >= line.refundable_quantity ? left : std::min(line.unit_amount_minor * quantity, left);
     }
   }
   return sum;
@@ -259,7 +265,7 @@ void RefundForm::confirm() {
   });
 }
 
-VoidForm::VoidForm(core_bridge::CoreHandle core, OrderSummaryView sale, frame::SharedState* shared, AskManager ask,
+VoidForm::VoidForm(core_bridge::CoreHandle core, Sale sale, frame::SharedState* shared, AskManager ask,
                    QObject* parent)
     : ActForm(std::move(core), std::move(sale), shared, std::move(ask), parent) {}
 

@@ -26,6 +26,7 @@
 // through after an early close still shows.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,7 @@
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
 #include "history/manager_prompt.h"
+#include "history/sale_rows.h"
 
 namespace velto::ui::history {
 
@@ -55,7 +57,7 @@ class ActForm : public QObject {
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
 
  public:
-  ActForm(core_bridge::CoreHandle core, core_bridge::OrderSummaryView sale, frame::SharedState* shared,
+  ActForm(core_bridge::CoreHandle core, Sale sale, frame::SharedState* shared,
           AskManager ask, QObject* parent);
 
   QString reason() const { return reason_; }
@@ -85,7 +87,7 @@ class ActForm : public QObject {
   void set_error(std::optional<core_bridge::UiText> error);
 
   core_bridge::CoreHandle core_;
-  core_bridge::OrderSummaryView sale_;
+  Sale sale_;
   QPointer<frame::SharedState> shared_;
   AskManager ask_;
   QString reason_;
@@ -115,7 +117,7 @@ class RefundForm : public ActForm {
 
  public:
   // `refunds`: what the history holds of the sale's refunds (used only when it is this sale's).
-  RefundForm(core_bridge::CoreHandle core, core_bridge::OrderSummaryView sale,
+  RefundForm(core_bridge::CoreHandle core, Sale sale,
              const std::optional<core_bridge::OrderRefundsView>& refunds, frame::SharedState* shared, AskManager ask,
              QObject* parent = nullptr);
 
@@ -152,6 +154,8 @@ class RefundForm : public ActForm {
   std::optional<core_bridge::RefundMethodPlan> plan_;
   std::optional<QString> method_;
   std::optional<QList<core_bridge::RefundableLineView>> lines_;
+  // What each line's units left come to, by order_item_id, read with the lines.
+  QHash<QString, qint64> left_;
   QList<core_bridge::RefundLinePick> picks_;  // quantities above 0, in the order picked
 };
 
@@ -160,7 +164,7 @@ class VoidForm : public ActForm {
   QML_ELEMENT
   QML_UNCREATABLE("made by the sale panel")
  public:
-  VoidForm(core_bridge::CoreHandle core, core_bridge::OrderSummaryView sale, frame::SharedState* shared,
+  VoidForm(core_bridge::CoreHandle core, Sale sale, frame::SharedState* shared,
            AskManager ask, QObject* parent = nullptr);
   Q_INVOKABLE void confirm();
 };

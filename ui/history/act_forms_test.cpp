@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
 
@@ -24,7 +25,7 @@ constexpr int kApproveActFn = 10;
 constexpr int kDecideOrderAct = 109;
 constexpr int kRefundMethodPlan = 234;
 constexpr int kRefundOrderLinesApproved = 237;
-constexpr int kRefundableLines = 238;
+constexpr int kRefundableLines = core_bridge::fn::refundable_line_shares;
 constexpr int kVoidOrderApproved = 316;
 
 class ActFormsTest : public ::testing::Test {
@@ -38,7 +39,7 @@ class ActFormsTest : public ::testing::Test {
     plan.choices = {{QStringLiteral("cash"), QStringLiteral("Cash"), true}};
     plan.default_method = QStringLiteral("cash");
     scripted.answer(kRefundMethodPlan, plan);
-    scripted.answer(kRefundableLines, QList<RefundableLineView>{line("l1", 1200, 2, 2400), line("l2", 800, 1, 800)});
+    scripted.answer(kRefundableLines, QList<core_bridge::RefundableLineShare>{line("l1", 1200, 2, 2400), line("l2", 800, 1, 800)});
     decide("allow");
     scripted.reply_to(kRefundOrderLinesApproved, ok());
     scripted.reply_to(kVoidOrderApproved, ok());
@@ -54,15 +55,16 @@ class ActFormsTest : public ::testing::Test {
     for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
   }
   // A line as the core gives it: its unit and what the units still refundable come to.
-  static RefundableLineView line(const char* id, qint64 unit, int qty, qint64 left, int refundable = -1) {
-    RefundableLineView l;
+  static core_bridge::RefundableLineShare line(const char* id, qint64 unit, int qty, qint64 left, int refundable = -1) {
+    core_bridge::RefundableLineShare share;
+    RefundableLineView& l = share.line;
     l.order_item_id = QString::fromUtf8(id);
     l.name = l.order_item_id;
     l.unit_amount_minor = unit;
-    l.left_amount_minor = left;
     l.quantity = qty;
     l.refundable_quantity = refundable < 0 ? qty : refundable;
-    return l;
+    share.left_amount_minor = left;
+    return share;
   }
   void decide(const char* decision) {
     ActDecisionView d;
@@ -98,7 +100,7 @@ class ActFormsTest : public ::testing::Test {
 
   ::velto::ui::testing::ScriptedCore scripted;
   core_bridge::CoreHandle core;
-  OrderSummaryView sale;
+  Sale sale;
   QObject host;
   QList<ManagerAsk> asks;
 };
@@ -183,7 +185,7 @@ TEST_F(ActFormsTest, TheAmountStartsAtWhatIsLeftAndFollowsThePicks) {
 // A line's units pay the unit the core gives, the last of them what the line has left: three
 // hibiscus of "3 for 100.00" (33.33, 33.33, 33.34), one of them given back before.
 TEST_F(ActFormsTest, TheLastUnitOfALinePaysWhatTheLineHasLeft) {
-  scripted.answer(kRefundableLines, QList<RefundableLineView>{line("h", 3333, 3, 10000), line("w", 1000, 2, 1000, 1),
+  scripted.answer(kRefundableLines, QList<core_bridge::RefundableLineShare>{line("h", 3333, 3, 10000), line("w", 1000, 2, 1000, 1),
                                                               line("gone", 500, 1, 0, 0)});
   sale.total_minor = 12000;
   RefundForm form(core, sale, std::nullopt, nullptr, asker(true));

@@ -11,7 +11,6 @@
 
 namespace velto::ui::history {
 
-using core_bridge::OrderSummaryView;
 using core_bridge::Reply;
 using core_bridge::UiText;
 using core_bridge::VeltoError;
@@ -87,14 +86,14 @@ bool HistoryNotifier::has_more() const {
   return filtered_.size() > visible_limit_;
 }
 
-QList<OrderSummaryView> HistoryNotifier::filtered() const {
-  QList<OrderSummaryView> out;
+QList<Sale> HistoryNotifier::filtered() const {
+  QList<Sale> out;
   out.reserve(filtered_.size());
   for (int i : filtered_) out.append(loaded_[i].sale);
   return out;
 }
 
-std::optional<OrderSummaryView> HistoryNotifier::selected() const {
+std::optional<Sale> HistoryNotifier::selected() const {
   if (!selected_id_) return std::nullopt;
   for (const SaleRow& row : loaded_) {
     if (row.sale.id == *selected_id_) return row.sale;
@@ -138,11 +137,11 @@ QString HistoryNotifier::scope_line() const {
   return scope_line_->second;
 }
 
-SaleLabels HistoryNotifier::labels_of(const OrderSummaryView& sale) const {
+SaleLabels HistoryNotifier::labels_of(const Sale& sale) const {
   return read_sale_labels(core(), sale, std::nullopt);
 }
 
-void HistoryNotifier::set_rows(const QList<OrderSummaryView>& rows) {
+void HistoryNotifier::set_rows(const QList<Sale>& rows) {
   // Rows already loaded keep their labels; new ones get theirs once.
   QHash<QString, int> had;
   for (int i = 0; i < loaded_.size(); ++i) had.insert(loaded_[i].sale.id, i);
@@ -151,7 +150,7 @@ void HistoryNotifier::set_rows(const QList<OrderSummaryView>& rows) {
   next.reserve(rows.size());
   labels.reserve(rows.size());
   const std::optional<QString> currency = session_currency(core());
-  for (const OrderSummaryView& sale : rows) {
+  for (const Sale& sale : rows) {
     const auto it = had.constFind(sale.id);
     if (it != had.constEnd() && loaded_[*it].sale == sale) {
       next.append(loaded_[*it]);
@@ -170,7 +169,7 @@ void HistoryNotifier::set_rows(const QList<OrderSummaryView>& rows) {
 }
 
 void HistoryNotifier::relabel() {
-  QList<OrderSummaryView> rows;
+  QList<Sale> rows;
   for (const SaleRow& r : loaded_) rows.append(r.sale);
   loaded_.clear();
   labels_.clear();
@@ -178,7 +177,7 @@ void HistoryNotifier::relabel() {
   derive();
   emit changed();
   // The shown sale's lines and receipt, named in the language in force.
-  if (const std::optional<OrderSummaryView> sale = selected()) {
+  if (const std::optional<Sale> sale = selected()) {
     if (sale->unsynced) {
       load_queued_receipt(sale->id);
     } else {
@@ -237,22 +236,22 @@ void HistoryNotifier::load_all(bool fresh, std::function<void()> done) {
   emit changed();
   const std::optional<QString> status_word =
       filter_ == OrdersFilter::Voided ? std::optional<QString>(QStringLiteral("voided")) : std::nullopt;
-  api::search_orders(core(), status_word, std::nullopt, std::nullopt, std::nullopt, std::nullopt, next_page_)
+  api::search_order_rows(core(), status_word, std::nullopt, std::nullopt, std::nullopt, std::nullopt, next_page_)
       .then(QtFuture::Launch::Sync,
-            [self = QPointer<HistoryNotifier>(this), seq, fresh, done](Reply<core_bridge::OrderSearchPage> reply) {
+            [self = QPointer<HistoryNotifier>(this), seq, fresh, done](Reply<core_bridge::OrderRowPage> reply) {
               if (!self || seq != self->load_seq_) {
                 if (done) done();
                 return;
               }
               self->loading_ = self->loading_more_ = false;
               if (reply.ok()) {
-                const core_bridge::OrderSearchPage& page = reply.value();
+                const core_bridge::OrderRowPage& page = reply.value();
                 ++self->next_page_;
-                QList<OrderSummaryView> rows;
+                QList<Sale> rows;
                 if (!fresh) {
                   for (const SaleRow& r : self->loaded_) rows.append(r.sale);
                 }
-                rows.append(page.orders);
+                rows.append(sales_of(page.rows));
                 self->set_rows(rows);
                 self->server_total_ = page.total;
                 self->server_more_ = page.has_more;
@@ -291,8 +290,8 @@ void HistoryNotifier::load_till(std::function<void()> done) {
   const auto current = [self = QPointer<HistoryNotifier>(this), seq] {
     return self && seq == self->till_seq_ && self->scope_ == OrdersScope::ThisTill;
   };
-  api::list_till_orders(core()).then(
-      QtFuture::Launch::Sync, [self = QPointer<HistoryNotifier>(this), current, done](Reply<QList<OrderSummaryView>> reply) {
+  api::list_till_order_rows(core()).then(
+      QtFuture::Launch::Sync, [self = QPointer<HistoryNotifier>(this), current, done](Reply<QList<core_bridge::OrderRowView>> reply) {
         if (!current()) {
           if (done) done();
           return;
@@ -308,8 +307,8 @@ void HistoryNotifier::load_till(std::function<void()> done) {
           if (done) done();
           return;
         }
-        const QList<OrderSummaryView> rows = reply.value();
-        api::till_stats_checked(self->core(), rows)
+        const QList<Sale> rows = sales_of(reply.value());
+        api::till_stats_checked(self->core(), summaries_of(rows))
             .then(QtFuture::Launch::Sync, [self, current, rows, done](Reply<core_bridge::TillStatsView> stats) {
               if (!current()) {
                 if (done) done();
@@ -362,7 +361,7 @@ void HistoryNotifier::keep_selection_honest() {
 
 void HistoryNotifier::select(const QString& sale_id) {
   if (selected_id_ == sale_id) return;
-  std::optional<OrderSummaryView> sale;
+  std::optional<Sale> sale;
   for (const SaleRow& row : loaded_) {
     if (row.sale.id == sale_id) sale = row.sale;
   }

@@ -115,10 +115,10 @@ class HistoryNotifier : public QObject {
   qint64 visible_limit() const { return visible_limit_; }
   // Every loaded row, in the order read; the filtered ones, newest first.
   const QList<SaleRow>& loaded() const { return loaded_; }
-  QList<core_bridge::OrderSummaryView> filtered() const;
+  QList<Sale> filtered() const;
   QString selected_id() const { return selected_id_.value_or(QString()); }
   // The loaded row of the selected id (hidden by the filter or not), or none.
-  std::optional<core_bridge::OrderSummaryView> selected() const;
+  std::optional<Sale> selected() const;
   QVariant qml_selected() const;
   const std::optional<core_bridge::OrderDetailView>& detail() const { return detail_; }
   const std::optional<core_bridge::ReceiptView>& receipt() const { return receipt_; }
@@ -164,9 +164,9 @@ class HistoryNotifier : public QObject {
   void keep_selection_honest();
   void load_detail(const QString& id, std::function<void()> done = {});
   void load_queued_receipt(const QString& id);
-  void set_rows(const QList<core_bridge::OrderSummaryView>& rows);
+  void set_rows(const QList<Sale>& rows);
   void fail_list(const core_bridge::VeltoError& error);
-  SaleLabels labels_of(const core_bridge::OrderSummaryView& sale) const;
+  SaleLabels labels_of(const Sale& sale) const;
 
   QPointer<frame::SharedState> shared_;
   core_bridge::CoreHandle core_;

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/data_table.h"
 #include "design_system/texts.h"
@@ -19,22 +20,21 @@
 namespace velto::ui::history {
 namespace {
 
-using core_bridge::OrderSearchPage;
 using core_bridge::OrderSummaryView;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::ok;
 
 constexpr int kListOrderRefunds = 174;
-constexpr int kListTillOrders = 178;
+constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
 constexpr int kOrderDetail = 201;
 constexpr int kOrderReceiptView = 202;
-constexpr int kSearchOrders = 255;
+constexpr int kSearchOrders = core_bridge::fn::search_order_rows;
 constexpr int kSyncStatus = 290;
 constexpr int kTillStatsChecked = 306;
 
-OrderSummaryView sale(const QString& id, std::optional<qint32> number = std::nullopt, qint64 total = 1000,
-                      const QString& at = QStringLiteral("2026-03-01T10:00:00Z")) {
-  OrderSummaryView s;
+Sale sale(const QString& id, std::optional<qint32> number = std::nullopt, qint64 total = 1000,
+          const QString& at = QStringLiteral("2026-03-01T10:00:00Z")) {
+  Sale s;
   s.id = id;
   s.order_number = number;
   s.total_minor = total;
@@ -45,9 +45,16 @@ OrderSummaryView sale(const QString& id, std::optional<qint32> number = std::nul
   return s;
 }
 
-QStringList ids_of(const QList<OrderSummaryView>& rows) {
+QStringList ids_of(const QList<Sale>& rows) {
   QStringList out;
-  for (const OrderSummaryView& s : rows) out.append(s.id);
+  for (const Sale& s : rows) out.append(s.id);
+  return out;
+}
+
+// The rows as the core answers them, each with its legs.
+QList<core_bridge::OrderRowView> rows_of(const QList<Sale>& sales) {
+  QList<core_bridge::OrderRowView> out;
+  for (const Sale& s : sales) out.append(core_bridge::OrderRowView{s, s.payment_legs});
   return out;
 }
 
@@ -59,25 +66,25 @@ QStringList shown_ids(const SalesModel& model) {
 
 TEST(SaleRowsTest, SearchMatchesNumbersNamesAndTheStartOfTheTotal) {
   QList<SaleRow> rows;
-  const auto add = [&rows](OrderSummaryView s) { rows.append(sale_row(s)); };
+  const auto add = [&rows](const Sale& s) { rows.append(sale_row(s)); };
   add(sale(QStringLiteral("n12"), 12, 999));
   add(sale(QStringLiteral("n112"), 112, 999));
   add(sale(QStringLiteral("n120"), 120, 999));
   add(sale(QStringLiteral("n7"), 7, 999));
-  OrderSummaryView display = sale(QStringLiteral("dA12"), std::nullopt, 999);
+  Sale display = sale(QStringLiteral("dA12"), std::nullopt, 999);
   display.display_number = QStringLiteral("A12");
   add(display);
-  OrderSummaryView named = sale(QStringLiteral("name"), 3, 999);
+  Sale named = sale(QStringLiteral("name"), 3, 999);
   named.customer_name = QStringLiteral("Table #12 party");
   add(named);
   add(sale(QStringLiteral("m1250"), 5, 1250));
   add(sale(QStringLiteral("m12000"), 6, 12000));
   add(sale(QStringLiteral("m120000"), 8, 120000));
-  OrderSummaryView teller = sale(QStringLiteral("teller"), 9, 999);
+  Sale teller = sale(QStringLiteral("teller"), 9, 999);
   teller.teller_name = QStringLiteral("Mona");
   add(teller);
   // Rung up as card, split card and cash: found by either leg.
-  OrderSummaryView split = sale(QStringLiteral("split"), 10, 999);
+  Sale split = sale(QStringLiteral("split"), 10, 999);
   split.payment_legs = {QStringLiteral("Card"), QStringLiteral("Cash")};
   add(split);
   const QList<int> sorted = newest_first(rows);
@@ -288,9 +295,9 @@ class HistoryNotifierTest : public ::testing::Test {
     }
     return out;
   }
-  static OrderSearchPage page(QList<OrderSummaryView> rows, bool more, quint32 total = 100) {
-    OrderSearchPage p;
-    p.orders = std::move(rows);
+  static core_bridge::OrderRowPage page(const QList<Sale>& rows, bool more, quint32 total = 100) {
+    core_bridge::OrderRowPage p;
+    p.rows = rows_of(rows);
     p.has_more = more;
     p.total = total;
     return p;
@@ -314,8 +321,8 @@ TEST_F(HistoryNotifierTest, OverlappingTillReadsTheNewerWinsInEitherOrderOfArriv
     history.set_own_till_id(QStringLiteral("till-2"));
     const QList<int> reads = pending_of(kListTillOrders);
     ASSERT_EQ(reads.size(), 2);
-    const QByteArray older = ok(QList<OrderSummaryView>{sale(QStringLiteral("till1-sale"))});
-    const QByteArray newer = ok(QList<OrderSummaryView>{sale(QStringLiteral("till2-sale"))});
+    const QByteArray older = ok(rows_of({sale(QStringLiteral("till1-sale"))}));
+    const QByteArray newer = ok(rows_of({sale(QStringLiteral("till2-sale"))}));
     scripted.release(reads[newer_first ? 1 : 0], newer_first ? newer : older);
     settle();
     scripted.release(reads[newer_first ? 0 : 1], newer_first ? older : newer);
@@ -327,9 +334,9 @@ TEST_F(HistoryNotifierTest, OverlappingTillReadsTheNewerWinsInEitherOrderOfArriv
 }
 
 TEST_F(HistoryNotifierTest, ThisTillShowsTwentyMoreAtATime) {
-  QList<OrderSummaryView> rows;
+  QList<Sale> rows;
   for (int i = 0; i < 45; ++i) rows.append(sale(QString::number(i), i));
-  scripted.answer(kListTillOrders, rows);
+  scripted.answer(kListTillOrders, rows_of(rows));
   HistoryNotifier history(core);
   history.set_own_till_id(QStringLiteral("till-1"));
   settle();
@@ -385,7 +392,7 @@ TEST_F(HistoryNotifierTest, AllTillsPagesFiltersAndSeeks) {
 }
 
 TEST_F(HistoryNotifierTest, ALateSearchAfterASwitchToThisTillIsDropped) {
-  scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale(QStringLiteral("mine"))});
+  scripted.answer(kListTillOrders, rows_of({sale(QStringLiteral("mine"))}));
   scripted.late(kSearchOrders);
   HistoryNotifier history(core);
   history.set_own_till_id(QStringLiteral("till-1"));
@@ -421,9 +428,9 @@ TEST_F(HistoryNotifierTest, OfflineAllShowsNothingThenReadsPageOneOnReturn) {
 }
 
 TEST_F(HistoryNotifierTest, TheSelectedSalesDetail) {
-  OrderSummaryView queued = sale(QStringLiteral("q"), 1);
+  Sale queued = sale(QStringLiteral("q"), 1);
   queued.unsynced = true;
-  scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale(QStringLiteral("a"), 2), sale(QStringLiteral("b"), 3), queued});
+  scripted.answer(kListTillOrders, rows_of({sale(QStringLiteral("a"), 2), sale(QStringLiteral("b"), 3), queued}));
   HistoryNotifier history(core);
   history.set_own_till_id(QStringLiteral("till-1"));
   settle();
@@ -470,7 +477,7 @@ TEST_F(HistoryNotifierTest, AReloadAfterAVoidDropsASaleGoneFromPageOne) {
   settle();
   struct Case {
     const char* name;
-    QList<OrderSummaryView> after;
+    QList<Sale> after;
     bool kept;
   };
   const Case cases[] = {
@@ -526,7 +533,7 @@ TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale(QStringLiteral("s1"))});
+    scripted.answer(kListTillOrders, rows_of({sale(QStringLiteral("s1"))}));
     if (c.stats_come)
       scripted.answer(kTillStatsChecked, stats);
     else

@@ -108,7 +108,7 @@ TEST(HistoryRealCore, ASettledCashSaleListsReprintsAndARefusedRefundReadsInArabi
   ASSERT_TRUE(till);
   history.set_own_till_id(till->id);
   ASSERT_TRUE(settle_history_until([&] { return !history.loading() && history.rows()->rowCount() == 1; }));
-  const core_bridge::OrderSummaryView sale = history.rows()->rows()[0].sale;
+  const Sale sale = history.rows()->rows()[0].sale;
   EXPECT_EQ(sale.status, QStringLiteral("completed"));
   EXPECT_FALSE(sale.unsynced);
   SalePanel panel;

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
@@ -37,7 +38,7 @@ using core_bridge::OrderSummaryView;
 constexpr int kFormatMoney = 132;
 constexpr int kFormatStamp = 133;
 constexpr int kListOrderRefunds = 174;
-constexpr int kListTillOrders = 178;
+constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
 constexpr int kOrderDetail = 201;
 constexpr int kOrderReceiptView = 202;
 constexpr int kPaymentMethodLabel = 206;
@@ -162,10 +163,10 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
         const QString pick = QString::fromLatin1(scene.pick);
         const bool arabic = lang == std::string("ar");
         scripted.answer(kPaymentMethodLabel, arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
-        scripted.answer(kListTillOrders, QList<OrderSummaryView>{
+        scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({
                                              row("s1", 41, "completed", 9000, "2026-03-01T12:00:00Z", arabic),
                                              row("s2", 40, "voided", 4500, "2026-03-01T11:00:00Z", arabic),
-                                             row("s3", 39, "completed", 6000, "2026-03-01T10:00:00Z", arabic)});
+                                             row("s3", 39, "completed", 6000, "2026-03-01T10:00:00Z", arabic)}));
         // The core's stamp of another day: the day and month, then the time.
         scripted.answer(kFormatStamp, QString::fromUtf8(lang == std::string("ar") ? "1 مارس · 12:00 م" : "Mar 1 · 12:00 PM"));
         scripted.answer(kSaleTaxInclusive, true);
@@ -257,7 +258,7 @@ TEST_F(HistoryScreens, ThisTillsRowsComeTwentyMoreAtATimeAndANarrowedListSaysNot
     day.append(row(qPrintable(QStringLiteral("s%1").arg(i)), 100 - i, "completed", 1000 + i,
                    qPrintable(QStringLiteral("2026-03-01T10:%1:00Z").arg(59 - i, 2, 10, QLatin1Char('0'))), false));
   }
-  scripted.answer(kListTillOrders, day);
+  scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows(day));
   frame::SharedState shared;
   shared.set_core(core);
   QQmlEngine engine;
@@ -296,7 +297,7 @@ TEST_F(HistoryScreens, ThisTillsRowsComeTwentyMoreAtATimeAndANarrowedListSaysNot
 namespace velto::ui::history {
 namespace history_screens_test {
 
-constexpr int kSearchOrders = 255;
+constexpr int kSearchOrders = core_bridge::fn::search_order_rows;
 constexpr int kSyncStatus = 290;
 
 // The branch's search with pages loaded: offline keeps them under the warning banner; a further
@@ -310,8 +311,8 @@ TEST_F(HistoryScreens, TheBranchsBannersKeepTheLoadedPages) {
     s.online = online;
     return s;
   };
-  core_bridge::OrderSearchPage page;
-  page.orders = {row("b1", 7, "completed", 1200, "2026-03-01T12:00:00Z", false)};
+  core_bridge::OrderRowPage page;
+  page.rows = ::velto::ui::testing::order_rows({row("b1", 7, "completed", 1200, "2026-03-01T12:00:00Z", false)});
   page.has_more = true;
   page.total = 40;
   struct Case {
@@ -433,7 +434,7 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
           for (int i = 0; i < count; ++i)
             day.append(row(qPrintable(QStringLiteral("s%1").arg(i)), 41 - i, i == 1 ? "voided" : "completed", 4500 + 1500 * i,
                            qPrintable(QStringLiteral("2026-03-01T12:%1:00Z").arg(59 - i, 2, 10, QLatin1Char('0'))), arabic));
-          scripted.answer(kListTillOrders, day);
+          scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows(day));
           if (c.kind == Kind::Blind) {
             scripted.fail(kTillStatsChecked, core_bridge::VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("blind")));
             scripted.answer(kTillFiguresVisible, false);
@@ -442,8 +443,8 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
             scripted.answer(kTillFiguresVisible, true);
           }
           scripted.answer(kFormatMoney, QStringLiteral("195.00"));
-          core_bridge::OrderSearchPage page;
-          page.orders = day;
+          core_bridge::OrderRowPage page;
+          page.rows = ::velto::ui::testing::order_rows(day);
           page.has_more = true;
           page.total = 40;
           scripted.answer(kSearchOrders, page);
@@ -522,13 +523,13 @@ namespace velto::ui::history {
 namespace history_screens_test {
 
 constexpr int kRefundMethodPlan = 234;
-constexpr int kRefundableLines = 238;
+constexpr int kRefundableLines = core_bridge::fn::refundable_line_shares;
 
 // What a finger taps on the orders tab stands at least 44 high: the scope and the filter chips, the
 // sale panel's buttons, and the refund sheet's steppers and chips.
 TEST_F(HistoryScreens, EveryControlAFingerTapsIsAtLeast44High) {
   ManualAnimationClock clock;
-  scripted.answer(kListTillOrders, QList<OrderSummaryView>{row("s1", 41, "completed", 9000, "2026-03-01T12:00:00Z", false)});
+  scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({row("s1", 41, "completed", 9000, "2026-03-01T12:00:00Z", false)}));
   scripted.answer(kOrderDetail, detail_of(QStringLiteral("s1"), false));
   scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
   OrderRefundsView refunds;
@@ -549,7 +550,7 @@ TEST_F(HistoryScreens, EveryControlAFingerTapsIsAtLeast44High) {
   koshari.order_item_id = QStringLiteral("l2");
   koshari.name = QStringLiteral("Koshari");
   koshari.quantity = koshari.refundable_quantity = 1;
-  scripted.answer(kRefundableLines, QList<core_bridge::RefundableLineView>{tea, koshari});
+  scripted.answer(kRefundableLines, QList<core_bridge::RefundableLineShare>{{tea, 0}, {koshari, 0}});
   frame::SharedState shared;
   shared.set_core(core);
   QQmlEngine engine;

@@ -211,7 +211,7 @@ void SalePanel::rebuild() {
     return;
   }
   const core_bridge::CoreHandle c = core();
-  const OrderSummaryView& sale = *sale_;
+  const Sale& sale = *sale_;
   const Translate tr = [this](const QString& key) { return tr_(key); };
   const auto session = panel_value(api::current_session(c));
   currency_ = session && *session ? (*session)->currency_code : QString();

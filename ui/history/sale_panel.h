@@ -144,7 +144,7 @@ class SalePanel : public QObject {
   HistoryNotifier* history() const;  // where the notifier is complete
   void set_history(HistoryNotifier* history);
   bool shown() const { return sale_.has_value(); }
-  const std::optional<core_bridge::OrderSummaryView>& sale() const { return sale_; }
+  const std::optional<Sale>& sale() const { return sale_; }
   QString title() const { return title_; }
   QString meta() const { return meta_; }
   QString currency() const { return currency_; }
@@ -210,7 +210,7 @@ class SalePanel : public QObject {
   QString tr_(const QString& key) const;
 
   QPointer<HistoryNotifier> history_;
-  std::optional<core_bridge::OrderSummaryView> sale_;
+  std::optional<Sale> sale_;
   QString title_, meta_, currency_, state_, state_hint_;
   SaleStatus status_;
   bool inclusive_ = false;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "history/history_notifier.h"
@@ -18,7 +19,7 @@ namespace {
 using core_bridge::OrderSummaryView;
 
 constexpr int kFormatMoney = 132;
-constexpr int kListTillOrders = 178;
+constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
 constexpr int kAwardWindowOpen = 187;
 constexpr int kLoyaltySettings = 191;
 
@@ -55,8 +56,8 @@ class SalePanelActsTest : public ::testing::Test {
 };
 
 TEST_F(SalePanelActsTest, AddPointsFollowsTheProgrammeTheSaleAndTheAwardWindow) {
-  scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale("paid", "paid"), sale("queued", "paid", true),
-                                                            sale("voided", "voided"), sale("failed", "failed")});
+  scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({sale("paid", "paid"), sale("queued", "paid", true),
+                                                            sale("voided", "voided"), sale("failed", "failed")}));
   struct Case {
     const char* id;
     bool programme, window, offered;
@@ -84,7 +85,7 @@ TEST_F(SalePanelActsTest, AddPointsFollowsTheProgrammeTheSaleAndTheAwardWindow) 
 }
 
 TEST_F(SalePanelActsTest, TheActSubtitleNamesTheSaleItsTotalAndWhatIsLeft) {
-  scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale("paid", "paid")});
+  scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({sale("paid", "paid")}));
   scripted.answer(kFormatMoney, QStringLiteral("EGP 90.00"));
   HistoryNotifier history(core);
   SalePanel panel;

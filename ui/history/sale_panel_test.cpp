@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "history/history_notifier.h"
@@ -26,7 +27,7 @@ using core_bridge::OrderRefundsView;
 using core_bridge::OrderSummaryView;
 
 constexpr int kListOrderRefunds = 174;
-constexpr int kListTillOrders = 178;
+constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
 constexpr int kOrderDetail = 201;
 constexpr int kOrderReceiptView = 202;
 constexpr int kSaleTaxInclusive = 253;
@@ -68,7 +69,7 @@ class SalePanelTest : public ::testing::Test {
   }
   // A history of `rows` with `id` selected and its detail and refunds read.
   void open(HistoryNotifier& history, SalePanel& panel, const QList<OrderSummaryView>& rows, const QString& id) {
-    scripted.answer(kListTillOrders, rows);
+    scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows(rows));
     history.set_own_till_id(QStringLiteral("till-1"));
     settle();
     panel.set_history(&history);
@@ -354,7 +355,7 @@ class SaleCustomerTest : public ::testing::Test {
     s.id = QStringLiteral("s1");
     s.status = QStringLiteral("paid");
     s.created_at = QStringLiteral("2026-03-01T10:00:00Z");
-    scripted.answer(178, QList<OrderSummaryView>{s});
+    scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({s}));
   }
   void TearDown() override {
     panel.set_history(nullptr);

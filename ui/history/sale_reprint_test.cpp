@@ -16,6 +16,7 @@
 
 #include "checkout/checkout_test_support.h"
 #include "checkout/receipt_paper.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/records.h"
 #include "design_system/toasts.h"
 #include "feedback_log.h"
@@ -30,7 +31,7 @@ using core_bridge::OrderSummaryView;
 using ::velto::ui::testing::FeedbackLog;
 
 constexpr int kListOrderRefunds = 174;
-constexpr int kListTillOrders = 178;
+constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
 constexpr int kOrderDetail = 201;
 constexpr int kOrderReceiptView = 202;
 constexpr int kRenderReceipt = 243;
@@ -77,7 +78,7 @@ class SaleReprint : public CheckoutTest {
     sale.total_minor = 9000;
     sale.status = QStringLiteral("completed");
     sale.created_at = QStringLiteral("2026-03-01T12:00:00Z");
-    scripted.answer(kListTillOrders, QList<OrderSummaryView>{sale});
+    scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({sale}));
     scripted.answer(kSaleTaxInclusive, false);
     scripted.answer(kOrderDetail, core_bridge::OrderDetailView{});
     core_bridge::ReceiptView receipt;

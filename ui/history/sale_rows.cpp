@@ -113,7 +113,28 @@ std::optional<qint64> parse_ms(const QString& stamp) {
 
 }  // namespace
 
-SaleRow sale_row(const OrderSummaryView& sale) {
+Sale sale_of(const core_bridge::OrderRowView& row) {
+  Sale sale;
+  static_cast<OrderSummaryView&>(sale) = row.summary;
+  sale.payment_legs = row.payment_legs;
+  return sale;
+}
+
+QList<Sale> sales_of(const QList<core_bridge::OrderRowView>& rows) {
+  QList<Sale> out;
+  out.reserve(rows.size());
+  for (const core_bridge::OrderRowView& row : rows) out.append(sale_of(row));
+  return out;
+}
+
+QList<OrderSummaryView> summaries_of(const QList<Sale>& sales) {
+  QList<OrderSummaryView> out;
+  out.reserve(sales.size());
+  for (const Sale& sale : sales) out.append(sale);
+  return out;
+}
+
+SaleRow sale_row(const Sale& sale) {
   SaleRow row;
   row.sale = sale;
   if (sale.order_number) row.number = QString::number(*sale.order_number);
@@ -168,7 +189,7 @@ QVariant SalesModel::data(const QModelIndex& index, int role) const {
   const Shown& r = rows_[index.row()];
   switch (role) {
     case IdRole: return r.sale.id;
-    case SaleRole: return QVariant::fromValue(r.sale);
+    case SaleRole: return QVariant::fromValue(static_cast<const OrderSummaryView&>(r.sale));
     case Qt::DisplayRole:
     case NumberRole: return r.labels.number;
     case TitleRole: return r.labels.title;
@@ -230,7 +251,7 @@ std::optional<T> answer_of(const core_bridge::Reply<T>& reply) {
 
 }  // namespace
 
-SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale,
+SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const Sale& sale,
                             const std::optional<QString>& currency) {
   namespace api = core_bridge::api;
   const Translate tr = [](const QString& key) { return Texts::instance()->tr(key); };
@@ -245,7 +266,7 @@ SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const core_brid
   return l;
 }
 
-QString sale_payment_label(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale) {
+QString sale_payment_label(const core_bridge::CoreHandle& core, const Sale& sale) {
   namespace api = core_bridge::api;
   const auto label = [&](const QString& code) { return answer_of(api::payment_method_label(core, code)).value_or(code); };
   if (sale.payment_legs.size() < 2) return label(sale.payment_method);
@@ -284,8 +305,14 @@ void OrderRows::relabel() {
     const std::optional<QString> currency = session_currency(core);
     next.reserve(orders_.size());
     for (const QVariant& v : orders_) {
-      if (!v.canConvert<core_bridge::OrderSummaryView>()) continue;
-      const auto sale = v.value<core_bridge::OrderSummaryView>();
+      Sale sale;
+      if (v.canConvert<core_bridge::OrderRowView>()) {
+        sale = sale_of(v.value<core_bridge::OrderRowView>());
+      } else if (v.canConvert<core_bridge::OrderSummaryView>()) {
+        static_cast<core_bridge::OrderSummaryView&>(sale) = v.value<core_bridge::OrderSummaryView>();
+      } else {
+        continue;
+      }
       next.append({sale, read_sale_labels(core, sale, currency ? currency : std::optional<QString>(QString()))});
     }
   }

@@ -33,6 +33,16 @@
 
 namespace velto::ui::history {
 
+// A sale as the order lists hold it: the published row and, for a sale paid in two or more legs,
+// the methods of its legs in the sale's order (empty otherwise).
+struct Sale : core_bridge::OrderSummaryView {
+  QList<QString> payment_legs;
+  bool operator==(const Sale&) const = default;
+};
+Sale sale_of(const core_bridge::OrderRowView& row);
+QList<Sale> sales_of(const QList<core_bridge::OrderRowView>& rows);
+QList<core_bridge::OrderSummaryView> summaries_of(const QList<Sale>& sales);
+
 enum class OrdersScope { ThisTill = 0, All = 1 };
 enum class OrdersFilter { All = 0, DineIn, Takeaway, Online, Voided };
 
@@ -73,14 +83,14 @@ struct SaleQuery {
 
 // A sale with its search keys and its sort key, computed once when the row arrives.
 struct SaleRow {
-  core_bridge::OrderSummaryView sale;
+  Sale sale;
   QString number;     // the order number as decimal, "" when none
   QString display;    // the display number, lower case
   QStringList words;  // customer, teller, reference and payment code, lower case (absent ones left out)
   QString money;      // the total as "1,234.56"
   std::optional<qint64> at_ms;
 };
-SaleRow sale_row(const core_bridge::OrderSummaryView& sale);
+SaleRow sale_row(const Sale& sale);
 bool matches_search(const SaleRow& row, const SaleQuery& query);
 
 // The rows' indices newest first (see above): a strict weak order on one key per row, stable.
@@ -114,7 +124,7 @@ class SalesModel : public frame::KeyedListModel {
               StatusRole, ToneRole, GlyphRole, RailRole, TotalRole, VoidedRole, QueuedRole, TotalMinorRole,
               PillRole, SelectedRole };
   struct Shown {
-    core_bridge::OrderSummaryView sale;
+    Sale sale;
     SaleLabels labels;
     bool operator==(const Shown& o) const { return sale == o.sale && labels.status == o.labels.status &&
                                                    labels.stamp == o.labels.stamp && labels.money == o.labels.money &&
@@ -146,16 +156,17 @@ class SalesModel : public frame::KeyedListModel {
 
 // The labels of a sale as the core words them (its time, its payment method, its total in
 // `currency`; without a currency the total stays ""), the rest from the catalog.
-SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale,
+SaleLabels read_sale_labels(const core_bridge::CoreHandle& core, const Sale& sale,
                             const std::optional<QString>& currency);
 // The sale's payment as the core words it: each leg of a split, in the sale's order, each label
 // once, joined by " + " ("Cash + Card"); else its one method.
-QString sale_payment_label(const core_bridge::CoreHandle& core, const core_bridge::OrderSummaryView& sale);
+QString sale_payment_label(const core_bridge::CoreHandle& core, const Sale& sale);
 // The session's currency code, or none when nobody is signed in.
 std::optional<QString> session_currency(const core_bridge::CoreHandle& core);
 
 // The orders of one till as a table's rows (the till screens' orders), in the order given: set
-// `orders` (a list of OrderSummaryView) and each row gets its labels once.
+// `orders` (a list of OrderRowView, or of OrderSummaryView, whose splits then show their first
+// method) and each row gets its labels once.
 //
 //   OrderRows { shared: page.shared; orders: report.orders }
 class OrderRows : public SalesModel {

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_core_start.h"
@@ -36,7 +37,7 @@ constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
 constexpr int cart_set_meta = 64;
 constexpr int cart_totals = 69;
-constexpr int cart_view = 66;
+constexpr int cart_view = core_bridge::fn::cart_view;
 constexpr int clear_table = 82;
 constexpr int clock_skew_minutes = 83;
 constexpr int current_session = 98;

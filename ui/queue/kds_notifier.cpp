@@ -32,10 +32,10 @@ bool is_kitchen_bump(const OutboxItemView& item) {
 
 QVariant KdsLinesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
-  const KdsLineView& l = rows_[index.row()];
+  const BoardLine& l = rows_[index.row()];
   switch (role) {
     case IdRole: return l.id;
-    case LineRole: return QVariant::fromValue(l);
+    case LineRole: return QVariant::fromValue(static_cast<const KdsLineView&>(l));
     case Qt::DisplayRole:
     case NameRole: return l.name;
     case QtyRole: return l.qty;
@@ -58,8 +58,8 @@ QHash<int, QByteArray> KdsLinesModel::roleNames() const {
           {ComboRole, "comboName"},     {BusyRole, "busy"},       {VoidedRole, "voided"}};
 }
 
-void KdsLinesModel::apply(const QList<KdsLineView>& next) {
-  apply_keyed(rows_, next, [](const KdsLineView& l) { return l.id; });
+void KdsLinesModel::apply(const QList<BoardLine>& next) {
+  apply_keyed(rows_, next, [](const BoardLine& l) { return l.id; });
 }
 
 bool KdsLinesModel::busy_changed(const QString& id) {
@@ -74,10 +74,10 @@ bool KdsLinesModel::busy_changed(const QString& id) {
 
 QVariant KdsTicketsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
-  const KdsTicketView& t = rows_[index.row()];
+  const BoardTicket& t = rows_[index.row()];
   switch (role) {
     case IdRole: return t.id;
-    case TicketRole: return QVariant::fromValue(t);
+    case TicketRole: return QVariant::fromValue(static_cast<const KdsTicketView&>(t));
     case TableLabelRole: return opt(t.table_label);
     case KitchenRefRole: return opt(t.kitchen_ref);
     case RoundRole: return t.round_number;
@@ -98,10 +98,10 @@ QHash<int, QByteArray> KdsTicketsModel::roleNames() const {
           {LinesRole, "lines"},     {BumpingAllRole, "bumpingAll"}};
 }
 
-void KdsTicketsModel::apply(const QList<KdsTicketView>& next, const QString& pinned) {
-  QList<KdsTicketView> placed = next;
+void KdsTicketsModel::apply(const QList<BoardTicket>& next, const QString& pinned) {
+  QList<BoardTicket> placed = next;
   if (!pinned.isEmpty()) {
-    const auto at = [&pinned](const QList<KdsTicketView>& rows) {
+    const auto at = [&pinned](const QList<BoardTicket>& rows) {
       for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows[i].id == pinned) return i;
       }
@@ -112,16 +112,16 @@ void KdsTicketsModel::apply(const QList<KdsTicketView>& next, const QString& pin
     if (was >= 0 && now >= 0) placed.move(now, std::min(was, placed.size() - 1));
   }
   apply_keyed(
-      rows_, placed, [](const KdsTicketView& t) { return t.id; },
+      rows_, placed, [](const BoardTicket& t) { return t.id; },
       [this](int i) {
         auto* lines = new KdsLinesModel(&busy_lines_, this);
-        lines->apply(rows_[i].items);
+        lines->apply(rows_[i].lines);
         lines_.insert(i, lines);
       },
       [this](int from, int to) { lines_.move(from, to); },
       [this](int i) { delete lines_.takeAt(i); },
       // A kept ticket's lines change by rows too, so each line row keeps its state.
-      [this](int i, const KdsTicketView& want) { lines_[i]->apply(want.items); });
+      [this](int i, const BoardTicket& want) { lines_[i]->apply(want.lines); });
 }
 
 void KdsTicketsModel::set_line_busy(const QString& line_id, bool busy) {
@@ -185,7 +185,7 @@ QVariantList KdsNotifier::qml_stations() const {
 
 int KdsNotifier::firing_count() const {
   int n = 0;
-  for (const KdsTicketView& t : tickets_->rows()) n += t.status == QLatin1String("firing") ? 1 : 0;
+  for (const BoardTicket& t : tickets_->rows()) n += t.status == QLatin1String("firing") ? 1 : 0;
   return n;
 }
 
@@ -195,14 +195,14 @@ int KdsNotifier::ageMinutes(const QString& created_at, double now_utc_ms) const 
 
 void KdsNotifier::load() {
   const quint64 read = ++loads_;
-  api::kds_list(core_, station_).then(
-      QtFuture::Launch::Sync, [self = QPointer<KdsNotifier>(this), read](Reply<QList<KdsTicketView>> reply) {
+  api::kds_board(core_, station_).then(
+      QtFuture::Launch::Sync, [self = QPointer<KdsNotifier>(this), read](Reply<QList<core_bridge::KdsBoardTicket>> reply) {
         // Gone, or a later read started: only the latest read's outcome counts (the later one also
         // reads the outbox).
         if (!self || read != self->loads_) return;
         if (reply.ok()) {
           if (!self->pinned_.isEmpty() && self->clock_() - self->touched_at_ >= kSettleMs) self->pinned_.clear();
-          self->tickets_->apply(reply.value(), self->pinned_);
+          self->tickets_->apply(board_tickets(reply.value()), self->pinned_);
           self->loaded_ = true;
           self->load_failed_ = false;
           const auto skew = api::clock_skew_minutes(self->core_);
@@ -247,9 +247,9 @@ void KdsNotifier::loadOutbox() {
       });
 }
 
-std::optional<KdsLineView> KdsNotifier::line_of(const QString& id) const {
-  for (const KdsTicketView& t : tickets_->rows()) {
-    for (const KdsLineView& l : t.items) {
+std::optional<BoardLine> KdsNotifier::line_of(const QString& id) const {
+  for (const BoardTicket& t : tickets_->rows()) {
+    for (const BoardLine& l : t.lines) {
       if (l.id == id) return l;
     }
   }
@@ -264,8 +264,8 @@ void KdsNotifier::touch(const QString& ticket_id) {
 void KdsNotifier::setBumped(const QString& line_id, bool bumped) {
   if (busy_lines_.contains(line_id)) return;
   if (const auto line = line_of(line_id); line && line->voided) return;
-  for (const KdsTicketView& t : tickets_->rows()) {
-    for (const KdsLineView& l : t.items) {
+  for (const BoardTicket& t : tickets_->rows()) {
+    for (const BoardLine& l : t.lines) {
       if (l.id == line_id) touch(t.id);
     }
   }
@@ -290,9 +290,9 @@ void KdsNotifier::toggleLine(const QString& line_id) {
 void KdsNotifier::bumpAll(const QString& ticket_id) {
   if (bumping_all_.contains(ticket_id)) return;
   QStringList open;
-  for (const KdsTicketView& t : tickets_->rows()) {
+  for (const BoardTicket& t : tickets_->rows()) {
     if (t.id != ticket_id) continue;
-    for (const KdsLineView& l : t.items) {
+    for (const BoardLine& l : t.lines) {
       if (!l.bumped && !l.voided) open.append(l.id);
     }
   }

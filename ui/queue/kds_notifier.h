@@ -5,7 +5,7 @@
 //
 // | call           | does                                                                    |
 // |----------------|-------------------------------------------------------------------------|
-// | load           | kds_list (numbered: only the latest read started applies), then the     |
+// | load           | kds_board (numbered: only the latest read started applies), then the     |
 // |                | outbox figures; a failure before any success sets loadFailed, a later   |
 // |                | one keeps the tickets; offline and transient go to the connectivity     |
 // |                | refresh                                                                 |
@@ -40,6 +40,7 @@
 #include "core_bridge/gen/records.h"
 #include "frame/providers.h"
 #include "frame/keyed_rows.h"
+#include "queue/queue_rules.h"
 
 namespace velto::ui::queue {
 
@@ -56,8 +57,8 @@ class KdsLinesModel : public frame::KeyedListModel {
   KdsLinesModel(const QSet<QString>* busy, QObject* parent) : frame::KeyedListModel(parent), busy_(busy) {}
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
-  const QList<core_bridge::KdsLineView>& rows() const { return rows_; }
-  void apply(const QList<core_bridge::KdsLineView>& next);
+  const QList<BoardLine>& rows() const { return rows_; }
+  void apply(const QList<BoardLine>& next);
   // Tells the row of line `id` (when this ticket has it) that its busy mark changed.
   bool busy_changed(const QString& id);
 
@@ -65,7 +66,7 @@ class KdsLinesModel : public frame::KeyedListModel {
   qsizetype size() const override { return rows_.size(); }
 
  private:
-  QList<core_bridge::KdsLineView> rows_;
+  QList<BoardLine> rows_;
   const QSet<QString>* busy_;
 };
 
@@ -82,11 +83,11 @@ class KdsTicketsModel : public frame::KeyedListModel {
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
-  const QList<core_bridge::KdsTicketView>& rows() const { return rows_; }
+  const QList<BoardTicket>& rows() const { return rows_; }
   KdsLinesModel* lines_of(int row) const { return lines_.value(row); }
   // The tickets in `next`'s order, except the ticket `pinned` (when both lists have it), which keeps
   // the place it had: the card under a cook's finger does not move while the others reflow.
-  void apply(const QList<core_bridge::KdsTicketView>& next, const QString& pinned = {});
+  void apply(const QList<BoardTicket>& next, const QString& pinned = {});
   void set_line_busy(const QString& line_id, bool busy);
   void set_bumping_all(const QString& ticket_id, bool bumping);
 
@@ -94,7 +95,7 @@ class KdsTicketsModel : public frame::KeyedListModel {
   qsizetype size() const override { return rows_.size(); }
 
  private:
-  QList<core_bridge::KdsTicketView> rows_;
+  QList<BoardTicket> rows_;
   QList<KdsLinesModel*> lines_;
   QSet<QString> busy_lines_;
   QSet<QString> bumping_all_;
@@ -164,7 +165,7 @@ class KdsNotifier : public QObject {
   void skewChanged();
 
  private:
-  std::optional<core_bridge::KdsLineView> line_of(const QString& id) const;
+  std::optional<BoardLine> line_of(const QString& id) const;
   void bump_next(const QString& ticket_id, QStringList lines);
   void discard_next(QList<core_bridge::OutboxItemView> items);
   void fail(const core_bridge::VeltoError& error);

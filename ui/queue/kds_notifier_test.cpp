@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
 
@@ -23,12 +24,13 @@ using core_bridge::KdsTicketView;
 using core_bridge::OutboxItemView;
 using core_bridge::SyncStatusView;
 using core_bridge::VeltoError;
+using ::velto::ui::testing::kds_board_of;
 using ::velto::ui::testing::ok;
 
 constexpr int kClockSkew = 83;
 constexpr int kDiscard = 122;
 constexpr int kBump = 144;
-constexpr int kList = 145;
+constexpr int kList = core_bridge::fn::kds_board;
 constexpr int kUnbump = 148;
 constexpr int kListOutbox = 176;
 constexpr int kSyncStatus = 290;
@@ -72,7 +74,7 @@ class KdsNotifierTest : public ::testing::Test {
     scripted.answer(kSyncStatus, status);
     scripted.answer(kClockSkew, qint32{0});
     scripted.answer(kListOutbox, QList<OutboxItemView>{});
-    scripted.answer(kList, QList<KdsTicketView>{});
+    scripted.answer(kList, kds_board_of({}));
     scripted.feedback()->clear();
   }
   void TearDown() override {
@@ -113,8 +115,8 @@ TEST_F(KdsNotifierTest, TheLaterStartedLoadAppliesWhicheverAnswersFirst) {
     board.load();  // after it
     const QList<int> reads = pending_of(kList);
     ASSERT_EQ(reads.size(), 2);
-    const QByteArray before = ok(QList<KdsTicketView>{kds_ticket("t1", {kds_line("a"), kds_line("b")})});
-    const QByteArray after = ok(QList<KdsTicketView>{kds_ticket("t1", {kds_line("a", true), kds_line("b")})});
+    const QByteArray before = ok(kds_board_of({kds_ticket("t1", {kds_line("a"), kds_line("b")})}));
+    const QByteArray after = ok(kds_board_of({kds_ticket("t1", {kds_line("a", true), kds_line("b")})}));
     ASSERT_TRUE(scripted.release(reads[later_first ? 1 : 0], later_first ? after : before));
     settle();
     ASSERT_TRUE(scripted.release(reads[later_first ? 0 : 1], later_first ? before : after));
@@ -136,7 +138,7 @@ TEST_F(KdsNotifierTest, AFirstFailedLoadShowsTheErrorUntilALoadSucceedsALaterOne
   // The outbox figures are read even so.
   EXPECT_EQ(scripted.calls_of(kListOutbox), 1);
 
-  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {kds_line("a")})});
+  scripted.answer(kList, kds_board_of({kds_ticket("t1", {kds_line("a")})}));
   scripted.answer(kClockSkew, qint32{3});
   board.load();
   settle();
@@ -152,7 +154,7 @@ TEST_F(KdsNotifierTest, AFirstFailedLoadShowsTheErrorUntilALoadSucceedsALaterOne
 }
 
 TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
-  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {kds_line("l1"), kds_line("l2"), kds_line("l3"), kds_line("l4")})});
+  scripted.answer(kList, kds_board_of({kds_ticket("t1", {kds_line("l1"), kds_line("l2"), kds_line("l3"), kds_line("l4")})}));
   KdsNotifier board(core, &shared, std::nullopt);
   board.load();
   settle();
@@ -183,7 +185,7 @@ TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
   scripted.late(kBump, false);
 
   // A ticket whose lines are all bumped: no call, no reload.
-  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t2", {kds_line("m1", true)})});
+  scripted.answer(kList, kds_board_of({kds_ticket("t2", {kds_line("m1", true)})}));
   board.load();
   settle();
   const auto reads = scripted.calls_of(kList);
@@ -196,11 +198,9 @@ TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
 // A line the bill voided is nothing to cook: "Bump all" bumps only the others, a tap on it sends
 // nothing, and its ticket is ready once the others are done.
 TEST_F(KdsNotifierTest, AVoidedLineIsNeitherBumpedNorWaitedFor) {
-  KdsLineView voided = kds_line("v1");
-  voided.voided = true;
-  KdsLineView also_voided = kds_line("v2");
-  also_voided.voided = true;
-  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {voided, kds_line("l1"), also_voided, kds_line("l2")})});
+  const KdsLineView voided = kds_line("v1");
+  const KdsLineView also_voided = kds_line("v2");
+  scripted.answer(kList, kds_board_of({kds_ticket("t1", {voided, kds_line("l1"), also_voided, kds_line("l2")})}, {"v1", "v2"}));
   KdsNotifier board(core, &shared, std::nullopt);
   board.load();
   settle();
@@ -220,14 +220,14 @@ TEST_F(KdsNotifierTest, AVoidedLineIsNeitherBumpedNorWaitedFor) {
   }
   EXPECT_EQ(bumped, (QStringList{"l1", "l2"}));
 
-  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {voided, kds_line("l1", true), also_voided, kds_line("l2", true)})});
+  scripted.answer(kList, kds_board_of({kds_ticket("t1", {voided, kds_line("l1", true), also_voided, kds_line("l2", true)})}, {"v1", "v2"}));
   board.load();
   settle();
   EXPECT_TRUE(board.tickets()->index(0).data(KdsTicketsModel::ReadyRole).toBool());
 }
 
 TEST_F(KdsNotifierTest, ALineTappedTwiceSendsOneCallAndATapOnABumpedLineUnbumps) {
-  scripted.answer(kList, QList<KdsTicketView>{kds_ticket("t1", {kds_line("a"), kds_line("b", true)})});
+  scripted.answer(kList, kds_board_of({kds_ticket("t1", {kds_line("a"), kds_line("b", true)})}));
   KdsNotifier board(core, &shared, std::nullopt);
   board.load();
   settle();
@@ -295,14 +295,14 @@ TEST_F(KdsNotifierTest, TheCardJustTouchedKeepsItsPlaceUntilTheBoardSettles) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     std::int64_t now = 1'000'000;
-    scripted.answer(kList, QList<KdsTicketView>{a, b, c});
+    scripted.answer(kList, kds_board_of({a, b, c}));
     KdsNotifier board(core, &shared, std::nullopt);
     board.set_clock([&now] { return now; });
     QAbstractItemModelTester tester(board.tickets(), QAbstractItemModelTester::FailureReportingMode::Warning);
     board.load();
     settle();
     ASSERT_EQ(order(board), "a b c");
-    scripted.answer(kList, k.after);
+    scripted.answer(kList, kds_board_of(k.after));
     k.touch(board);
     settle();
     EXPECT_EQ(order(board), k.held);

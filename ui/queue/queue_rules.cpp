@@ -97,9 +97,26 @@ int kds_columns(double width, bool phone) {
   return std::max(1, static_cast<int>(std::floor((width - 2 * inset + 16.0) / 276.0)));
 }
 
-bool kds_ticket_ready(const KdsTicketView& ticket) {
+QList<BoardTicket> board_tickets(const QList<core_bridge::KdsBoardTicket>& tickets) {
+  QList<BoardTicket> out;
+  out.reserve(tickets.size());
+  for (const core_bridge::KdsBoardTicket& t : tickets) {
+    BoardTicket ticket;
+    static_cast<KdsTicketView&>(ticket) = t.ticket;
+    for (const core_bridge::KdsLineView& l : t.ticket.items) {
+      BoardLine line;
+      static_cast<core_bridge::KdsLineView&>(line) = l;
+      line.voided = t.voided_line_ids.contains(l.id);
+      ticket.lines.append(line);
+    }
+    out.append(ticket);
+  }
+  return out;
+}
+
+bool kds_ticket_ready(const BoardTicket& ticket) {
   if (ticket.status == QLatin1String("ready")) return true;
-  return std::all_of(ticket.items.begin(), ticket.items.end(), [](const auto& line) { return line.bumped || line.voided; });
+  return std::all_of(ticket.lines.begin(), ticket.lines.end(), [](const BoardLine& line) { return line.bumped || line.voided; });
 }
 
 QString kds_card_tone(bool ready, int age_minutes) {

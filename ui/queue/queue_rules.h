@@ -34,6 +34,19 @@
 
 namespace velto::ui::queue {
 
+// A kitchen line as the board shows it: the published line and whether its bill line was voided
+// (nothing to cook, no bump).
+struct BoardLine : core_bridge::KdsLineView {
+  bool voided = false;
+  bool operator==(const BoardLine&) const = default;
+};
+// A kitchen ticket as the board shows it: the published ticket and its lines with their marks.
+struct BoardTicket : core_bridge::KdsTicketView {
+  QList<BoardLine> lines;
+  bool operator==(const BoardTicket&) const = default;
+};
+QList<BoardTicket> board_tickets(const QList<core_bridge::KdsBoardTicket>& tickets);
+
 std::optional<std::int64_t> stamp_instant_ms(const QString& stamp);
 bool stamp_before(const QString& a, const QString& b);
 
@@ -48,7 +61,7 @@ bool queue_two_panes(double available, bool tablet);
 QList<int> prep_choices(int default_minutes);
 
 int kds_columns(double width, bool phone);
-bool kds_ticket_ready(const core_bridge::KdsTicketView& ticket);
+bool kds_ticket_ready(const BoardTicket& ticket);
 QString kds_card_tone(bool ready, int age_minutes);
 int kds_age_minutes(const QString& created_at, std::int64_t now_utc_ms, int skew_minutes);
 

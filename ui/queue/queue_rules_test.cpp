@@ -132,20 +132,42 @@ TEST(QueueRulesTest, PanesPrepChoicesAndBoardColumns) {
   EXPECT_EQ(kds_columns(1280, true), 1);
 }
 
+// The board's tickets keep the published records and mark the lines the answer names voided.
+TEST(QueueRulesTest, BoardTicketsMarkTheVoidedLines) {
+  core_bridge::KdsBoardTicket answer;
+  answer.ticket.id = QStringLiteral("t1");
+  for (const char* id : {"a", "b", "c"}) {
+    KdsLineView l;
+    l.id = QString::fromUtf8(id);
+    answer.ticket.items.append(l);
+  }
+  answer.voided_line_ids = {QStringLiteral("b"), QStringLiteral("gone")};
+  const QList<BoardTicket> board = board_tickets({answer});
+  ASSERT_EQ(board.size(), 1);
+  EXPECT_EQ(static_cast<const KdsTicketView&>(board[0]), answer.ticket);
+  QList<bool> marks;
+  for (const BoardLine& l : board[0].lines) marks.append(l.voided);
+  EXPECT_EQ(marks, (QList<bool>{false, true, false}));
+}
+
 TEST(QueueRulesTest, CardTonesByAgeAndReadiness) {
-  KdsLineView open;
+  BoardLine open;
   open.id = QStringLiteral("l1");
-  KdsLineView done = open;
+  BoardLine done = open;
   done.bumped = true;
-  KdsTicketView t;
+  BoardLine voided = open;
+  voided.voided = true;
+  BoardTicket t;
   t.status = QStringLiteral("firing");
-  t.items = {open, done};
+  t.lines = {open, done};
   EXPECT_FALSE(kds_ticket_ready(t));
-  t.items = {done, done};
+  t.lines = {done, done};
   EXPECT_TRUE(kds_ticket_ready(t));
-  t.items = {};
+  t.lines = {done, voided};
+  EXPECT_TRUE(kds_ticket_ready(t)) << "a voided line is not waited for";
+  t.lines = {};
   EXPECT_TRUE(kds_ticket_ready(t));
-  t.items = {open};
+  t.lines = {open};
   t.status = QStringLiteral("ready");
   EXPECT_TRUE(kds_ticket_ready(t));
 

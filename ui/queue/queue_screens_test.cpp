@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
@@ -46,7 +47,7 @@ using core_bridge::VeltoError;
 
 constexpr int kClockSkew = 83;
 constexpr int kElapsedSince = 131;
-constexpr int kKdsList = 145;
+constexpr int kKdsList = core_bridge::fn::kds_board;
 constexpr int kDelivery = 165;
 constexpr int kTickets = 172;
 constexpr int kOutbox = 176;
@@ -256,7 +257,7 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
           scripted.fail(kKdsList, VeltoError::internal(QStringLiteral("disk")));
           scripted.fail(kTickets, VeltoError::internal(QStringLiteral("disk")));
         } else if (state == QLatin1String("tickets")) {
-          scripted.answer(kKdsList, aged_tickets());
+          scripted.answer(kKdsList, ::velto::ui::testing::kds_board_of(aged_tickets()));
           OutboxItemView refused;
           refused.id = QStringLiteral("o1");
           refused.op_type = QStringLiteral("bump_kitchen");
@@ -271,7 +272,7 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
                                                       open_bill("b2", "Hana", false, false, "Sara Adel", 9000),
                                                       open_bill("b3", "Table 7", false, true, "Omar Nabil", 3150)});
         } else {
-          scripted.answer(kKdsList, QList<KdsTicketView>{});
+          scripted.answer(kKdsList, QList<core_bridge::KdsBoardTicket>{});
           scripted.answer(kTickets, QList<TicketView>{});
         }
         scripted.answer(kDelivery, QList<core_bridge::DeliveryOrderView>{});

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "checkout/charge_desk.h"
 #include "design_system/overlays.h"
 #include "frame/timer_source.h"
@@ -143,7 +144,7 @@ TEST_F(ShellChargeRouting, TheSellScreenAndTheQueueOpenTheOneChargeFlowOneCharge
 // figures, the held orders (the one it completed) and the floor; a charge that sold nothing reads
 // the cart only.
 TEST_F(ShellChargeRouting, AfterASaleTheSellScreenReadsTheTillHeldOrdersAndFloorAgain) {
-  constexpr int can = 23, cart_view = 66, floor_layout = 128, list_drafts = 168, list_till_orders = 178,
+  constexpr int can = 23, cart_view = core_bridge::fn::cart_view, floor_layout = 128, list_drafts = 168, list_till_orders = 178,
                 till_figures_visible = 299;
   // A teller, who sees the till's figures.
   fake.answer(can, true);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "core_bridge/gen/api_functions.h"
 #include "checkout/charge_desk.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
@@ -55,7 +56,7 @@ constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
 constexpr int cart_reward_lines = 60;
 constexpr int cart_totals = 69;
-constexpr int cart_view = 66;
+constexpr int cart_view = core_bridge::fn::cart_view;
 constexpr int cash_quick_tenders = 72;
 constexpr int checkout = 77;
 constexpr int classify_loyalty_input = 78;

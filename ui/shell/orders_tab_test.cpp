@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "checkout/receipt_paper.h"
 #include "design_system/toasts.h"
 #include "feedback_log.h"
@@ -29,7 +30,7 @@ namespace fn = testing::fn;
 constexpr int loyalty_award_window_open = 187;
 constexpr int loyalty_settings = 191;
 constexpr int list_order_refunds = 174;
-constexpr int list_till_orders = 178;
+constexpr int list_till_orders = core_bridge::fn::list_till_order_rows;
 constexpr int order_detail = 201;
 constexpr int order_receipt_view = 202;
 constexpr int sale_tax_inclusive = 253;
@@ -88,7 +89,7 @@ class ShellOrdersTab : public testing::ShellCoreTest {
     sale.created_at = QStringLiteral("2026-03-01T12:00:00Z");
     return sale;
   }
-  void list_sale(const cb::OrderSummaryView& sale) { fake.answer(list_till_orders, QList<cb::OrderSummaryView>{sale}); }
+  void list_sale(const cb::OrderSummaryView& sale) { fake.answer(list_till_orders, ::velto::ui::testing::order_rows({sale})); }
   // The sale panel's control `name` while it shows, else none.
   QQuickItem* control(const QString& name) {
     QQuickItem* pane = find_item(window->contentItem(), QStringLiteral("orders-sale"));

@@ -24,6 +24,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
@@ -61,7 +62,7 @@ constexpr int cart_deal_suggestions = 44;
 constexpr int cart_lines = 51;
 constexpr int cart_meta = 53;
 constexpr int cart_totals = 69;
-constexpr int cart_view = 66;
+constexpr int cart_view = core_bridge::fn::cart_view;
 constexpr int floor_layout = 128;
 constexpr int format_time = 134;
 constexpr int list_categories = 164;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
 #include "design_system/theme.h"
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Tabs, ShellAtRest,
 namespace sell_fn {
 constexpr int can = 23;
 constexpr int cart_change = 104;
-constexpr int cart_view = 66;
+constexpr int cart_view = core_bridge::fn::cart_view;
 constexpr int list_categories = 164;
 constexpr int list_item_addons = 169;
 constexpr int list_item_modifier_groups = 170;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
@@ -43,11 +44,11 @@ constexpr int kOpenBillsNotice = 198;
 constexpr int kClosePreview = 88;
 constexpr int kListTillOrders = 178;
 constexpr int kTillFiguresVisible = 299;
-constexpr int kTillReport = 302;
+constexpr int kTillReport = core_bridge::fn::till_drawer_report;
 constexpr int kTillStatsChecked = 306;
 constexpr int kListTills = 181;
 constexpr int kPaymentMethodLabel = 206;
-constexpr int kTillReportFor = 303;
+constexpr int kTillReportFor = core_bridge::fn::till_drawer_report_for;
 
 constexpr const char* kHost = R"(
 import QtQuick
@@ -421,7 +422,7 @@ TEST_F(TabsInShell, TheCloseTillPageCountsItsOrdersWithTheirNoun) {
   core_bridge::TillReportView report;
   report.synced = true;
   report.expected_cash_minor = 9000;
-  fake.answer(kTillReport, report);
+  fake.answer(kTillReport, ::velto::ui::testing::drawer_report(report));
   core_bridge::CloseTillMethodView cash, card;
   cash.payment_method_id = QStringLiteral("m-cash");
   cash.label = QStringLiteral("Cash");
@@ -435,6 +436,7 @@ TEST_F(TabsInShell, TheCloseTillPageCountsItsOrdersWithTheirNoun) {
   preview.methods = {cash, card};
   fake.answer(kClosePreview, preview);
   fake.answer(kListTillOrders, QList<core_bridge::OrderSummaryView>{});
+  fake.answer(core_bridge::fn::list_till_order_rows, QList<core_bridge::OrderRowView>{});
   fake.answer(kTillStatsChecked, core_bridge::TillStatsView{7500, 2});
   ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
   ASSERT_TRUE(wait_shown("till-header-close"));
@@ -477,7 +479,7 @@ TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
   core_bridge::TillReportView report;
   report.synced = true;
   report.payment_lines = {card};
-  fake.answer(kTillReportFor, report);
+  fake.answer(kTillReportFor, ::velto::ui::testing::drawer_report(report));
   fake.answer(kPaymentMethodLabel, QStringLiteral("Card"));
   ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
   ASSERT_TRUE(wait_shown("till-link-history"));
@@ -692,13 +694,14 @@ TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
 TEST_F(TabsInShell, TheCountsVerdictMovesNothingOfTheCloseTillForm) {
   constexpr int kBranchOpenTills = 20, kCheckTillElsewhere = 76, kCloseCountCheck = 84, kCloseFigures = 85,
                 kCloseTillPreview = 88, kListCashMovements = 163, kListTillOrders = 178,
-                kTillCashSalesMinor = 297, kTillFiguresVisible = 299, kTillReport = 302, kTillReportFor = 303,
+                kTillFiguresVisible = 299, kTillReport = core_bridge::fn::till_drawer_report, kTillReportFor = core_bridge::fn::till_drawer_report_for,
                 kTillStatsChecked = 306;
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
   fake.reply_to(kTillFiguresVisible, ok(true));
   fake.reply_to(kBranchOpenTills, ok(QList<core_bridge::BranchOpenTillView>{}));
   fake.reply_to(kListCashMovements, ok(QList<core_bridge::LedgerCashMovementView>{}));
   fake.reply_to(kListTillOrders, ok(QList<core_bridge::OrderSummaryView>{}));
+  fake.reply_to(core_bridge::fn::list_till_order_rows, ok(QList<core_bridge::OrderRowView>{}));
   fake.reply_to(kOpenBillsNotice, ok(std::optional<core_bridge::OpenBillsNoticeView>{}));
   fake.reply_to(kCheckTillElsewhere, ok(std::optional<core_bridge::TillElsewhereView>{}));
   fake.reply_to(kTillStatsChecked, ok(core_bridge::TillStatsView{0, 3}));
@@ -708,9 +711,8 @@ TEST_F(TabsInShell, TheCountsVerdictMovesNothingOfTheCloseTillForm) {
   report.expected_cash_minor = 50000;
   report.opening_cash_minor = 50000;
   report.synced = true;
-  fake.reply_to(kTillReport, ok(report));
-  fake.reply_to(kTillReportFor, ok(report));
-  fake.reply_to(kTillCashSalesMinor, ok(qint64{0}));
+  fake.reply_to(kTillReport, ok(::velto::ui::testing::drawer_report(report)));
+  fake.reply_to(kTillReportFor, ok(::velto::ui::testing::drawer_report(report)));
   core_bridge::CloseTillMethodView card;
   card.payment_method_id = QStringLiteral("card");
   card.label = QStringLiteral("Card");

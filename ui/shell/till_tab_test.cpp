@@ -19,6 +19,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/pages.h"
 #include "design_system/texts.h"
@@ -52,8 +53,8 @@ constexpr int open_till = 199;
 constexpr int pending_manager_actions = 207;
 constexpr int suggested_opening_cash_minor = 284;
 constexpr int till_figures_visible = 299;
-constexpr int till_report = 302;
-constexpr int till_report_for = 303;
+constexpr int till_report = core_bridge::fn::till_drawer_report;
+constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
 constexpr int till_stats_checked = 306;
 constexpr int format_money = 132;
 constexpr int format_stamp = 133;
@@ -106,7 +107,7 @@ class TillTabTest : public testing::ShellCoreTest {
     fake.answer(tf::till_stats_checked, core_bridge::TillStatsView{4200, 3});
     TillReportView report;
     report.synced = true;
-    fake.answer(tf::till_report, report);
+    fake.answer(tf::till_report, ::velto::ui::testing::drawer_report(report));
     shared.set_core(core);
   }
   void own_till(bool has) {
@@ -454,7 +455,7 @@ TEST_F(TillTabTest, TheDrawerHomeShowsTheFiguresOrSaysTheyAreHidden) {
     fake.answer(tf::list_till_orders, QList<core_bridge::OrderSummaryView>{queued});
     TillReportView report;
     report.synced = c.synced;
-    fake.answer(tf::till_report, report);
+    fake.answer(tf::till_report, ::velto::ui::testing::drawer_report(report));
     show();
     ASSERT_TRUE(item("drawer-home")->isVisible());
     EXPECT_FALSE(item("till-open-form")->isVisible());
@@ -514,7 +515,7 @@ TEST_F(TillTabTest, TheDrawersCardShowsEightPrintsARowAndPreviewsItsReport) {
     drawers.append(t);
   }
   fake.answer(tf::list_tills, drawers);
-  fake.answer(tf::till_report_for, TillReportView{});
+  fake.answer(tf::till_report_for, ::velto::ui::testing::drawer_report(TillReportView{}));
   show();
   ASSERT_TRUE(shown("drawers-card"));
   ASSERT_TRUE(shown("drawers-open-count"));
@@ -797,7 +798,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
     report.cash_movements_net_minor = -750;
     report.expected_cash_minor = 4250;
     report.synced = true;
-    fake.answer(tf::till_report, report);
+    fake.answer(tf::till_report, ::velto::ui::testing::drawer_report(report));
     QList<core_bridge::LedgerCashMovementView> moved;
     for (int i = 0; i < 2; ++i) {
       core_bridge::LedgerCashMovementView m;

@@ -250,6 +250,28 @@ QVariantMap ScriptedCall::to_map() const {
           {QStringLiteral("decoded"), decoded}};
 }
 
+core_bridge::TillDrawerReport drawer_report(const core_bridge::TillReportView& report, qint64 cash_sales_minor) {
+  return core_bridge::TillDrawerReport{report, cash_sales_minor};
+}
+
+QList<core_bridge::KdsBoardTicket> kds_board_of(const QList<core_bridge::KdsTicketView>& tickets,
+                                                 const QStringList& voided) {
+  QList<core_bridge::KdsBoardTicket> out;
+  for (const core_bridge::KdsTicketView& t : tickets) {
+    core_bridge::KdsBoardTicket b{t, {}};
+    for (const core_bridge::KdsLineView& l : t.items)
+      if (voided.contains(l.id)) b.voided_line_ids.append(l.id);
+    out.append(b);
+  }
+  return out;
+}
+
+QList<core_bridge::OrderRowView> order_rows(const QList<core_bridge::OrderSummaryView>& orders) {
+  QList<core_bridge::OrderRowView> out;
+  for (const core_bridge::OrderSummaryView& o : orders) out.append(core_bridge::OrderRowView{o, {}});
+  return out;
+}
+
 QByteArray failure(const VeltoError& error) {
   WireWriter w;
   w.u8(1);
@@ -665,6 +687,19 @@ QByteArray ScriptedCore::tillOrders(const QVariantList& sales) const {
   return ok(list);
 }
 
+QByteArray ScriptedCore::tillOrderRows(const QVariantList& sales) const {
+  QList<core_bridge::OrderRowView> list;
+  for (const QVariant& v : sales) {
+    const QVariantMap m = v.toMap();
+    core_bridge::OrderRowView row;
+    row.summary = record_of<core_bridge::OrderSummaryView>(m);
+    if (m.contains(QStringLiteral("orderNumber"))) row.summary.order_number = m.value(QStringLiteral("orderNumber")).toInt();
+    for (const QVariant& leg : m.value(QStringLiteral("paymentLegs")).toList()) row.payment_legs.append(leg.toString());
+    list.append(row);
+  }
+  return ok(list);
+}
+
 QByteArray ScriptedCore::orderDetail(const QVariantMap& m) const {
   auto detail = record_of<core_bridge::OrderDetailView>(m);
   detail.lines.clear();
@@ -690,6 +725,18 @@ QByteArray ScriptedCore::refundableLines(const QVariantList& lines) const {
     auto line = record_of<core_bridge::RefundableLineView>(v.toMap());
     line.size_label = text_of(v.toMap(), "sizeLabel");
     list.append(line);
+  }
+  return ok(list);
+}
+
+QByteArray ScriptedCore::refundableLineShares(const QVariantList& lines) const {
+  QList<core_bridge::RefundableLineShare> list;
+  for (const QVariant& v : lines) {
+    core_bridge::RefundableLineShare share;
+    share.line = record_of<core_bridge::RefundableLineView>(v.toMap());
+    share.line.size_label = text_of(v.toMap(), "sizeLabel");
+    share.left_amount_minor = v.toMap().value(QStringLiteral("leftAmountMinor")).toLongLong();
+    list.append(share);
   }
   return ok(list);
 }
@@ -736,11 +783,12 @@ QByteArray ScriptedCore::forbidden(const QString& resource, const QString& actio
 }
 
 QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
-  QList<core_bridge::KdsTicketView> list;
+  QList<core_bridge::KdsBoardTicket> list;
   for (const QVariant& v : tickets) {
     const QVariantMap m = v.toMap();
     auto t = record_of<core_bridge::KdsTicketView>(m);
     t.items.clear();
+    QList<QString> voided;
     t.table_label = text_of(m, "tableLabel");
     t.kitchen_ref = text_of(m, "kitchenRef");
     if (!m.contains(QStringLiteral("status"))) t.status = QStringLiteral("firing");
@@ -757,8 +805,9 @@ QByteArray ScriptedCore::kdsTickets(const QVariantList& tickets) const {
         l.combo = tag;
       }
       t.items.append(l);
+      if (lm.value(QStringLiteral("voided")).toBool()) voided.append(l.id);
     }
-    list.append(t);
+    list.append(core_bridge::KdsBoardTicket{t, voided});
   }
   return ok(list);
 }
@@ -1134,7 +1183,8 @@ int ScriptedCore::pendingTimers(QObject* timers) const {
 }
 
 QByteArray ScriptedCore::tillReport(const QVariantMap& report) const {
-  return ok(record_of<core_bridge::TillReportView>(report));
+  return ok(drawer_report(record_of<core_bridge::TillReportView>(report),
+                          report.value(QStringLiteral("cashSalesMinor")).toLongLong()));
 }
 
 }  // namespace velto::ui::testing

@@ -78,6 +78,14 @@ QByteArray ok(const T& value) {
 inline QByteArray ok() { return QByteArray(1, '\0'); }
 // The reply of a call that failed with `error`.
 QByteArray failure(const core_bridge::VeltoError& error);
+
+// A report as till_drawer_report answers it, the cash its sales took beside it.
+core_bridge::TillDrawerReport drawer_report(const core_bridge::TillReportView& report, qint64 cash_sales_minor = 0);
+// Kitchen tickets as kds_board answers them, the lines of `voided` marked voided.
+QList<core_bridge::KdsBoardTicket> kds_board_of(const QList<core_bridge::KdsTicketView>& tickets,
+                                                 const QStringList& voided = {});
+// Orders as list_till_order_rows answers them, none paid in legs.
+QList<core_bridge::OrderRowView> order_rows(const QList<core_bridge::OrderSummaryView>& orders);
 // A message of a stream: one item carrying `value`.
 template <class T>
 QByteArray stream_item(const T& value) {
@@ -245,7 +253,8 @@ class ScriptedCore : public QObject {
   // The queue's and the kitchen's records, from maps of their fields by the records' QML names
   // (absent keys keep the record's defaults): open bills (list_open_tickets, with their `items`,
   // `bill` and `guestCount`), online orders
-  // (list_delivery_orders), kitchen tickets with their `items` (kds_list), the branch's delivery
+  // (list_delivery_orders), kitchen tickets with their `items`, a line `voided: true` when its bill
+  // line was (kds_board), the branch's delivery
   // settings (delivery_settings, delivery_set_accepting).
   Q_INVOKABLE QByteArray openTickets(const QVariantList& bills) const;
   Q_INVOKABLE QByteArray deliveryOrders(const QVariantList& orders) const;
@@ -261,6 +270,8 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray deliverySettings(const QVariantMap& settings) const;
   // Sales from maps of OrderSummaryView's QML names, `orderNumber` a number (list_till_orders).
   Q_INVOKABLE QByteArray tillOrders(const QVariantList& sales) const;
+  // The same as rows with their payment legs, `paymentLegs` a list of methods (list_till_order_rows).
+  Q_INVOKABLE QByteArray tillOrderRows(const QVariantList& sales) const;
   // A sale's detail: its fields, `lines` ({name, qty, lineTotalMinor, kind}) and `deals`
   // ({name, discountMinor}) (order_detail).
   Q_INVOKABLE QByteArray orderDetail(const QVariantMap& detail) const;
@@ -270,6 +281,8 @@ class ScriptedCore : public QObject {
   // The lines of a sale that can still be refunded, by RefundableLineView's QML names
   // (refundable_lines).
   Q_INVOKABLE QByteArray refundableLines(const QVariantList& lines) const;
+  // The same with what each line's units left come to, `leftAmountMinor` (refundable_line_shares).
+  Q_INVOKABLE QByteArray refundableLineShares(const QVariantList& lines) const;
   // A decision on an act: "allow", "needs_approval" or "deny", with its reason (decide_order_act).
   Q_INVOKABLE QByteArray actDecision(const QString& decision, const QString& reason) const;
   // Discount presets by DiscountView's QML names (list_discounts); a cart's discount {kind,
@@ -288,7 +301,8 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE QByteArray customer(const QVariantMap& item) const;
   // customer_by_id's answer: the customer found, or none for an empty map.
   Q_INVOKABLE QByteArray customerFound(const QVariantMap& item) const;
-  // A till report with the given fields (its lists empty).
+  // A till report with the given fields (its lists empty) and `cashSalesMinor` beside it, as
+  // till_drawer_report answers it.
   Q_INVOKABLE QByteArray tillReport(const QVariantMap& report) const;
   Q_INVOKABLE QObject* newSharedState();
   // The display choices of a scope on the current core without a vault (they start standard, and

@@ -90,10 +90,12 @@ void CloseTillNotifier::reload() {
     });
   };
   if (blind_) return preview_then_orders();
-  when(api::till_report(core()), this, [this, current, preview_then_orders](Reply<TillReportView> r) {
+  when(api::till_drawer_report(core()), this,
+       [this, current, preview_then_orders](Reply<core_bridge::TillDrawerReport> r) {
     if (!current()) return;
     if (r.ok()) {
-      report_ = r.value();
+      report_ = r.value().report;
+      cash_sales_ = r.value().cash_sales_minor;
       load_error_.reset();
     } else {
       load_error_ = failure_text(r);
@@ -188,9 +190,8 @@ QVariant CloseTillNotifier::verdict() const {
 }
 
 QVariant CloseTillNotifier::cash_sales() const {
-  if (!report_) return {};
-  const auto sales = api::till_cash_sales_minor(core(), *report_);
-  return sales.ok() ? QVariant(sales.value()) : QVariant();
+  if (!report_ || !cash_sales_) return {};
+  return QVariant(*cash_sales_);
 }
 
 std::optional<UiText> CloseTillNotifier::missing(const QString& note) const {

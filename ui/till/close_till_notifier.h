@@ -192,6 +192,8 @@ class CloseTillNotifier : public QObject {
   bool busy_ = false;
   std::optional<core_bridge::UiText> error_;
   std::optional<core_bridge::TillReportView> report_;
+  // The cash the till's sales took, read with the report.
+  std::optional<qint64> cash_sales_;
   std::optional<core_bridge::CloseTillPreviewView> preview_;
   QHash<QString, MethodCheck> checks_;
   bool attempted_ = false;

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/toasts.h"
 #include "frame/providers.h"
@@ -40,7 +41,7 @@ constexpr int list_till_orders = 178;
 constexpr int own_open_till = 205;
 constexpr int refresh_till = 233;
 constexpr int till_figures_visible = 299;
-constexpr int till_report = 302;
+constexpr int till_report = core_bridge::fn::till_drawer_report;
 constexpr int till_stats_checked = 306;
 }  // namespace fn
 
@@ -79,7 +80,7 @@ class CloseTillNotifierTest : public ::testing::Test {
     scripted.answer(fn::till_figures_visible, true);
     TillReportView report;
     report.expected_cash_minor = 5000;
-    scripted.answer(fn::till_report, report);
+    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report));
     scripted.answer(fn::close_till_preview,
                     preview_of({method("cash", true), method("card"), method("voucher"), method("bank")}));
     scripted.answer(fn::list_till_orders, QList<core_bridge::OrderSummaryView>{});
@@ -316,11 +317,11 @@ TEST_F(CloseTillNotifierTest, OfOverlappingLoadsTheNewerOneStaysWhicheverAnswers
     const QList<int> pending = scripted.pending();
     ASSERT_EQ(pending.size(), 2);
     if (newer_first) {
-      scripted.release(pending[1], ok(newer));
-      scripted.release(pending[0], ok(older));
+      scripted.release(pending[1], ok(::velto::ui::testing::drawer_report(newer)));
+      scripted.release(pending[0], ok(::velto::ui::testing::drawer_report(older)));
     } else {
-      scripted.release(pending[0], ok(older));
-      scripted.release(pending[1], ok(newer));
+      scripted.release(pending[0], ok(::velto::ui::testing::drawer_report(older)));
+      scripted.release(pending[1], ok(::velto::ui::testing::drawer_report(newer)));
     }
     scripted.late(fn::till_report, false);
     settle();

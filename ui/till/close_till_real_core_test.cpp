@@ -120,10 +120,10 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   z.set_till_id(till_id);
   z.start();
   ASSERT_TRUE(settle_until([&] { return z.state()->report().has_value(); }));
-  const core_bridge::TillReportView report = *z.state()->report();
+  const core_bridge::TillReportView report = z.state()->report()->report;
   ASSERT_TRUE(report.closing_cash_declared_minor);
   EXPECT_EQ(*report.closing_cash_declared_minor - report.expected_cash_minor, -1);
-  EXPECT_EQ(report.cash_sales_minor, cash_sale_minor);
+  EXPECT_EQ(z.state()->report()->cash_sales_minor, cash_sale_minor);
   // The card counted short, with its note, is on the report before the service has answered.
   std::optional<core_bridge::ReconciliationLineView> card_line;
   for (const auto& line : report.reconciliation_lines)

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/pages.h"
@@ -54,10 +55,9 @@ constexpr int current_session = 98;
 constexpr int list_till_orders = 178;
 constexpr int own_open_till = 205;
 constexpr int refresh_till = 233;
-constexpr int till_cash_sales_minor = 297;
 constexpr int till_figures_visible = 299;
-constexpr int till_report = 302;
-constexpr int till_report_for = 303;
+constexpr int till_report = core_bridge::fn::till_drawer_report;
+constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
 constexpr int till_stats_checked = 306;
 }  // namespace fn
 
@@ -118,9 +118,8 @@ class CloseTillScreenTest : public ::testing::Test {
     report.expected_cash_minor = 5000;
     report.opening_cash_minor = 5000;
     report.synced = true;
-    scripted.answer(fn::till_report, report);
-    scripted.answer(fn::till_report_for, report);
-    scripted.answer(fn::till_cash_sales_minor, qint64{0});
+    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report));
+    scripted.answer(fn::till_report_for, ::velto::ui::testing::drawer_report(report));
     CloseTillPreviewView preview;
     preview.methods = {method("cash", true), method("card")};
     scripted.answer(fn::close_till_preview, preview);
@@ -281,7 +280,7 @@ TEST_F(CloseTillScreenTest, TheExpectedCashSaysWhatItsFiguresLack) {
     TillReportView report;
     report.expected_cash_minor = 5000;
     report.synced = c.synced;
-    scripted.answer(fn::till_report, report);
+    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report));
     show();
     QQuickItem* pill = item("close-figures-missing");
     if (c.pill == nullptr) {

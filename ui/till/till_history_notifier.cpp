@@ -14,9 +14,7 @@ namespace velto::ui::till {
 
 namespace api = core_bridge::api;
 using checkout::PrintState;
-using core_bridge::OrderSummaryView;
 using core_bridge::Reply;
-using core_bridge::TillReportView;
 using core_bridge::TillSummaryView;
 using core_bridge::VeltoError;
 using order::when;
@@ -192,7 +190,7 @@ void TillHistoryNotifier::loadTillOrders(const QString& till_id) {
   orders_errors_.remove(till_id);
   orders_loading_id_ = till_id;
   touch();
-  when(api::list_orders_for_till(core(), till_id), this, [this, till_id](Reply<QList<OrderSummaryView>> r) {
+  when(api::list_order_rows_for_till(core(), till_id), this, [this, till_id](Reply<QList<core_bridge::OrderRowView>> r) {
     if (r.ok()) {
       orders_by_till_.insert(till_id, r.value());
     } else {
@@ -240,11 +238,12 @@ void TillHistoryNotifier::toast(const QString& key, const QString& glyph, const 
 }
 
 void TillHistoryNotifier::fetch_report(const QString& till_id,
-                                    std::function<void(std::optional<TillReportView>)> done) {
+                                    std::function<void(std::optional<core_bridge::TillDrawerReport>)> done) {
   if (report_loading_id_) return done(std::nullopt);
   report_loading_id_ = till_id;
   touch();
-  when(api::till_report_for(core(), till_id), this, [this, done = std::move(done)](Reply<TillReportView> r) {
+  when(api::till_drawer_report_for(core(), till_id), this,
+       [this, done = std::move(done)](Reply<core_bridge::TillDrawerReport> r) {
     report_loading_id_.reset();
     touch();
     if (r.ok()) return done(r.value());
@@ -259,7 +258,7 @@ void TillHistoryNotifier::fetch_report(const QString& till_id,
 }
 
 void TillHistoryNotifier::fetchReport(const QString& till_id) {
-  fetch_report(till_id, [this, till_id](std::optional<TillReportView> report) {
+  fetch_report(till_id, [this, till_id](std::optional<core_bridge::TillDrawerReport> report) {
     if (report) emit reportFetched(till_id, QVariant::fromValue(*report));
   });
 }

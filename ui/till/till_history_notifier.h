@@ -81,11 +81,11 @@ class TillHistoryNotifier : public QObject {
   QString own_till_id() const;
   int revision() const { return revision_; }
 
-  void fetch_report(const QString& till_id, std::function<void(std::optional<core_bridge::TillReportView>)> done);
+  void fetch_report(const QString& till_id, std::function<void(std::optional<core_bridge::TillDrawerReport>)> done);
 
   Q_INVOKABLE void load();
   Q_INVOKABLE void loadTillOrders(const QString& till_id);
-  // The orders of a till as loaded (a list of OrderSummaryView), or undefined.
+  // The orders of a till as loaded (a list of OrderRowView), or undefined.
   Q_INVOKABLE QVariant ordersOf(const QString& till_id) const;
   Q_INVOKABLE QVariant ordersErrorOf(const QString& till_id) const;
   // The answer comes as `reportFetched` (nothing when there is none).
@@ -117,7 +117,7 @@ class TillHistoryNotifier : public QObject {
   bool loading_ = false;
   bool loaded_ = false;
   std::optional<core_bridge::UiText> load_error_;
-  QHash<QString, QList<core_bridge::OrderSummaryView>> orders_by_till_;
+  QHash<QString, QList<core_bridge::OrderRowView>> orders_by_till_;
   QHash<QString, core_bridge::UiText> orders_errors_;
   std::optional<QString> orders_loading_id_;
   std::optional<QString> report_loading_id_;

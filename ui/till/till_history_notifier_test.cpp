@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPromise>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
@@ -31,7 +32,7 @@ constexpr int device_config = 119;
 constexpr int list_tills = 181;
 constexpr int own_open_till = 205;
 constexpr int render_order_receipt = 242;
-constexpr int till_report_for = 303;
+constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
 constexpr int tr = 308;
 }  // namespace fn
 
@@ -88,7 +89,7 @@ class TillHistoryNotifierTest : public ::testing::Test {
     shell = std::make_unique<FakeShell>(core);
     shell->refresh();
     scripted.answer(fn::list_tills, QList<TillSummaryView>{closed("a", -1), closed("b", std::nullopt)});
-    scripted.answer(fn::till_report_for, core_bridge::TillReportView{});
+    scripted.answer(fn::till_report_for, core_bridge::TillDrawerReport{});
     scripted.answer(fn::device_config, core_bridge::DeviceConfigView{});
     scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
     shared.set_core(core);

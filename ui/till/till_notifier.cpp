@@ -81,7 +81,7 @@ bool ask(const core_bridge::CoreHandle& core, const QString& capability) {
 // What the six reads of one pass gave (none: not read, or failed).
 struct TillNotifier::Reads {
   std::optional<QList<BranchOpenTillView>> open_tills;
-  std::optional<TillReportView> report;
+  std::optional<core_bridge::TillDrawerReport> report;
   std::optional<QList<OrderSummaryView>> orders;
   std::optional<QList<LedgerCashMovementView>> movements;
   std::optional<QList<TillSummaryView>> tills;
@@ -215,7 +215,7 @@ void TillNotifier::read_all(bool has_till, bool manager) {
   }
   if (has_till) {
     auto report = join.part();
-    when(api::till_report(c), this, [reads, report](Reply<TillReportView> r) {
+    when(api::till_drawer_report(c), this, [reads, report](Reply<core_bridge::TillDrawerReport> r) {
       reads->report = quiet(r);
       report();
     });
@@ -256,7 +256,8 @@ void TillNotifier::finish_pass(const Reads& reads, std::optional<TillStatsView> 
     const Reply<core_bridge::SyncStatusView> sync = api::sync_status(core());
     online_ = sync.ok() && sync.value().online;
   }
-  report_ = reads.report;
+  report_ = reads.report ? std::optional<TillReportView>(reads.report->report) : std::nullopt;
+  cash_sales_ = reads.report ? std::optional<qint64>(reads.report->cash_sales_minor) : std::nullopt;
   stats_ = std::move(stats);
   notice_ = reads.notice ? *reads.notice : std::nullopt;
   queued_orders_ = 0;
@@ -328,9 +329,8 @@ QVariantMap TillNotifier::make_figures() const {
     }
     out.insert(QStringLiteral("salesLines"), sales);
     out.insert(QStringLiteral("cash"), money(report_->expected_cash_minor));
-    const Reply<qint64> cash_sales = api::till_cash_sales_minor(c, *report_);
     QStringList cash{term(tr(QStringLiteral("till.opening_float")), report_->opening_cash_minor),
-                     term(tr(QStringLiteral("till.cash_sales")), cash_sales.ok() ? cash_sales.value() : 0)};
+                     term(tr(QStringLiteral("till.cash_sales")), cash_sales_.value_or(0))};
     if (report_->cash_movements_in_minor > 0) {
       cash << term(tr(QStringLiteral("till.paid_in")), report_->cash_movements_in_minor);
     }
@@ -370,14 +370,15 @@ void TillNotifier::toast(const QString& message, const QString& glyph, const QSt
 }
 
 void TillNotifier::fetch_drawer_report(const QString& till_id,
-                                    std::function<void(std::optional<TillReportView>)> done) {
+                                    std::function<void(std::optional<core_bridge::TillDrawerReport>)> done) {
   if (drawer_report_loading_id_) {
     if (done) done(std::nullopt);
     return;
   }
   drawer_report_loading_id_ = till_id;
   emit changed();
-  when(api::till_report_for(core(), till_id), this, [this, done = std::move(done)](Reply<TillReportView> r) {
+  when(api::till_drawer_report_for(core(), till_id), this,
+       [this, done = std::move(done)](Reply<core_bridge::TillDrawerReport> r) {
     drawer_report_loading_id_.reset();
     emit changed();
     if (r.ok()) {
@@ -424,7 +425,8 @@ void TillNotifier::set_printing(TillPrinting* printing) {
 }
 
 void TillNotifier::print_drawer_report(const QString& till_id, std::function<void(std::optional<PrintState>)> done) {
-  fetch_drawer_report(till_id, [self = QPointer<TillNotifier>(this), done = std::move(done)](std::optional<TillReportView> report) {
+  fetch_drawer_report(till_id, [self = QPointer<TillNotifier>(this),
+                                done = std::move(done)](std::optional<core_bridge::TillDrawerReport> report) {
     if (!self || !report) {
       if (done) done(std::nullopt);
       return;
@@ -439,8 +441,9 @@ void TillNotifier::print_drawer_report(const QString& till_id, std::function<voi
     checkout::print_rendered(c, printing->printer(), *printing->timers(),
                              [c, report = *report](core_bridge::CoreEnums::PrinterBrand brand, const QString& branch,
                                                     const QString& currency) {
-                               return api::render_till_report(c, report, branch, currency, checkout::kPrintWidthChars,
-                                                              brand, QList<OrderSummaryView>{});
+                               return api::render_till_drawer_report(c, report, branch, currency,
+                                                                     checkout::kPrintWidthChars, brand,
+                                                                     QList<core_bridge::OrderRowView>{});
                              })
         .then(QtFuture::Launch::Sync, [self, done](PrintState state) {
           if (self && done) done(state);
@@ -504,7 +507,8 @@ QString TillNotifier::stamp(const QString& at) const {
 }
 
 void TillNotifier::fetchDrawerReport(const QString& till_id) {
-  fetch_drawer_report(till_id, [self = QPointer<TillNotifier>(this), till_id](std::optional<TillReportView> report) {
+  fetch_drawer_report(till_id, [self = QPointer<TillNotifier>(this),
+                                till_id](std::optional<core_bridge::TillDrawerReport> report) {
     if (self) emit self->drawerReportFetched(till_id, report ? QVariant::fromValue(*report) : QVariant());
   });
 }

@@ -187,7 +187,8 @@ class TillNotifier : public QObject {
   // Re-reads everything; `done` runs once a pass that started after this call has finished.
   void refresh(Done done);
   // A drawer's report, or none (one already loading, refused or failed: a toast says which).
-  void fetch_drawer_report(const QString& till_id, std::function<void(std::optional<core_bridge::TillReportView>)> done);
+  void fetch_drawer_report(const QString& till_id,
+                           std::function<void(std::optional<core_bridge::TillDrawerReport>)> done);
   // Force-closes another device's till: true when the core closed it (then a pass runs first).
   void force_close(const QString& till_id, const QString& reason, std::function<void(bool)> done);
   // Fetches a drawer's report and prints it: the print's outcome, or none when no report came
@@ -245,6 +246,8 @@ class TillNotifier : public QObject {
   bool can_force_close_ = false;
   bool online_ = false;
   std::optional<core_bridge::TillReportView> report_;
+  // The cash the till's sales took, read with the report.
+  std::optional<qint64> cash_sales_;
   std::optional<core_bridge::TillStatsView> stats_;
   std::optional<core_bridge::OpenBillsNoticeView> notice_;
   int queued_orders_ = 0;

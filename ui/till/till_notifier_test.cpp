@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
@@ -30,7 +31,7 @@ using ::velto::ui::testing::ok;
 namespace fn {
 constexpr int branch_open_tills = 20;
 constexpr int device_config = 119;
-constexpr int render_till_report = 244;
+constexpr int render_till_report = core_bridge::fn::render_till_drawer_report;
 constexpr int can = 23;
 constexpr int current_session = 98;
 constexpr int format_money = 132;
@@ -45,8 +46,8 @@ constexpr int own_open_till = 205;
 constexpr int refresh_till = 233;
 constexpr int take_pay_out_notices = 293;
 constexpr int till_figures_visible = 299;
-constexpr int till_report = 302;
-constexpr int till_report_for = 303;
+constexpr int till_report = core_bridge::fn::till_drawer_report;
+constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
 constexpr int till_stats_checked = 306;
 }  // namespace fn
 
@@ -114,7 +115,7 @@ class TillNotifierTest : public ::testing::Test {
     own_till(true);
     scripted.answer(fn::till_figures_visible, true);
     scripted.answer(fn::branch_open_tills, QList<BranchOpenTillView>{});
-    scripted.answer(fn::till_report, report_of("t1"));
+    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report_of("t1")));
     scripted.answer(fn::list_till_orders, QList<OrderSummaryView>{order_of("o1", true), order_of("o2", false)});
     scripted.answer(fn::list_cash_movements, QList<core_bridge::LedgerCashMovementView>{});
     scripted.answer(fn::list_tills, QList<TillSummaryView>{summary("A", false), summary("B", true)});
@@ -225,7 +226,7 @@ TEST_F(TillNotifierTest, TheCashCardListsWhatMovedAndOfflineFollowsTheSession) {
     r.cash_movements_net_minor = c.net;
     r.refunds_issued_cash_minor = c.cash_refunds;
     r.synced = c.from_server;
-    scripted.answer(fn::till_report, r);
+    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(r));
     core_bridge::SessionSnapshot session;
     session.online = c.online;
     scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
@@ -299,7 +300,7 @@ TEST_F(TillNotifierTest, AFailedReadClearsWhatItShowedAndTheNextGoodOneShowsItAg
   EXPECT_FALSE(m.report());
   EXPECT_EQ(m.drawers()->rowCount(), 0);
 
-  scripted.answer(fn::till_report, report_of("t1"));
+  scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report_of("t1")));
   scripted.answer(fn::list_tills, QList<TillSummaryView>{summary("A", false)});
   m.refresh();
   settle();
@@ -331,18 +332,18 @@ TEST_F(TillNotifierTest, OverlappingRefreshesRunOneAfterTheOtherSoTheNewerFigure
   // pass's own answer stays.
   for (const bool tick_meanwhile : {true, false}) {
     SCOPED_TRACE(tick_meanwhile ? "a tick while reading" : "no tick");
-    scripted.answer(fn::till_report, report_of("old"));
+    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report_of("old")));
     scripted.late(fn::till_report);
     TillNotifier& m = make();
     const QList<int> first = pending_of(fn::till_report);
     ASSERT_EQ(first.size(), 1);
-    scripted.answer(fn::till_report, report_of("new"));
+    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report_of("new")));
     if (tick_meanwhile) {
       for (int i = 0; i < 50; ++i) shared.ticks()->drawer()->bump();
     }
     // No second pass starts while the first reads.
     EXPECT_EQ(pending_of(fn::till_report).size(), 1);
-    scripted.release(first[0], ok(report_of("old")));
+    scripted.release(first[0], ok(::velto::ui::testing::drawer_report(report_of("old"))));
     scripted.late(fn::till_report, false);
     settle();
     for (int call : pending_of(fn::till_report)) scripted.release(call);
@@ -367,7 +368,7 @@ TEST_F(TillNotifierTest, ADrawerReportAtATimeAndARefusalSaysWhy) {
   for (const auto& c : cases) {
     scripted.feedback()->clear();
     scripted.late(fn::till_report_for);
-    std::optional<std::optional<TillReportView>> first, second;
+    std::optional<std::optional<core_bridge::TillDrawerReport>> first, second;
     m.fetch_drawer_report(QStringLiteral("A"), [&](auto r) { first = r; });
     EXPECT_EQ(m.drawer_report_loading_id(), QStringLiteral("A"));
     m.fetch_drawer_report(QStringLiteral("B"), [&](auto r) { second = r; });
@@ -437,7 +438,7 @@ class DrawerPrintTest : public TillNotifierTest {
     scripted.answer(fn::render_till_report, QByteArray("REPORT"));
     TillReportView closed = report_of("A");
     closed.expected_cash_minor = 12000;
-    scripted.answer(fn::till_report_for, closed);
+    scripted.answer(fn::till_report_for, ::velto::ui::testing::drawer_report(closed));
     printer = std::make_shared<testing::Printer>();
     printing = std::make_unique<TillPrinting>(printer, &timers);
   }

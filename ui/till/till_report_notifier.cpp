@@ -15,8 +15,9 @@ namespace velto::ui::till {
 
 namespace api = core_bridge::api;
 using checkout::PrintState;
-using core_bridge::OrderSummaryView;
+using core_bridge::OrderRowView;
 using core_bridge::Reply;
+using core_bridge::TillDrawerReport;
 using core_bridge::TillReportView;
 using core_bridge::VeltoError;
 using order::when;
@@ -41,8 +42,19 @@ Key key_of(const TillReportRequest& r) { return {r.initial, r.till_id.has_value(
 
 }  // namespace
 
+std::optional<TillDrawerReport> drawer_report_of(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  if (value.metaType() == QMetaType::fromType<TillDrawerReport>()) return value.value<TillDrawerReport>();
+  if (value.metaType() != QMetaType::fromType<TillReportView>()) return std::nullopt;
+  TillDrawerReport drawer;
+  drawer.report = value.value<TillReportView>();
+  const TillReportView& r = drawer.report;
+  drawer.cash_sales_minor = r.expected_cash_minor - r.opening_cash_minor - r.cash_movements_net_minor + r.refunds_issued_cash_minor;
+  return drawer;
+}
+
 std::shared_ptr<TillReportState> TillReportStates::acquire(const core_bridge::CoreHandle& core,
-                                                           std::shared_ptr<const TillReportView> initial,
+                                                           std::shared_ptr<const TillDrawerReport> initial,
                                                            const std::optional<QString>& till_id) {
   const TillReportRequest request{initial.get(), till_id};
   auto& states = registry();
@@ -61,7 +73,7 @@ std::shared_ptr<TillReportState> TillReportStates::acquire(const core_bridge::Co
 }
 
 TillReportState::TillReportState(core_bridge::CoreHandle core, TillReportRequest request,
-                                 std::shared_ptr<const TillReportView> initial)
+                                 std::shared_ptr<const TillDrawerReport> initial)
     : core_(std::move(core)), request_(std::move(request)), initial_(std::move(initial)) {
   if (initial_) {
     report_ = *initial_;
@@ -75,8 +87,8 @@ void TillReportState::load(std::function<void()> done) {
   load_error_.reset();
   loading_ = true;
   emit changed();
-  auto call = request_.till_id ? api::till_report_for(core_, *request_.till_id) : api::till_report(core_);
-  when(call, this, [this, generation, done = std::move(done)](Reply<TillReportView> r) {
+  when(request_.till_id ? api::till_drawer_report_for(core_, *request_.till_id) : api::till_drawer_report(core_), this,
+       [this, generation, done = std::move(done)](Reply<TillDrawerReport> r) {
     if (generation == report_generation_) {
       loading_ = false;
       if (r.ok()) {
@@ -97,8 +109,8 @@ void TillReportState::load_orders(std::function<void()> done) {
   orders_error_.reset();
   orders_loading_ = true;
   emit changed();
-  auto call = request_.till_id ? api::list_orders_for_till(core_, *request_.till_id) : api::list_till_orders(core_);
-  when(call, this, [this, generation, done = std::move(done)](Reply<QList<OrderSummaryView>> r) {
+  when(request_.till_id ? api::list_order_rows_for_till(core_, *request_.till_id) : api::list_till_order_rows(core_), this,
+       [this, generation, done = std::move(done)](Reply<QList<OrderRowView>> r) {
     if (generation == orders_generation_) {
       orders_loading_ = false;
       if (r.ok()) {
@@ -156,13 +168,14 @@ void TillReportState::print_report(TillPrinting* printing, std::function<void()>
   set_print(PrintState::printing);
   const auto go = [this, printing = QPointer<TillPrinting>(printing), on_printed = std::move(on_printed)] {
     // The printed report lists the orders exactly when the sheet shows them.
-    const QList<OrderSummaryView> orders = expanded_ ? orders_.value_or(QList<OrderSummaryView>{}) : QList<OrderSummaryView>{};
-    const TillReportView report = *report_;
+    const QList<OrderRowView> orders = expanded_ ? orders_.value_or(QList<OrderRowView>{}) : QList<OrderRowView>{};
+    const TillDrawerReport report = *report_;
     send(
         printing,
         [core = core_, report, orders](core_bridge::CoreEnums::PrinterBrand brand, const QString& branch,
                                        const QString& currency) {
-          return api::render_till_report(core, report, branch, currency, checkout::kPrintWidthChars, brand, orders);
+          return api::render_till_drawer_report(core, report, branch, currency, checkout::kPrintWidthChars, brand,
+                                                orders);
         },
         on_printed);
   };
@@ -235,9 +248,8 @@ void TillReportNotifier::set_till_id(const QString& till_id) {
 
 void TillReportNotifier::start() {
   if (state_ || !core().valid()) return;
-  std::shared_ptr<const TillReportView> initial;
-  if (initial_value_.canConvert<TillReportView>() && initial_value_.isValid() && !initial_value_.isNull())
-    initial = std::make_shared<const TillReportView>(initial_value_.value<TillReportView>());
+  std::shared_ptr<const TillDrawerReport> initial;
+  if (auto given = drawer_report_of(initial_value_)) initial = std::make_shared<const TillDrawerReport>(std::move(*given));
   state_ = TillReportStates::acquire(core(), std::move(initial),
                                      till_id_.isEmpty() ? std::nullopt : std::optional<QString>(till_id_));
   connect(state_.get(), &TillReportState::changed, this, &TillReportNotifier::changed);
@@ -245,11 +257,15 @@ void TillReportNotifier::start() {
 }
 
 QVariant TillReportNotifier::report() const {
-  return state_ && state_->report() ? QVariant::fromValue(*state_->report()) : QVariant();
+  return state_ && state_->report() ? QVariant::fromValue(state_->report()->report) : QVariant();
+}
+
+QVariant TillReportNotifier::cash_sales_minor() const {
+  return state_ && state_->report() ? QVariant::fromValue(state_->report()->cash_sales_minor) : QVariant();
 }
 
 void TillReportNotifier::show_orders() {
-  QList<OrderSummaryView> next;
+  QList<OrderRowView> next;
   if (state_ && state_->expanded() && state_->orders()) next = *state_->orders();
   if (next == shown_orders_) return;
   shown_orders_ = next;
@@ -309,7 +325,7 @@ bool TillReportNotifier::offline() const {
 }
 
 void TillReportNotifier::refreshTexts() {
-  const auto* report = state_ && state_->report() ? &*state_->report() : nullptr;
+  const auto* report = state_ && state_->report() ? &state_->report()->report : nullptr;
   if (!report) {
     payment_rows_->apply({});
     check_rows_->apply({});

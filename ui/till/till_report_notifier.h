@@ -61,6 +61,11 @@ class TillPrinting : public QObject {
   QPointer<frame::TimerSource> timers_;
 };
 
+// A report with its drawer's cash sales: a tillDrawerReport as it is; a bare tillReportView (a cash
+// spot's) with as cash sales what the drawer's other figures leave of the expected cash, so its
+// rows add up; none for anything else.
+std::optional<core_bridge::TillDrawerReport> drawer_report_of(const QVariant& value);
+
 struct TillReportRequest {
   const void* initial = nullptr;  // the identity of the opener's report
   std::optional<QString> till_id;
@@ -72,10 +77,10 @@ class TillReportState : public QObject {
   Q_OBJECT
  public:
   TillReportState(core_bridge::CoreHandle core, TillReportRequest request,
-                  std::shared_ptr<const core_bridge::TillReportView> initial);
+                  std::shared_ptr<const core_bridge::TillDrawerReport> initial);
 
-  const std::optional<core_bridge::TillReportView>& report() const { return report_; }
-  const std::optional<QList<core_bridge::OrderSummaryView>>& orders() const { return orders_; }
+  const std::optional<core_bridge::TillDrawerReport>& report() const { return report_; }
+  const std::optional<QList<core_bridge::OrderRowView>>& orders() const { return orders_; }
   bool expanded() const { return expanded_; }
   checkout::PrintState print() const { return print_; }
   bool figures_hidden() const { return figures_hidden_; }
@@ -104,9 +109,9 @@ class TillReportState : public QObject {
 
   core_bridge::CoreHandle core_;
   TillReportRequest request_;
-  std::shared_ptr<const core_bridge::TillReportView> initial_;  // keeps the identity alive
-  std::optional<core_bridge::TillReportView> report_;
-  std::optional<QList<core_bridge::OrderSummaryView>> orders_;
+  std::shared_ptr<const core_bridge::TillDrawerReport> initial_;  // keeps the identity alive
+  std::optional<core_bridge::TillDrawerReport> report_;
+  std::optional<QList<core_bridge::OrderRowView>> orders_;
   bool expanded_ = false;
   checkout::PrintState print_ = checkout::PrintState::idle;
   bool figures_hidden_ = false;
@@ -122,7 +127,7 @@ class TillReportState : public QObject {
 class TillReportStates {
  public:
   static std::shared_ptr<TillReportState> acquire(const core_bridge::CoreHandle& core,
-                                                  std::shared_ptr<const core_bridge::TillReportView> initial,
+                                                  std::shared_ptr<const core_bridge::TillDrawerReport> initial,
                                                   const std::optional<QString>& till_id);
 };
 
@@ -132,11 +137,15 @@ class TillReportNotifier : public QObject {
   QML_ELEMENT
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   Q_PROPERTY(velto::ui::till::TillPrinting* printing READ printing WRITE set_printing NOTIFY sharedChanged)
-  // The opener's report (a tillReportView), or undefined; read when the state is first needed.
+  // The opener's report (a tillDrawerReport, or a tillReportView as a cash spot gives it), or
+  // undefined; read when the state is first needed.
   Q_PROPERTY(QVariant initial READ initial WRITE set_initial NOTIFY sharedChanged)
   // The till's id; "" means the till open on this device.
   Q_PROPERTY(QString tillId READ till_id WRITE set_till_id NOTIFY sharedChanged)
+  // The report (a tillReportView), or undefined.
   Q_PROPERTY(QVariant report READ report NOTIFY changed)
+  // The cash the till's sales took (the drawer's cash sales row), or undefined with no report.
+  Q_PROPERTY(QVariant cashSalesMinor READ cash_sales_minor NOTIFY changed)
   // The till's orders while they are shown (none while folded), changed by rows.
   Q_PROPERTY(QObject* orderRows READ order_rows CONSTANT)
   Q_PROPERTY(bool ordersLoaded READ orders_loaded NOTIFY changed)
@@ -168,6 +177,7 @@ class TillReportNotifier : public QObject {
   void set_till_id(const QString& till_id);
 
   QVariant report() const;
+  QVariant cash_sales_minor() const;
   history::OrderRows* order_rows() const { return order_rows_; }
   bool orders_loaded() const { return state_ && state_->orders().has_value(); }
   bool expanded() const { return state_ && state_->expanded(); }
@@ -220,7 +230,7 @@ class TillReportNotifier : public QObject {
   ReportTableRows* check_rows_;
   ReportTableRows* cash_rows_;
   history::OrderRows* order_rows_;
-  QList<core_bridge::OrderSummaryView> shown_orders_;
+  QList<core_bridge::OrderRowView> shown_orders_;
 };
 
 }  // namespace velto::ui::till

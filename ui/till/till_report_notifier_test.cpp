@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
@@ -29,19 +30,19 @@ using ::velto::ui::testing::ok;
 
 namespace fn {
 constexpr int device_config = 119;
-constexpr int list_orders_for_till = 175;
-constexpr int list_till_orders = 178;
+constexpr int list_orders_for_till = core_bridge::fn::list_order_rows_for_till;
+constexpr int list_till_orders = core_bridge::fn::list_till_order_rows;
 constexpr int render_order_receipt = 242;
-constexpr int render_till_report = 244;
-constexpr int till_report = 302;
-constexpr int till_report_for = 303;
+constexpr int render_till_report = core_bridge::fn::render_till_drawer_report;
+constexpr int till_report = core_bridge::fn::till_drawer_report;
+constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
 }  // namespace fn
 
 using testing::Printer;
 
-TillReportView report_of(qint64 expected) {
-  TillReportView r;
-  r.expected_cash_minor = expected;
+core_bridge::TillDrawerReport report_of(qint64 expected) {
+  core_bridge::TillDrawerReport r;
+  r.report.expected_cash_minor = expected;
   return r;
 }
 
@@ -62,8 +63,8 @@ class TillReportNotifierTest : public ::testing::Test {
     scripted.answer(fn::device_config, core_bridge::DeviceConfigView{});
     scripted.answer(fn::till_report, report_of(100));
     scripted.answer(fn::till_report_for, report_of(200));
-    scripted.answer(fn::list_till_orders, QList<OrderSummaryView>{order_of("o1"), order_of("o2")});
-    scripted.answer(fn::list_orders_for_till, QList<OrderSummaryView>{order_of("p1")});
+    scripted.answer(fn::list_till_orders, ::velto::ui::testing::order_rows({order_of("o1"), order_of("o2")}));
+    scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows({order_of("p1")}));
     scripted.answer(fn::render_till_report, QByteArray("REPORT"));
     scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
     printer = std::make_shared<Printer>();
@@ -117,11 +118,11 @@ TEST_F(TillReportNotifierTest, AnOpenersReportMakesNoCallUntilAReloadAndTheReloa
     const auto before = scripted.log().size();
     TillReportNotifier& m = sheet(QVariant::fromValue(report_of(7)), QString::fromLatin1(c.till_id));
     EXPECT_EQ(scripted.log().size(), before);
-    EXPECT_EQ(m.state()->report()->expected_cash_minor, 7);
+    EXPECT_EQ(m.state()->report()->report.expected_cash_minor, 7);
     m.reload();
     settle();
     EXPECT_EQ(scripted.log().last().function, c.function);
-    EXPECT_EQ(m.state()->report()->expected_cash_minor, c.expected);
+    EXPECT_EQ(m.state()->report()->report.expected_cash_minor, c.expected);
   }
 }
 
@@ -179,7 +180,7 @@ TEST_F(TillReportNotifierTest, OfOverlappingReloadsTheNewerStaysWhicheverAnswers
     }
     scripted.late(fn::till_report, false);
     settle();
-    EXPECT_EQ(m.state()->report()->expected_cash_minor, 22);
+    EXPECT_EQ(m.state()->report()->report.expected_cash_minor, 22);
   }
 }
 
@@ -196,7 +197,7 @@ TEST_F(TillReportNotifierTest, TheReportPrintsItsOrdersExactlyWhenTheyAreShown) 
   settle();
   EXPECT_EQ(m.print(), QStringLiteral("printed"));
   ASSERT_EQ(orders_printed().size(), 1);
-  EXPECT_EQ(orders_printed()[0].toMap().value(QStringLiteral("id")), QStringLiteral("p1"));
+  EXPECT_EQ(orders_printed()[0].toMap().value(QStringLiteral("summary")).toMap().value(QStringLiteral("id")), QStringLiteral("p1"));
   EXPECT_EQ(printer->sent, std::vector<QByteArray>{QByteArray("REPORT")});
 
   // Hidden again: none, though they were loaded.

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
@@ -50,7 +51,7 @@ using ::velto::ui::testing::ok;
 
 namespace fn {
 constexpr int device_config = 119;
-constexpr int list_orders_for_till = 175;
+constexpr int list_orders_for_till = core_bridge::fn::list_order_rows_for_till;
 constexpr int list_tills = 181;
 constexpr int own_open_till = 205;
 constexpr int pending_manager_actions = 207;
@@ -58,9 +59,9 @@ constexpr int authorize_manager_actions = 15;
 constexpr int format_stamp = 133;
 constexpr int tr = 308;
 constexpr int render_order_receipt = 242;
-constexpr int render_till_report = 244;
-constexpr int till_report = 302;
-constexpr int till_report_for = 303;
+constexpr int render_till_report = core_bridge::fn::render_till_drawer_report;
+constexpr int till_report = core_bridge::fn::till_drawer_report;
+constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
 constexpr int current_session = 98;
 constexpr int format_money = 132;
 constexpr int payment_method_label = 206;
@@ -258,8 +259,8 @@ class TillScreensTest : public ::testing::Test {
     component->completeCreate();
     settle();
   }
-  void show_report(const TillReportView& report) {
-    scripted.answer(fn::till_report_for, report);
+  void show_report(const TillReportView& report, qint64 cash_sales_minor = 0) {
+    scripted.answer(fn::till_report_for, ::velto::ui::testing::drawer_report(report, cash_sales_minor));
     load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
                   {QStringLiteral("printing"), QVariant::fromValue(printing.get())},
                   {QStringLiteral("tillId"), QStringLiteral("t%1").arg(++tills)},
@@ -372,11 +373,10 @@ TEST_F(TillScreensTest, TheReportShowsItsSectionsOnlyWhenTheyHaveSomething) {
   full.cash_lines = {cash};
   // The drawer's rows, each its own figure: 42.00 the sales took in cash, a 3.00 safe drop, a 5.00
   // cash refund.
-  full.cash_sales_minor = 4200;
   full.cash_movements_net_minor = -300;
   full.refunds_issued_cash_minor = 500;
   full.refunds_issued_amount_minor = 500;
-  show_report(full);
+  show_report(full, 4200);
   EXPECT_EQ(item("till-report-cash-sales")->property("amount").toLongLong(), 4200);
   ASSERT_TRUE(shown("till-report-other-moves"));
   EXPECT_EQ(item("till-report-other-moves")->property("amount").toLongLong(), -300);
@@ -549,13 +549,13 @@ TEST_F(TillScreensTest, AHiddenOrFailedReportSaysSoAndAStuckPrintFailsAtFifteenS
 }
 
 TEST_F(TillScreensTest, TheOrdersShowOnDemandWithTheirReprint) {
-  scripted.answer(fn::list_orders_for_till, QList<OrderSummaryView>{[] {
+  scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows({[] {
                     OrderSummaryView o;
                     o.id = QStringLiteral("o1");
                     o.display_number = QStringLiteral("12");
                     o.total_minor = 1500;
                     return o;
-                  }()});
+                  }()}));
   show_report(TillReportView{});
   EXPECT_FALSE(item("till-report-order-o1"));
   QQuickItem* toggle = item("till-report-toggle-orders");
@@ -576,7 +576,7 @@ TEST_F(TillScreensTest, ASalesTapPreviewsItsReceiptAndARefusedOneOpensNothing) {
   OrderSummaryView sale;
   sale.id = QStringLiteral("o1");
   sale.display_number = QStringLiteral("12");
-  scripted.answer(fn::list_orders_for_till, QList<OrderSummaryView>{sale});
+  scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows({sale}));
   TillSummaryView past;
   past.id = QStringLiteral("p1");
   past.closed_at = QStringLiteral("2026-03-01T16:00:00Z");
@@ -641,7 +641,7 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   scripted.answer(fn::list_tills, QList<TillSummaryView>{past});
   OrderSummaryView sale;
   sale.id = QStringLiteral("o1");
-  scripted.answer(fn::list_orders_for_till, QList<OrderSummaryView>{sale});
+  scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows({sale}));
   load(kHistory, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
                   {QStringLiteral("shellState"), QVariant::fromValue<QObject*>(&shell)},
                   {QStringLiteral("printing"), QVariant::fromValue(printing.get())}});
@@ -913,7 +913,7 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
       o.created_at = QStringLiteral("2026-03-01T1%1:00:00Z").arg(i);
       sales.append(o);
     }
-    scripted.answer(fn::list_orders_for_till, sales);
+    scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows(sales));
     showTills(ar, true, std::nullopt, 2);
     QMetaObject::invokeMethod(root->findChild<QObject*>(QStringLiteral("sheet")), "toggle", Q_ARG(QVariant, QStringLiteral("p1")));
     ASSERT_TRUE(wait_for([&] {
@@ -947,7 +947,7 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
     report.total_payments_minor = 4900;
     scripted.answer(fn::payment_method_label, ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"));
     scripted.answer(fn::format_money, QStringLiteral("49.00"));
-    scripted.answer(fn::till_report_for, report);
+    scripted.answer(fn::till_report_for, ::velto::ui::testing::drawer_report(report));
     const bool none = QLatin1StringView(print) == QLatin1StringView("none");
     load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
                   {QStringLiteral("printing"), QVariant::fromValue(none ? &no_printer : printing.get())},

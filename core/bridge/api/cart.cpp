@@ -40,12 +40,32 @@ Result<std::vector<cart::CartLineView>> cart_add(Core& core, std::optional<std::
       core, cart::add_item_to_cart(cart_env(core), context_of(table_id), item_id, name, unit_price_minor));
 }
 
+Result<std::vector<cart::CartLineView>> cart_add_combo(Core& core, std::optional<std::string> table_id,
+                                                       std::string combo_id, std::vector<combos::ComboPickInput> picks,
+                                                       std::int64_t qty, std::optional<std::string> notes) {
+  auto line = combo_line_now(core, combo_id, picks, qty, notes);
+  if (!line) return fail(line.error());
+  return lines_in_display_language(core, cart::add_combo_line(cart_env(core), context_of(table_id), *line));
+}
 
+Result<std::vector<cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id,
+                                                            std::string item_id, std::optional<std::string> size_label,
+                                                            std::vector<rules::AddonSelection> addons,
+                                                            std::vector<std::string> optional_field_ids, std::int64_t qty,
+                                                            std::optional<std::string> notes) {
+  return lines_in_display_language(
+      core, cart::add_configured_to_cart(cart_env(core), context_of(table_id), item_id, size_label, addons,
+                                         optional_field_ids, qty, notes));
+}
 
 std::vector<cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id) {
   return cart::applied_deal_views(core.store(), context_of(table_id));
 }
 
+Result<std::vector<cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id,
+                                                        std::string deal_id) {
+  return lines_in_display_language(core, cart::apply_deal_to_cart(cart_env(core), context_of(table_id), deal_id));
+}
 
 Result<std::int64_t> cart_bill_so_far_minor(Core& core, std::optional<std::string> table_id, std::int64_t so_far_minor) {
   return cart::cart_bill_so_far_minor(cart_env(core), table_id.value_or(""), so_far_minor);
@@ -122,10 +142,39 @@ Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::stri
   return cart::load_cart_note(core.store(), context_of(table_id));
 }
 
+Result<std::vector<cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key) {
+  return lines_in_display_language(core, cart::remove_cart_line(cart_env(core), context_of(table_id), line_key));
+}
 
+Result<std::vector<cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id,
+                                                         std::string applied_deal_id) {
+  return lines_in_display_language(core, cart::remove_cart_deal(cart_env(core), context_of(table_id), applied_deal_id));
+}
 
+Result<std::vector<cart::CartLineView>> cart_replace_combo(Core& core, std::optional<std::string> table_id,
+                                                           std::string line_key, std::string combo_id,
+                                                           std::vector<combos::ComboPickInput> picks, std::int64_t qty,
+                                                           std::optional<std::string> notes) {
+  auto line = combo_line_now(core, combo_id, picks, qty, notes);
+  if (!line) return fail(line.error());
+  return lines_in_display_language(
+      core, cart::replace_combo_line(cart_env(core), context_of(table_id), line_key, std::move(*line)));
+}
 
+Result<std::vector<cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id,
+                                                                std::string line_key, std::string item_id,
+                                                                std::optional<std::string> size_label,
+                                                                std::vector<rules::AddonSelection> addons,
+                                                                std::vector<std::string> optional_field_ids,
+                                                                std::int64_t qty, std::optional<std::string> notes) {
+  return lines_in_display_language(
+      core, cart::replace_configured_line(cart_env(core), context_of(table_id), line_key, item_id, size_label, addons,
+                                          optional_field_ids, qty, notes));
+}
 
+Result<std::vector<cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id) {
+  return lines_in_display_language(core, cart::restore_removed_lines(cart_env(core), context_of(table_id)));
+}
 
 Result<std::vector<cart::RewardLineInput>> cart_reward_lines(Core& core, std::optional<std::string> table_id) {
   return cart::cart_reward_lines(core.store(), context_of(table_id));
@@ -152,6 +201,10 @@ Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std:
   return checkout::cart_set_note(cart_env(core), context_of(table_id), note);
 }
 
+Result<std::vector<cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key,
+                                                     std::int64_t qty) {
+  return lines_in_display_language(core, cart::set_cart_line_qty(cart_env(core), context_of(table_id), line_key, qty));
+}
 
 Result<std::vector<std::string>> cart_tables(Core& core) { return cart::table_carts_with_lines(core.store()); }
 
@@ -166,6 +219,10 @@ Result<cart::CartView> cart_view(Core& core, std::optional<std::string> table_id
 Result<cart::CartTotals> cart_totals_with_rewards(Core& core, std::optional<std::string> table_id,
                                                  std::vector<loyalty::CheckoutRedemption> redemptions) {
   return checkout::cart_totals_with_rewards(cart_env(core), context_of(table_id), redemptions);
+}
+
+std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id) {
+  return cart::take_cart_deal_notices(cart_env(core), context_of(table_id));
 }
 
 }  // namespace velto::bridge::api

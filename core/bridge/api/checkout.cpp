@@ -308,4 +308,21 @@ Result<ledger_ops::OrderSearchPage> search_orders(Core& core, std::optional<std:
                                    {status, teller_name, payment_method, from, to, page});
 }
 
+Result<ledger_ops::OrderRowPage> search_order_rows(Core& core, std::optional<std::string> status,
+                                                  std::optional<std::string> teller_name,
+                                                  std::optional<std::string> payment_method,
+                                                  std::optional<std::string> from, std::optional<std::string> to,
+                                                  std::uint32_t page) {
+  auto found = search_orders(core, std::move(status), std::move(teller_name), std::move(payment_method), std::move(from),
+                             std::move(to), page);
+  if (!found) return fail(std::move(found.error()));
+  return ledger_ops::order_row_page(std::move(*found));
+}
+
+Result<std::vector<ledger_ops::RefundableLineShare>> refundable_line_shares(Core& core, std::string order_id) {
+  auto lines = refundable_lines(core, std::move(order_id));
+  if (!lines) return fail(std::move(lines.error()));
+  return ledger_ops::refundable_line_shares(std::move(*lines));
+}
+
 }  // namespace velto::bridge::api

@@ -2,6 +2,9 @@
 // width arguments keep their place on the wire; the paper comes from the device settings.
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "base/wide_int.h"
 
 #include "core/bridge/gen/api.h"
 #include "core/checkout/order_receipt.h"
@@ -77,10 +80,28 @@ Result<::velto::bridge::Bytes> render_order_receipt(Core& core, std::string orde
   return bytes_of(render_receipt_bytes(core, receipt, heading, currency, brand_of(brand)));
 }
 
+// A report sent over the published record has no cash sales of its own: its paper shows as cash
+// sales what the drawer's other rows leave of the expected cash, so its rows add up.
 ::velto::bridge::Bytes render_till_report(Core& core, till::TillReportView report, std::string, std::string currency,
                                           std::uint32_t, ::velto::api::PrinterBrand brand,
                                           std::vector<ledger_ops::OrderSummaryView> orders) {
+  report.cash_sales = saturate_i64(i128{report.expected_cash} - report.opening_cash - report.cash_movements_net +
+                                   report.refunds_cash);
   return bytes_of(render_till_report_bytes(core, std::move(report), currency, brand_of(brand), orders));
+}
+
+::velto::bridge::Bytes render_till_drawer_report(Core& core, till::TillDrawerReport report, std::string,
+                                                 std::string currency, std::uint32_t,
+                                                 ::velto::api::PrinterBrand brand,
+                                                 std::vector<ledger_ops::OrderRowView> orders) {
+  report.report.cash_sales = report.cash_sales;
+  std::vector<ledger_ops::OrderSummaryView> summaries;
+  summaries.reserve(orders.size());
+  for (ledger_ops::OrderRowView& row : orders) {
+    row.summary.payment_legs = std::move(row.payment_legs);
+    summaries.push_back(std::move(row.summary));
+  }
+  return bytes_of(render_till_report_bytes(core, std::move(report.report), currency, brand_of(brand), summaries));
 }
 
 }  // namespace velto::bridge::api

@@ -15,6 +15,7 @@
 #include "core/session/device_code.h"
 #include "core/session/core_can.h"
 #include "core/session/device_settings.h"
+#include "core/session/session_decision.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "core/wiring/till_wiring.h"
 #include "core/wiring/cart_wiring.h"
@@ -72,6 +73,14 @@ Result<::velto::api::ApprovalView> approve(Core& core, std::string pin, std::str
 }
 
 bool can_apply_deals(Core& core) { return cart::may_apply_deals(cart_env(core)); }
+
+session::ActDecisionView decide(Core& core, std::string capability, std::optional<std::int64_t> amount_minor,
+                                std::optional<std::int64_t> age_minutes, std::optional<bool> own) {
+  return session::decide_named_capability(core.session(), core.current_locale(), capability, amount_minor, age_minutes,
+                                          own);
+}
+
+bool signed_in_before(Core& core) { return session::device_config_view(core.store()).signed_in_before; }
 
 ::velto::bridge::Bytes cash_drawer_kick(Core&, ::velto::api::PrinterBrand brand) {
   std::string bytes = print::drawer_kick_bytes(brand == ::velto::api::PrinterBrand::star ? print::PrinterBrand::star

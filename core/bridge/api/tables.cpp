@@ -8,6 +8,7 @@
 #include "core/feeds/arrivals.h"
 #include "core/feeds/open_ticket_feed.h"
 #include "core/wiring/floor_wiring.h"
+#include "core/tables/kitchen_ticket.h"
 #include "core/ledger_ops/floor_layout.h"
 #include "core/session/settings_refresh.h"
 #include "core/session/session.h"
@@ -94,6 +95,12 @@ Result<void> kds_bump(Core& core, std::string line_id) { return kds_set_bumped(c
 
 Result<std::vector<tables::KdsTicketView>> kds_list(Core& core, std::optional<std::string> station) {
   return velto::kds_list(core, station);
+}
+
+Result<std::vector<tables::KdsBoardTicket>> kds_board(Core& core, std::optional<std::string> station) {
+  auto tickets = velto::kds_list(core, station);
+  if (!tickets) return fail(std::move(tickets.error()));
+  return tables::kds_board_tickets(std::move(*tickets));
 }
 
 Result<std::vector<feeds::KdsStationView>> kds_list_stations(Core& core) { return velto::kds_list_stations(core); }

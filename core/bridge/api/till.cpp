@@ -132,9 +132,14 @@ Result<std::int64_t> suggested_opening_cash_minor(Core& core) { return checkout:
 
 std::vector<std::string> take_pay_out_notices(Core& core) { return velto::take_pay_out_notices(core); }
 
-// The cash the till's sales took, read from the sales (their cash legs and cash tips), never the
-// rest of the expected cash: a drawer figure that is wrong shows as rows that do not add up.
-std::int64_t till_cash_sales_minor(Core&, till::TillReportView report) { return report.cash_sales; }
+// What the report's drawer figures leave for the sales: expected cash less the opening cash and the
+// cash paid in, plus the cash paid out, in 64-bit arithmetic that wraps. The screens read the cash
+// the sales took from the sales themselves (till_drawer_report).
+std::int64_t till_cash_sales_minor(Core&, till::TillReportView report) {
+  const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+  return static_cast<std::int64_t>(u(report.expected_cash) - u(report.opening_cash) - u(report.cash_in) +
+                                   u(report.cash_out));
+}
 
 bool till_wenra_on(Core& core) { return velto::till_wenra_on(core); }
 
@@ -168,6 +173,39 @@ Result<till::TillReportView> till_report_for(Core& core, std::string till_id) {
   if (!report) return fail(report.error());
   if (!*report) return fail(VeltoError::validation("till", "this till is not on this device yet"));
   return unless_blind(core, std::move(**report));
+}
+
+namespace {
+
+till::TillDrawerReport with_drawer(till::TillReportView report) {
+  const std::int64_t cash_sales = report.cash_sales;
+  return till::TillDrawerReport{.report = std::move(report), .cash_sales = cash_sales};
+}
+
+}  // namespace
+
+Result<till::TillDrawerReport> till_drawer_report(Core& core) {
+  auto report = till_report(core);
+  if (!report) return fail(std::move(report.error()));
+  return with_drawer(std::move(*report));
+}
+
+Result<till::TillDrawerReport> till_drawer_report_for(Core& core, std::string till_id) {
+  auto report = till_report_for(core, std::move(till_id));
+  if (!report) return fail(std::move(report.error()));
+  return with_drawer(std::move(*report));
+}
+
+Result<std::vector<ledger_ops::OrderRowView>> list_till_order_rows(Core& core) {
+  auto orders = list_till_orders(core);
+  if (!orders) return fail(std::move(orders.error()));
+  return ledger_ops::order_rows(std::move(*orders));
+}
+
+Result<std::vector<ledger_ops::OrderRowView>> list_order_rows_for_till(Core& core, std::string till_id) {
+  auto orders = list_orders_for_till(core, std::move(till_id));
+  if (!orders) return fail(std::move(orders.error()));
+  return ledger_ops::order_rows(std::move(*orders));
 }
 
 Result<SyncedTillReport> till_report_synced(Core& core) { return velto::till_report_synced(core); }

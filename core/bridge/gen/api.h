@@ -174,9 +174,26 @@ Result<void> cancel_transfer(Core& core, std::string transfer_id);
 // its line. Refuses a line worth less than nothing.
 Result<std::vector<::velto::cart::CartLineView>> cart_add(Core& core, std::optional<std::string> table_id, std::string item_id, std::string name, std::int64_t unit_price_minor);
 
+// 32 cart_add_combo (worker)
+// Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
+// Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
+// less than nothing; the cart is unchanged then.
+Result<std::vector<::velto::cart::CartLineView>> cart_add_combo(Core& core, std::optional<std::string> table_id, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
+
+// 33 cart_add_configured (worker)
+// Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
+// lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
+// than nothing.
+Result<std::vector<::velto::cart::CartLineView>> cart_add_configured(Core& core, std::optional<std::string> table_id, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
+
 // 34 cart_applied_deals (sync)
 // The deals applied to the cart. Never fails: a cart that does not read has none.
 std::vector<::velto::cart::AppliedDealView> cart_applied_deals(Core& core, std::optional<std::string> table_id);
+
+// 35 cart_apply_deal (worker)
+// Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
+// (forbidden "deal"), and a deal that is unknown or does not fit the cart.
+Result<std::vector<::velto::cart::CartLineView>> cart_apply_deal(Core& core, std::optional<std::string> table_id, std::string deal_id);
 
 // 36 cart_bill_so_far_minor (worker)
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
@@ -271,6 +288,32 @@ Result<::velto::cart::CartMeta> cart_meta(Core& core, std::optional<std::string>
 // The cart's order note, or none when none is stored or it is blank. Fails with the store's error.
 Result<std::optional<std::string>> cart_note(Core& core, std::optional<std::string> table_id);
 
+// 55 cart_remove (worker)
+// Removes every line with the key and returns the cart's lines; the removed lines are kept for
+// cart_restore_removed. Fails with the store's error.
+Result<std::vector<::velto::cart::CartLineView>> cart_remove(Core& core, std::optional<std::string> table_id, std::string line_key);
+
+// 56 cart_remove_deal (worker)
+// Takes an applied deal off the cart and returns the lines as they are without it. Fails with the
+// store's error.
+Result<std::vector<::velto::cart::CartLineView>> cart_remove_deal(Core& core, std::optional<std::string> table_id, std::string applied_deal_id);
+
+// 57 cart_replace_combo (worker)
+// Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
+// cart_add_combo refuses and a key no line has; the cart is unchanged then.
+Result<std::vector<::velto::cart::CartLineView>> cart_replace_combo(Core& core, std::optional<std::string> table_id, std::string line_key, std::string combo_id, std::vector<::velto::combos::ComboPickInput> picks, std::int64_t qty, std::optional<std::string> notes);
+
+// 58 cart_replace_configured (worker)
+// Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
+// the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
+// groups do not allow.
+Result<std::vector<::velto::cart::CartLineView>> cart_replace_configured(Core& core, std::optional<std::string> table_id, std::string line_key, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids, std::int64_t qty, std::optional<std::string> notes);
+
+// 59 cart_restore_removed (worker)
+// Puts back the lines the last cart_remove took out and returns the cart's lines (a quantity set to 0
+// is not kept). Fails with the store's error.
+Result<std::vector<::velto::cart::CartLineView>> cart_restore_removed(Core& core, std::optional<std::string> table_id);
+
 // 60 cart_reward_lines (sync)
 // The cart's lines as loyalty reward candidates, in cart order, for the loyalty calls. Fails when the
 // cart cannot be read.
@@ -301,11 +344,10 @@ Result<void> cart_set_meta(Core& core, std::optional<std::string> table_id, ::ve
 // Sets the cart's order note, trimmed; none or a blank note clears it. Fails with the store's error.
 Result<void> cart_set_note(Core& core, std::optional<std::string> table_id, std::optional<std::string> note);
 
-// 66 cart_view (worker)
-// What the cart shows, read at once: lines with their kitchen notes, totals, header, deals, and the
-// staff-drink and deal notices waiting (taken, so each is shown once). Fails with the store's error;
-// nothing is taken then.
-Result<::velto::cart::CartView> cart_view(Core& core, std::optional<std::string> table_id);
+// 66 cart_set_qty (worker)
+// Sets the quantity of the line with the key and returns the cart's lines; 0 or below removes the line
+// (not kept for restoring). Fails with the store's error.
+Result<std::vector<::velto::cart::CartLineView>> cart_set_qty(Core& core, std::optional<std::string> table_id, std::string line_key, std::int64_t qty);
 
 // 67 cart_staff_summary (sync)
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
@@ -493,10 +535,16 @@ Result<std::optional<::velto::customers::CustomerView>> customer_for_member(Core
 ::velto::print::DatePickerChromeView date_picker_chrome(Core& core);
 
 // 104 cart_change (worker)
-// Makes one change of the cart's lines (an item, a configured item or a combo added or put in a line's
-// place, a quantity, a removal or its undo, a deal) and answers what the cart then shows: lines,
-// totals, header kept right, deals, notices taken. Refuses as the change does.
+// Makes one change of the cart's lines (an item, a configured item or a combo added or in a line's
+// place, a quantity, a removal or its undo, a deal) and answers what the cart then shows. Refuses as
+// the change does, a configured item also for a group's selections out of its limits.
 Result<::velto::cart::CartView> cart_change(Core& core, std::optional<std::string> table_id, ::velto::cart::CartChangeInput change);
+
+// 105 decide (sync)
+// Whether the signed-in session may do the act named by a capability key (with the act's amount, age
+// in minutes and own flag): allowed, a manager's approval needed, or refused, with the reason in the
+// UI's language. Never fails.
+::velto::session::ActDecisionView decide(Core& core, std::string capability, std::optional<std::int64_t> amount_minor, std::optional<std::int64_t> age_minutes, std::optional<bool> own);
 
 // 106 decide_bill_discount (sync)
 // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
@@ -571,8 +619,8 @@ Result<::velto::delivery::DeliverySettingsView> delivery_settings(Core& core);
 std::string device_code(Core& core);
 
 // 119 device_config (sync)
-// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
-// whether the terminal is bound and whether anyone has signed in on it since. Never fails.
+// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
+// whether the terminal is bound. Never fails.
 ::velto::session::DeviceConfigView device_config(Core& core);
 
 // 121 discard_draft (worker)
@@ -1147,8 +1195,8 @@ Result<void> refund_order_lines_approved(Core& core, std::string order_id, std::
 
 // 238 refundable_lines (async)
 // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
-// what its refunds so far leave, its unit amount and what its units left come to (the last unit takes
-// the rest of the line). Fails with the error of loading the sale or its refunds.
+// what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
+// refunds.
 Result<std::vector<::velto::ledger_ops::RefundableLineView>> refundable_lines(Core& core, std::string order_id);
 
 // 239 release_draft (worker)
@@ -1425,6 +1473,11 @@ Result<::velto::sync::SyncStatusView> sync_now(Core& core);
 // UUID; fails offline.
 Result<::velto::tables::TableHistoryView> table_history(Core& core, std::string table_id);
 
+// 292 take_deal_notices (worker)
+// Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
+// is shown once. Never fails.
+std::vector<std::string> take_deal_notices(Core& core, std::optional<std::string> table_id);
+
 // 293 take_pay_out_notices (sync)
 // Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.
 std::vector<std::string> take_pay_out_notices(Core& core);
@@ -1445,8 +1498,8 @@ std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std:
 std::vector<::velto::cart::RewardLineInput> ticket_reward_lines(Core& core, std::string ticket_id);
 
 // 297 till_cash_sales_minor (sync)
-// The cash the till's sales took, as the report reads it from the sales: their cash legs and cash
-// tips, before any refund. Never fails.
+// The cash sales the report's drawer figures leave: expected cash less the opening cash and the cash
+// paid in, plus the cash paid out (wrapping on overflow). Reads nothing else. Never fails.
 std::int64_t till_cash_sales_minor(Core& core, ::velto::till::TillReportView report);
 
 // 298 till_wenra_on (sync)
@@ -1586,5 +1639,56 @@ std::uint32_t ffi_surface_version();
 // A greeting naming the core's version and the given name, to check the library answers. Takes no
 // handle; never fails.
 std::string hello(std::string name);
+
+// 326 cart_view (worker)
+// What the cart shows, read at once: lines with their kitchen notes, totals, header, deals, and the
+// staff-drink and deal notices waiting (taken, so each is shown once). Fails with the store's error;
+// nothing is taken then.
+Result<::velto::cart::CartView> cart_view(Core& core, std::optional<std::string> table_id);
+
+// 327 signed_in_before (sync)
+// Whether anyone has signed in on this terminal before (a sign-out leaves it so), for the sign-in
+// screen's welcome. Never fails.
+bool signed_in_before(Core& core);
+
+// 328 till_drawer_report (async)
+// The report of the till open here as till_report answers it, with the cash its sales took read from
+// their cash legs and cash tips. Refuses as till_report does.
+Result<::velto::till::TillDrawerReport> till_drawer_report(Core& core);
+
+// 329 till_drawer_report_for (async)
+// The report of a named till as till_report_for answers it, with the cash its sales took read from
+// their cash legs and cash tips. Refuses as till_report_for does.
+Result<::velto::till::TillDrawerReport> till_drawer_report_for(Core& core, std::string till_id);
+
+// 330 render_till_drawer_report (worker)
+// The printer bytes of a till report as render_till_report makes them, its drawer's cash sales and its
+// orders' payment legs as given. Never fails.
+::velto::bridge::Bytes render_till_drawer_report(Core& core, ::velto::till::TillDrawerReport report, std::string heading, std::string currency, std::uint32_t width_chars, ::velto::api::PrinterBrand brand, std::vector<::velto::ledger_ops::OrderRowView> orders);
+
+// 331 list_till_order_rows (async)
+// The orders of the till open here as list_till_orders answers them, each with the methods of its
+// payment legs when it has two or more. Refuses as list_till_orders does.
+Result<std::vector<::velto::ledger_ops::OrderRowView>> list_till_order_rows(Core& core);
+
+// 332 list_order_rows_for_till (async)
+// The orders of a named till as list_orders_for_till answers them, each with the methods of its
+// payment legs when it has two or more. Refuses as list_orders_for_till does.
+Result<std::vector<::velto::ledger_ops::OrderRowView>> list_order_rows_for_till(Core& core, std::string till_id);
+
+// 333 search_order_rows (async)
+// The page search_orders answers, each order with the methods of its payment legs when it has two or
+// more. Refuses as search_orders does.
+Result<::velto::ledger_ops::OrderRowPage> search_order_rows(Core& core, std::optional<std::string> status, std::optional<std::string> teller_name, std::optional<std::string> payment_method, std::optional<std::string> from, std::optional<std::string> to, std::uint32_t page);
+
+// 334 refundable_line_shares (async)
+// The lines refundable_lines answers, each with what its units left come to: what the line paid less
+// what its refunds took (the last unit takes the rest). Refuses as refundable_lines does.
+Result<std::vector<::velto::ledger_ops::RefundableLineShare>> refundable_line_shares(Core& core, std::string order_id);
+
+// 335 kds_board (async)
+// The tickets kds_list answers, each with the ids of its lines whose bill line was voided (nothing to
+// cook, no bump). Refuses as kds_list does.
+Result<std::vector<::velto::tables::KdsBoardTicket>> kds_board(Core& core, std::optional<std::string> station);
 
 }  // namespace velto::bridge::api

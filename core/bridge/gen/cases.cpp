@@ -10,6 +10,7 @@ namespace velto::bridge::cases {
 std::vector<RecordCase> record_cases() {
   std::vector<RecordCase> out;
   groups::record_cases_cart(out);
+  groups::record_cases_cart_2(out);
   groups::record_cases_catalog(out);
   groups::record_cases_catalog_2(out);
   groups::record_cases_checkout(out);
@@ -33,6 +34,7 @@ std::vector<RecordCase> record_cases() {
 std::vector<FunctionCase> function_cases() {
   std::vector<FunctionCase> out;
   groups::function_cases_cart(out);
+  groups::function_cases_cart_2(out);
   groups::function_cases_catalog(out);
   groups::function_cases_catalog_2(out);
   groups::function_cases_checkout(out);

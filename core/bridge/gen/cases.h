@@ -252,6 +252,12 @@ bool same(const ::velto::ledger_ops::RefundableLineView& a, const ::velto::ledge
 ::velto::ledger_ops::OrderSearchPage sample_OrderSearchPage(int k);
 template <>
 bool same(const ::velto::ledger_ops::OrderSearchPage& a, const ::velto::ledger_ops::OrderSearchPage& b);
+::velto::ledger_ops::RefundableLineShare sample_RefundableLineShare(int k);
+template <>
+bool same(const ::velto::ledger_ops::RefundableLineShare& a, const ::velto::ledger_ops::RefundableLineShare& b);
+::velto::ledger_ops::OrderRowPage sample_OrderRowPage(int k);
+template <>
+bool same(const ::velto::ledger_ops::OrderRowPage& a, const ::velto::ledger_ops::OrderRowPage& b);
 ::velto::api::ApprovalView sample_ApprovalView(int k);
 template <>
 bool same(const ::velto::api::ApprovalView& a, const ::velto::api::ApprovalView& b);
@@ -498,6 +504,9 @@ bool same(const ::velto::SyncedOpenTickets& a, const ::velto::SyncedOpenTickets&
 ::velto::SyncedKdsTickets sample_SyncedKdsTickets(int k);
 template <>
 bool same(const ::velto::SyncedKdsTickets& a, const ::velto::SyncedKdsTickets& b);
+::velto::tables::KdsBoardTicket sample_KdsBoardTicket(int k);
+template <>
+bool same(const ::velto::tables::KdsBoardTicket& a, const ::velto::tables::KdsBoardTicket& b);
 ::velto::till::TillView sample_TillView(int k);
 template <>
 bool same(const ::velto::till::TillView& a, const ::velto::till::TillView& b);
@@ -582,6 +591,12 @@ bool same(const ::velto::SyncedTillOrders& a, const ::velto::SyncedTillOrders& b
 ::velto::SyncedTillReport sample_SyncedTillReport(int k);
 template <>
 bool same(const ::velto::SyncedTillReport& a, const ::velto::SyncedTillReport& b);
+::velto::till::TillDrawerReport sample_TillDrawerReport(int k);
+template <>
+bool same(const ::velto::till::TillDrawerReport& a, const ::velto::till::TillDrawerReport& b);
+::velto::ledger_ops::OrderRowView sample_OrderRowView(int k);
+template <>
+bool same(const ::velto::ledger_ops::OrderRowView& a, const ::velto::ledger_ops::OrderRowView& b);
 
 inline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 template <class T>
@@ -643,6 +658,8 @@ std::vector<FunctionCase> function_cases();
 namespace groups {
 void record_cases_cart(std::vector<RecordCase>& out);
 void function_cases_cart(std::vector<FunctionCase>& out);
+void record_cases_cart_2(std::vector<RecordCase>& out);
+void function_cases_cart_2(std::vector<FunctionCase>& out);
 void record_cases_catalog(std::vector<RecordCase>& out);
 void function_cases_catalog(std::vector<FunctionCase>& out);
 void record_cases_catalog_2(std::vector<RecordCase>& out);

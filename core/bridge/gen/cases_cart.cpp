@@ -595,7 +595,10 @@ void groups::record_cases_cart([[maybe_unused]] std::vector<RecordCase>& out) {
 void groups::function_cases_cart([[maybe_unused]] std::vector<FunctionCase>& out) {
   out.push_back({4, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }});
   out.push_back({31, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::int64_t{-1}); return w.take(); }});
+  out.push_back({32, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::combos::ComboPickInput>{sample_ComboPickInput(1)}); put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
+  out.push_back({33, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
   out.push_back({34, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
+  out.push_back({35, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
   out.push_back({36, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::int64_t{-1}); return w.take(); }});
   out.push_back({37, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
   out.push_back({38, [] { Writer w;  return w.take(); }});
@@ -610,19 +613,6 @@ void groups::function_cases_cart([[maybe_unused]] std::vector<FunctionCase>& out
   out.push_back({48, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
   out.push_back({51, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
   out.push_back({52, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
-  out.push_back({53, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
-  out.push_back({54, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
-  out.push_back({60, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
-  out.push_back({61, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
-  out.push_back({62, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
-  out.push_back({63, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
-  out.push_back({64, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, sample_CartMeta(1)); return w.take(); }});
-  out.push_back({65, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
-  out.push_back({66, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
-  out.push_back({68, [] { Writer w;  return w.take(); }});
-  out.push_back({69, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
-  out.push_back({70, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::loyalty::CheckoutRedemption>{sample_CheckoutRedemption(1)}); return w.take(); }});
-  out.push_back({104, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, sample_CartChangeInput(1)); return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

@@ -317,6 +317,7 @@ void groups::function_cases_printing([[maybe_unused]] std::vector<FunctionCase>&
   out.push_back({242, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint32_t{1}); put(w, ::velto::api::PrinterBrand::star); return w.take(); }});
   out.push_back({243, [] { Writer w; put(w, sample_ReceiptView(1)); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint32_t{1}); put(w, ::velto::api::PrinterBrand::star); return w.take(); }});
   out.push_back({244, [] { Writer w; put(w, sample_TillReportView(1)); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint32_t{1}); put(w, ::velto::api::PrinterBrand::star); put(w, std::vector<::velto::ledger_ops::OrderSummaryView>{sample_OrderSummaryView(1)}); return w.take(); }});
+  out.push_back({330, [] { Writer w; put(w, sample_TillDrawerReport(1)); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::uint32_t{1}); put(w, ::velto::api::PrinterBrand::star); put(w, std::vector<::velto::ledger_ops::OrderRowView>{sample_OrderRowView(1)}); return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

@@ -33,6 +33,7 @@ void groups::function_cases_session_2([[maybe_unused]] std::vector<FunctionCase>
   out.push_back({323, [] { Writer w;  return w.take(); }});
   out.push_back({324, [] { Writer w;  return w.take(); }});
   out.push_back({325, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
+  out.push_back({327, [] { Writer w;  return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

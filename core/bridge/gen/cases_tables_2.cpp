@@ -32,6 +32,7 @@ void groups::function_cases_tables_2([[maybe_unused]] std::vector<FunctionCase>&
   out.push_back({311, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
   out.push_back({317, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
   out.push_back({318, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
+  out.push_back({335, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

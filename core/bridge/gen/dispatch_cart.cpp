@@ -55,6 +55,62 @@ bool decode_31([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 32 cart_add_combo
+bool decode_32([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (combo_id)");
+  if (!get(r, a1)) return false;
+  std::vector<::velto::combos::ComboPickInput> a2{};
+  r.set_context("argument 3 (picks)");
+  if (!get(r, a2)) return false;
+  std::int64_t a3{};
+  r.set_context("argument 4 (qty)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (notes)");
+  if (!get(r, a4)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
+    note_body(32);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add_combo(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 33 cart_add_configured
+bool decode_33([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (item_id)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (size_label)");
+  if (!get(r, a2)) return false;
+  std::vector<::velto::rules::AddonSelection> a3{};
+  r.set_context("argument 4 (addons)");
+  if (!get(r, a3)) return false;
+  std::vector<std::string> a4{};
+  r.set_context("argument 5 (optional_field_ids)");
+  if (!get(r, a4)) return false;
+  std::int64_t a5{};
+  r.set_context("argument 6 (qty)");
+  if (!get(r, a5)) return false;
+  std::optional<std::string> a6{};
+  r.set_context("argument 7 (notes)");
+  if (!get(r, a6)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5), a6 = std::move(a6)]() mutable -> Bytes {
+    note_body(33);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_add_configured(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5), std::move(a6)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 // 34 cart_applied_deals
 bool decode_34([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::optional<std::string> a0{};
@@ -64,6 +120,22 @@ bool decode_34([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
     note_body(34);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_applied_deals(core, std::move(a0)); });
     return ok_reply(result);
+  };
+  return true;
+}
+
+// 35 cart_apply_deal
+bool decode_35([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (table_id)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (deal_id)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(35);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_apply_deal(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
   };
   return true;
 }
@@ -254,196 +326,6 @@ bool decode_52([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
     note_body(52);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_make_it_a_meal(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 53 cart_meta
-bool decode_53([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(53);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_meta(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 54 cart_note
-bool decode_54([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(54);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_note(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 60 cart_reward_lines
-bool decode_60([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(60);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_reward_lines(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 61 cart_set_discount
-bool decode_61([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (discount_id)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(61);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_discount(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 62 cart_set_kitchen_note
-bool decode_62([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::optional<std::string> a1{};
-  r.set_context("argument 2 (note)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(62);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_kitchen_note(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 63 cart_set_line_kitchen_note
-bool decode_63([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (line_key)");
-  if (!get(r, a1)) return false;
-  std::optional<std::string> a2{};
-  r.set_context("argument 3 (note)");
-  if (!get(r, a2)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2)]() mutable -> Bytes {
-    note_body(63);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_line_kitchen_note(core, std::move(a0), std::move(a1), std::move(a2)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 64 cart_set_meta
-bool decode_64([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  ::velto::cart::CartMeta a1{};
-  r.set_context("argument 2 (meta)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(64);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_meta(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 65 cart_set_note
-bool decode_65([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::optional<std::string> a1{};
-  r.set_context("argument 2 (note)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(65);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_set_note(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 66 cart_view
-bool decode_66([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(66);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_view(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 68 cart_tables
-bool decode_68([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  call = [b = std::move(b)]() mutable -> Bytes {
-    note_body(68);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_tables(core); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 69 cart_totals
-bool decode_69([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(69);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_totals(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 70 cart_totals_with_rewards
-bool decode_70([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  std::vector<::velto::loyalty::CheckoutRedemption> a1{};
-  r.set_context("argument 2 (redemptions)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(70);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_totals_with_rewards(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
-// 104 cart_change
-bool decode_104([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (table_id)");
-  if (!get(r, a0)) return false;
-  ::velto::cart::CartChangeInput a1{};
-  r.set_context("argument 2 (change)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(104);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::cart_change(core, std::move(a0), std::move(a1)); });
     return result_reply(result);
   };
   return true;

@@ -409,4 +409,20 @@ bool decode_187([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 188 loyalty_lookup
+bool decode_188([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (token)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (phone)");
+  if (!get(r, a1)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
+    note_body(188);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_lookup(core, std::move(a0), std::move(a1)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 }  // namespace velto::bridge::decoders

@@ -5,22 +5,6 @@
 
 namespace velto::bridge::decoders {
 
-// 188 loyalty_lookup
-bool decode_188([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::optional<std::string> a0{};
-  r.set_context("argument 1 (token)");
-  if (!get(r, a0)) return false;
-  std::optional<std::string> a1{};
-  r.set_context("argument 2 (phone)");
-  if (!get(r, a1)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1)]() mutable -> Bytes {
-    note_body(188);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::loyalty_lookup(core, std::move(a0), std::move(a1)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
 // 189 loyalty_refresh
 bool decode_189([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -421,6 +405,47 @@ bool decode_316([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4)]() mutable -> Bytes {
     note_body(316);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::void_order_approved(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 333 search_order_rows
+bool decode_333([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (status)");
+  if (!get(r, a0)) return false;
+  std::optional<std::string> a1{};
+  r.set_context("argument 2 (teller_name)");
+  if (!get(r, a1)) return false;
+  std::optional<std::string> a2{};
+  r.set_context("argument 3 (payment_method)");
+  if (!get(r, a2)) return false;
+  std::optional<std::string> a3{};
+  r.set_context("argument 4 (from)");
+  if (!get(r, a3)) return false;
+  std::optional<std::string> a4{};
+  r.set_context("argument 5 (to)");
+  if (!get(r, a4)) return false;
+  std::uint32_t a5{};
+  r.set_context("argument 6 (page)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(333);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::search_order_rows(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 334 refundable_line_shares
+bool decode_334([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (order_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(334);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::refundable_line_shares(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;

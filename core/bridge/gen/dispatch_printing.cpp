@@ -234,4 +234,32 @@ bool decode_244([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 330 render_till_drawer_report
+bool decode_330([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  ::velto::till::TillDrawerReport a0{};
+  r.set_context("argument 1 (report)");
+  if (!get(r, a0)) return false;
+  std::string a1{};
+  r.set_context("argument 2 (heading)");
+  if (!get(r, a1)) return false;
+  std::string a2{};
+  r.set_context("argument 3 (currency)");
+  if (!get(r, a2)) return false;
+  std::uint32_t a3{};
+  r.set_context("argument 4 (width_chars)");
+  if (!get(r, a3)) return false;
+  ::velto::api::PrinterBrand a4{};
+  r.set_context("argument 5 (brand)");
+  if (!get(r, a4)) return false;
+  std::vector<::velto::ledger_ops::OrderRowView> a5{};
+  r.set_context("argument 6 (orders)");
+  if (!get(r, a5)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3), a4 = std::move(a4), a5 = std::move(a5)]() mutable -> Bytes {
+    note_body(330);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::render_till_drawer_report(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3), std::move(a4), std::move(a5)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 }  // namespace velto::bridge::decoders

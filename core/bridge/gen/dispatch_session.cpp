@@ -132,6 +132,28 @@ bool decode_98([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 105 decide
+bool decode_105([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (capability)");
+  if (!get(r, a0)) return false;
+  std::optional<std::int64_t> a1{};
+  r.set_context("argument 2 (amount_minor)");
+  if (!get(r, a1)) return false;
+  std::optional<std::int64_t> a2{};
+  r.set_context("argument 3 (age_minutes)");
+  if (!get(r, a2)) return false;
+  std::optional<bool> a3{};
+  r.set_context("argument 4 (own)");
+  if (!get(r, a3)) return false;
+  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
+    note_body(105);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::decide(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 118 device_code
 bool decode_118([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {

@@ -323,4 +323,14 @@ bool decode_325([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 327 signed_in_before
+bool decode_327([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(327);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::signed_in_before(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 }  // namespace velto::bridge::decoders

@@ -37,7 +37,10 @@ constexpr FunctionRow kRows[] = {
     {28, "can_waive_service_charge", Mode::sync, true, false, &decoders::decode_28},
     {29, "cancel_transfer", Mode::worker, true, true, &decoders::decode_29},
     {31, "cart_add", Mode::worker, true, true, &decoders::decode_31},
+    {32, "cart_add_combo", Mode::worker, true, true, &decoders::decode_32},
+    {33, "cart_add_configured", Mode::worker, true, true, &decoders::decode_33},
     {34, "cart_applied_deals", Mode::sync, true, false, &decoders::decode_34},
+    {35, "cart_apply_deal", Mode::worker, true, true, &decoders::decode_35},
     {36, "cart_bill_so_far_minor", Mode::worker, true, true, &decoders::decode_36},
     {37, "cart_clear", Mode::worker, true, true, &decoders::decode_37},
     {38, "cart_clear_all", Mode::worker, true, true, &decoders::decode_38},
@@ -57,13 +60,18 @@ constexpr FunctionRow kRows[] = {
     {52, "cart_make_it_a_meal", Mode::worker, true, true, &decoders::decode_52},
     {53, "cart_meta", Mode::worker, true, true, &decoders::decode_53},
     {54, "cart_note", Mode::worker, true, true, &decoders::decode_54},
+    {55, "cart_remove", Mode::worker, true, true, &decoders::decode_55},
+    {56, "cart_remove_deal", Mode::worker, true, true, &decoders::decode_56},
+    {57, "cart_replace_combo", Mode::worker, true, true, &decoders::decode_57},
+    {58, "cart_replace_configured", Mode::worker, true, true, &decoders::decode_58},
+    {59, "cart_restore_removed", Mode::worker, true, true, &decoders::decode_59},
     {60, "cart_reward_lines", Mode::sync, true, true, &decoders::decode_60},
     {61, "cart_set_discount", Mode::worker, true, true, &decoders::decode_61},
     {62, "cart_set_kitchen_note", Mode::worker, true, true, &decoders::decode_62},
     {63, "cart_set_line_kitchen_note", Mode::worker, true, true, &decoders::decode_63},
     {64, "cart_set_meta", Mode::worker, true, true, &decoders::decode_64},
     {65, "cart_set_note", Mode::worker, true, true, &decoders::decode_65},
-    {66, "cart_view", Mode::worker, true, true, &decoders::decode_66},
+    {66, "cart_set_qty", Mode::worker, true, true, &decoders::decode_66},
     {67, "cart_staff_summary", Mode::sync, true, false, &decoders::decode_67},
     {68, "cart_tables", Mode::worker, true, true, &decoders::decode_68},
     {69, "cart_totals", Mode::worker, true, true, &decoders::decode_69},
@@ -102,6 +110,7 @@ constexpr FunctionRow kRows[] = {
     {102, "customer_for_member", Mode::sync, true, true, &decoders::decode_102},
     {103, "date_picker_chrome", Mode::sync, true, false, &decoders::decode_103},
     {104, "cart_change", Mode::worker, true, true, &decoders::decode_104},
+    {105, "decide", Mode::sync, true, false, &decoders::decode_105},
     {106, "decide_bill_discount", Mode::sync, true, false, &decoders::decode_106},
     {107, "decide_discount", Mode::sync, true, false, &decoders::decode_107},
     {108, "decide_draft_act", Mode::sync, true, false, &decoders::decode_108},
@@ -284,6 +293,7 @@ constexpr FunctionRow kRows[] = {
     {289, "sync_on_till_open_status", Mode::sync, true, false, &decoders::decode_289},
     {290, "sync_status", Mode::sync, true, false, &decoders::decode_290},
     {291, "table_history", Mode::async, true, true, &decoders::decode_291},
+    {292, "take_deal_notices", Mode::worker, true, false, &decoders::decode_292},
     {293, "take_pay_out_notices", Mode::sync, true, false, &decoders::decode_293},
     {294, "take_staff_drink_notices", Mode::sync, true, false, &decoders::decode_294},
     {295, "tender_summary", Mode::sync, true, false, &decoders::decode_295},
@@ -317,11 +327,21 @@ constexpr FunctionRow kRows[] = {
     {323, "core_version", Mode::sync, false, false, &decoders::decode_323},
     {324, "ffi_surface_version", Mode::sync, false, false, &decoders::decode_324},
     {325, "hello", Mode::sync, false, false, &decoders::decode_325},
+    {326, "cart_view", Mode::worker, true, true, &decoders::decode_326},
+    {327, "signed_in_before", Mode::sync, true, false, &decoders::decode_327},
+    {328, "till_drawer_report", Mode::async, true, true, &decoders::decode_328},
+    {329, "till_drawer_report_for", Mode::async, true, true, &decoders::decode_329},
+    {330, "render_till_drawer_report", Mode::worker, true, false, &decoders::decode_330},
+    {331, "list_till_order_rows", Mode::async, true, true, &decoders::decode_331},
+    {332, "list_order_rows_for_till", Mode::async, true, true, &decoders::decode_332},
+    {333, "search_order_rows", Mode::async, true, true, &decoders::decode_333},
+    {334, "refundable_line_shares", Mode::async, true, true, &decoders::decode_334},
+    {335, "kds_board", Mode::async, true, true, &decoders::decode_335},
 };
 
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xDA8D5709u; }
+std::uint32_t manifest_hash() { return 0xE9449387u; }
 
 }  // namespace velto::bridge

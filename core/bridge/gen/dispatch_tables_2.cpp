@@ -391,4 +391,17 @@ bool decode_318([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 335 kds_board
+bool decode_335([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::optional<std::string> a0{};
+  r.set_context("argument 1 (station)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(335);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::kds_board(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 }  // namespace velto::bridge::decoders

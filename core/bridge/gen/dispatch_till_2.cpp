@@ -5,38 +5,6 @@
 
 namespace velto::bridge::decoders {
 
-// 205 own_open_till
-bool decode_205([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  call = [b = std::move(b)]() mutable -> Bytes {
-    note_body(205);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::own_open_till(core); });
-    return ok_reply(result);
-  };
-  return true;
-}
-
-// 223 record_cash_movement
-bool decode_223([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::int64_t a0{};
-  r.set_context("argument 1 (amount_minor)");
-  if (!get(r, a0)) return false;
-  std::string a1{};
-  r.set_context("argument 2 (note)");
-  if (!get(r, a1)) return false;
-  std::optional<std::string> a2{};
-  r.set_context("argument 3 (kind)");
-  if (!get(r, a2)) return false;
-  std::optional<std::string> a3{};
-  r.set_context("argument 4 (corrects_id)");
-  if (!get(r, a3)) return false;
-  call = [b = std::move(b), a0 = std::move(a0), a1 = std::move(a1), a2 = std::move(a2), a3 = std::move(a3)]() mutable -> Bytes {
-    note_body(223);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_cash_movement(core, std::move(a0), std::move(a1), std::move(a2), std::move(a3)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
 // 224 record_cash_spot_print
 bool decode_224([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::string a0{};
@@ -232,6 +200,52 @@ bool decode_306([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
     note_body(306);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_stats_checked(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 328 till_drawer_report
+bool decode_328([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(328);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_drawer_report(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 329 till_drawer_report_for
+bool decode_329([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(329);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_drawer_report_for(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 331 list_till_order_rows
+bool decode_331([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(331);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_till_order_rows(core); });
+    return result_reply(result);
+  };
+  return true;
+}
+
+// 332 list_order_rows_for_till
+bool decode_332([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(332);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_order_rows_for_till(core, std::move(a0)); });
     return result_reply(result);
   };
   return true;

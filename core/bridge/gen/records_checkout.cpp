@@ -614,4 +614,43 @@ bool get(Reader& r, ::velto::ledger_ops::RefundView& v) {
   return true;
 }
 
+// OrderRefundsView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::order_id), std::string>, "OrderRefundsView.order_id");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::order_status), std::string>, "OrderRefundsView.order_status");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::total_amount), std::int64_t>, "OrderRefundsView.order_total_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunded_amount), std::int64_t>, "OrderRefundsView.refunded_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunded_cash), std::int64_t>, "OrderRefundsView.refunded_cash_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refundable_remaining), std::int64_t>, "OrderRefundsView.refundable_remaining_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunds), std::vector<::velto::ledger_ops::RefundView>>, "OrderRefundsView.refunds");
+struct MirrorOfOrderRefundsView {
+  std::string m0;
+  std::string m1;
+  std::int64_t m2;
+  std::int64_t m3;
+  std::int64_t m4;
+  std::int64_t m5;
+  std::vector<::velto::ledger_ops::RefundView> m6;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderRefundsView>(7, sizeof(MirrorOfOrderRefundsView)),
+              "OrderRefundsView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderRefundsView& v) {
+  put(w, v.order_id);
+  put(w, v.order_status);
+  put(w, v.total_amount);
+  put(w, v.refunded_amount);
+  put(w, v.refunded_cash);
+  put(w, v.refundable_remaining);
+  put(w, v.refunds);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderRefundsView& v) {
+  if (!get(r, v.order_id)) return false;
+  if (!get(r, v.order_status)) return false;
+  if (!get(r, v.total_amount)) return false;
+  if (!get(r, v.refunded_amount)) return false;
+  if (!get(r, v.refunded_cash)) return false;
+  if (!get(r, v.refundable_remaining)) return false;
+  if (!get(r, v.refunds)) return false;
+  return true;
+}
+
 }  // namespace velto::bridge

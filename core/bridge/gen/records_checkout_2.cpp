@@ -8,45 +8,6 @@
 
 namespace velto::bridge {
 
-// OrderRefundsView
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::order_id), std::string>, "OrderRefundsView.order_id");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::order_status), std::string>, "OrderRefundsView.order_status");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::total_amount), std::int64_t>, "OrderRefundsView.order_total_minor");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunded_amount), std::int64_t>, "OrderRefundsView.refunded_minor");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunded_cash), std::int64_t>, "OrderRefundsView.refunded_cash_minor");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refundable_remaining), std::int64_t>, "OrderRefundsView.refundable_remaining_minor");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRefundsView::refunds), std::vector<::velto::ledger_ops::RefundView>>, "OrderRefundsView.refunds");
-struct MirrorOfOrderRefundsView {
-  std::string m0;
-  std::string m1;
-  std::int64_t m2;
-  std::int64_t m3;
-  std::int64_t m4;
-  std::int64_t m5;
-  std::vector<::velto::ledger_ops::RefundView> m6;
-};
-static_assert(lists_every_member<::velto::ledger_ops::OrderRefundsView>(7, sizeof(MirrorOfOrderRefundsView)),
-              "OrderRefundsView has members the manifest does not list");
-void put(Writer& w, const ::velto::ledger_ops::OrderRefundsView& v) {
-  put(w, v.order_id);
-  put(w, v.order_status);
-  put(w, v.total_amount);
-  put(w, v.refunded_amount);
-  put(w, v.refunded_cash);
-  put(w, v.refundable_remaining);
-  put(w, v.refunds);
-}
-bool get(Reader& r, ::velto::ledger_ops::OrderRefundsView& v) {
-  if (!get(r, v.order_id)) return false;
-  if (!get(r, v.order_status)) return false;
-  if (!get(r, v.total_amount)) return false;
-  if (!get(r, v.refunded_amount)) return false;
-  if (!get(r, v.refunded_cash)) return false;
-  if (!get(r, v.refundable_remaining)) return false;
-  if (!get(r, v.refunds)) return false;
-  return true;
-}
-
 // TillRefundsView
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::till_id), std::string>, "TillRefundsView.till_id");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::TillRefundsView::refund_count), std::int64_t>, "TillRefundsView.refund_count");
@@ -733,7 +694,7 @@ static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::s
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::quantity), std::int32_t>, "RefundableLineView.quantity");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::refundable_quantity), std::int32_t>, "RefundableLineView.refundable_quantity");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::unit_price), std::int64_t>, "RefundableLineView.unit_amount_minor");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::left_amount), std::int64_t>, "RefundableLineView.left_amount_minor");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineView::left_amount), std::int64_t>, "RefundableLineView.left_amount (internal)");
 struct MirrorOfRefundableLineView {
   std::string m0;
   std::string m1;
@@ -741,7 +702,7 @@ struct MirrorOfRefundableLineView {
   std::int32_t m3;
   std::int32_t m4;
   std::int64_t m5;
-  std::int64_t m6;
+  std::int64_t internal0;
 };
 static_assert(lists_every_member<::velto::ledger_ops::RefundableLineView>(7, sizeof(MirrorOfRefundableLineView)),
               "RefundableLineView has members the manifest does not list");
@@ -752,7 +713,6 @@ void put(Writer& w, const ::velto::ledger_ops::RefundableLineView& v) {
   put(w, v.quantity);
   put(w, v.refundable_quantity);
   put(w, v.unit_price);
-  put(w, v.left_amount);
 }
 bool get(Reader& r, ::velto::ledger_ops::RefundableLineView& v) {
   if (!get(r, v.order_item_id)) return false;
@@ -761,7 +721,6 @@ bool get(Reader& r, ::velto::ledger_ops::RefundableLineView& v) {
   if (!get(r, v.quantity)) return false;
   if (!get(r, v.refundable_quantity)) return false;
   if (!get(r, v.unit_price)) return false;
-  if (!get(r, v.left_amount)) return false;
   return true;
 }
 
@@ -786,6 +745,52 @@ void put(Writer& w, const ::velto::ledger_ops::OrderSearchPage& v) {
 }
 bool get(Reader& r, ::velto::ledger_ops::OrderSearchPage& v) {
   if (!get(r, v.orders)) return false;
+  if (!get(r, v.page)) return false;
+  if (!get(r, v.total)) return false;
+  if (!get(r, v.has_more)) return false;
+  return true;
+}
+
+// RefundableLineShare
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineShare::line), ::velto::ledger_ops::RefundableLineView>, "RefundableLineShare.line");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::RefundableLineShare::left_amount), std::int64_t>, "RefundableLineShare.left_amount_minor");
+struct MirrorOfRefundableLineShare {
+  ::velto::ledger_ops::RefundableLineView m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::ledger_ops::RefundableLineShare>(2, sizeof(MirrorOfRefundableLineShare)),
+              "RefundableLineShare has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::RefundableLineShare& v) {
+  put(w, v.line);
+  put(w, v.left_amount);
+}
+bool get(Reader& r, ::velto::ledger_ops::RefundableLineShare& v) {
+  if (!get(r, v.line)) return false;
+  if (!get(r, v.left_amount)) return false;
+  return true;
+}
+
+// OrderRowPage
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRowPage::rows), std::vector<::velto::ledger_ops::OrderRowView>>, "OrderRowPage.rows");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRowPage::page), std::uint32_t>, "OrderRowPage.page");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRowPage::total), std::uint32_t>, "OrderRowPage.total");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRowPage::has_more), bool>, "OrderRowPage.has_more");
+struct MirrorOfOrderRowPage {
+  std::vector<::velto::ledger_ops::OrderRowView> m0;
+  std::uint32_t m1;
+  std::uint32_t m2;
+  bool m3;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderRowPage>(4, sizeof(MirrorOfOrderRowPage)),
+              "OrderRowPage has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderRowPage& v) {
+  put(w, v.rows);
+  put(w, v.page);
+  put(w, v.total);
+  put(w, v.has_more);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderRowPage& v) {
+  if (!get(r, v.rows)) return false;
   if (!get(r, v.page)) return false;
   if (!get(r, v.total)) return false;
   if (!get(r, v.has_more)) return false;

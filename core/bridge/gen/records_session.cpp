@@ -75,7 +75,7 @@ static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::scan_c
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::show_receipt_stub), bool>, "DeviceConfigView.show_receipt_stub");
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::show_receipt_get_velto), bool>, "DeviceConfigView.show_receipt_get_velto");
 static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::configured), bool>, "DeviceConfigView.is_bound");
-static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::signed_in_before), bool>, "DeviceConfigView.signed_in_before");
+static_assert(std::is_same_v<decltype(::velto::session::DeviceConfigView::signed_in_before), bool>, "DeviceConfigView.signed_in_before (internal)");
 struct MirrorOfDeviceConfigView {
   std::optional<std::string> m0;
   std::optional<std::string> m1;
@@ -93,7 +93,7 @@ struct MirrorOfDeviceConfigView {
   bool m13;
   bool m14;
   bool m15;
-  bool m16;
+  bool internal0;
 };
 static_assert(lists_every_member<::velto::session::DeviceConfigView>(17, sizeof(MirrorOfDeviceConfigView)),
               "DeviceConfigView has members the manifest does not list");
@@ -114,7 +114,6 @@ void put(Writer& w, const ::velto::session::DeviceConfigView& v) {
   put(w, v.show_receipt_stub);
   put(w, v.show_receipt_get_velto);
   put(w, v.configured);
-  put(w, v.signed_in_before);
 }
 bool get(Reader& r, ::velto::session::DeviceConfigView& v) {
   if (!get(r, v.branch_id)) return false;
@@ -133,7 +132,6 @@ bool get(Reader& r, ::velto::session::DeviceConfigView& v) {
   if (!get(r, v.show_receipt_stub)) return false;
   if (!get(r, v.show_receipt_get_velto)) return false;
   if (!get(r, v.configured)) return false;
-  if (!get(r, v.signed_in_before)) return false;
   return true;
 }
 

@@ -567,7 +567,7 @@ static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_id),
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::station_name), std::optional<std::string>>, "KdsLineView.station_name");
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::bumped), bool>, "KdsLineView.bumped");
 static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::combo), std::optional<::velto::tables::KdsComboTag>>, "KdsLineView.combo");
-static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::voided), bool>, "KdsLineView.voided");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsLineView::voided), bool>, "KdsLineView.voided (internal)");
 struct MirrorOfKdsLineView {
   std::string m0;
   std::string m1;
@@ -579,7 +579,7 @@ struct MirrorOfKdsLineView {
   std::optional<std::string> m7;
   bool m8;
   std::optional<::velto::tables::KdsComboTag> m9;
-  bool m10;
+  bool internal0;
 };
 static_assert(lists_every_member<::velto::tables::KdsLineView>(11, sizeof(MirrorOfKdsLineView)),
               "KdsLineView has members the manifest does not list");
@@ -594,7 +594,6 @@ void put(Writer& w, const ::velto::tables::KdsLineView& v) {
   put(w, v.station_name);
   put(w, v.bumped);
   put(w, v.combo);
-  put(w, v.voided);
 }
 bool get(Reader& r, ::velto::tables::KdsLineView& v) {
   if (!get(r, v.id)) return false;
@@ -607,7 +606,6 @@ bool get(Reader& r, ::velto::tables::KdsLineView& v) {
   if (!get(r, v.station_name)) return false;
   if (!get(r, v.bumped)) return false;
   if (!get(r, v.combo)) return false;
-  if (!get(r, v.voided)) return false;
   return true;
 }
 
@@ -857,6 +855,25 @@ void put(Writer& w, const ::velto::SyncedKdsTickets& v) {
 bool get(Reader& r, ::velto::SyncedKdsTickets& v) {
   if (!get(r, v.tickets)) return false;
   if (!get(r, v.sync)) return false;
+  return true;
+}
+
+// KdsBoardTicket
+static_assert(std::is_same_v<decltype(::velto::tables::KdsBoardTicket::ticket), ::velto::tables::KdsTicketView>, "KdsBoardTicket.ticket");
+static_assert(std::is_same_v<decltype(::velto::tables::KdsBoardTicket::voided_line_ids), std::vector<std::string>>, "KdsBoardTicket.voided_line_ids");
+struct MirrorOfKdsBoardTicket {
+  ::velto::tables::KdsTicketView m0;
+  std::vector<std::string> m1;
+};
+static_assert(lists_every_member<::velto::tables::KdsBoardTicket>(2, sizeof(MirrorOfKdsBoardTicket)),
+              "KdsBoardTicket has members the manifest does not list");
+void put(Writer& w, const ::velto::tables::KdsBoardTicket& v) {
+  put(w, v.ticket);
+  put(w, v.voided_line_ids);
+}
+bool get(Reader& r, ::velto::tables::KdsBoardTicket& v) {
+  if (!get(r, v.ticket)) return false;
+  if (!get(r, v.voided_line_ids)) return false;
   return true;
 }
 

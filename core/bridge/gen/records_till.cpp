@@ -482,4 +482,39 @@ bool get(Reader& r, ::velto::till_ops::CashMovementView& v) {
   return true;
 }
 
+// SpotViewLineView
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::id), std::string>, "SpotViewLineView.id");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::viewed_by_name), std::string>, "SpotViewLineView.viewed_by_name");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::approved_by_name), std::optional<std::string>>, "SpotViewLineView.approved_by_name");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::viewed_at), std::string>, "SpotViewLineView.viewed_at");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::printed), bool>, "SpotViewLineView.printed");
+static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::pending), bool>, "SpotViewLineView.pending");
+struct MirrorOfSpotViewLineView {
+  std::string m0;
+  std::string m1;
+  std::optional<std::string> m2;
+  std::string m3;
+  bool m4;
+  bool m5;
+};
+static_assert(lists_every_member<::velto::till::SpotViewLineView>(6, sizeof(MirrorOfSpotViewLineView)),
+              "SpotViewLineView has members the manifest does not list");
+void put(Writer& w, const ::velto::till::SpotViewLineView& v) {
+  put(w, v.id);
+  put(w, v.viewed_by_name);
+  put(w, v.approved_by_name);
+  put(w, v.viewed_at);
+  put(w, v.printed);
+  put(w, v.pending);
+}
+bool get(Reader& r, ::velto::till::SpotViewLineView& v) {
+  if (!get(r, v.id)) return false;
+  if (!get(r, v.viewed_by_name)) return false;
+  if (!get(r, v.approved_by_name)) return false;
+  if (!get(r, v.viewed_at)) return false;
+  if (!get(r, v.printed)) return false;
+  if (!get(r, v.pending)) return false;
+  return true;
+}
+
 }  // namespace velto::bridge

@@ -8,41 +8,6 @@
 
 namespace velto::bridge {
 
-// SpotViewLineView
-static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::id), std::string>, "SpotViewLineView.id");
-static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::viewed_by_name), std::string>, "SpotViewLineView.viewed_by_name");
-static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::approved_by_name), std::optional<std::string>>, "SpotViewLineView.approved_by_name");
-static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::viewed_at), std::string>, "SpotViewLineView.viewed_at");
-static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::printed), bool>, "SpotViewLineView.printed");
-static_assert(std::is_same_v<decltype(::velto::till::SpotViewLineView::pending), bool>, "SpotViewLineView.pending");
-struct MirrorOfSpotViewLineView {
-  std::string m0;
-  std::string m1;
-  std::optional<std::string> m2;
-  std::string m3;
-  bool m4;
-  bool m5;
-};
-static_assert(lists_every_member<::velto::till::SpotViewLineView>(6, sizeof(MirrorOfSpotViewLineView)),
-              "SpotViewLineView has members the manifest does not list");
-void put(Writer& w, const ::velto::till::SpotViewLineView& v) {
-  put(w, v.id);
-  put(w, v.viewed_by_name);
-  put(w, v.approved_by_name);
-  put(w, v.viewed_at);
-  put(w, v.printed);
-  put(w, v.pending);
-}
-bool get(Reader& r, ::velto::till::SpotViewLineView& v) {
-  if (!get(r, v.id)) return false;
-  if (!get(r, v.viewed_by_name)) return false;
-  if (!get(r, v.approved_by_name)) return false;
-  if (!get(r, v.viewed_at)) return false;
-  if (!get(r, v.printed)) return false;
-  if (!get(r, v.pending)) return false;
-  return true;
-}
-
 // TillReportPaymentLine
 static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::method), std::string>, "TillReportPaymentLine.payment_method");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportPaymentLine::is_cash), bool>, "TillReportPaymentLine.is_cash");
@@ -116,7 +81,6 @@ static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds), s
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_cash), std::int64_t>, "TillReportView.refunds_issued_cash_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::refunds_count), std::int64_t>, "TillReportView.refunds_issued_count");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_in_refunded_sales), std::int64_t>, "TillReportView.cash_in_refunded_sales_minor");
-static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_sales), std::int64_t>, "TillReportView.cash_sales_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_tax), std::int64_t>, "TillReportView.total_tax_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::total_service_charge), std::int64_t>, "TillReportView.total_service_charge_minor");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::service_charge_waived_count), std::int64_t>, "TillReportView.service_charge_waived_count");
@@ -138,6 +102,7 @@ static_assert(std::is_same_v<decltype(::velto::till::TillReportView::held_orders
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::opened_while_another_open), bool>, "TillReportView.opened_while_another_open");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::verification), std::string>, "TillReportView.verification");
 static_assert(std::is_same_v<decltype(::velto::till::TillReportView::spot_views), std::vector<::velto::till::SpotViewLineView>>, "TillReportView.spot_views");
+static_assert(std::is_same_v<decltype(::velto::till::TillReportView::cash_sales), std::int64_t>, "TillReportView.cash_sales (internal)");
 struct MirrorOfTillReportView {
   std::string m0;
   std::string m1;
@@ -164,21 +129,21 @@ struct MirrorOfTillReportView {
   std::int64_t m22;
   std::int64_t m23;
   std::int64_t m24;
-  std::int64_t m25;
-  std::vector<::velto::till::TillReportPaymentLine> m26;
-  std::vector<::velto::till::TillReportCashLine> m27;
-  bool m28;
-  std::optional<std::string> m29;
+  std::vector<::velto::till::TillReportPaymentLine> m25;
+  std::vector<::velto::till::TillReportCashLine> m26;
+  bool m27;
+  std::optional<std::string> m28;
+  std::optional<std::int64_t> m29;
   std::optional<std::int64_t> m30;
-  std::optional<std::int64_t> m31;
-  std::vector<::velto::till::ReconciliationLineView> m32;
+  std::vector<::velto::till::ReconciliationLineView> m31;
+  std::optional<std::int64_t> m32;
   std::optional<std::int64_t> m33;
   std::optional<std::int64_t> m34;
   std::optional<std::int64_t> m35;
-  std::optional<std::int64_t> m36;
-  bool m37;
-  std::string m38;
-  std::vector<::velto::till::SpotViewLineView> m39;
+  bool m36;
+  std::string m37;
+  std::vector<::velto::till::SpotViewLineView> m38;
+  std::int64_t internal0;
 };
 static_assert(lists_every_member<::velto::till::TillReportView>(40, sizeof(MirrorOfTillReportView)),
               "TillReportView has members the manifest does not list");
@@ -201,7 +166,6 @@ void put(Writer& w, const ::velto::till::TillReportView& v) {
   put(w, v.refunds_cash);
   put(w, v.refunds_count);
   put(w, v.cash_in_refunded_sales);
-  put(w, v.cash_sales);
   put(w, v.total_tax);
   put(w, v.total_service_charge);
   put(w, v.service_charge_waived_count);
@@ -243,7 +207,6 @@ bool get(Reader& r, ::velto::till::TillReportView& v) {
   if (!get(r, v.refunds_cash)) return false;
   if (!get(r, v.refunds_count)) return false;
   if (!get(r, v.cash_in_refunded_sales)) return false;
-  if (!get(r, v.cash_sales)) return false;
   if (!get(r, v.total_tax)) return false;
   if (!get(r, v.total_service_charge)) return false;
   if (!get(r, v.service_charge_waived_count)) return false;
@@ -346,7 +309,7 @@ static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::cus
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::price_flagged), bool>, "OrderSummaryView.price_flagged");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::order_ref), std::optional<std::string>>, "OrderSummaryView.order_ref");
 static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::display_number), std::string>, "OrderSummaryView.display_number");
-static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::payment_legs), std::vector<std::string>>, "OrderSummaryView.payment_legs");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderSummaryView::payment_legs), std::vector<std::string>>, "OrderSummaryView.payment_legs (internal)");
 struct MirrorOfOrderSummaryView {
   std::string m0;
   std::optional<std::int32_t> m1;
@@ -363,7 +326,7 @@ struct MirrorOfOrderSummaryView {
   bool m12;
   std::optional<std::string> m13;
   std::string m14;
-  std::vector<std::string> m15;
+  std::vector<std::string> internal0;
 };
 static_assert(lists_every_member<::velto::ledger_ops::OrderSummaryView>(16, sizeof(MirrorOfOrderSummaryView)),
               "OrderSummaryView has members the manifest does not list");
@@ -383,7 +346,6 @@ void put(Writer& w, const ::velto::ledger_ops::OrderSummaryView& v) {
   put(w, v.price_flagged);
   put(w, v.order_ref);
   put(w, v.display_number);
-  put(w, v.payment_legs);
 }
 bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v) {
   if (!get(r, v.id)) return false;
@@ -401,7 +363,6 @@ bool get(Reader& r, ::velto::ledger_ops::OrderSummaryView& v) {
   if (!get(r, v.price_flagged)) return false;
   if (!get(r, v.order_ref)) return false;
   if (!get(r, v.display_number)) return false;
-  if (!get(r, v.payment_legs)) return false;
   return true;
 }
 
@@ -651,6 +612,44 @@ bool get(Reader& r, ::velto::SyncedTillReport& v) {
   if (!get(r, v.freshness)) return false;
   if (!get(r, v.queued)) return false;
   if (!get(r, v.dead)) return false;
+  return true;
+}
+
+// TillDrawerReport
+static_assert(std::is_same_v<decltype(::velto::till::TillDrawerReport::report), ::velto::till::TillReportView>, "TillDrawerReport.report");
+static_assert(std::is_same_v<decltype(::velto::till::TillDrawerReport::cash_sales), std::int64_t>, "TillDrawerReport.cash_sales_minor");
+struct MirrorOfTillDrawerReport {
+  ::velto::till::TillReportView m0;
+  std::int64_t m1;
+};
+static_assert(lists_every_member<::velto::till::TillDrawerReport>(2, sizeof(MirrorOfTillDrawerReport)),
+              "TillDrawerReport has members the manifest does not list");
+void put(Writer& w, const ::velto::till::TillDrawerReport& v) {
+  put(w, v.report);
+  put(w, v.cash_sales);
+}
+bool get(Reader& r, ::velto::till::TillDrawerReport& v) {
+  if (!get(r, v.report)) return false;
+  if (!get(r, v.cash_sales)) return false;
+  return true;
+}
+
+// OrderRowView
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRowView::summary), ::velto::ledger_ops::OrderSummaryView>, "OrderRowView.summary");
+static_assert(std::is_same_v<decltype(::velto::ledger_ops::OrderRowView::payment_legs), std::vector<std::string>>, "OrderRowView.payment_legs");
+struct MirrorOfOrderRowView {
+  ::velto::ledger_ops::OrderSummaryView m0;
+  std::vector<std::string> m1;
+};
+static_assert(lists_every_member<::velto::ledger_ops::OrderRowView>(2, sizeof(MirrorOfOrderRowView)),
+              "OrderRowView has members the manifest does not list");
+void put(Writer& w, const ::velto::ledger_ops::OrderRowView& v) {
+  put(w, v.summary);
+  put(w, v.payment_legs);
+}
+bool get(Reader& r, ::velto::ledger_ops::OrderRowView& v) {
+  if (!get(r, v.summary)) return false;
+  if (!get(r, v.payment_legs)) return false;
   return true;
 }
 

@@ -21,7 +21,13 @@ AuthSplitScaffold {
     readonly property bool bound: config.branchId !== undefined && String(config.branchId) !== ""
     readonly property bool tellerForm: bound && !config.reconfiguring
     // A terminal someone has signed in on before is welcomed back; a new one, not yet.
-    returning: bound && config.signedInBefore === true
+    readonly property bool signedInBefore: {
+        screen.route
+        screen.auth.configVersion
+        screen.auth.shared
+        return screen.auth.readSignedInBefore()
+    }
+    returning: bound && signedInBefore
     brandShare: 0.55
     formWidth: 400
     form: tellerForm ? tellerC : setupC

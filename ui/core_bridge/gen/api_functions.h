@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xDA8D5709u;
+inline constexpr std::uint32_t kContentHash = 0xE9449387u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -50,7 +50,10 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {28, "can_waive_service_charge", CallMode::sync, true, false},
     {29, "cancel_transfer", CallMode::port, true, true},
     {31, "cart_add", CallMode::port, true, true},
+    {32, "cart_add_combo", CallMode::port, true, true},
+    {33, "cart_add_configured", CallMode::port, true, true},
     {34, "cart_applied_deals", CallMode::sync, true, false},
+    {35, "cart_apply_deal", CallMode::port, true, true},
     {36, "cart_bill_so_far_minor", CallMode::port, true, true},
     {37, "cart_clear", CallMode::port, true, true},
     {38, "cart_clear_all", CallMode::port, true, true},
@@ -70,13 +73,18 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {52, "cart_make_it_a_meal", CallMode::port, true, true},
     {53, "cart_meta", CallMode::port, true, true},
     {54, "cart_note", CallMode::port, true, true},
+    {55, "cart_remove", CallMode::port, true, true},
+    {56, "cart_remove_deal", CallMode::port, true, true},
+    {57, "cart_replace_combo", CallMode::port, true, true},
+    {58, "cart_replace_configured", CallMode::port, true, true},
+    {59, "cart_restore_removed", CallMode::port, true, true},
     {60, "cart_reward_lines", CallMode::sync, true, true},
     {61, "cart_set_discount", CallMode::port, true, true},
     {62, "cart_set_kitchen_note", CallMode::port, true, true},
     {63, "cart_set_line_kitchen_note", CallMode::port, true, true},
     {64, "cart_set_meta", CallMode::port, true, true},
     {65, "cart_set_note", CallMode::port, true, true},
-    {66, "cart_view", CallMode::port, true, true},
+    {66, "cart_set_qty", CallMode::port, true, true},
     {67, "cart_staff_summary", CallMode::sync, true, false},
     {68, "cart_tables", CallMode::port, true, true},
     {69, "cart_totals", CallMode::port, true, true},
@@ -115,6 +123,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {102, "customer_for_member", CallMode::sync, true, true},
     {103, "date_picker_chrome", CallMode::sync, true, false},
     {104, "cart_change", CallMode::port, true, true},
+    {105, "decide", CallMode::sync, true, false},
     {106, "decide_bill_discount", CallMode::sync, true, false},
     {107, "decide_discount", CallMode::sync, true, false},
     {108, "decide_draft_act", CallMode::sync, true, false},
@@ -297,6 +306,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {289, "sync_on_till_open_status", CallMode::sync, true, false},
     {290, "sync_status", CallMode::sync, true, false},
     {291, "table_history", CallMode::port, true, true},
+    {292, "take_deal_notices", CallMode::port, true, false},
     {293, "take_pay_out_notices", CallMode::sync, true, false},
     {294, "take_staff_drink_notices", CallMode::sync, true, false},
     {295, "tender_summary", CallMode::sync, true, false},
@@ -330,6 +340,351 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {323, "core_version", CallMode::sync, false, false},
     {324, "ffi_surface_version", CallMode::sync, false, false},
     {325, "hello", CallMode::sync, false, false},
+    {326, "cart_view", CallMode::port, true, true},
+    {327, "signed_in_before", CallMode::sync, true, false},
+    {328, "till_drawer_report", CallMode::port, true, true},
+    {329, "till_drawer_report_for", CallMode::port, true, true},
+    {330, "render_till_drawer_report", CallMode::port, true, false},
+    {331, "list_till_order_rows", CallMode::port, true, true},
+    {332, "list_order_rows_for_till", CallMode::port, true, true},
+    {333, "search_order_rows", CallMode::port, true, true},
+    {334, "refundable_line_shares", CallMode::port, true, true},
+    {335, "kds_board", CallMode::port, true, true},
 };
+
+// Each function's number under its stub's name, for whoever names a call by number (a test's
+// scripted answer): the numbers are written here once.
+namespace fn {
+inline constexpr std::int32_t activate_device = 1;
+inline constexpr std::int32_t add_ticket_round = 2;
+inline constexpr std::int32_t app_route = 3;
+inline constexpr std::int32_t apply_discount = 4;
+inline constexpr std::int32_t approve = 5;
+inline constexpr std::int32_t approve_bill_discount = 6;
+inline constexpr std::int32_t approve_cash_spot = 7;
+inline constexpr std::int32_t approve_discount = 8;
+inline constexpr std::int32_t approve_draft_act = 9;
+inline constexpr std::int32_t approve_order_act = 10;
+inline constexpr std::int32_t approve_staff_drink = 11;
+inline constexpr std::int32_t approve_waste = 12;
+inline constexpr std::int32_t assign_draft_table = 13;
+inline constexpr std::int32_t attach_customer = 14;
+inline constexpr std::int32_t authorize_manager_actions = 15;
+inline constexpr std::int32_t available_payment_methods = 16;
+inline constexpr std::int32_t base_url = 17;
+inline constexpr std::int32_t bill_discount_preview = 18;
+inline constexpr std::int32_t bill_with_rewards = 19;
+inline constexpr std::int32_t branch_open_tills = 20;
+inline constexpr std::int32_t branch_people = 21;
+inline constexpr std::int32_t branch_timezone = 22;
+inline constexpr std::int32_t can = 23;
+inline constexpr std::int32_t can_apply_deals = 24;
+inline constexpr std::int32_t can_ask_manager = 25;
+inline constexpr std::int32_t can_record_staff_drink = 26;
+inline constexpr std::int32_t can_record_waste = 27;
+inline constexpr std::int32_t can_waive_service_charge = 28;
+inline constexpr std::int32_t cancel_transfer = 29;
+inline constexpr std::int32_t cart_add = 31;
+inline constexpr std::int32_t cart_add_combo = 32;
+inline constexpr std::int32_t cart_add_configured = 33;
+inline constexpr std::int32_t cart_applied_deals = 34;
+inline constexpr std::int32_t cart_apply_deal = 35;
+inline constexpr std::int32_t cart_bill_so_far_minor = 36;
+inline constexpr std::int32_t cart_clear = 37;
+inline constexpr std::int32_t cart_clear_all = 38;
+inline constexpr std::int32_t cart_clear_all_kitchen_notes = 39;
+inline constexpr std::int32_t cart_clear_discount = 40;
+inline constexpr std::int32_t cart_clear_kitchen_note = 41;
+inline constexpr std::int32_t cart_clear_line_kitchen_note = 42;
+inline constexpr std::int32_t cart_combo_draft = 43;
+inline constexpr std::int32_t cart_deal_suggestions = 44;
+inline constexpr std::int32_t cart_discount = 45;
+inline constexpr std::int32_t cart_discount_id = 46;
+inline constexpr std::int32_t cart_kitchen_chit = 47;
+inline constexpr std::int32_t cart_kitchen_note = 48;
+inline constexpr std::int32_t cart_line_chit = 49;
+inline constexpr std::int32_t cart_line_recipe_chit = 50;
+inline constexpr std::int32_t cart_lines = 51;
+inline constexpr std::int32_t cart_make_it_a_meal = 52;
+inline constexpr std::int32_t cart_meta = 53;
+inline constexpr std::int32_t cart_note = 54;
+inline constexpr std::int32_t cart_remove = 55;
+inline constexpr std::int32_t cart_remove_deal = 56;
+inline constexpr std::int32_t cart_replace_combo = 57;
+inline constexpr std::int32_t cart_replace_configured = 58;
+inline constexpr std::int32_t cart_restore_removed = 59;
+inline constexpr std::int32_t cart_reward_lines = 60;
+inline constexpr std::int32_t cart_set_discount = 61;
+inline constexpr std::int32_t cart_set_kitchen_note = 62;
+inline constexpr std::int32_t cart_set_line_kitchen_note = 63;
+inline constexpr std::int32_t cart_set_meta = 64;
+inline constexpr std::int32_t cart_set_note = 65;
+inline constexpr std::int32_t cart_set_qty = 66;
+inline constexpr std::int32_t cart_staff_summary = 67;
+inline constexpr std::int32_t cart_tables = 68;
+inline constexpr std::int32_t cart_totals = 69;
+inline constexpr std::int32_t cart_totals_with_rewards = 70;
+inline constexpr std::int32_t cash_drawer_kick = 71;
+inline constexpr std::int32_t cash_quick_tenders = 72;
+inline constexpr std::int32_t cash_spot_access = 73;
+inline constexpr std::int32_t cash_spot_view = 74;
+inline constexpr std::int32_t category_style = 75;
+inline constexpr std::int32_t check_till_elsewhere = 76;
+inline constexpr std::int32_t checkout = 77;
+inline constexpr std::int32_t classify_loyalty_input = 78;
+inline constexpr std::int32_t clear_device_config = 79;
+inline constexpr std::int32_t clear_logs = 80;
+inline constexpr std::int32_t clear_push_token = 81;
+inline constexpr std::int32_t clear_table = 82;
+inline constexpr std::int32_t clock_skew_minutes = 83;
+inline constexpr std::int32_t close_count_check = 84;
+inline constexpr std::int32_t close_figures = 85;
+inline constexpr std::int32_t close_preflight = 86;
+inline constexpr std::int32_t close_till = 87;
+inline constexpr std::int32_t close_till_preview = 88;
+inline constexpr std::int32_t combo_detail = 89;
+inline constexpr std::int32_t combo_new_draft = 90;
+inline constexpr std::int32_t combo_one_tap_draft = 91;
+inline constexpr std::int32_t combo_quote = 92;
+inline constexpr std::int32_t complete_draft = 93;
+inline constexpr std::int32_t compute_recipe = 94;
+inline constexpr std::int32_t create_customer = 95;
+inline constexpr std::int32_t create_transfer = 96;
+inline constexpr std::int32_t currency_label = 97;
+inline constexpr std::int32_t current_session = 98;
+inline constexpr std::int32_t current_till_view = 99;
+inline constexpr std::int32_t customer_addresses = 100;
+inline constexpr std::int32_t customer_by_id = 101;
+inline constexpr std::int32_t customer_for_member = 102;
+inline constexpr std::int32_t date_picker_chrome = 103;
+inline constexpr std::int32_t cart_change = 104;
+inline constexpr std::int32_t decide = 105;
+inline constexpr std::int32_t decide_bill_discount = 106;
+inline constexpr std::int32_t decide_discount = 107;
+inline constexpr std::int32_t decide_draft_act = 108;
+inline constexpr std::int32_t decide_order_act = 109;
+inline constexpr std::int32_t delivery_advance = 110;
+inline constexpr std::int32_t delivery_cancel = 111;
+inline constexpr std::int32_t delivery_finalize = 112;
+inline constexpr std::int32_t delivery_order_detail = 113;
+inline constexpr std::int32_t delivery_set_accepting = 114;
+inline constexpr std::int32_t delivery_set_prep_time = 115;
+inline constexpr std::int32_t delivery_set_status = 116;
+inline constexpr std::int32_t delivery_settings = 117;
+inline constexpr std::int32_t device_code = 118;
+inline constexpr std::int32_t device_config = 119;
+inline constexpr std::int32_t discard_draft = 121;
+inline constexpr std::int32_t discard_outbox_item = 122;
+inline constexpr std::int32_t drop_staff_marks_for_bill = 123;
+inline constexpr std::int32_t edit_staff_drink_note = 124;
+inline constexpr std::int32_t environment = 126;
+inline constexpr std::int32_t fire_ticket = 127;
+inline constexpr std::int32_t floor_layout = 128;
+inline constexpr std::int32_t force_close_till = 129;
+inline constexpr std::int32_t format_elapsed = 130;
+inline constexpr std::int32_t format_elapsed_since = 131;
+inline constexpr std::int32_t format_money = 132;
+inline constexpr std::int32_t format_stamp = 133;
+inline constexpr std::int32_t format_time = 134;
+inline constexpr std::int32_t fulfill_transfer = 135;
+inline constexpr std::int32_t get_open_ticket = 136;
+inline constexpr std::int32_t has_permission = 137;
+inline constexpr std::int32_t hold_cart = 138;
+inline constexpr std::int32_t hold_cart_on_table = 139;
+inline constexpr std::int32_t is_authz_loaded = 140;
+inline constexpr std::int32_t is_realtime_subscribed = 141;
+inline constexpr std::int32_t is_rtl = 142;
+inline constexpr std::int32_t item_meal_draft = 143;
+inline constexpr std::int32_t kds_bump = 144;
+inline constexpr std::int32_t kds_list = 145;
+inline constexpr std::int32_t kds_list_stations = 146;
+inline constexpr std::int32_t kds_list_synced = 147;
+inline constexpr std::int32_t kds_unbump = 148;
+inline constexpr std::int32_t kitchen_chits_for_line = 149;
+inline constexpr std::int32_t kitchen_routing_mode = 150;
+inline constexpr std::int32_t lan_active = 151;
+inline constexpr std::int32_t lan_advert = 152;
+inline constexpr std::int32_t lan_has_peers = 153;
+inline constexpr std::int32_t lan_note_peer = 154;
+inline constexpr std::int32_t lan_peer_count = 155;
+inline constexpr std::int32_t lan_start = 156;
+inline constexpr std::int32_t lan_status = 157;
+inline constexpr std::int32_t lan_stop = 158;
+inline constexpr std::int32_t last_item_config = 159;
+inline constexpr std::int32_t list_addon_items = 160;
+inline constexpr std::int32_t list_arrivals = 161;
+inline constexpr std::int32_t list_branches = 162;
+inline constexpr std::int32_t list_cash_movements = 163;
+inline constexpr std::int32_t list_categories = 164;
+inline constexpr std::int32_t list_delivery_orders = 165;
+inline constexpr std::int32_t list_delivery_orders_synced = 166;
+inline constexpr std::int32_t list_discounts = 167;
+inline constexpr std::int32_t list_drafts = 168;
+inline constexpr std::int32_t list_item_addons = 169;
+inline constexpr std::int32_t list_item_modifier_groups = 170;
+inline constexpr std::int32_t list_menu_items = 171;
+inline constexpr std::int32_t list_open_tickets = 172;
+inline constexpr std::int32_t list_open_tickets_synced = 173;
+inline constexpr std::int32_t list_order_refunds = 174;
+inline constexpr std::int32_t list_orders_for_till = 175;
+inline constexpr std::int32_t list_outbox = 176;
+inline constexpr std::int32_t list_payment_methods = 177;
+inline constexpr std::int32_t list_till_orders = 178;
+inline constexpr std::int32_t list_till_orders_synced = 179;
+inline constexpr std::int32_t list_till_refunds = 180;
+inline constexpr std::int32_t list_tills = 181;
+inline constexpr std::int32_t list_transfer_queue = 182;
+inline constexpr std::int32_t locale = 183;
+inline constexpr std::int32_t login = 184;
+inline constexpr std::int32_t logout = 185;
+inline constexpr std::int32_t loyalty_award = 186;
+inline constexpr std::int32_t loyalty_award_window_open = 187;
+inline constexpr std::int32_t loyalty_lookup = 188;
+inline constexpr std::int32_t loyalty_refresh = 189;
+inline constexpr std::int32_t loyalty_refusal_note = 190;
+inline constexpr std::int32_t loyalty_settings = 191;
+inline constexpr std::int32_t mark_staff_drink = 192;
+inline constexpr std::int32_t meal_offer = 193;
+inline constexpr std::int32_t meal_offer_for = 194;
+inline constexpr std::int32_t mirror_table_status = 195;
+inline constexpr std::int32_t new_bridge = 196;
+inline constexpr std::int32_t no_show_booking = 197;
+inline constexpr std::int32_t open_bills_notice = 198;
+inline constexpr std::int32_t open_till = 199;
+inline constexpr std::int32_t order_customer = 200;
+inline constexpr std::int32_t order_detail = 201;
+inline constexpr std::int32_t order_receipt_view = 202;
+inline constexpr std::int32_t org_logo_local_path = 203;
+inline constexpr std::int32_t org_logo_url = 204;
+inline constexpr std::int32_t own_open_till = 205;
+inline constexpr std::int32_t payment_method_label = 206;
+inline constexpr std::int32_t pending_manager_actions = 207;
+inline constexpr std::int32_t pending_outbox_count = 208;
+inline constexpr std::int32_t pin_wait_seconds = 209;
+inline constexpr std::int32_t pos_metrics = 212;
+inline constexpr std::int32_t pos_metrics_presets = 213;
+inline constexpr std::int32_t preview_configured_line = 214;
+inline constexpr std::int32_t preview_staff_drink = 215;
+inline constexpr std::int32_t preview_waste = 216;
+inline constexpr std::int32_t print_bytes = 217;
+inline constexpr std::int32_t probe_connectivity = 218;
+inline constexpr std::int32_t receipt_footer = 219;
+inline constexpr std::int32_t recent_logs = 220;
+inline constexpr std::int32_t reconfigure_push_now = 221;
+inline constexpr std::int32_t reconfigure_readiness = 222;
+inline constexpr std::int32_t record_cash_movement = 223;
+inline constexpr std::int32_t record_cash_spot_print = 224;
+inline constexpr std::int32_t record_expense_advance = 225;
+inline constexpr std::int32_t record_staff_drink = 226;
+inline constexpr std::int32_t record_waste = 227;
+inline constexpr std::int32_t refresh_bookings = 228;
+inline constexpr std::int32_t refresh_catalog = 229;
+inline constexpr std::int32_t refresh_connectivity = 230;
+inline constexpr std::int32_t refresh_floor = 231;
+inline constexpr std::int32_t refresh_review_flags = 232;
+inline constexpr std::int32_t refresh_till = 233;
+inline constexpr std::int32_t refund_method_plan = 234;
+inline constexpr std::int32_t refund_order = 235;
+inline constexpr std::int32_t refund_order_approved = 236;
+inline constexpr std::int32_t refund_order_lines_approved = 237;
+inline constexpr std::int32_t refundable_lines = 238;
+inline constexpr std::int32_t release_draft = 239;
+inline constexpr std::int32_t rename_draft = 240;
+inline constexpr std::int32_t render_kitchen_chit = 241;
+inline constexpr std::int32_t render_order_receipt = 242;
+inline constexpr std::int32_t render_receipt = 243;
+inline constexpr std::int32_t render_till_report = 244;
+inline constexpr std::int32_t repair_assets = 245;
+inline constexpr std::int32_t restore_draft = 246;
+inline constexpr std::int32_t restore_session = 247;
+inline constexpr std::int32_t restore_session_cached = 248;
+inline constexpr std::int32_t retry_outbox = 249;
+inline constexpr std::int32_t retry_till_outbox = 250;
+inline constexpr std::int32_t reward_board = 251;
+inline constexpr std::int32_t reward_redemptions = 252;
+inline constexpr std::int32_t sale_tax_inclusive = 253;
+inline constexpr std::int32_t search_customers = 254;
+inline constexpr std::int32_t search_orders = 255;
+inline constexpr std::int32_t seat_booking = 256;
+inline constexpr std::int32_t seat_table = 257;
+inline constexpr std::int32_t send_to_printer = 258;
+inline constexpr std::int32_t set_device_branch = 259;
+inline constexpr std::int32_t set_device_code = 260;
+inline constexpr std::int32_t set_device_lan_hub = 261;
+inline constexpr std::int32_t set_device_printer = 262;
+inline constexpr std::int32_t set_device_printer_bt = 263;
+inline constexpr std::int32_t set_device_printer_paper = 264;
+inline constexpr std::int32_t set_device_printer_transport = 265;
+inline constexpr std::int32_t set_device_receipt_get_velto = 266;
+inline constexpr std::int32_t set_device_receipt_stub = 267;
+inline constexpr std::int32_t set_device_scan_camera = 268;
+inline constexpr std::int32_t set_device_station = 269;
+inline constexpr std::int32_t set_kitchen_routing_mode = 270;
+inline constexpr std::int32_t set_locale = 271;
+inline constexpr std::int32_t set_push_token = 272;
+inline constexpr std::int32_t set_ticket_customer = 273;
+inline constexpr std::int32_t settle_ticket = 274;
+inline constexpr std::int32_t sign_in = 275;
+inline constexpr std::int32_t split_auto_fill = 276;
+inline constexpr std::int32_t split_rest_here = 277;
+inline constexpr std::int32_t staff_drink_access = 278;
+inline constexpr std::int32_t staff_drinks_today = 279;
+inline constexpr std::int32_t staff_pool_note = 280;
+inline constexpr std::int32_t staff_pool_status = 281;
+inline constexpr std::int32_t start_realtime = 282;
+inline constexpr std::int32_t start_reconfigure = 283;
+inline constexpr std::int32_t suggested_opening_cash_minor = 284;
+inline constexpr std::int32_t swap_floor_tables = 285;
+inline constexpr std::int32_t switch_to_draft = 286;
+inline constexpr std::int32_t sync_full = 287;
+inline constexpr std::int32_t sync_now = 288;
+inline constexpr std::int32_t sync_on_till_open_status = 289;
+inline constexpr std::int32_t sync_status = 290;
+inline constexpr std::int32_t table_history = 291;
+inline constexpr std::int32_t take_deal_notices = 292;
+inline constexpr std::int32_t take_pay_out_notices = 293;
+inline constexpr std::int32_t take_staff_drink_notices = 294;
+inline constexpr std::int32_t tender_summary = 295;
+inline constexpr std::int32_t ticket_reward_lines = 296;
+inline constexpr std::int32_t till_cash_sales_minor = 297;
+inline constexpr std::int32_t till_wenra_on = 298;
+inline constexpr std::int32_t till_figures_visible = 299;
+inline constexpr std::int32_t till_lock = 300;
+inline constexpr std::int32_t till_punch = 301;
+inline constexpr std::int32_t till_report = 302;
+inline constexpr std::int32_t till_report_for = 303;
+inline constexpr std::int32_t till_report_synced = 304;
+inline constexpr std::int32_t till_stats = 305;
+inline constexpr std::int32_t till_stats_checked = 306;
+inline constexpr std::int32_t toggle_reward = 307;
+inline constexpr std::int32_t tr = 308;
+inline constexpr std::int32_t unlock_offline = 309;
+inline constexpr std::int32_t unmark_staff_drink = 310;
+inline constexpr std::int32_t unseat_table = 311;
+inline constexpr std::int32_t unsubscribe_realtime = 312;
+inline constexpr std::int32_t validate_item_selections = 313;
+inline constexpr std::int32_t version = 314;
+inline constexpr std::int32_t void_order = 315;
+inline constexpr std::int32_t void_order_approved = 316;
+inline constexpr std::int32_t void_ticket = 317;
+inline constexpr std::int32_t void_ticket_line = 318;
+inline constexpr std::int32_t waste_ingredients = 319;
+inline constexpr std::int32_t waste_items = 320;
+inline constexpr std::int32_t waste_reasons = 321;
+inline constexpr std::int32_t watch_tables = 322;
+inline constexpr std::int32_t core_version = 323;
+inline constexpr std::int32_t ffi_surface_version = 324;
+inline constexpr std::int32_t hello = 325;
+inline constexpr std::int32_t cart_view = 326;
+inline constexpr std::int32_t signed_in_before = 327;
+inline constexpr std::int32_t till_drawer_report = 328;
+inline constexpr std::int32_t till_drawer_report_for = 329;
+inline constexpr std::int32_t render_till_drawer_report = 330;
+inline constexpr std::int32_t list_till_order_rows = 331;
+inline constexpr std::int32_t list_order_rows_for_till = 332;
+inline constexpr std::int32_t search_order_rows = 333;
+inline constexpr std::int32_t refundable_line_shares = 334;
+inline constexpr std::int32_t kds_board = 335;
+}  // namespace fn
 
 }  // namespace velto::ui::core_bridge

@@ -386,6 +386,38 @@ RefundView sample_RefundView(int k) {
   return v;
 }
 
+OrderRefundsView sample_OrderRefundsView(int k) {
+  OrderRefundsView v;
+  if (k == 0) {
+    v.order_id = QString();
+    v.order_status = QString();
+    v.order_total_minor = std::numeric_limits<qint64>::min();
+    v.refunded_minor = std::numeric_limits<qint64>::min();
+    v.refunded_cash_minor = std::numeric_limits<qint64>::min();
+    v.refundable_remaining_minor = std::numeric_limits<qint64>::min();
+    v.refunds = QList<RefundView>{};
+  }
+  else if (k == 1) {
+    v.order_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.order_total_minor = qint64{-1};
+    v.refunded_minor = qint64{-1};
+    v.refunded_cash_minor = qint64{-1};
+    v.refundable_remaining_minor = qint64{-1};
+    v.refunds = QList<RefundView>{sample_RefundView(1)};
+  }
+  else if (k == 2) {
+    v.order_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.order_total_minor = std::numeric_limits<qint64>::max();
+    v.refunded_minor = std::numeric_limits<qint64>::max();
+    v.refunded_cash_minor = std::numeric_limits<qint64>::max();
+    v.refundable_remaining_minor = std::numeric_limits<qint64>::max();
+    v.refunds = QList<RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
+  }
+  return v;
+}
+
 PaymentMethodChoice sample_PaymentMethodChoice(int k) {
   PaymentMethodChoice v;
   if (k == 0) {
@@ -524,6 +556,7 @@ void groups::record_cases_checkout(std::vector<RecordCase>& out) {
   out.push_back({"LoyaltyScanView", [](int k) { return encode(sample_LoyaltyScanView(k)); }, &reencode<LoyaltyScanView>});
   out.push_back({"RefundLineView", [](int k) { return encode(sample_RefundLineView(k)); }, &reencode<RefundLineView>});
   out.push_back({"RefundView", [](int k) { return encode(sample_RefundView(k)); }, &reencode<RefundView>});
+  out.push_back({"OrderRefundsView", [](int k) { return encode(sample_OrderRefundsView(k)); }, &reencode<OrderRefundsView>});
   out.push_back({"PaymentMethodChoice", [](int k) { return encode(sample_PaymentMethodChoice(k)); }, &reencode<PaymentMethodChoice>});
   out.push_back({"PaymentMethodView", [](int k) { return encode(sample_PaymentMethodView(k)); }, &reencode<PaymentMethodView>});
   out.push_back({"RefundLinePick", [](int k) { return encode(sample_RefundLinePick(k)); }, &reencode<RefundLinePick>});

@@ -163,34 +163,25 @@ OrderDetailView sample_OrderDetailView(int k) {
   return v;
 }
 
-OrderRefundsView sample_OrderRefundsView(int k) {
-  OrderRefundsView v;
+OrderRowPage sample_OrderRowPage(int k) {
+  OrderRowPage v;
   if (k == 0) {
-    v.order_id = QString();
-    v.order_status = QString();
-    v.order_total_minor = std::numeric_limits<qint64>::min();
-    v.refunded_minor = std::numeric_limits<qint64>::min();
-    v.refunded_cash_minor = std::numeric_limits<qint64>::min();
-    v.refundable_remaining_minor = std::numeric_limits<qint64>::min();
-    v.refunds = QList<RefundView>{};
+    v.rows = QList<OrderRowView>{};
+    v.page = quint32{0};
+    v.total = quint32{0};
+    v.has_more = false;
   }
   else if (k == 1) {
-    v.order_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.order_status = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.order_total_minor = qint64{-1};
-    v.refunded_minor = qint64{-1};
-    v.refunded_cash_minor = qint64{-1};
-    v.refundable_remaining_minor = qint64{-1};
-    v.refunds = QList<RefundView>{sample_RefundView(1)};
+    v.rows = QList<OrderRowView>{sample_OrderRowView(1)};
+    v.page = quint32{1};
+    v.total = quint32{1};
+    v.has_more = true;
   }
   else if (k == 2) {
-    v.order_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.order_status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.order_total_minor = std::numeric_limits<qint64>::max();
-    v.refunded_minor = std::numeric_limits<qint64>::max();
-    v.refunded_cash_minor = std::numeric_limits<qint64>::max();
-    v.refundable_remaining_minor = std::numeric_limits<qint64>::max();
-    v.refunds = QList<RefundView>{sample_RefundView(0), sample_RefundView(1), sample_RefundView(2)};
+    v.rows = QList<OrderRowView>{sample_OrderRowView(0), sample_OrderRowView(1), sample_OrderRowView(2)};
+    v.page = std::numeric_limits<quint32>::max();
+    v.total = std::numeric_limits<quint32>::max();
+    v.has_more = true;
   }
   return v;
 }
@@ -460,7 +451,6 @@ RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = std::numeric_limits<qint32>::min();
     v.refundable_quantity = std::numeric_limits<qint32>::min();
     v.unit_amount_minor = std::numeric_limits<qint64>::min();
-    v.left_amount_minor = std::numeric_limits<qint64>::min();
   }
   else if (k == 1) {
     v.order_item_id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -469,7 +459,6 @@ RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = qint32{-1};
     v.refundable_quantity = qint32{-1};
     v.unit_amount_minor = qint64{-1};
-    v.left_amount_minor = qint64{-1};
   }
   else if (k == 2) {
     v.order_item_id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -478,6 +467,22 @@ RefundableLineView sample_RefundableLineView(int k) {
     v.quantity = std::numeric_limits<qint32>::max();
     v.refundable_quantity = std::numeric_limits<qint32>::max();
     v.unit_amount_minor = std::numeric_limits<qint64>::max();
+  }
+  return v;
+}
+
+RefundableLineShare sample_RefundableLineShare(int k) {
+  RefundableLineShare v;
+  if (k == 0) {
+    v.line = sample_RefundableLineView(0);
+    v.left_amount_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.line = sample_RefundableLineView(1);
+    v.left_amount_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.line = sample_RefundableLineView(2);
     v.left_amount_minor = std::numeric_limits<qint64>::max();
   }
   return v;
@@ -637,13 +642,14 @@ void groups::record_cases_checkout_2(std::vector<RecordCase>& out) {
   out.push_back({"OrderDetailLineView", [](int k) { return encode(sample_OrderDetailLineView(k)); }, &reencode<OrderDetailLineView>});
   out.push_back({"ReceiptDealView", [](int k) { return encode(sample_ReceiptDealView(k)); }, &reencode<ReceiptDealView>});
   out.push_back({"OrderDetailView", [](int k) { return encode(sample_OrderDetailView(k)); }, &reencode<OrderDetailView>});
-  out.push_back({"OrderRefundsView", [](int k) { return encode(sample_OrderRefundsView(k)); }, &reencode<OrderRefundsView>});
+  out.push_back({"OrderRowPage", [](int k) { return encode(sample_OrderRowPage(k)); }, &reencode<OrderRowPage>});
   out.push_back({"OrderSearchPage", [](int k) { return encode(sample_OrderSearchPage(k)); }, &reencode<OrderSearchPage>});
   out.push_back({"ReceiptPartView", [](int k) { return encode(sample_ReceiptPartView(k)); }, &reencode<ReceiptPartView>});
   out.push_back({"ReceiptLineView", [](int k) { return encode(sample_ReceiptLineView(k)); }, &reencode<ReceiptLineView>});
   out.push_back({"ReceiptPaymentView", [](int k) { return encode(sample_ReceiptPaymentView(k)); }, &reencode<ReceiptPaymentView>});
   out.push_back({"ReceiptView", [](int k) { return encode(sample_ReceiptView(k)); }, &reencode<ReceiptView>});
   out.push_back({"RefundableLineView", [](int k) { return encode(sample_RefundableLineView(k)); }, &reencode<RefundableLineView>});
+  out.push_back({"RefundableLineShare", [](int k) { return encode(sample_RefundableLineShare(k)); }, &reencode<RefundableLineShare>});
   out.push_back({"RewardLineState", [](int k) { return encode(sample_RewardLineState(k)); }, &reencode<RewardLineState>});
   out.push_back({"RewardPick", [](int k) { return encode(sample_RewardPick(k)); }, &reencode<RewardPick>});
   out.push_back({"RewardBoardView", [](int k) { return encode(sample_RewardBoardView(k)); }, &reencode<RewardBoardView>});

@@ -48,7 +48,6 @@ DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = false;
     v.show_receipt_get_velto = false;
     v.is_bound = false;
-    v.signed_in_before = false;
   }
   else if (k == 1) {
     v.branch_id = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
@@ -67,7 +66,6 @@ DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = true;
     v.show_receipt_get_velto = true;
     v.is_bound = true;
-    v.signed_in_before = true;
   }
   else if (k == 2) {
     v.branch_id = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
@@ -86,7 +84,6 @@ DeviceConfigView sample_DeviceConfigView(int k) {
     v.show_receipt_stub = true;
     v.show_receipt_get_velto = true;
     v.is_bound = true;
-    v.signed_in_before = true;
   }
   return v;
 }

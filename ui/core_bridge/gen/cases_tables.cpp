@@ -299,7 +299,6 @@ KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::nullopt;
     v.bumped = false;
     v.combo = std::nullopt;
-    v.voided = false;
   }
   else if (k == 1) {
     v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -312,7 +311,6 @@ KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
     v.bumped = true;
     v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(1));
-    v.voided = true;
   }
   else if (k == 2) {
     v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -325,39 +323,6 @@ KdsLineView sample_KdsLineView(int k) {
     v.station_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.bumped = true;
     v.combo = std::optional<KdsComboTag>(sample_KdsComboTag(2));
-    v.voided = true;
-  }
-  return v;
-}
-
-KdsStationView sample_KdsStationView(int k) {
-  KdsStationView v;
-  if (k == 0) {
-    v.id = QString();
-    v.name = QString();
-    v.is_default = false;
-    v.is_active = false;
-    v.printer_brand = std::nullopt;
-    v.printer_ip = std::nullopt;
-    v.printer_port = std::nullopt;
-  }
-  else if (k == 1) {
-    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.is_default = true;
-    v.is_active = true;
-    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.printer_ip = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.printer_port = std::optional<qint32>(qint32{-1});
-  }
-  else if (k == 2) {
-    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.is_default = true;
-    v.is_active = true;
-    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.printer_ip = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.printer_port = std::optional<qint32>(std::numeric_limits<qint32>::max());
   }
   return v;
 }
@@ -393,6 +358,55 @@ KdsTicketView sample_KdsTicketView(int k) {
     v.status = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.created_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
     v.items = QList<KdsLineView>{sample_KdsLineView(0), sample_KdsLineView(1), sample_KdsLineView(2)};
+  }
+  return v;
+}
+
+KdsBoardTicket sample_KdsBoardTicket(int k) {
+  KdsBoardTicket v;
+  if (k == 0) {
+    v.ticket = sample_KdsTicketView(0);
+    v.voided_line_ids = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.ticket = sample_KdsTicketView(1);
+    v.voided_line_ids = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.ticket = sample_KdsTicketView(2);
+    v.voided_line_ids = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
+  }
+  return v;
+}
+
+KdsStationView sample_KdsStationView(int k) {
+  KdsStationView v;
+  if (k == 0) {
+    v.id = QString();
+    v.name = QString();
+    v.is_default = false;
+    v.is_active = false;
+    v.printer_brand = std::nullopt;
+    v.printer_ip = std::nullopt;
+    v.printer_port = std::nullopt;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.is_default = true;
+    v.is_active = true;
+    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printer_ip = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.printer_port = std::optional<qint32>(qint32{-1});
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.is_default = true;
+    v.is_active = true;
+    v.printer_brand = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printer_ip = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.printer_port = std::optional<qint32>(std::numeric_limits<qint32>::max());
   }
   return v;
 }
@@ -710,8 +724,9 @@ void groups::record_cases_tables(std::vector<RecordCase>& out) {
   out.push_back({"HeldParkInput", [](int k) { return encode(sample_HeldParkInput(k)); }, &reencode<HeldParkInput>});
   out.push_back({"KdsComboTag", [](int k) { return encode(sample_KdsComboTag(k)); }, &reencode<KdsComboTag>});
   out.push_back({"KdsLineView", [](int k) { return encode(sample_KdsLineView(k)); }, &reencode<KdsLineView>});
-  out.push_back({"KdsStationView", [](int k) { return encode(sample_KdsStationView(k)); }, &reencode<KdsStationView>});
   out.push_back({"KdsTicketView", [](int k) { return encode(sample_KdsTicketView(k)); }, &reencode<KdsTicketView>});
+  out.push_back({"KdsBoardTicket", [](int k) { return encode(sample_KdsBoardTicket(k)); }, &reencode<KdsBoardTicket>});
+  out.push_back({"KdsStationView", [](int k) { return encode(sample_KdsStationView(k)); }, &reencode<KdsStationView>});
   out.push_back({"RewardLineInput", [](int k) { return encode(sample_RewardLineInput(k)); }, &reencode<RewardLineInput>});
   out.push_back({"SyncMetaView", [](int k) { return encode(sample_SyncMetaView(k)); }, &reencode<SyncMetaView>});
   out.push_back({"SyncedKdsTickets", [](int k) { return encode(sample_SyncedKdsTickets(k)); }, &reencode<SyncedKdsTickets>});

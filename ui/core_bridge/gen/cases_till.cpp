@@ -105,6 +105,35 @@ ReconciliationLineView sample_ReconciliationLineView(int k) {
   return v;
 }
 
+SpotViewLineView sample_SpotViewLineView(int k) {
+  SpotViewLineView v;
+  if (k == 0) {
+    v.id = QString();
+    v.viewed_by_name = QString();
+    v.approved_by_name = std::nullopt;
+    v.viewed_at = QString();
+    v.printed = false;
+    v.pending = false;
+  }
+  else if (k == 1) {
+    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.viewed_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
+    v.viewed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
+    v.printed = true;
+    v.pending = true;
+  }
+  else if (k == 2) {
+    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.viewed_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
+    v.viewed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+    v.printed = true;
+    v.pending = true;
+  }
+  return v;
+}
+
 CloseTillMethodView sample_CloseTillMethodView(int k) {
   CloseTillMethodView v;
   if (k == 0) {
@@ -401,6 +430,7 @@ void groups::record_cases_till(std::vector<RecordCase>& out) {
   out.push_back({"BranchOpenTillView", [](int k) { return encode(sample_BranchOpenTillView(k)); }, &reencode<BranchOpenTillView>});
   out.push_back({"CashMovementView", [](int k) { return encode(sample_CashMovementView(k)); }, &reencode<CashMovementView>});
   out.push_back({"ReconciliationLineView", [](int k) { return encode(sample_ReconciliationLineView(k)); }, &reencode<ReconciliationLineView>});
+  out.push_back({"SpotViewLineView", [](int k) { return encode(sample_SpotViewLineView(k)); }, &reencode<SpotViewLineView>});
   out.push_back({"CloseTillMethodView", [](int k) { return encode(sample_CloseTillMethodView(k)); }, &reencode<CloseTillMethodView>});
   out.push_back({"CloseCountCheck", [](int k) { return encode(sample_CloseCountCheck(k)); }, &reencode<CloseCountCheck>});
   out.push_back({"HeldLeftOpenView", [](int k) { return encode(sample_HeldLeftOpenView(k)); }, &reencode<HeldLeftOpenView>});

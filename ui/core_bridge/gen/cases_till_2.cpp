@@ -52,35 +52,6 @@ TillReportCashLine sample_TillReportCashLine(int k) {
   return v;
 }
 
-SpotViewLineView sample_SpotViewLineView(int k) {
-  SpotViewLineView v;
-  if (k == 0) {
-    v.id = QString();
-    v.viewed_by_name = QString();
-    v.approved_by_name = std::nullopt;
-    v.viewed_at = QString();
-    v.printed = false;
-    v.pending = false;
-  }
-  else if (k == 1) {
-    v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.viewed_by_name = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
-    v.viewed_at = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.printed = true;
-    v.pending = true;
-  }
-  else if (k == 2) {
-    v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.viewed_by_name = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.approved_by_name = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
-    v.viewed_at = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
-    v.printed = true;
-    v.pending = true;
-  }
-  return v;
-}
-
 TillReportView sample_TillReportView(int k) {
   TillReportView v;
   if (k == 0) {
@@ -102,7 +73,6 @@ TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = std::numeric_limits<qint64>::min();
     v.refunds_issued_count = std::numeric_limits<qint64>::min();
     v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::min();
-    v.cash_sales_minor = std::numeric_limits<qint64>::min();
     v.total_tax_minor = std::numeric_limits<qint64>::min();
     v.total_service_charge_minor = std::numeric_limits<qint64>::min();
     v.service_charge_waived_count = std::numeric_limits<qint64>::min();
@@ -144,7 +114,6 @@ TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = qint64{-1};
     v.refunds_issued_count = qint64{-1};
     v.cash_in_refunded_sales_minor = qint64{-1};
-    v.cash_sales_minor = qint64{-1};
     v.total_tax_minor = qint64{-1};
     v.total_service_charge_minor = qint64{-1};
     v.service_charge_waived_count = qint64{-1};
@@ -186,7 +155,6 @@ TillReportView sample_TillReportView(int k) {
     v.refunds_issued_cash_minor = std::numeric_limits<qint64>::max();
     v.refunds_issued_count = std::numeric_limits<qint64>::max();
     v.cash_in_refunded_sales_minor = std::numeric_limits<qint64>::max();
-    v.cash_sales_minor = std::numeric_limits<qint64>::max();
     v.total_tax_minor = std::numeric_limits<qint64>::max();
     v.total_service_charge_minor = std::numeric_limits<qint64>::max();
     v.service_charge_waived_count = std::numeric_limits<qint64>::max();
@@ -317,7 +285,6 @@ OrderSummaryView sample_OrderSummaryView(int k) {
     v.price_flagged = false;
     v.order_ref = std::nullopt;
     v.display_number = QString();
-    v.payment_legs = QList<QString>{};
   }
   else if (k == 1) {
     v.id = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
@@ -335,7 +302,6 @@ OrderSummaryView sample_OrderSummaryView(int k) {
     v.price_flagged = true;
     v.order_ref = std::optional<QString>(QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"));
     v.display_number = QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana");
-    v.payment_legs = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
   }
   else if (k == 2) {
     v.id = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
@@ -353,6 +319,22 @@ OrderSummaryView sample_OrderSummaryView(int k) {
     v.price_flagged = true;
     v.order_ref = std::optional<QString>(QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e"));
     v.display_number = QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e");
+  }
+  return v;
+}
+
+OrderRowView sample_OrderRowView(int k) {
+  OrderRowView v;
+  if (k == 0) {
+    v.summary = sample_OrderSummaryView(0);
+    v.payment_legs = QList<QString>{};
+  }
+  else if (k == 1) {
+    v.summary = sample_OrderSummaryView(1);
+    v.payment_legs = QList<QString>{QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")};
+  }
+  else if (k == 2) {
+    v.summary = sample_OrderSummaryView(2);
     v.payment_legs = QList<QString>{QString(), QString::fromUtf8("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"), QString::fromUtf8("\xf0\x9f\x98\x80\xf0\x9d\x84\x9e")};
   }
   return v;
@@ -400,6 +382,23 @@ SyncedTillReport sample_SyncedTillReport(int k) {
     v.freshness = sample_FreshnessView(2);
     v.queued = std::numeric_limits<quint32>::max();
     v.dead = std::numeric_limits<quint32>::max();
+  }
+  return v;
+}
+
+TillDrawerReport sample_TillDrawerReport(int k) {
+  TillDrawerReport v;
+  if (k == 0) {
+    v.report = sample_TillReportView(0);
+    v.cash_sales_minor = std::numeric_limits<qint64>::min();
+  }
+  else if (k == 1) {
+    v.report = sample_TillReportView(1);
+    v.cash_sales_minor = qint64{-1};
+  }
+  else if (k == 2) {
+    v.report = sample_TillReportView(2);
+    v.cash_sales_minor = std::numeric_limits<qint64>::max();
   }
   return v;
 }
@@ -532,14 +531,15 @@ TillSummaryView sample_TillSummaryView(int k) {
 void groups::record_cases_till_2(std::vector<RecordCase>& out) {
   out.push_back({"TillReportPaymentLine", [](int k) { return encode(sample_TillReportPaymentLine(k)); }, &reencode<TillReportPaymentLine>});
   out.push_back({"TillReportCashLine", [](int k) { return encode(sample_TillReportCashLine(k)); }, &reencode<TillReportCashLine>});
-  out.push_back({"SpotViewLineView", [](int k) { return encode(sample_SpotViewLineView(k)); }, &reencode<SpotViewLineView>});
   out.push_back({"TillReportView", [](int k) { return encode(sample_TillReportView(k)); }, &reencode<TillReportView>});
   out.push_back({"CashSpotView", [](int k) { return encode(sample_CashSpotView(k)); }, &reencode<CashSpotView>});
   out.push_back({"LedgerCashMovementView", [](int k) { return encode(sample_LedgerCashMovementView(k)); }, &reencode<LedgerCashMovementView>});
   out.push_back({"OpenBillsNoticeView", [](int k) { return encode(sample_OpenBillsNoticeView(k)); }, &reencode<OpenBillsNoticeView>});
   out.push_back({"OrderSummaryView", [](int k) { return encode(sample_OrderSummaryView(k)); }, &reencode<OrderSummaryView>});
+  out.push_back({"OrderRowView", [](int k) { return encode(sample_OrderRowView(k)); }, &reencode<OrderRowView>});
   out.push_back({"SyncedTillOrders", [](int k) { return encode(sample_SyncedTillOrders(k)); }, &reencode<SyncedTillOrders>});
   out.push_back({"SyncedTillReport", [](int k) { return encode(sample_SyncedTillReport(k)); }, &reencode<SyncedTillReport>});
+  out.push_back({"TillDrawerReport", [](int k) { return encode(sample_TillDrawerReport(k)); }, &reencode<TillDrawerReport>});
   out.push_back({"TillLockView", [](int k) { return encode(sample_TillLockView(k)); }, &reencode<TillLockView>});
   out.push_back({"TillPunchView", [](int k) { return encode(sample_TillPunchView(k)); }, &reencode<TillPunchView>});
   out.push_back({"TillStatsView", [](int k) { return encode(sample_TillStatsView(k)); }, &reencode<TillStatsView>});

@@ -41,8 +41,8 @@ class Core : public QObject {
   // a blank name, a phone that does not normalise, and a user without the customers capability.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply createCustomer(const QString& name, const QVariant& phone);
 
-  // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
-  // whether the terminal is bound and whether anyone has signed in on it since. Never fails.
+  // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
+  // whether the terminal is bound. Never fails.
   Q_INVOKABLE velto::ui::core_bridge::SyncReply deviceConfig();
 
   // An amount in minor units as text in the current language with the currency's label; a negative

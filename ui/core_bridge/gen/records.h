@@ -896,7 +896,6 @@ struct TillReportView {
   Q_PROPERTY(qint64 refundsIssuedAmountMinor MEMBER refunds_issued_amount_minor)
   Q_PROPERTY(qint64 refundsIssuedCashMinor MEMBER refunds_issued_cash_minor)
   Q_PROPERTY(qint64 refundsIssuedCount MEMBER refunds_issued_count)
-  Q_PROPERTY(qint64 cashSalesMinor MEMBER cash_sales_minor)
   Q_PROPERTY(qint64 totalTaxMinor MEMBER total_tax_minor)
   Q_PROPERTY(qint64 totalServiceChargeMinor MEMBER total_service_charge_minor)
   Q_PROPERTY(qint64 serviceChargeWaivedCount MEMBER service_charge_waived_count)
@@ -932,7 +931,6 @@ struct TillReportView {
   qint64 refunds_issued_cash_minor{};
   qint64 refunds_issued_count{};
   qint64 cash_in_refunded_sales_minor{};
-  qint64 cash_sales_minor{};
   qint64 total_tax_minor{};
   qint64 total_service_charge_minor{};
   qint64 service_charge_waived_count{};
@@ -1598,7 +1596,6 @@ struct DeviceConfigView {
   Q_PROPERTY(QVariant lanHub READ qml_lan_hub)
   Q_PROPERTY(bool showReceiptStub MEMBER show_receipt_stub)
   Q_PROPERTY(bool showReceiptGetVelto MEMBER show_receipt_get_velto)
-  Q_PROPERTY(bool signedInBefore MEMBER signed_in_before)
  public:
   std::optional<QString> branch_id{};
   std::optional<QString> branch_name{};
@@ -1616,7 +1613,6 @@ struct DeviceConfigView {
   bool show_receipt_stub{};
   bool show_receipt_get_velto{};
   bool is_bound{};
-  bool signed_in_before{};
   QVariant qml_branch_id() const;
   QVariant qml_branch_name() const;
   QVariant qml_printer_host() const;
@@ -1907,7 +1903,6 @@ struct KdsLineView {
   Q_PROPERTY(QVariant stationName READ qml_station_name)
   Q_PROPERTY(bool bumped MEMBER bumped)
   Q_PROPERTY(QVariant combo READ qml_combo)
-  Q_PROPERTY(bool voided MEMBER voided)
  public:
   QString id{};
   QString name{};
@@ -1919,7 +1914,6 @@ struct KdsLineView {
   std::optional<QString> station_name{};
   bool bumped{};
   std::optional<KdsComboTag> combo{};
-  bool voided{};
   QVariant qml_size_label() const;
   QVariant qml_notes() const;
   QVariant qml_station_name() const;
@@ -1928,29 +1922,6 @@ struct KdsLineView {
 };
 void put(WireWriter& w, const KdsLineView& v);
 bool get(WireReader& r, KdsLineView& v);
-
-struct KdsStationView {
-  Q_GADGET
-  Q_PROPERTY(QString id MEMBER id)
-  Q_PROPERTY(QString name MEMBER name)
-  Q_PROPERTY(bool isDefault MEMBER is_default)
-  Q_PROPERTY(bool isActive MEMBER is_active)
-  Q_PROPERTY(QVariant printerBrand READ qml_printer_brand)
-  Q_PROPERTY(QVariant printerPort READ qml_printer_port)
- public:
-  QString id{};
-  QString name{};
-  bool is_default{};
-  bool is_active{};
-  std::optional<QString> printer_brand{};
-  std::optional<QString> printer_ip{};
-  std::optional<qint32> printer_port{};
-  QVariant qml_printer_brand() const;
-  QVariant qml_printer_port() const;
-  bool operator==(const KdsStationView&) const = default;
-};
-void put(WireWriter& w, const KdsStationView& v);
-bool get(WireReader& r, KdsStationView& v);
 
 struct KdsTicketView {
   Q_GADGET
@@ -1978,6 +1949,40 @@ struct KdsTicketView {
 };
 void put(WireWriter& w, const KdsTicketView& v);
 bool get(WireReader& r, KdsTicketView& v);
+
+struct KdsBoardTicket {
+  Q_GADGET
+  Q_PROPERTY(KdsTicketView ticket MEMBER ticket)
+ public:
+  KdsTicketView ticket{};
+  QList<QString> voided_line_ids{};
+  bool operator==(const KdsBoardTicket&) const = default;
+};
+void put(WireWriter& w, const KdsBoardTicket& v);
+bool get(WireReader& r, KdsBoardTicket& v);
+
+struct KdsStationView {
+  Q_GADGET
+  Q_PROPERTY(QString id MEMBER id)
+  Q_PROPERTY(QString name MEMBER name)
+  Q_PROPERTY(bool isDefault MEMBER is_default)
+  Q_PROPERTY(bool isActive MEMBER is_active)
+  Q_PROPERTY(QVariant printerBrand READ qml_printer_brand)
+  Q_PROPERTY(QVariant printerPort READ qml_printer_port)
+ public:
+  QString id{};
+  QString name{};
+  bool is_default{};
+  bool is_active{};
+  std::optional<QString> printer_brand{};
+  std::optional<QString> printer_ip{};
+  std::optional<qint32> printer_port{};
+  QVariant qml_printer_brand() const;
+  QVariant qml_printer_port() const;
+  bool operator==(const KdsStationView&) const = default;
+};
+void put(WireWriter& w, const KdsStationView& v);
+bool get(WireReader& r, KdsStationView& v);
 
 struct KitchenChit {
   Q_GADGET
@@ -2782,7 +2787,6 @@ struct OrderSummaryView {
   bool price_flagged{};
   std::optional<QString> order_ref{};
   QString display_number{};
-  QList<QString> payment_legs{};
   QVariant qml_order_number() const;
   QVariant qml_teller_name() const;
   QVariant qml_customer_name() const;
@@ -2790,6 +2794,35 @@ struct OrderSummaryView {
 };
 void put(WireWriter& w, const OrderSummaryView& v);
 bool get(WireReader& r, OrderSummaryView& v);
+
+struct OrderRowView {
+  Q_GADGET
+  Q_PROPERTY(OrderSummaryView summary MEMBER summary)
+  Q_PROPERTY(QList<QString> paymentLegs MEMBER payment_legs)
+ public:
+  OrderSummaryView summary{};
+  QList<QString> payment_legs{};
+  bool operator==(const OrderRowView&) const = default;
+};
+void put(WireWriter& w, const OrderRowView& v);
+bool get(WireReader& r, OrderRowView& v);
+
+struct OrderRowPage {
+  Q_GADGET
+  Q_PROPERTY(QVariantList rows READ qml_rows)
+  Q_PROPERTY(quint32 page MEMBER page)
+  Q_PROPERTY(quint32 total MEMBER total)
+  Q_PROPERTY(bool hasMore MEMBER has_more)
+ public:
+  QList<OrderRowView> rows{};
+  quint32 page{};
+  quint32 total{};
+  bool has_more{};
+  QVariantList qml_rows() const;
+  bool operator==(const OrderRowPage&) const = default;
+};
+void put(WireWriter& w, const OrderRowPage& v);
+bool get(WireReader& r, OrderRowPage& v);
 
 struct OrderSearchPage {
   Q_GADGET
@@ -3178,7 +3211,6 @@ struct RefundableLineView {
   Q_PROPERTY(qint32 quantity MEMBER quantity)
   Q_PROPERTY(qint32 refundableQuantity MEMBER refundable_quantity)
   Q_PROPERTY(qint64 unitAmountMinor MEMBER unit_amount_minor)
-  Q_PROPERTY(qint64 leftAmountMinor MEMBER left_amount_minor)
  public:
   QString order_item_id{};
   QString name{};
@@ -3186,12 +3218,23 @@ struct RefundableLineView {
   qint32 quantity{};
   qint32 refundable_quantity{};
   qint64 unit_amount_minor{};
-  qint64 left_amount_minor{};
   QVariant qml_size_label() const;
   bool operator==(const RefundableLineView&) const = default;
 };
 void put(WireWriter& w, const RefundableLineView& v);
 bool get(WireReader& r, RefundableLineView& v);
+
+struct RefundableLineShare {
+  Q_GADGET
+  Q_PROPERTY(RefundableLineView line MEMBER line)
+  Q_PROPERTY(qint64 leftAmountMinor MEMBER left_amount_minor)
+ public:
+  RefundableLineView line{};
+  qint64 left_amount_minor{};
+  bool operator==(const RefundableLineShare&) const = default;
+};
+void put(WireWriter& w, const RefundableLineShare& v);
+bool get(WireReader& r, RefundableLineShare& v);
 
 struct RewardLineState {
   Q_GADGET
@@ -3717,6 +3760,18 @@ struct TicketFiredView {
 };
 void put(WireWriter& w, const TicketFiredView& v);
 bool get(WireReader& r, TicketFiredView& v);
+
+struct TillDrawerReport {
+  Q_GADGET
+  Q_PROPERTY(TillReportView report MEMBER report)
+  Q_PROPERTY(qint64 cashSalesMinor MEMBER cash_sales_minor)
+ public:
+  TillReportView report{};
+  qint64 cash_sales_minor{};
+  bool operator==(const TillDrawerReport&) const = default;
+};
+void put(WireWriter& w, const TillDrawerReport& v);
+bool get(WireReader& r, TillDrawerReport& v);
 
 struct TillLockView {
   Q_GADGET

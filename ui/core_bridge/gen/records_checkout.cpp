@@ -249,6 +249,27 @@ bool get(WireReader& r, RefundView& v) {
          get(r, v.queued);
 }
 
+QVariantList OrderRefundsView::qml_refunds() const { return qml_list(refunds); }
+
+void put(WireWriter& w, const OrderRefundsView& v) {
+  put(w, v.order_id);
+  put(w, v.order_status);
+  put(w, v.order_total_minor);
+  put(w, v.refunded_minor);
+  put(w, v.refunded_cash_minor);
+  put(w, v.refundable_remaining_minor);
+  put(w, v.refunds);
+}
+bool get(WireReader& r, OrderRefundsView& v) {
+  return get(r, v.order_id) &&
+         get(r, v.order_status) &&
+         get(r, v.order_total_minor) &&
+         get(r, v.refunded_minor) &&
+         get(r, v.refunded_cash_minor) &&
+         get(r, v.refundable_remaining_minor) &&
+         get(r, v.refunds);
+}
+
 void put(WireWriter& w, const PaymentMethodChoice& v) {
   put(w, v.code);
   put(w, v.label);

@@ -110,25 +110,19 @@ bool get(WireReader& r, OrderDetailView& v) {
          get(r, v.deals);
 }
 
-QVariantList OrderRefundsView::qml_refunds() const { return qml_list(refunds); }
+QVariantList OrderRowPage::qml_rows() const { return qml_list(rows); }
 
-void put(WireWriter& w, const OrderRefundsView& v) {
-  put(w, v.order_id);
-  put(w, v.order_status);
-  put(w, v.order_total_minor);
-  put(w, v.refunded_minor);
-  put(w, v.refunded_cash_minor);
-  put(w, v.refundable_remaining_minor);
-  put(w, v.refunds);
+void put(WireWriter& w, const OrderRowPage& v) {
+  put(w, v.rows);
+  put(w, v.page);
+  put(w, v.total);
+  put(w, v.has_more);
 }
-bool get(WireReader& r, OrderRefundsView& v) {
-  return get(r, v.order_id) &&
-         get(r, v.order_status) &&
-         get(r, v.order_total_minor) &&
-         get(r, v.refunded_minor) &&
-         get(r, v.refunded_cash_minor) &&
-         get(r, v.refundable_remaining_minor) &&
-         get(r, v.refunds);
+bool get(WireReader& r, OrderRowPage& v) {
+  return get(r, v.rows) &&
+         get(r, v.page) &&
+         get(r, v.total) &&
+         get(r, v.has_more);
 }
 
 QVariantList OrderSearchPage::qml_orders() const { return qml_list(orders); }
@@ -323,7 +317,6 @@ void put(WireWriter& w, const RefundableLineView& v) {
   put(w, v.quantity);
   put(w, v.refundable_quantity);
   put(w, v.unit_amount_minor);
-  put(w, v.left_amount_minor);
 }
 bool get(WireReader& r, RefundableLineView& v) {
   return get(r, v.order_item_id) &&
@@ -331,7 +324,15 @@ bool get(WireReader& r, RefundableLineView& v) {
          get(r, v.size_label) &&
          get(r, v.quantity) &&
          get(r, v.refundable_quantity) &&
-         get(r, v.unit_amount_minor) &&
+         get(r, v.unit_amount_minor);
+}
+
+void put(WireWriter& w, const RefundableLineShare& v) {
+  put(w, v.line);
+  put(w, v.left_amount_minor);
+}
+bool get(WireReader& r, RefundableLineShare& v) {
+  return get(r, v.line) &&
          get(r, v.left_amount_minor);
 }
 

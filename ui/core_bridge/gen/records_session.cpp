@@ -68,7 +68,6 @@ void put(WireWriter& w, const DeviceConfigView& v) {
   put(w, v.show_receipt_stub);
   put(w, v.show_receipt_get_velto);
   put(w, v.is_bound);
-  put(w, v.signed_in_before);
 }
 bool get(WireReader& r, DeviceConfigView& v) {
   return get(r, v.branch_id) &&
@@ -86,8 +85,7 @@ bool get(WireReader& r, DeviceConfigView& v) {
          get(r, v.scan_camera) &&
          get(r, v.show_receipt_stub) &&
          get(r, v.show_receipt_get_velto) &&
-         get(r, v.is_bound) &&
-         get(r, v.signed_in_before);
+         get(r, v.is_bound);
 }
 
 QVariant LoginRequest::qml_name() const { return name ? qml_value(*name) : QVariant(); }

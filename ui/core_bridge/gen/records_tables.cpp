@@ -216,7 +216,6 @@ void put(WireWriter& w, const KdsLineView& v) {
   put(w, v.station_name);
   put(w, v.bumped);
   put(w, v.combo);
-  put(w, v.voided);
 }
 bool get(WireReader& r, KdsLineView& v) {
   return get(r, v.id) &&
@@ -228,30 +227,7 @@ bool get(WireReader& r, KdsLineView& v) {
          get(r, v.station_id) &&
          get(r, v.station_name) &&
          get(r, v.bumped) &&
-         get(r, v.combo) &&
-         get(r, v.voided);
-}
-
-QVariant KdsStationView::qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
-QVariant KdsStationView::qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
-
-void put(WireWriter& w, const KdsStationView& v) {
-  put(w, v.id);
-  put(w, v.name);
-  put(w, v.is_default);
-  put(w, v.is_active);
-  put(w, v.printer_brand);
-  put(w, v.printer_ip);
-  put(w, v.printer_port);
-}
-bool get(WireReader& r, KdsStationView& v) {
-  return get(r, v.id) &&
-         get(r, v.name) &&
-         get(r, v.is_default) &&
-         get(r, v.is_active) &&
-         get(r, v.printer_brand) &&
-         get(r, v.printer_ip) &&
-         get(r, v.printer_port);
+         get(r, v.combo);
 }
 
 QVariant KdsTicketView::qml_kitchen_ref() const { return kitchen_ref ? qml_value(*kitchen_ref) : QVariant(); }
@@ -277,6 +253,37 @@ bool get(WireReader& r, KdsTicketView& v) {
          get(r, v.status) &&
          get(r, v.created_at) &&
          get(r, v.items);
+}
+
+void put(WireWriter& w, const KdsBoardTicket& v) {
+  put(w, v.ticket);
+  put(w, v.voided_line_ids);
+}
+bool get(WireReader& r, KdsBoardTicket& v) {
+  return get(r, v.ticket) &&
+         get(r, v.voided_line_ids);
+}
+
+QVariant KdsStationView::qml_printer_brand() const { return printer_brand ? qml_value(*printer_brand) : QVariant(); }
+QVariant KdsStationView::qml_printer_port() const { return printer_port ? qml_value(*printer_port) : QVariant(); }
+
+void put(WireWriter& w, const KdsStationView& v) {
+  put(w, v.id);
+  put(w, v.name);
+  put(w, v.is_default);
+  put(w, v.is_active);
+  put(w, v.printer_brand);
+  put(w, v.printer_ip);
+  put(w, v.printer_port);
+}
+bool get(WireReader& r, KdsStationView& v) {
+  return get(r, v.id) &&
+         get(r, v.name) &&
+         get(r, v.is_default) &&
+         get(r, v.is_active) &&
+         get(r, v.printer_brand) &&
+         get(r, v.printer_ip) &&
+         get(r, v.printer_port);
 }
 
 void put(WireWriter& w, const RewardLineInput& v) {

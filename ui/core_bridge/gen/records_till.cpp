@@ -68,6 +68,23 @@ bool get(WireReader& r, ReconciliationLineView& v) {
          get(r, v.changed_after_close);
 }
 
+void put(WireWriter& w, const SpotViewLineView& v) {
+  put(w, v.id);
+  put(w, v.viewed_by_name);
+  put(w, v.approved_by_name);
+  put(w, v.viewed_at);
+  put(w, v.printed);
+  put(w, v.pending);
+}
+bool get(WireReader& r, SpotViewLineView& v) {
+  return get(r, v.id) &&
+         get(r, v.viewed_by_name) &&
+         get(r, v.approved_by_name) &&
+         get(r, v.viewed_at) &&
+         get(r, v.printed) &&
+         get(r, v.pending);
+}
+
 void put(WireWriter& w, const CloseTillMethodView& v) {
   put(w, v.payment_method_id);
   put(w, v.label);

@@ -30,23 +30,6 @@ bool get(WireReader& r, TillReportCashLine& v) {
          get(r, v.created_at);
 }
 
-void put(WireWriter& w, const SpotViewLineView& v) {
-  put(w, v.id);
-  put(w, v.viewed_by_name);
-  put(w, v.approved_by_name);
-  put(w, v.viewed_at);
-  put(w, v.printed);
-  put(w, v.pending);
-}
-bool get(WireReader& r, SpotViewLineView& v) {
-  return get(r, v.id) &&
-         get(r, v.viewed_by_name) &&
-         get(r, v.approved_by_name) &&
-         get(r, v.viewed_at) &&
-         get(r, v.printed) &&
-         get(r, v.pending);
-}
-
 QVariant TillReportView::qml_opening_cash_original_minor() const { return opening_cash_original_minor ? qml_value(*opening_cash_original_minor) : QVariant(); }
 QVariant TillReportView::qml_opening_cash_edit_reason() const { return opening_cash_edit_reason ? qml_value(*opening_cash_edit_reason) : QVariant(); }
 QVariant TillReportView::qml_closing_cash_declared_minor() const { return closing_cash_declared_minor ? qml_value(*closing_cash_declared_minor) : QVariant(); }
@@ -76,7 +59,6 @@ void put(WireWriter& w, const TillReportView& v) {
   put(w, v.refunds_issued_cash_minor);
   put(w, v.refunds_issued_count);
   put(w, v.cash_in_refunded_sales_minor);
-  put(w, v.cash_sales_minor);
   put(w, v.total_tax_minor);
   put(w, v.total_service_charge_minor);
   put(w, v.service_charge_waived_count);
@@ -118,7 +100,6 @@ bool get(WireReader& r, TillReportView& v) {
          get(r, v.refunds_issued_cash_minor) &&
          get(r, v.refunds_issued_count) &&
          get(r, v.cash_in_refunded_sales_minor) &&
-         get(r, v.cash_sales_minor) &&
          get(r, v.total_tax_minor) &&
          get(r, v.total_service_charge_minor) &&
          get(r, v.service_charge_waived_count) &&
@@ -219,7 +200,6 @@ void put(WireWriter& w, const OrderSummaryView& v) {
   put(w, v.price_flagged);
   put(w, v.order_ref);
   put(w, v.display_number);
-  put(w, v.payment_legs);
 }
 bool get(WireReader& r, OrderSummaryView& v) {
   return get(r, v.id) &&
@@ -236,7 +216,15 @@ bool get(WireReader& r, OrderSummaryView& v) {
          get(r, v.customer_name) &&
          get(r, v.price_flagged) &&
          get(r, v.order_ref) &&
-         get(r, v.display_number) &&
+         get(r, v.display_number);
+}
+
+void put(WireWriter& w, const OrderRowView& v) {
+  put(w, v.summary);
+  put(w, v.payment_legs);
+}
+bool get(WireReader& r, OrderRowView& v) {
+  return get(r, v.summary) &&
          get(r, v.payment_legs);
 }
 
@@ -266,6 +254,15 @@ bool get(WireReader& r, SyncedTillReport& v) {
          get(r, v.freshness) &&
          get(r, v.queued) &&
          get(r, v.dead);
+}
+
+void put(WireWriter& w, const TillDrawerReport& v) {
+  put(w, v.report);
+  put(w, v.cash_sales_minor);
+}
+bool get(WireReader& r, TillDrawerReport& v) {
+  return get(r, v.report) &&
+         get(r, v.cash_sales_minor);
 }
 
 QVariant TillLockView::qml_elsewhere() const { return elsewhere ? qml_value(*elsewhere) : QVariant(); }

@@ -169,9 +169,26 @@ QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& tran
 // its line. Refuses a line worth less than nothing.
 QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const QString& name, qint64 unit_price_minor);
 
+// 32 cart_add_combo (worker, fails)
+// Adds a combo with its picks as one cart line (a quantity below 1 adds 1) and returns the lines.
+// Refuses a combo or pick its definition does not allow (validation, the rule's text) and a line worth
+// less than nothing; the cart is unchanged then.
+QFuture<Reply<QList<CartLineView>>> cart_add_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes);
+
+// 33 cart_add_configured (worker, fails)
+// Adds an item with the customer's choices (size, add-ons, options, note) and returns the cart's
+// lines; a quantity below 1 adds 1. Refuses an unknown item (validation "item") and a line worth less
+// than nothing.
+QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
+
 // 34 cart_applied_deals (sync)
 // The deals applied to the cart. Never fails: a cart that does not read has none.
 Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id);
+
+// 35 cart_apply_deal (worker, fails)
+// Applies a deal to the cart and returns its lines. Refuses a session not allowed "orders.deals.apply"
+// (forbidden "deal"), and a deal that is unknown or does not fit the cart.
+QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& deal_id);
 
 // 36 cart_bill_so_far_minor (worker, fails)
 // The bill so far of a table: the given amount already sent plus this cart's total, capped at the
@@ -266,6 +283,32 @@ QFuture<Reply<CartMeta>> cart_meta(const CoreHandle& core, const std::optional<Q
 // The cart's order note, or none when none is stored or it is blank. Fails with the store's error.
 QFuture<Reply<std::optional<QString>>> cart_note(const CoreHandle& core, const std::optional<QString>& table_id);
 
+// 55 cart_remove (worker, fails)
+// Removes every line with the key and returns the cart's lines; the removed lines are kept for
+// cart_restore_removed. Fails with the store's error.
+QFuture<Reply<QList<CartLineView>>> cart_remove(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
+
+// 56 cart_remove_deal (worker, fails)
+// Takes an applied deal off the cart and returns the lines as they are without it. Fails with the
+// store's error.
+QFuture<Reply<QList<CartLineView>>> cart_remove_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& applied_deal_id);
+
+// 57 cart_replace_combo (worker, fails)
+// Puts a combo with its picks in place of the line with that key and returns the lines. Refuses what
+// cart_add_combo refuses and a key no line has; the cart is unchanged then.
+QFuture<Reply<QList<CartLineView>>> cart_replace_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes);
+
+// 58 cart_replace_configured (worker, fails)
+// Replaces a line with a newly configured item (size, add-ons, options, quantity, note) and returns
+// the lines; a line made equal to another merges with it. Refuses an unknown item and selections its
+// groups do not allow.
+QFuture<Reply<QList<CartLineView>>> cart_replace_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes);
+
+// 59 cart_restore_removed (worker, fails)
+// Puts back the lines the last cart_remove took out and returns the cart's lines (a quantity set to 0
+// is not kept). Fails with the store's error.
+QFuture<Reply<QList<CartLineView>>> cart_restore_removed(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 60 cart_reward_lines (sync, fails)
 // The cart's lines as loyalty reward candidates, in cart order, for the loyalty calls. Fails when the
 // cart cannot be read.
@@ -296,11 +339,10 @@ QFuture<Reply<Unit>> cart_set_meta(const CoreHandle& core, const std::optional<Q
 // Sets the cart's order note, trimmed; none or a blank note clears it. Fails with the store's error.
 QFuture<Reply<Unit>> cart_set_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note);
 
-// 66 cart_view (worker, fails)
-// What the cart shows, read at once: lines with their kitchen notes, totals, header, deals, and the
-// staff-drink and deal notices waiting (taken, so each is shown once). Fails with the store's error;
-// nothing is taken then.
-QFuture<Reply<CartView>> cart_view(const CoreHandle& core, const std::optional<QString>& table_id);
+// 66 cart_set_qty (worker, fails)
+// Sets the quantity of the line with the key and returns the cart's lines; 0 or below removes the line
+// (not kept for restoring). Fails with the store's error.
+QFuture<Reply<QList<CartLineView>>> cart_set_qty(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, qint64 qty);
 
 // 67 cart_staff_summary (sync)
 // The staff-drink figures of the cart's marked lines; none when no line is marked. Never fails.
@@ -488,10 +530,16 @@ Reply<std::optional<CustomerView>> customer_for_member(const CoreHandle& core, c
 Reply<DatePickerChromeView> date_picker_chrome(const CoreHandle& core);
 
 // 104 cart_change (worker, fails)
-// Makes one change of the cart's lines (an item, a configured item or a combo added or put in a line's
-// place, a quantity, a removal or its undo, a deal) and answers what the cart then shows: lines,
-// totals, header kept right, deals, notices taken. Refuses as the change does.
+// Makes one change of the cart's lines (an item, a configured item or a combo added or in a line's
+// place, a quantity, a removal or its undo, a deal) and answers what the cart then shows. Refuses as
+// the change does, a configured item also for a group's selections out of its limits.
 QFuture<Reply<CartView>> cart_change(const CoreHandle& core, const std::optional<QString>& table_id, const CartChangeInput& change);
+
+// 105 decide (sync)
+// Whether the signed-in session may do the act named by a capability key (with the act's amount, age
+// in minutes and own flag): allowed, a manager's approval needed, or refused, with the reason in the
+// UI's language. Never fails.
+Reply<ActDecisionView> decide(const CoreHandle& core, const QString& capability, const std::optional<qint64>& amount_minor, const std::optional<qint64>& age_minutes, const std::optional<bool>& own);
 
 // 106 decide_bill_discount (sync)
 // The signed-in user's decision for a discount on an open ticket's bill: allow, needs approval (with
@@ -566,8 +614,8 @@ QFuture<Reply<DeliverySettingsView>> delivery_settings(const CoreHandle& core);
 Reply<QString> device_code(const CoreHandle& core);
 
 // 119 device_config (sync)
-// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options,
-// whether the terminal is bound and whether anyone has signed in on it since. Never fails.
+// The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
+// whether the terminal is bound. Never fails.
 Reply<DeviceConfigView> device_config(const CoreHandle& core);
 
 // 121 discard_draft (worker, fails)
@@ -1142,8 +1190,8 @@ QFuture<Reply<Unit>> refund_order_lines_approved(const CoreHandle& core, const Q
 
 // 238 refundable_lines (async, fails)
 // The lines of a sale that can still be refunded (no combo parts, nothing of quantity 0), each with
-// what its refunds so far leave, its unit amount and what its units left come to (the last unit takes
-// the rest of the line). Fails with the error of loading the sale or its refunds.
+// what its refunds so far leave and its unit amount. Fails with the error of loading the sale or its
+// refunds.
 QFuture<Reply<QList<RefundableLineView>>> refundable_lines(const CoreHandle& core, const QString& order_id);
 
 // 239 release_draft (worker, fails)
@@ -1420,6 +1468,11 @@ Reply<SyncStatusView> sync_status(const CoreHandle& core);
 // UUID; fails offline.
 QFuture<Reply<TableHistoryView>> table_history(const CoreHandle& core, const QString& table_id);
 
+// 292 take_deal_notices (worker)
+// Hands over the cart's waiting deal notices (deals dropped or changed) and empties the list, so each
+// is shown once. Never fails.
+QFuture<Reply<QList<QString>>> take_deal_notices(const CoreHandle& core, const std::optional<QString>& table_id);
+
 // 293 take_pay_out_notices (sync)
 // Hands over the waiting pay-out notices and empties the list, so each is shown once. Never fails.
 Reply<QList<QString>> take_pay_out_notices(const CoreHandle& core);
@@ -1440,8 +1493,8 @@ Reply<TenderSummaryView> tender_summary(const CoreHandle& core, qint64 total_min
 Reply<QList<RewardLineInput>> ticket_reward_lines(const CoreHandle& core, const QString& ticket_id);
 
 // 297 till_cash_sales_minor (sync)
-// The cash the till's sales took, as the report reads it from the sales: their cash legs and cash
-// tips, before any refund. Never fails.
+// The cash sales the report's drawer figures leave: expected cash less the opening cash and the cash
+// paid in, plus the cash paid out (wrapping on overflow). Reads nothing else. Never fails.
 Reply<qint64> till_cash_sales_minor(const CoreHandle& core, const TillReportView& report);
 
 // 298 till_wenra_on (sync)
@@ -1581,5 +1634,56 @@ Reply<quint32> ffi_surface_version();
 // A greeting naming the core's version and the given name, to check the library answers. Takes no
 // handle; never fails.
 Reply<QString> hello(const QString& name);
+
+// 326 cart_view (worker, fails)
+// What the cart shows, read at once: lines with their kitchen notes, totals, header, deals, and the
+// staff-drink and deal notices waiting (taken, so each is shown once). Fails with the store's error;
+// nothing is taken then.
+QFuture<Reply<CartView>> cart_view(const CoreHandle& core, const std::optional<QString>& table_id);
+
+// 327 signed_in_before (sync)
+// Whether anyone has signed in on this terminal before (a sign-out leaves it so), for the sign-in
+// screen's welcome. Never fails.
+Reply<bool> signed_in_before(const CoreHandle& core);
+
+// 328 till_drawer_report (async, fails)
+// The report of the till open here as till_report answers it, with the cash its sales took read from
+// their cash legs and cash tips. Refuses as till_report does.
+QFuture<Reply<TillDrawerReport>> till_drawer_report(const CoreHandle& core);
+
+// 329 till_drawer_report_for (async, fails)
+// The report of a named till as till_report_for answers it, with the cash its sales took read from
+// their cash legs and cash tips. Refuses as till_report_for does.
+QFuture<Reply<TillDrawerReport>> till_drawer_report_for(const CoreHandle& core, const QString& till_id);
+
+// 330 render_till_drawer_report (worker)
+// The printer bytes of a till report as render_till_report makes them, its drawer's cash sales and its
+// orders' payment legs as given. Never fails.
+QFuture<Reply<QByteArray>> render_till_drawer_report(const CoreHandle& core, const TillDrawerReport& report, const QString& heading, const QString& currency, quint32 width_chars, CoreEnums::PrinterBrand brand, const QList<OrderRowView>& orders);
+
+// 331 list_till_order_rows (async, fails)
+// The orders of the till open here as list_till_orders answers them, each with the methods of its
+// payment legs when it has two or more. Refuses as list_till_orders does.
+QFuture<Reply<QList<OrderRowView>>> list_till_order_rows(const CoreHandle& core);
+
+// 332 list_order_rows_for_till (async, fails)
+// The orders of a named till as list_orders_for_till answers them, each with the methods of its
+// payment legs when it has two or more. Refuses as list_orders_for_till does.
+QFuture<Reply<QList<OrderRowView>>> list_order_rows_for_till(const CoreHandle& core, const QString& till_id);
+
+// 333 search_order_rows (async, fails)
+// The page search_orders answers, each order with the methods of its payment legs when it has two or
+// more. Refuses as search_orders does.
+QFuture<Reply<OrderRowPage>> search_order_rows(const CoreHandle& core, const std::optional<QString>& status, const std::optional<QString>& teller_name, const std::optional<QString>& payment_method, const std::optional<QString>& from, const std::optional<QString>& to, quint32 page);
+
+// 334 refundable_line_shares (async, fails)
+// The lines refundable_lines answers, each with what its units left come to: what the line paid less
+// what its refunds took (the last unit takes the rest). Refuses as refundable_lines does.
+QFuture<Reply<QList<RefundableLineShare>>> refundable_line_shares(const CoreHandle& core, const QString& order_id);
+
+// 335 kds_board (async, fails)
+// The tickets kds_list answers, each with the ids of its lines whose bill line was voided (nothing to
+// cook, no bump). Refuses as kds_list does.
+QFuture<Reply<QList<KdsBoardTicket>>> kds_board(const CoreHandle& core, const std::optional<QString>& station);
 
 }  // namespace velto::ui::core_bridge::api

@@ -12,8 +12,20 @@ QFuture<Reply<QList<CartLineView>>> cart_add(const CoreHandle& core, const std::
   return call_port<QList<CartLineView>>(31, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, name); put(w, unit_price_minor); });
 }
 
+QFuture<Reply<QList<CartLineView>>> cart_add_combo(const CoreHandle& core, const std::optional<QString>& table_id, const QString& combo_id, const QList<ComboPickInput>& picks, qint64 qty, const std::optional<QString>& notes) {
+  return call_port<QList<CartLineView>>(32, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, combo_id); put(w, picks); put(w, qty); put(w, notes); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_add_configured(const CoreHandle& core, const std::optional<QString>& table_id, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids, qint64 qty, const std::optional<QString>& notes) {
+  return call_port<QList<CartLineView>>(33, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, item_id); put(w, size_label); put(w, addons); put(w, optional_field_ids); put(w, qty); put(w, notes); });
+}
+
 Reply<QList<AppliedDealView>> cart_applied_deals(const CoreHandle& core, const std::optional<QString>& table_id) {
   return call_sync<QList<AppliedDealView>>(34, &core, false, [&](WireWriter& w) { put(w, table_id); });
+}
+
+QFuture<Reply<QList<CartLineView>>> cart_apply_deal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& deal_id) {
+  return call_port<QList<CartLineView>>(35, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, deal_id); });
 }
 
 QFuture<Reply<qint64>> cart_bill_so_far_minor(const CoreHandle& core, const std::optional<QString>& table_id, qint64 so_far_minor) {
@@ -70,58 +82,6 @@ QFuture<Reply<QList<CartLineView>>> cart_lines(const CoreHandle& core, const std
 
 QFuture<Reply<ComboDraft>> cart_make_it_a_meal(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key) {
   return call_port<ComboDraft>(52, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); });
-}
-
-QFuture<Reply<CartMeta>> cart_meta(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<CartMeta>(53, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-QFuture<Reply<std::optional<QString>>> cart_note(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<std::optional<QString>>(54, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-Reply<QList<RewardLineInput>> cart_reward_lines(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_sync<QList<RewardLineInput>>(60, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-QFuture<Reply<Unit>> cart_set_discount(const CoreHandle& core, const std::optional<QString>& table_id, const QString& discount_id) {
-  return call_port<Unit>(61, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, discount_id); });
-}
-
-QFuture<Reply<Unit>> cart_set_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note) {
-  return call_port<Unit>(62, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, note); });
-}
-
-QFuture<Reply<Unit>> cart_set_line_kitchen_note(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const std::optional<QString>& note) {
-  return call_port<Unit>(63, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, line_key); put(w, note); });
-}
-
-QFuture<Reply<Unit>> cart_set_meta(const CoreHandle& core, const std::optional<QString>& table_id, const CartMeta& meta) {
-  return call_port<Unit>(64, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, meta); });
-}
-
-QFuture<Reply<Unit>> cart_set_note(const CoreHandle& core, const std::optional<QString>& table_id, const std::optional<QString>& note) {
-  return call_port<Unit>(65, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, note); });
-}
-
-QFuture<Reply<CartView>> cart_view(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<CartView>(66, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-QFuture<Reply<QList<QString>>> cart_tables(const CoreHandle& core) {
-  return call_port<QList<QString>>(68, &core, true, [&](WireWriter&) {});
-}
-
-QFuture<Reply<CartTotals>> cart_totals(const CoreHandle& core, const std::optional<QString>& table_id) {
-  return call_port<CartTotals>(69, &core, true, [&](WireWriter& w) { put(w, table_id); });
-}
-
-Reply<CartTotals> cart_totals_with_rewards(const CoreHandle& core, const std::optional<QString>& table_id, const QList<CheckoutRedemption>& redemptions) {
-  return call_sync<CartTotals>(70, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, redemptions); });
-}
-
-QFuture<Reply<CartView>> cart_change(const CoreHandle& core, const std::optional<QString>& table_id, const CartChangeInput& change) {
-  return call_port<CartView>(104, &core, true, [&](WireWriter& w) { put(w, table_id); put(w, change); });
 }
 
 }  // namespace velto::ui::core_bridge::api

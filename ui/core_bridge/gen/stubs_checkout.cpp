@@ -96,4 +96,8 @@ Reply<bool> loyalty_award_window_open(const CoreHandle& core, const QString& sol
   return call_sync<bool>(187, &core, false, [&](WireWriter& w) { put(w, sold_at); put(w, now); });
 }
 
+QFuture<Reply<LoyaltyScanView>> loyalty_lookup(const CoreHandle& core, const std::optional<QString>& token, const std::optional<QString>& phone) {
+  return call_port<LoyaltyScanView>(188, &core, true, [&](WireWriter& w) { put(w, token); put(w, phone); });
+}
+
 }  // namespace velto::ui::core_bridge::api

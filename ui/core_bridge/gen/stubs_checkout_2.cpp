@@ -4,10 +4,6 @@
 
 namespace velto::ui::core_bridge::api {
 
-QFuture<Reply<LoyaltyScanView>> loyalty_lookup(const CoreHandle& core, const std::optional<QString>& token, const std::optional<QString>& phone) {
-  return call_port<LoyaltyScanView>(188, &core, true, [&](WireWriter& w) { put(w, token); put(w, phone); });
-}
-
 QFuture<Reply<LoyaltyScanView>> loyalty_refresh(const CoreHandle& core, const QString& customer_id) {
   return call_port<LoyaltyScanView>(189, &core, true, [&](WireWriter& w) { put(w, customer_id); });
 }
@@ -90,6 +86,14 @@ QFuture<Reply<Unit>> void_order(const CoreHandle& core, const QString& order_id,
 
 QFuture<Reply<Unit>> void_order_approved(const CoreHandle& core, const QString& order_id, const QString& reason, const std::optional<QString>& note, bool restore_inventory, const std::optional<ApprovalView>& approval) {
   return call_port<Unit>(316, &core, true, [&](WireWriter& w) { put(w, order_id); put(w, reason); put(w, note); put(w, restore_inventory); put(w, approval); });
+}
+
+QFuture<Reply<OrderRowPage>> search_order_rows(const CoreHandle& core, const std::optional<QString>& status, const std::optional<QString>& teller_name, const std::optional<QString>& payment_method, const std::optional<QString>& from, const std::optional<QString>& to, quint32 page) {
+  return call_port<OrderRowPage>(333, &core, true, [&](WireWriter& w) { put(w, status); put(w, teller_name); put(w, payment_method); put(w, from); put(w, to); put(w, page); });
+}
+
+QFuture<Reply<QList<RefundableLineShare>>> refundable_line_shares(const CoreHandle& core, const QString& order_id) {
+  return call_port<QList<RefundableLineShare>>(334, &core, true, [&](WireWriter& w) { put(w, order_id); });
 }
 
 }  // namespace velto::ui::core_bridge::api

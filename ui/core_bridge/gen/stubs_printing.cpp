@@ -44,4 +44,8 @@ QFuture<Reply<QByteArray>> render_till_report(const CoreHandle& core, const Till
   return call_port<QByteArray>(244, &core, false, [&](WireWriter& w) { put(w, report); put(w, heading); put(w, currency); put(w, width_chars); put(w, brand); put(w, orders); });
 }
 
+QFuture<Reply<QByteArray>> render_till_drawer_report(const CoreHandle& core, const TillDrawerReport& report, const QString& heading, const QString& currency, quint32 width_chars, CoreEnums::PrinterBrand brand, const QList<OrderRowView>& orders) {
+  return call_port<QByteArray>(330, &core, false, [&](WireWriter& w) { put(w, report); put(w, heading); put(w, currency); put(w, width_chars); put(w, brand); put(w, orders); });
+}
+
 }  // namespace velto::ui::core_bridge::api

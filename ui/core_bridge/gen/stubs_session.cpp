@@ -44,6 +44,10 @@ Reply<std::optional<SessionSnapshot>> current_session(const CoreHandle& core) {
   return call_sync<std::optional<SessionSnapshot>>(98, &core, false, [&](WireWriter&) {});
 }
 
+Reply<ActDecisionView> decide(const CoreHandle& core, const QString& capability, const std::optional<qint64>& amount_minor, const std::optional<qint64>& age_minutes, const std::optional<bool>& own) {
+  return call_sync<ActDecisionView>(105, &core, false, [&](WireWriter& w) { put(w, capability); put(w, amount_minor); put(w, age_minutes); put(w, own); });
+}
+
 Reply<QString> device_code(const CoreHandle& core) {
   return call_sync<QString>(118, &core, false, [&](WireWriter&) {});
 }

@@ -100,4 +100,8 @@ Reply<QString> hello(const QString& name) {
   return call_sync<QString>(325, nullptr, false, [&](WireWriter& w) { put(w, name); });
 }
 
+Reply<bool> signed_in_before(const CoreHandle& core) {
+  return call_sync<bool>(327, &core, false, [&](WireWriter&) {});
+}
+
 }  // namespace velto::ui::core_bridge::api

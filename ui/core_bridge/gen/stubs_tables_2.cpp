@@ -96,4 +96,8 @@ QFuture<Reply<bool>> void_ticket_line(const CoreHandle& core, const QString& tic
   return call_port<bool>(318, &core, true, [&](WireWriter& w) { put(w, ticket_id); put(w, line_id); put(w, reason); });
 }
 
+QFuture<Reply<QList<KdsBoardTicket>>> kds_board(const CoreHandle& core, const std::optional<QString>& station) {
+  return call_port<QList<KdsBoardTicket>>(335, &core, true, [&](WireWriter& w) { put(w, station); });
+}
+
 }  // namespace velto::ui::core_bridge::api

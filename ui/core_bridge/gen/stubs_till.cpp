@@ -80,4 +80,12 @@ QFuture<Reply<OpenTillOutcome>> open_till(const CoreHandle& core, qint64 opening
   return call_port<OpenTillOutcome>(199, &core, true, [&](WireWriter& w) { put(w, opening_cash_minor); put(w, reason); });
 }
 
+Reply<std::optional<TillView>> own_open_till(const CoreHandle& core) {
+  return call_sync<std::optional<TillView>>(205, &core, false, [&](WireWriter&) {});
+}
+
+QFuture<Reply<CashMovementView>> record_cash_movement(const CoreHandle& core, qint64 amount_minor, const QString& note, const std::optional<QString>& kind, const std::optional<QString>& corrects_id) {
+  return call_port<CashMovementView>(223, &core, true, [&](WireWriter& w) { put(w, amount_minor); put(w, note); put(w, kind); put(w, corrects_id); });
+}
+
 }  // namespace velto::ui::core_bridge::api

@@ -4,14 +4,6 @@
 
 namespace velto::ui::core_bridge::api {
 
-Reply<std::optional<TillView>> own_open_till(const CoreHandle& core) {
-  return call_sync<std::optional<TillView>>(205, &core, false, [&](WireWriter&) {});
-}
-
-QFuture<Reply<CashMovementView>> record_cash_movement(const CoreHandle& core, qint64 amount_minor, const QString& note, const std::optional<QString>& kind, const std::optional<QString>& corrects_id) {
-  return call_port<CashMovementView>(223, &core, true, [&](WireWriter& w) { put(w, amount_minor); put(w, note); put(w, kind); put(w, corrects_id); });
-}
-
 QFuture<Reply<SpotViewLineView>> record_cash_spot_print(const CoreHandle& core, const QString& view_id) {
   return call_port<SpotViewLineView>(224, &core, true, [&](WireWriter& w) { put(w, view_id); });
 }
@@ -78,6 +70,22 @@ QFuture<Reply<TillStatsView>> till_stats(const CoreHandle& core, const QList<Ord
 
 QFuture<Reply<TillStatsView>> till_stats_checked(const CoreHandle& core, const QList<OrderSummaryView>& orders) {
   return call_port<TillStatsView>(306, &core, true, [&](WireWriter& w) { put(w, orders); });
+}
+
+QFuture<Reply<TillDrawerReport>> till_drawer_report(const CoreHandle& core) {
+  return call_port<TillDrawerReport>(328, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<TillDrawerReport>> till_drawer_report_for(const CoreHandle& core, const QString& till_id) {
+  return call_port<TillDrawerReport>(329, &core, true, [&](WireWriter& w) { put(w, till_id); });
+}
+
+QFuture<Reply<QList<OrderRowView>>> list_till_order_rows(const CoreHandle& core) {
+  return call_port<QList<OrderRowView>>(331, &core, true, [&](WireWriter&) {});
+}
+
+QFuture<Reply<QList<OrderRowView>>> list_order_rows_for_till(const CoreHandle& core, const QString& till_id) {
+  return call_port<QList<OrderRowView>>(332, &core, true, [&](WireWriter& w) { put(w, till_id); });
 }
 
 }  // namespace velto::ui::core_bridge::api

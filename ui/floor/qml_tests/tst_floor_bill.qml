@@ -16,7 +16,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartLines: 51, cartSetMeta: 64, cartTotals: 69, cartView: 66, clearTable: 82, currentSession: 98,
+        can: 23, cartLines: 51, cartSetMeta: 64, cartTotals: 69, cartView: 326, clearTable: 82, currentSession: 98,
         floorLayout: 128, listArrivals: 161, listCategories: 164, listDrafts: 168, listMenuItems: 171,
         listOpenTickets: 172, listTransferQueue: 182, mirrorTableStatus: 195, tableHistory: 291,
         voidTicket: 317, voidTicketLine: 318, swapTables: 285

@@ -15,7 +15,7 @@ Item {
 
     readonly property int fnApproveOrderAct: 10
     readonly property int fnDecideOrderAct: 109
-    readonly property int fnTillOrders: 178
+    readonly property int fnTillOrders: 331
     readonly property int fnRefundOrderLinesApproved: 237
     readonly property int fnVoidOrderApproved: 316
 
@@ -30,7 +30,7 @@ Item {
 
         function initTestCase() {
             verify(scripted.start(), "the core started on the fake library")
-            scripted.replyTo(fnTillOrders, scripted.tillOrders([
+            scripted.replyTo(fnTillOrders, scripted.tillOrderRows([
                 { id: "s1", orderNumber: 12, totalMinor: 3000, status: "paid", paymentMethod: "cash",
                   createdAt: "2026-03-01T10:00:00Z" }]))
         }

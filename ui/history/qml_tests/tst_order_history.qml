@@ -12,7 +12,7 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnTillOrders: 178
+    readonly property int fnTillOrders: 331
 
     Component {
         id: screenC
@@ -43,7 +43,7 @@ Item {
             replyTwoSales()
         }
         function replyTwoSales() {
-            scripted.replyTo(fnTillOrders, scripted.tillOrders([
+            scripted.replyTo(fnTillOrders, scripted.tillOrderRows([
                 { id: "s1", orderNumber: 12, totalMinor: 1250, status: "paid", createdAt: "2026-03-01T10:00:00Z" },
                 { id: "s2", orderNumber: 13, totalMinor: 900, status: "voided", createdAt: "2026-03-01T11:00:00Z" }]))
         }
@@ -110,7 +110,7 @@ Item {
 
         // A till without sales says so in the table, under its header.
         function test_an_empty_till_says_so() {
-            scripted.replyTo(fnTillOrders, scripted.tillOrders([]))
+            scripted.replyTo(fnTillOrders, scripted.tillOrderRows([]))
             const screen = createTemporaryObject(screenC, root, { width: 1280, shared: scripted.newSharedState() })
             const table = findChild(screen, "orders-list")
             tryVerify(() => !screen.history.loading)

@@ -16,7 +16,7 @@ Item {
     readonly property int fnCan: 23
     readonly property int fnOrderCustomer: 200
     readonly property int fnListOrderRefunds: 174
-    readonly property int fnTillOrders: 178
+    readonly property int fnTillOrders: 331
     readonly property int fnOrderDetail: 201
     readonly property int fnSaleTaxInclusive: 253
 
@@ -31,7 +31,7 @@ Item {
 
         function initTestCase() {
             verify(scripted.start(), "the core started on the fake library")
-            scripted.replyTo(fnTillOrders, scripted.tillOrders([
+            scripted.replyTo(fnTillOrders, scripted.tillOrderRows([
                 { id: "paid", orderNumber: 1, subtotalMinor: 10000, taxMinor: 1227, totalMinor: 9000, status: "paid",
                   createdAt: "2026-03-01T10:00:00Z" },
                 { id: "queued", orderNumber: 2, totalMinor: 900, status: "paid", unsynced: true,

@@ -13,7 +13,7 @@ Item {
     width: 390
     height: 844
 
-    readonly property var fn: ({ can: 23, cartLines: 51, cartTotals: 69, cartView: 66, comboDetail: 89, comboNewDraft: 90,
+    readonly property var fn: ({ can: 23, cartLines: 51, cartTotals: 69, cartView: 326, comboDetail: 89, comboNewDraft: 90,
                                  comboQuote: 92, currentSession: 98 })
 
     Component { id: orderC; OrderNotifier {} }

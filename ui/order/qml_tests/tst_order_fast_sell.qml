@@ -17,7 +17,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartLines: 51, cartTotals: 69, cartView: 66, categoryStyle: 75, currentSession: 98, listCategories: 164,
+        can: 23, cartLines: 51, cartTotals: 69, cartView: 326, categoryStyle: 75, currentSession: 98, listCategories: 164,
         listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, mealOfferFor: 194,
         previewConfiguredLine: 214, refreshCatalog: 229, validateItemSelections: 313
     })

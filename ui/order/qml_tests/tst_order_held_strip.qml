@@ -15,7 +15,7 @@ Item {
 
     readonly property var fn: ({
         can: 23, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenNote: 48, cartLines: 51, cartNote: 54,
-        cartTotals: 69, cartView: 66, currentSession: 98, decideDraftAct: 108, discardDraft: 121, listCategories: 164,
+        cartTotals: 69, cartView: 326, currentSession: 98, decideDraftAct: 108, discardDraft: 121, listCategories: 164,
         listDrafts: 168, listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172, switchToDraft: 286,
         assignDraftTable: 13, floorLayout: 128, renameDraft: 240,
         cartSetMeta: 64, customerById: 101, holdCartOnTable: 139, searchCustomers: 254

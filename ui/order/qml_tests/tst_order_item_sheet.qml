@@ -14,7 +14,7 @@ Item {
     height: 844
 
     readonly property var fn: ({
-        can: 23, cartChange: 104, cartLines: 51, cartTotals: 69, cartView: 66, currentSession: 98, listCategories: 164,
+        can: 23, cartChange: 104, cartLines: 51, cartTotals: 69, cartView: 326, currentSession: 98, listCategories: 164,
         listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, previewConfiguredLine: 214,
         validateItemSelections: 313, computeRecipe: 94, mealOfferFor: 194
     })

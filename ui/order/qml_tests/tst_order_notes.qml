@@ -19,7 +19,7 @@ Item {
     readonly property var fn: ({
         can: 23, cartAdd: 31, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenChit: 47,
         cartKitchenNote: 48, cartLineChit: 49, cartLineRecipeChit: 50, cartLines: 51, cartNote: 54, cartSetKitchenNote: 62,
-        cartSetNote: 65, cartTotals: 69, cartView: 66, currentSession: 98, deviceConfig: 119, listCategories: 164,
+        cartSetNote: 65, cartTotals: 69, cartView: 326, currentSession: 98, deviceConfig: 119, listCategories: 164,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })

@@ -17,7 +17,7 @@ Item {
 
     readonly property var fn: ({
         addTicketRound: 2, can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44,
-        cartLines: 51, cartTotals: 69, cartView: 66,
+        cartLines: 51, cartTotals: 69, cartView: 326,
         currentSession: 98, fireTicket: 127, holdCartOnTable: 139, listCategories: 164, listDrafts: 168,
         listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
     })

@@ -16,7 +16,7 @@ Item {
 
     readonly property var fn: ({
         can: 23, cartBillSoFar: 36, cartClear: 37, cartKitchenChit: 47, cartLineChit: 49, cartLines: 51,
-        cartTotals: 69, cartView: 66, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
+        cartTotals: 69, cartView: 326, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
         listMenuItems: 171, listOpenTickets: 172, cartDealSuggestions: 44, cartAppliedDeals: 34
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })

@@ -16,7 +16,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartComboDraft: 43, cartLines: 51, cartTotals: 69, cartView: 66, comboDetail: 89, comboNewDraft: 90, comboOneTapDraft: 91,
+        can: 23, cartComboDraft: 43, cartLines: 51, cartTotals: 69, cartView: 326, comboDetail: 89, comboNewDraft: 90, comboOneTapDraft: 91,
         comboQuote: 92, computeRecipe: 94, currentSession: 98, itemMealDraft: 143, listCategories: 164, listItemAddons: 169,
         listItemModifierGroups: 170, listMenuItems: 171, mealOfferFor: 194, previewConfiguredLine: 214,
         validateItemSelections: 313

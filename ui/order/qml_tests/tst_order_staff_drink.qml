@@ -17,7 +17,7 @@ Item {
 
     readonly property var fn: ({
         can: 23, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenNote: 48, cartLines: 51, cartNote: 54,
-        cartTotals: 69, cartView: 66, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
+        cartTotals: 69, cartView: 326, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
         listMenuItems: 171, listOpenTickets: 172, markStaffDrink: 192, previewStaffDrink: 215
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })

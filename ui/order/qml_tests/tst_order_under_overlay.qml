@@ -13,7 +13,7 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartTotals: 69, cartView: 66,
+        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartTotals: 69, cartView: 326,
         currentSession: 98, listCategories: 164, listItemModifierGroups: 170, listMenuItems: 171,
         listOpenTickets: 172
     })

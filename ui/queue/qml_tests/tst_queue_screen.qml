@@ -14,7 +14,7 @@ Item {
     height: 800
 
     readonly property int fnClockSkew: 83
-    readonly property int fnKdsList: 145
+    readonly property int fnKdsList: 335
     readonly property int fnDelivery: 165
     readonly property int fnTickets: 172
     readonly property int fnOutbox: 176

@@ -15,8 +15,8 @@ Item {
     readonly property int fnCurrentSession: 98
     readonly property int fnFormatMoney: 132
     readonly property int fnListOrderRefunds: 174
-    readonly property int fnTillOrders: 178
-    readonly property int fnRefundableLines: 238
+    readonly property int fnTillOrders: 331
+    readonly property int fnRefundableLines: 334
 
     Component {
         id: frameC
@@ -39,7 +39,7 @@ Item {
 
         function initTestCase() {
             verify(scripted.start(), "the core started on the fake library")
-            scripted.replyTo(fnTillOrders, scripted.tillOrders([
+            scripted.replyTo(fnTillOrders, scripted.tillOrderRows([
                 { id: "s1", orderNumber: 12, totalMinor: 9000, status: "completed", paymentMethod: "cash",
                   createdAt: "2026-03-01T10:00:00Z" }]))
             // Mona signed in, in pounds: each amount worded as the core words it.
@@ -47,7 +47,7 @@ Item {
             for (const [minor, text] of [[9000, "EGP 90.00"], [4950, "EGP 49.50"], [4050, "EGP 40.50"]])
                 scripted.moneyText(minor, "EGP", text)
             // Two large espressos of a sale 10 % off: each paid 40.50; a water given back before.
-            scripted.replyTo(fnRefundableLines, scripted.refundableLines([
+            scripted.replyTo(fnRefundableLines, scripted.refundableLineShares([
                 { orderItemId: "l1", name: "Espresso", sizeLabel: "Large", quantity: 2, refundableQuantity: 2,
                   unitAmountMinor: 4050, leftAmountMinor: 8100 },
                 { orderItemId: "l2", name: "Water", quantity: 1, refundableQuantity: 0, unitAmountMinor: 900,

@@ -386,7 +386,7 @@ Item {
                             // movements, the cash refunds.
                             VeltoSummaryLine {
                                 objectName: "till-report-cash-sales"
-                                width: parent.width; label: sheet.tr("till.cash_sales"); amount: drawer.r.cashSalesMinor || 0
+                                width: parent.width; label: sheet.tr("till.cash_sales"); amount: report.cashSalesMinor !== undefined ? report.cashSalesMinor : 0
                                 currency: report.currency; signed_: true
                             }
                             VeltoSummaryLine {

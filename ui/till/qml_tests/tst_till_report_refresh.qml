@@ -12,8 +12,8 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnTillReport: 302
-    readonly property int fnTillReportFor: 303
+    readonly property int fnTillReport: 328
+    readonly property int fnTillReportFor: 329
 
     Component {
         id: sheetC
