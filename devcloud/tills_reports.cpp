@@ -78,7 +78,8 @@ void add_to(MethodTake& method, std::int64_t amount, bool is_cash, const std::st
 void add_sale(const Standin& s, Figures& f, const json::Value& o, std::pair<std::int64_t, std::int64_t> back) {
   const std::string id = text_member(o, "id");
   const std::string status = text_member(o, "status");
-  if (const std::int64_t number = number_member(o, "order_number"); number > 0) {
+  // The range spans the numbers a terminal gave its sales (a settled bill's sale has no device code).
+  if (const std::int64_t number = number_member(o, "order_number"); number > 0 && !text_member(o, "device_code").empty()) {
     f.range.first = held_i32(f.range.first.has_value() ? std::min<std::int64_t>(f.range.first.value(), number) : number);
     f.range.last = held_i32(f.range.last.has_value() ? std::max<std::int64_t>(f.range.last.value(), number) : number);
   }

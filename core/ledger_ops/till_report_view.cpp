@@ -35,10 +35,14 @@ struct OrderRange {
   std::optional<std::string> device_code;
 };
 
+// The numbers this till's terminals gave their sales: a settled bill's sale, numbered by the
+// service and with no device code, is no part of the range.
 Result<OrderRange> order_number_range(store::Store& store, std::string_view till_id) {
   auto locked = store.store_lock();
   auto row = locked.conn().query_one<std::optional<std::int64_t>, std::optional<std::int64_t>, std::optional<std::string>>(
-      "SELECT MIN(order_number), MAX(order_number), MAX(device_code) FROM ledger_orders WHERE till_id=?1", till_id);
+      "SELECT MIN(order_number), MAX(order_number), MAX(device_code) FROM ledger_orders"
+      " WHERE till_id=?1 AND device_code IS NOT NULL AND device_code<>''",
+      till_id);
   if (!row) return fail(sqlite::to_velto_error(row.error()));
   auto& [first, last, device_code] = *row;
   return OrderRange{first, last, std::move(device_code)};
