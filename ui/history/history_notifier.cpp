@@ -110,7 +110,11 @@ QString HistoryNotifier::scope_line() const {
   // Worked out again only when what it says changed: a keystroke asks the core nothing.
   const std::optional<std::pair<qint64, qint64>> figures =
       stats_ ? std::optional(std::pair(stats_->orders, stats_->total_minor)) : std::nullopt;
-  ScopeLineInputs inputs{scope_, server_total_, own_till_.isEmpty(), loading_, figures, Texts::instance()->revision()};
+  // With a search typed the line counts what the search found among the rows read, not every sale
+  // the service holds.
+  const qint64 found = scope_ == OrdersScope::All && !search_.trimmed().isEmpty() ? filtered_.size() : -1;
+  ScopeLineInputs inputs{scope_, server_total_, found, own_till_.isEmpty(), loading_, figures,
+                         Texts::instance()->revision()};
   if (scope_line_ && scope_line_->first == inputs) return scope_line_->second;
   const auto tr = [](const char* key) { return Texts::instance()->tr(QString::fromLatin1(key)); };
   const auto count = [&](const char* key, qint64 n) {
@@ -119,7 +123,11 @@ QString HistoryNotifier::scope_line() const {
   QStringList parts;
   if (scope_ == OrdersScope::All) {
     parts << tr("order.all");
-    if (server_total_ > 0) parts << count("history.found_count", server_total_);
+    if (found >= 0) {
+      parts << count("history.found_count", found);
+    } else if (server_total_ > 0) {
+      parts << count("history.found_count", server_total_);
+    }
   } else if (own_till_.isEmpty() && !loading_) {
     parts << tr("history.no_shift");
   } else {

@@ -202,6 +202,7 @@ class HistoryNotifier : public QObject {
   struct ScopeLineInputs {
     OrdersScope scope;
     qint64 server_total;
+    qint64 found;  // the rows a typed search keeps; -1 with no search
     bool no_till;
     bool loading;
     std::optional<std::pair<qint64, qint64>> figures;  // sales, total

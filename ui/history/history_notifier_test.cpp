@@ -524,12 +524,15 @@ TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {
     bool stats_come;
     bool figures_visible;
     QString line;
+    QString searched;  // the line once "1" is typed
   } cases[] = {
-      {"all, found", 1, "till-1", true, true, QStringLiteral("All · Found: \u206642\u2069")},
-      {"this till, figures", 0, "till-1", true, true, QStringLiteral("This till · Sales: \u20663\u2069 · EGP 32.00")},
-      {"this till, blind", 0, "till-1", false, false, QStringLiteral("This till · Blind count")},
-      {"this till, figures not yet", 0, "till-1", false, true, QStringLiteral("This till")},
-      {"no till", 0, "", true, true, QStringLiteral("Open a till to see its sales.")},
+      // All: the service's count, then what the search found among the rows read.
+      {"all, found", 1, "till-1", true, true, QStringLiteral("All · Found: \u206642\u2069"),
+       QStringLiteral("All · Found: \u20661\u2069")},
+      {"this till, figures", 0, "till-1", true, true, QStringLiteral("This till · Sales: \u20663\u2069 · EGP 32.00"), {}},
+      {"this till, blind", 0, "till-1", false, false, QStringLiteral("This till · Blind count"), {}},
+      {"this till, figures not yet", 0, "till-1", false, true, QStringLiteral("This till"), {}},
+      {"no till", 0, "", true, true, QStringLiteral("Open a till to see its sales."), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -547,7 +550,7 @@ TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {
     // A keystroke asks the core nothing for it.
     const qint64 asked = scripted.calls_of(kTillFiguresVisible) + scripted.calls_of(kFormatMoney);
     history.setSearch(QStringLiteral("1"));
-    EXPECT_EQ(history.scope_line(), c.line);
+    EXPECT_EQ(history.scope_line(), c.searched.isEmpty() ? c.line : c.searched);
     EXPECT_EQ(scripted.calls_of(kTillFiguresVisible) + scripted.calls_of(kFormatMoney), asked);
   }
   Texts::instance()->set_provider({});
