@@ -550,6 +550,17 @@ VeltoPageScaffold {
                 }
                 VeltoHairline { width: parent.width }
                 VeltoSummaryLine {
+                    objectName: "close-expected-cash"
+                    width: parent.width
+                    label: page.tr("till.expected_cash")
+                    amount: figuresCard.r ? figuresCard.r.expectedCashMinor : 0
+                    currency: close.currency
+                    total: true
+                }
+                // What was voided never reached the drawer: shown beneath its sum, no part of it.
+                VeltoHairline { width: parent.width; visible: voided.visible }
+                VeltoSummaryLine {
+                    id: voided
                     objectName: "close-voided"
                     width: parent.width
                     visible: figuresCard.r !== undefined && figuresCard.r.voidedAmountMinor > 0
@@ -557,14 +568,6 @@ VeltoPageScaffold {
                     amount: figuresCard.r ? -figuresCard.r.voidedAmountMinor : 0
                     currency: close.currency
                     muted: true
-                }
-                VeltoSummaryLine {
-                    objectName: "close-expected-cash"
-                    width: parent.width
-                    label: page.tr("till.expected_cash")
-                    amount: figuresCard.r ? figuresCard.r.expectedCashMinor : 0
-                    currency: close.currency
-                    total: true
                 }
                 VeltoHairline { width: parent.width }
                 VeltoButton {
