@@ -6,7 +6,9 @@
 #include "core/ledger/rows.h"
 #include "core/ledger_ops/lenient_read.h"
 #include "core/store/store.h"
+#include "core/text/catalog.h"
 #include "core/till/till_commands.h"
+#include "rules/text.h"
 
 namespace velto::ledger_ops {
 
@@ -89,6 +91,21 @@ std::vector<till::ReconciliationLineView> reconciliation_lines_to_views(
     });
   }
   return out;
+}
+
+void notes_in_language(std::vector<till::ReconciliationLineView>& lines, std::string_view locale) {
+  constexpr std::string_view kBlindNote = "spot.blind_count_note";
+  const std::string shown = text::catalog_lookup(locale, kBlindNote);
+  for (till::ReconciliationLineView& line : lines) {
+    if (!line.note) continue;
+    const std::string_view note = rules::trim_white_space(*line.note);
+    for (std::string_view language : {"en", "ar"}) {
+      if (note == text::catalog_lookup(language, kBlindNote)) {
+        line.note = shown;
+        break;
+      }
+    }
+  }
 }
 
 json::JsonResult<api::CloseTillResponse> read_close_till_response(std::string_view text) {
