@@ -487,6 +487,11 @@ void count_lines(const json::Value& sale, std::map<std::string, api::PosMetricsT
     }
   }
   if (const json::Value* lines = sale.find("items"); lines != nullptr && lines->as_array() != nullptr) {
+    // A combo's head line is at 0 and its parts hold the price: the parts count into their head.
+    std::map<std::string, std::int64_t> parts_of_head;
+    for (const json::Value& line : *lines->as_array()) {
+      if (text_member(line, "line_kind") == "combo_part") parts_of_head[text_member(line, "combo_line_id")] += number_member(line, "line_total");
+    }
     for (const json::Value& line : *lines->as_array()) {
       if (text_member(line, "line_kind") == "combo_part") continue;
       const std::string id = text_member(line, "menu_item_id");
@@ -496,6 +501,7 @@ void count_lines(const json::Value& sale, std::map<std::string, api::PosMetricsT
       item.item_name = name;
       item.quantity += number_member(line, "quantity");
       item.revenue += number_member(line, "line_total");
+      if (const auto parts = parts_of_head.find(text_member(line, "id")); parts != parts_of_head.end()) item.revenue += parts->second;
     }
   }
 }
