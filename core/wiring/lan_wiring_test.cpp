@@ -212,9 +212,12 @@ TEST_F(LanCalls, TheTillCallsReadTheRunningNodeAndItsBeaconCarriesTheTillsOpenHe
   ASSERT_TRUE(core->store().kv_set("till:active_user", "U1"));
   {
     auto locked = core->store().store_lock();
+    // A bill as the pull stores it (the Bills list reads only what reads as a bill).
     ASSERT_TRUE(locked.conn().exec(
-        R"(INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('open_ticket', 'K1', )"
-        R"('8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10', 1, '{"status":"open","opened_at":"2024-07-15T08:00:00Z","subtotal":700}'))"));
+        R"(INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('open_ticket', 'b0000000-0000-4000-8000-000000000001', )"
+        R"('8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10', 1, '{"branch_id":"8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10",)"
+        R"("id":"b0000000-0000-4000-8000-000000000001","items":[],"opened_at":"2024-07-15T08:00:00Z",)"
+        R"("opened_by":"5e000000-0000-4000-8000-000000000001","status":"open","subtotal":700}'))"));
   }
   const auto warned = [&] {
     auto figures = till_close_figures(*core);

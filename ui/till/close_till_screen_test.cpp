@@ -391,6 +391,27 @@ TEST_F(CloseTillScreenTest, TheLastTillBodyHasEveryPlaceholderReplaced) {
   EXPECT_FALSE(item("close-methods")->isVisible());
 }
 
+// A blind close keeps the bills' amount hidden: its last-till body says how many bills and
+// tables, and no amount at all (never "0.00").
+TEST_F(CloseTillScreenTest, ABlindLastTillBodyNamesNoAmount) {
+  scripted.answer(fn::till_figures_visible, false);
+  CloseTillPreviewView preview;
+  preview.methods = {method("cash", true)};
+  preview.blind = true;
+  preview.last_till_warning = core_bridge::LastTillWarningView{3, 0, 2};
+  scripted.answer(fn::close_till_preview, preview);
+  scripted.answer(fn::format_money, QStringLiteral("0.00"));
+  show();
+  ASSERT_TRUE(model()->property("blind").toBool());
+  QVariant answer;
+  ASSERT_TRUE(QMetaObject::invokeMethod(screen(), "lastTillBody", Q_RETURN_ARG(QVariant, answer)));
+  const QString body = answer.toString();
+  EXPECT_FALSE(body.contains(QStringLiteral("0.00"))) << body.toStdString();
+  EXPECT_FALSE(body.contains(QLatin1Char('{'))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("\u20663\u2069"))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("\u20662\u2069"))) << body.toStdString();
+}
+
 TEST_F(CloseTillScreenTest, ARefusedCloseStaysWithItsReasonAndAClosedTillShowsTheZReportThenPops) {
   show();
   count_check(-1);
