@@ -85,6 +85,27 @@ TEST_F(TillReportViewTest, TheOrderRangeLeavesOutTheServicesNumbers) {
   EXPECT_EQ(v.device_code, "D49");
 }
 
+// A blind count's note is written in the close's language; a report reads it in its reader's.
+TEST(ReconciliationNotesTest, ABlindCountsNoteReadsInTheReadersLanguage) {
+  struct Case {
+    std::optional<std::string> note;
+    const char* locale;
+    std::optional<std::string> shown;
+  } cases[] = {
+      {"\u0639\u062f\u0651 \u0645\u0646 \u063a\u064a\u0631 \u0623\u0631\u0642\u0627\u0645", "en", "Blind count"},
+      {" Blind count ", "ar", "\u0639\u062f\u0651 \u0645\u0646 \u063a\u064a\u0631 \u0623\u0631\u0642\u0627\u0645"},
+      {"Blind count", "en", "Blind count"},
+      {"card machine was down", "ar", "card machine was down"},
+      {std::nullopt, "ar", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<till::ReconciliationLineView> lines(1);
+    lines[0].note = c.note;
+    notes_in_language(lines, c.locale);
+    EXPECT_EQ(lines[0].note, c.shown) << c.note.value_or("(none)") << " in " << c.locale;
+  }
+}
+
 TEST_F(TillReportViewTest, RecordFieldsOfTheWrongTypeTakeTheirDefaults) {
   struct Case {
     std::string fields;
