@@ -576,6 +576,55 @@ TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsR
   }
 }
 
+// The branch's orders page, read before the service has applied a void sent from here, lists the
+// sale voided, as this till's list does; once the void is acknowledged the page's own status
+// stands. A sale nobody voided keeps the page's "completed" throughout.
+TEST_F(DevCloudCore, ABranchPageReadBeforeTheServiceHasAVoidListsTheSaleVoided) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  const cart::CartEnv env = cart_env(*core);
+  auto sell = [&]() -> std::string {
+    EXPECT_TRUE(cart::add_item_to_cart(env, "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
+    checkout::CheckoutInput in;
+    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+    in.tendered_minor = 10000;
+    auto receipt = charge(*core, std::nullopt, in);
+    EXPECT_TRUE(receipt.has_value()) << receipt.error().display();
+    return receipt && receipt->order_ref ? *receipt->order_ref : std::string();
+  };
+  const std::string voided_ref = sell();
+  const std::string kept_ref = sell();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  auto statuses = [&] {
+    std::map<std::string, std::string> by_ref;
+    auto page = ledger_ops::search_orders(core->store(), core->session(), core->net(), sleeper, {.page = 1});
+    EXPECT_TRUE(page.has_value()) << page.error().display();
+    if (page) {
+      for (const ledger_ops::OrderSummaryView& r : page->orders) by_ref[r.order_ref.value_or("")] = r.status;
+    }
+    return by_ref;
+  };
+  auto page = ledger_ops::search_orders(core->store(), core->session(), core->net(), sleeper, {.page = 1});
+  ASSERT_TRUE(page.has_value()) << page.error().display();
+  const auto sale = std::ranges::find_if(page->orders, [&](const auto& r) { return r.order_ref == voided_ref; });
+  ASSERT_NE(sale, page->orders.end());
+  ASSERT_TRUE(checkout::void_order(core->store(), core->session(), {sale->id, "mistake", std::nullopt, std::nullopt},
+                                   core->now_with_clock_skew(), core->clock_skew()->load(), "en")
+                  .has_value());
+
+  auto before = statuses();
+  EXPECT_EQ(before[voided_ref], "voided") << "sent, not yet applied by the service";
+  EXPECT_EQ(before[kept_ref], "completed");
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto after = statuses();
+  EXPECT_EQ(after[voided_ref], "voided") << "the service's own";
+  EXPECT_EQ(after[kept_ref], "completed");
+}
+
 // A code other than the seed's activates nothing; a wrong PIN is refused (and nothing signs in);
 // the manager's PIN signs the manager in, who is offered the seed's branch.
 TEST_F(DevCloudCore, WrongCodeAndWrongPinAreRefusedAndTheManagerListsTheBranch) {
