@@ -46,6 +46,8 @@ constexpr const char* kSchema =
     " seq INTEGER NOT NULL UNIQUE, request TEXT NOT NULL, answer TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS feed (seq INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT, id TEXT, data TEXT);"
     "CREATE INDEX IF NOT EXISTS feed_by_row ON feed (type, id, seq);"
+    // When each version was fed (a state file from before has none for its older versions).
+    "CREATE TABLE IF NOT EXISTS feed_times (seq INTEGER PRIMARY KEY, at TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL);"
     // Who is clocked in at the branch, since when (a punch out removes the row).
     "CREATE TABLE IF NOT EXISTS punches (user_id TEXT PRIMARY KEY, check_in_at TEXT NOT NULL);"

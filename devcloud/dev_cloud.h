@@ -91,9 +91,11 @@
 //                                           change fed back as its "delivery" row
 //   GET  /floor/sections  /floor/tables     the floor plan, its tables as they stand
 //   GET  /floor/transfers                   the waitlist's transfers (?since=: those changed since)
-//   GET  /floor/tables/{id}/history         the table's sittings (one a bill opened on it, newest
-//                                           first, with the times the terminals sent) over ?from=
-//                                           to ?to= (else the last 30 days) and their figures
+//   GET  /floor/tables/{id}/history         the table's sittings (one each stay of a bill on it,
+//                                           "moved" where a bill left; one each booking seated
+//                                           there without a bill; newest first, with the times the
+//                                           terminals sent) over ?from= to ?to= (else the last 30
+//                                           days) and their figures
 //   GET  /open-tickets/{id}                 a bill as it stands
 //   GET  /kitchen/routing-mode  PUT ...     where the branch works its kitchen tickets (a manager
 //                                           sets it)  GET /kitchen/stations: none

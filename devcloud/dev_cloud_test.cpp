@@ -1061,6 +1061,114 @@ TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpen
 // A waiter voids a line of a table's bill and then the bill, through the core and the stand-in's
 // replay; the kitchen account, without the bill's void right, is refused by the core before
 // anything is queued, and by the stand-in when its void is replayed all the same.
+// A bill opened on T3 and moved to T4 sat at T3 until it moved and is charged at T4: T3's sitting
+// reads "moved" with no number, total or takings, T4's "settled" with the sale's total. A bill moved
+// on while open reads "moved" where it left and "open" where it is. A booking seated at T6 with no
+// bill is T6's sitting, with its party, "seated" until the table is cleared, "cleared" after.
+TEST_F(DevCloudCore, ATablesHistoryEndsAMovedBillWhereItLeftAndListsASeatedBooking) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const json::Value floor = seed_value("floor.json");
+  const auto table_of = [&](int i) { return text_of((*floor.find("tables")->as_array())[static_cast<std::size_t>(i)], "id"); };
+  const std::string t3 = table_of(2), t4 = table_of(3), t5 = table_of(4), t6 = table_of(5);
+  const std::string till = text_of(seed_value("till.json"), "id");
+  int bills_fired = 0;
+  auto fire = [&](const std::string& table) {
+    const std::string key = "7b0c2f3e-0000-4000-8000-0000000002" + std::to_string(10 + bills_fired++);
+    const http::Response opened =
+        send("POST", running.cloud->base_url() + "/sync/replay",
+             R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+                 R"(","request":{"branch_id":")" + branch + R"(","guest_count":2,"idempotency_key":")" + key +
+                 R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
+                 table + R"("}})",
+             bearer);
+    EXPECT_EQ(opened.status, 200) << opened.body;
+    return text_of(json::from_json<json::Value>(opened.body).value(), "id");
+  };
+  auto delivered = [&] {
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
+    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  };
+  auto history_of = [&](const std::string& table) {
+    auto h = velto::table_history(*core, table);
+    EXPECT_TRUE(h.has_value()) << h.error().display();
+    return h ? *h : tables::TableHistoryView{};
+  };
+
+  ASSERT_TRUE(seat_table(*core, t3, 2).has_value());
+  delivered();
+  const std::string charged = fire(t3);
+  delivered();
+  ASSERT_TRUE(swap_floor_tables(*core, t3, t4).has_value());
+  delivered();
+  const auto bills = tables::open_tickets_from_rows(core->store(), branch);
+  ASSERT_EQ(bills.size(), 1u);
+  const std::int64_t total = bills[0].bill.value().total;
+  checkout::SettleTicketInput input;
+  input.ticket_id = charged;
+  input.till_id = till;
+  input.payment_method_id = "55cbef53-26e9-5554-93ae-e885626f6816";
+  ASSERT_TRUE(settle_open_ticket(*core, input).has_value());
+  delivered();
+
+  const tables::TableHistoryView left = history_of(t3);
+  ASSERT_EQ(left.sittings.size(), 1u);
+  EXPECT_EQ(left.sittings[0].open_ticket_id, charged);
+  EXPECT_EQ(left.sittings[0].status, "moved");
+  EXPECT_EQ(left.sittings[0].total_amount, std::nullopt);
+  EXPECT_EQ(left.sittings[0].order_number, std::nullopt);
+  EXPECT_TRUE(left.sittings[0].closed_at.has_value()) << "it ended when the bill left";
+  EXPECT_EQ(left.total_minor, 0);
+  EXPECT_EQ(left.settled_count, 0);
+  EXPECT_EQ(left.turns_per_day_x100, 0);
+  const tables::TableHistoryView arrived = history_of(t4);
+  ASSERT_EQ(arrived.sittings.size(), 1u);
+  EXPECT_EQ(arrived.sittings[0].status, "settled");
+  EXPECT_EQ(arrived.sittings[0].total_amount, total);
+  EXPECT_EQ(arrived.total_minor, total);
+  EXPECT_EQ(arrived.settled_count, 1);
+
+  // Moved on while open.
+  ASSERT_TRUE(seat_table(*core, t3, 2).has_value());
+  delivered();
+  const std::string open_bill = fire(t3);
+  delivered();
+  ASSERT_TRUE(swap_floor_tables(*core, t3, t5).has_value());
+  delivered();
+  const tables::TableHistoryView again = history_of(t3);
+  ASSERT_EQ(again.sittings.size(), 2u);
+  EXPECT_EQ(again.sittings[0].open_ticket_id, open_bill) << "newest first";
+  EXPECT_EQ(again.sittings[0].status, "moved");
+  EXPECT_EQ(again.sittings[1].status, "moved");
+  const tables::TableHistoryView now_at = history_of(t5);
+  ASSERT_EQ(now_at.sittings.size(), 1u);
+  EXPECT_EQ(now_at.sittings[0].status, "open");
+  EXPECT_EQ(now_at.sittings[0].closed_at, std::nullopt);
+
+  // The seed's booking for T6, seated with no bill, then cleared.
+  const std::string booking = text_of((*seed_value("bookings.json").as_array())[0], "id");
+  ASSERT_TRUE(seat_booking(*core, booking, std::nullopt).has_value());
+  delivered();
+  const tables::TableHistoryView seated = history_of(t6);
+  ASSERT_EQ(seated.sittings.size(), 1u) << "a sitting, not \"nobody sat here\"";
+  EXPECT_EQ(seated.sittings[0].status, "seated");
+  EXPECT_EQ(seated.sittings[0].guest_count, 4);
+  EXPECT_EQ(seated.sittings[0].customer_name, "Salma Nasser");
+  EXPECT_EQ(seated.sittings[0].open_ticket_id, booking);
+  EXPECT_EQ(seated.covers, 4);
+  ASSERT_TRUE(clear_table(*core, t6).has_value());
+  delivered();
+  const tables::TableHistoryView cleared = history_of(t6);
+  ASSERT_EQ(cleared.sittings.size(), 1u);
+  EXPECT_EQ(cleared.sittings[0].status, "cleared");
+  EXPECT_TRUE(cleared.sittings[0].closed_at.has_value());
+}
+
 TEST_F(DevCloudCore, AWaiterVoidsABillsLineAndTheBillAndTheKitchenAccountIsRefused) {
   enrol();
   ASSERT_TRUE(sign_in(*core, pin("2468", branch)).has_value());

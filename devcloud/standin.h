@@ -182,12 +182,15 @@ struct Standin : Seed {
   std::optional<std::string> latest_row(const std::string& type, const std::string& id);
   // The latest version of every row of a type, in feed order.
   std::vector<json::Value> latest_rows(std::string_view type);
-  // A version (none when it is the row's latest as it stands: its sequence is answered).
+  // A version (none when it is the row's latest as it stands: its sequence is answered), with the
+  // time it was fed.
   Result<std::int64_t> publish(const std::optional<std::string>& type, const std::string& id, const std::string& data);
   // The rows in one transaction; the sequence of the last.
   Result<std::int64_t> publish_all(const std::vector<FeedRow>& rows);
   // A seed's row, unless the feed has it already.
   Result<void> publish_once(const std::string& type, const std::string& id, const std::string& data);
+  // When the version at `seq` was fed; none for a version of an older state file.
+  std::optional<DateTime> fed_at(std::int64_t seq);
   // The sequence of the feed's last row (0 when empty).
   std::int64_t feed_position();
 };
