@@ -102,7 +102,11 @@
 //   POST /sync/replay                       each command applied once by its key
 //   POST /sync/pull                         without ?since= the whole feed as one full snapshot
 //                                           (rows by type in "data"), else the rows after it
-//   GET  /realtime/stream                   held open until the terminal leaves, no events
+//   GET  /realtime/stream                   held open until the terminal leaves; the live
+//                                           events of its ?topics= (a floor, ticket, kitchen,
+//                                           till, sale or online-order change applied, naming the
+//                                           device it came from), so a change on one terminal
+//                                           shows on the others at once
 //
 // Thread-safe; replies are made on the server's threads.
 #pragma once

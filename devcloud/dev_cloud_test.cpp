@@ -87,6 +87,7 @@
 #include "core/wiring/ticket_wiring.h"
 #include "core/wiring/till_wiring.h"
 #include "devcloud/standin_test_support.h"
+#include "testing/stream_socket.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
@@ -2117,6 +2118,127 @@ TEST_F(DevCloudTwoTerminals, ABillsVoidedLineAndItsChargeReachBothKitchenBoards)
     ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
     EXPECT_TRUE(board_of(*c).empty()) << "the charged bill's ticket leaves the board";
   }
+}
+
+// The same act made again later is a second act: the party moved T1 -> T2 -> T4 -> T2 -> T4 ends at
+// T4 on both terminals and at the service, and T3 seated, cleared, seated and cleared is free on
+// both (each seat and clear its own). Every one of the eight is applied.
+TEST_F(DevCloudTwoTerminals, EqualActsAtTwoTimesAreBothApplied) {
+  both_signed_in();
+  const json::Value floor = seed_value("floor.json");
+  const auto table_of = [&](int i) { return text_of((*floor.find("tables")->as_array())[static_cast<std::size_t>(i)], "id"); };
+  const std::string t1 = table_of(0), t2 = table_of(1), t3 = table_of(2), t4 = table_of(3);
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  ASSERT_TRUE(seat_table(*core, t1, 2).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  const http::Response fired = replay(
+      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+      R"(","request":{"branch_id":")" + branch +
+      R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000e7","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
+      t1 + R"("}})");
+  ASSERT_EQ(fired.status, 200) << fired.body;
+  const auto pulled = [&] {
+    for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+  };
+  pulled();
+  const std::int64_t applied = running.cloud->applied_commands();
+  for (const auto& [from, to] : {std::pair{t1, t2}, std::pair{t2, t4}, std::pair{t4, t2}, std::pair{t2, t4}}) {
+    auto moved = swap_floor_tables(*core, from, to);
+    ASSERT_TRUE(moved.has_value()) << moved.error().display();
+    ASSERT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
+    pulled();
+  }
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(seat_table(*core, t3, 2).has_value());
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    ASSERT_TRUE(clear_table(*core, t3).has_value());
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    pulled();
+  }
+  EXPECT_EQ(running.cloud->applied_commands(), applied + 8);
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the terminal that moved it" : "the other terminal");
+    EXPECT_EQ(status_of(*c, t4), "seated");
+    EXPECT_EQ(status_of(*c, t2), "free");
+    EXPECT_EQ(status_of(*c, t3), "free");
+    auto bills = tables::open_tickets_from_rows(c->store(), branch);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills[0].table_id.value().to_string(), t4);
+  }
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const http::Response at_service = send("GET", running.cloud->base_url() + "/floor/tables?branch_id=" + branch, {}, bearer);
+  ASSERT_EQ(at_service.status, 200) << at_service.body;
+  auto listed = tables::decode_floor_tables(at_service.body);
+  ASSERT_TRUE(listed.has_value()) << at_service.body;
+  for (const auto& [id, want] : {std::pair{t2, "free"}, std::pair{t3, "free"}, std::pair{t4, "seated"}}) {
+    const tables::TableWire* t = tables::find_table(*listed, id);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->status, want) << t->label;
+  }
+}
+
+// The service's live events: what it applied goes at once to the streams of its topic, naming the
+// device whose command it was. A table seated and a bill fired on one terminal reach a stream of
+// the floor; the bill's round reaches the kitchen's stream, which hears nothing of the floor; a
+// command sent again under a key already applied publishes nothing.
+TEST_F(DevCloudTwoTerminals, TheServicePublishesWhatItAppliedToTheStreamsOfItsTopics) {
+  both_signed_in();
+  ASSERT_TRUE(refresh_catalog(*other, true).has_value());
+  const json::Value floor = seed_value("floor.json");
+  const auto table_of = [&](int i) { return text_of((*floor.find("tables")->as_array())[static_cast<std::size_t>(i)], "id"); };
+  const std::string t2 = table_of(1), t5 = table_of(4), t6 = table_of(5);
+  const std::string stream = "/realtime/stream?branch_id=" + branch + "&topics=";
+  velto::testing::StreamSocket floor_stream(running.cloud->port(), stream + "floor%2Cbookings");
+  velto::testing::StreamSocket kitchen_stream(running.cloud->port(), stream + "kitchen");
+  ASSERT_TRUE(floor_stream.read_until("\r\n\r\n"));
+  ASSERT_TRUE(kitchen_stream.read_until("\r\n\r\n"));
+  const std::string device = other->lan_device_id();
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+
+  ASSERT_TRUE(seat_table(*other, t2, 2).has_value());
+  ASSERT_TRUE(flush_outbox(*other).has_value());
+  ASSERT_TRUE(floor_stream.read_until(t2));
+  EXPECT_NE(floor_stream.received.find("event: table.updated"), std::string::npos);
+  EXPECT_NE(floor_stream.received.find(device), std::string::npos) << "the origin's device";
+
+  const cart::CartEnv env = cart_env(*other);
+  ASSERT_TRUE(cart::add_item_to_cart(env, t2, "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
+  auto fired = fire_ticket(*other, tables::FireTicketInput{.table_id = t2});
+  ASSERT_TRUE(fired.has_value()) << fired.error().display();
+  ASSERT_TRUE(flush_outbox(*other).has_value());
+  ASSERT_TRUE(kitchen_stream.read_until("event: kitchen.fired"));
+  ASSERT_TRUE(kitchen_stream.read_until("\n\n"));
+  EXPECT_NE(kitchen_stream.received.find(device), std::string::npos);
+  EXPECT_NE(kitchen_stream.received.find("round_idempotency_key"), std::string::npos);
+
+  // The same clear sent twice under one key, then a clear of another table as the marker.
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const auto clear = [&](const std::string& table, const std::string& key) {
+    return replay(R"({"op":")" + std::string(store::op::clear_table) + R"(","idempotency_key":")" + key +
+                  R"(","teller_id":")" + teller + R"(","table_id":")" + table + R"(","request":{}})");
+  };
+  ASSERT_EQ(clear(t5, "table-clear:t5:a").status, 200);
+  ASSERT_EQ(clear(t5, "table-clear:t5:a").status, 200);
+  ASSERT_EQ(clear(t6, "table-clear:t6:a").status, 200);
+  ASSERT_TRUE(floor_stream.read_until(t6));
+  ASSERT_TRUE(floor_stream.read_until("\n\n"));
+  EXPECT_EQ(count(floor_stream.received, "\"table_id\":\"" + t5 + "\""), 1u) << "the repeat published nothing";
+  // The floor heard the seat, the fire's table, the clear and the marker.
+  EXPECT_EQ(count(floor_stream.received, "event: table.updated"), 4u);
+  EXPECT_EQ(count(floor_stream.received, "event: kitchen."), 0u);
+
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  const auto pulled = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt, "en");
+  ASSERT_TRUE(pulled.has_value() && !pulled->empty());
+  const http::Response bumped = replay(R"({"op":")" + std::string(store::op::bump_kitchen_item) + R"(","item_id":")" +
+                                       (*pulled)[0].items[0].id + R"(","teller_id":")" + teller + R"("})");
+  ASSERT_EQ(bumped.status, 200) << bumped.body;
+  ASSERT_TRUE(kitchen_stream.read_until("event: kitchen.item_bumped"));
+  EXPECT_EQ(count(kitchen_stream.received, "event: table.updated"), 0u) << "the kitchen hears nothing of the floor";
 }
 
 // A sale voided at the service stays voided on both terminals after an incremental pull and after

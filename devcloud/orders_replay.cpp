@@ -320,6 +320,28 @@ std::optional<Reply> apply_refund(Standin& s, Command& c) {
   return std::nullopt;
 }
 
+// The live events of a command just applied: each names the entity, what the answer calls it by
+// (its refs and names, for the alert's words) and where the command came from (the device, and a
+// round's key), so the terminal that sent it does not alert itself.
+void publish_events(Standin& s, const Command& c, const Request& r, std::int64_t seq) {
+  const std::span<const TopicEvent> events = events_of_op(c.op);
+  if (events.empty()) return;
+  std::string device = c.text("origin_device_id");
+  if (device.empty()) device = c.text("device_id");
+  json::Value data = event_data(c.entity, c.out, r, std::move(device));
+  if (const std::string table = c.text("table_id"); !table.empty() && data.find("table_id") == nullptr) {
+    data.set("table_id", json::Value(table));
+  }
+  if (c.op == store::op::fire_open_ticket || c.op == store::op::add_ticket_round) {
+    if (const std::string round = text_member(c.req(), "idempotency_key"); !round.empty()) {
+      json::Value origin = *data.find("origin");
+      origin.set("round_idempotency_key", json::Value(round));
+      data.set("origin", std::move(origin));
+    }
+  }
+  for (const TopicEvent& e : events) s.events.publish(e.topic, e.type, data, seq);
+}
+
 // One queued command, applied once by its key: the first answer is kept and sent again. A
 // command that names no operation, or one the service does not know, is refused and nothing
 // is recorded of it.
@@ -403,6 +425,7 @@ Reply replay(Standin& s, const Call& call) {
                               key, op, c.entity, *seq, r.body, answer);
   if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
   if (auto done = tx->commit(); !done) return error_reply(500, "STATE", "state: " + done.error().message);
+  publish_events(s, c, r, *seq);
   return Reply{.headers = {{"x-velto-sync-seq", std::to_string(*seq)}}, .body = answer};
 }
 

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -149,6 +150,39 @@ std::span<const Family* const> families();
 // The operation of that name, or null.
 Apply operation(std::string_view op);
 
+// ---- the live events ----
+
+// The open event streams with the topics each asked for (realtime.cpp), and what goes to them.
+// Its own lock, taken after `mu` when both are held, never before it.
+class EventHub {
+ public:
+  void add(std::vector<std::string> topics, const std::shared_ptr<testing::ReplyStream>& stream);
+  // "id: <id>\nevent: <type>\ndata: <data>\n\n" to every open stream of `topic`; a stream the
+  // terminal has left is dropped.
+  void publish(std::string_view topic, std::string_view type, const json::Value& data, std::int64_t id);
+  // How many streams are open.
+  std::size_t open_streams();
+
+ private:
+  struct Held {
+    std::vector<std::string> topics;
+    std::weak_ptr<testing::ReplyStream> stream;
+  };
+  std::mutex mu_;
+  std::vector<Held> held_;
+};
+
+// The events the service publishes once `op` was applied (a repeat of an applied key publishes
+// none): each as {topic, type}.
+struct TopicEvent {
+  std::string_view topic;
+  std::string_view type;
+};
+std::span<const TopicEvent> events_of_op(std::string_view op);
+// An event's data: {"id", the record's refs and names (for the alert's words), "origin":
+// {"device_id"}}, the device being `device` when given, else the request's X-Velto-Device.
+json::Value event_data(const std::string& id, const json::Value& record, const Request& r, std::string device = {});
+
 // ---- the state ----
 
 struct Standin : Seed {
@@ -157,6 +191,7 @@ struct Standin : Seed {
   std::string kid;
   mutable std::mutex mu;
   std::optional<sqlite::Connection> state;
+  EventHub events;
 
   const SeedPerson* person(std::string_view id) const;
   // The bearer's user, when the token is one this stand-in gave.

@@ -437,7 +437,9 @@ Reply force_close(Standin& s, const Call& call) {
   extra.set("force_closed_by", json::Value(call.who->id.to_string()));
   extra.set("force_close_reason", json::Value(reason));
   const std::string data = till_row(row, record, extra);
-  if (auto seq = s.publish_all({{"till", id, data}}); !seq) return error_reply(500, "STATE", seq.error().display());
+  auto seq = s.publish_all({{"till", id, data}});
+  if (!seq) return error_reply(500, "STATE", seq.error().display());
+  s.events.publish("tills", "till.closed", event_data(id, json::Value{json::Object{}}, call.request), *seq);
   std::optional<api::Till> till = till_of(data);
   if (!till) return error_reply(500, "STATE", "state: the till's row");
   return json_reply(json::to_json(*till));
