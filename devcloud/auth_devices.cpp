@@ -270,7 +270,7 @@ Reply offline_bundle(Standin& s, const Call& call) {
   if (!s.own_org(call.param("org"))) return not_found(call.request);
   api::OfflineAuthBundle bundle;
   bundle.generated_at = now_time();
-  if (s.options.lan) bundle.lan_secret = "lan-" + s.kid;
+  if (s.options.lan) bundle.lan_secret = s.lan_secret;
   bundle.org_id = s.org.org_id;
   for (const SeedPerson& p : s.staff) {
     bundle.tellers.push_back({true, p.name, s.pin_hashes.at(p.id.to_string()), std::string(json::enum_word(p.role)), p.id});

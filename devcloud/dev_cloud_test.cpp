@@ -1244,10 +1244,13 @@ TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
 // stand-in started without the LAN hands out none, so no terminal of it starts its LAN.
 TEST(DevCloud, TheOfflineBundleCarriesALanSecretUnlessTheLanIsOff) {
   const json::Value org = seed_value("org.json");
-  for (const bool lan : {true, false}) {
-    testing::TempDir dir;
+  testing::TempDir kept;
+  std::vector<std::string> secrets;
+  // Three starts, two on one state file, one on another; then one without the LAN.
+  for (const auto& [state, lan] : {std::pair{std::string("a.db"), true}, std::pair{std::string("a.db"), true},
+                                   std::pair{std::string("b.db"), true}, std::pair{std::string("c.db"), false}}) {
     auto started = DevCloud::start(
-        {.seed_dir = kSeed, .state_file = dir.file("devcloud.db"), .lan = lan, .log = [](const std::string&) {}});
+        {.seed_dir = kSeed, .state_file = kept.file(state), .lan = lan, .log = [](const std::string&) {}});
     ASSERT_TRUE(started.has_value()) << started.error().display();
     const std::string base = (*started)->base_url();
     const http::Response login = send("POST", base + "/auth/login",
@@ -1260,11 +1263,15 @@ TEST(DevCloud, TheOfflineBundleCarriesALanSecretUnlessTheLanIsOff) {
     ASSERT_EQ(bundle.status, 200) << bundle.body;
     const std::string secret = text_of(json::from_json<json::Value>(bundle.body).value(), "lan_secret");
     if (lan) {
-      EXPECT_GE(secret.size(), 16u) << secret;
+      EXPECT_EQ(secret.size(), 64u) << secret;
+      secrets.push_back(secret);
     } else {
       EXPECT_EQ(secret, "");
     }
   }
+  ASSERT_EQ(secrets.size(), 3u);
+  EXPECT_EQ(secrets[0], secrets[1]) << "a restart hands out the secret its terminals sign with";
+  EXPECT_NE(secrets[0], secrets[2]) << "another state, another branch's secret";
 }
 
 // A sale's replayed command as the terminal queues it: two espressos in cash on the seed's till.

@@ -189,6 +189,7 @@ struct Standin : Seed {
   DevCloudOptions options;
   testing::Ed25519Signer signer;
   std::string kid;
+  std::string lan_secret;  // the branch's, kept in the state across starts
   mutable std::mutex mu;
   std::optional<sqlite::Connection> state;
   EventHub events;
