@@ -93,6 +93,24 @@
 namespace velto::devcloud {
 namespace {
 
+// An espresso charged in cash with 100.00 tendered on the open till: its receipt, none when the
+// charge was refused (the failure added).
+std::optional<api::ReceiptView> sell_espresso(Core& core) {
+  if (!cart::add_item_to_cart(cart_env(core), "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0)) {
+    ADD_FAILURE() << "the espresso did not go in the cart";
+    return std::nullopt;
+  }
+  checkout::CheckoutInput in;
+  in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";  // cash
+  in.tendered_minor = 10000;
+  auto receipt = charge(core, std::nullopt, in);
+  if (!receipt) {
+    ADD_FAILURE() << receipt.error().display();
+    return std::nullopt;
+  }
+  return *receipt;
+}
+
 // The seed as the terminal reads it: the teller signs in online with PIN 1234 (the login reply,
 // permissions, offline bundle, signed snapshot and branch profile all read by the core), and every
 // catalog list the refresh stores reads back through the core's own readers equal to the seed.
@@ -322,14 +340,8 @@ TEST_F(DevCloudCore, TheTellerVoidsHerSaleOfAMomentAgoAloneAndNotOnceItIsOld) {
   ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
   ASSERT_TRUE(refresh_catalog(*core, true).has_value());
   ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
-  const cart::CartEnv env = cart_env(*core);
   auto sell = [&]() -> std::string {
-    EXPECT_TRUE(cart::add_item_to_cart(env, "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
-    checkout::CheckoutInput in;
-    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
-    in.tendered_minor = 10000;
-    auto receipt = charge(*core, std::nullopt, in);
-    EXPECT_TRUE(receipt.has_value()) << receipt.error().display();
+    auto receipt = sell_espresso(*core);
     return receipt ? receipt->local_order_id : std::string();
   };
   auto void_it = [&](const std::string& sale) {
@@ -486,16 +498,7 @@ TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsR
   ASSERT_TRUE(refresh_catalog(*core, true).has_value());
   ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
   const std::string espresso = "d684ee2a-c550-5d76-8476-18f9409ef91d";
-  const cart::CartEnv env = cart_env(*core);
-  auto sell = [&]() -> std::optional<api::ReceiptView> {
-    if (!cart::add_item_to_cart(env, "", espresso, "", 0)) return std::nullopt;
-    checkout::CheckoutInput in;
-    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";  // cash
-    in.tendered_minor = 10000;
-    auto receipt = charge(*core, std::nullopt, in);
-    if (!receipt) ADD_FAILURE() << receipt.error().display();
-    return receipt ? std::optional<api::ReceiptView>(*receipt) : std::nullopt;
-  };
+  auto sell = [&] { return sell_espresso(*core); };
   // The service has the terminal's sales, and the terminal its copies of them.
   auto delivered = [&] {
     ASSERT_TRUE(flush_outbox(*core).has_value());
@@ -586,14 +589,8 @@ TEST_F(DevCloudCore, ABranchPageReadBeforeTheServiceHasAVoidListsTheSaleVoided) 
   ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
   ASSERT_TRUE(refresh_catalog(*core, true).has_value());
   ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
-  const cart::CartEnv env = cart_env(*core);
   auto sell = [&]() -> std::string {
-    EXPECT_TRUE(cart::add_item_to_cart(env, "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
-    checkout::CheckoutInput in;
-    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
-    in.tendered_minor = 10000;
-    auto receipt = charge(*core, std::nullopt, in);
-    EXPECT_TRUE(receipt.has_value()) << receipt.error().display();
+    auto receipt = sell_espresso(*core);
     return receipt && receipt->order_ref ? *receipt->order_ref : std::string();
   };
   const std::string voided_ref = sell();
