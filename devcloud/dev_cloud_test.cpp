@@ -93,6 +93,29 @@
 namespace velto::devcloud {
 namespace {
 
+// Two espressos fired at `table` for `guests` under `key`, sent straight to the service as a
+// terminal replays a bill: the bill's id.
+std::string fire_bill(const std::string& base_url, const http::HeaderList& bearer, const std::string& teller,
+                      const std::string& branch, const std::string& table, int guests, const std::string& key) {
+  const http::Response opened =
+      send("POST", base_url + "/sync/replay",
+           R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+               R"(","request":{"branch_id":")" + branch + R"(","guest_count":)" + std::to_string(guests) +
+               R"(,"idempotency_key":")" + key +
+               R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
+               table + R"("}})",
+           bearer);
+  EXPECT_EQ(opened.status, 200) << opened.body;
+  return text_of(json::from_json<json::Value>(opened.body).value(), "id");
+}
+
+// Everything queued delivered, and the service's changes pulled back.
+void delivered(Core& core) {
+  ASSERT_TRUE(flush_outbox(core).has_value());
+  EXPECT_EQ(store::outbox_pending_count(core.store()).value(), 0u);
+  ASSERT_TRUE(pull_sync_with_status(core, false, true).has_value());
+}
+
 // An espresso charged in cash with 100.00 tendered on the open till: its receipt, none when the
 // charge was refused (the failure added).
 std::optional<api::ReceiptView> sell_espresso(Core& core) {
@@ -975,23 +998,10 @@ TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpen
   const std::string till = text_of(seed_value("till.json"), "id");
   int bills_fired = 0;
   auto fire = [&](int guests) {
-    const std::string key = "7b0c2f3e-0000-4000-8000-0000000001" + std::to_string(10 + bills_fired++);
-    const http::Response opened =
-        send("POST", running.cloud->base_url() + "/sync/replay",
-             R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
-                 R"(","request":{"branch_id":")" + branch + R"(","guest_count":)" + std::to_string(guests) +
-                 R"(,"idempotency_key":")" + key +
-                 R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
-                 table + R"("}})",
-             bearer);
-    EXPECT_EQ(opened.status, 200) << opened.body;
-    return text_of(json::from_json<json::Value>(opened.body).value(), "id");
+    return fire_bill(running.cloud->base_url(), bearer, teller, branch, table, guests,
+                     "7b0c2f3e-0000-4000-8000-0000000001" + std::to_string(10 + bills_fired++));
   };
-  auto delivered = [&] {
-    ASSERT_TRUE(flush_outbox(*core).has_value());
-    EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
-    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
-  };
+  auto delivered = [&] { velto::devcloud::delivered(*core); };
 
   ASSERT_TRUE(seat_table(*core, table, 2).has_value());
   delivered();
@@ -1076,22 +1086,10 @@ TEST_F(DevCloudCore, ATablesHistoryEndsAMovedBillWhereItLeftAndListsASeatedBooki
   const std::string till = text_of(seed_value("till.json"), "id");
   int bills_fired = 0;
   auto fire = [&](const std::string& table) {
-    const std::string key = "7b0c2f3e-0000-4000-8000-0000000002" + std::to_string(10 + bills_fired++);
-    const http::Response opened =
-        send("POST", running.cloud->base_url() + "/sync/replay",
-             R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
-                 R"(","request":{"branch_id":")" + branch + R"(","guest_count":2,"idempotency_key":")" + key +
-                 R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
-                 table + R"("}})",
-             bearer);
-    EXPECT_EQ(opened.status, 200) << opened.body;
-    return text_of(json::from_json<json::Value>(opened.body).value(), "id");
+    return fire_bill(running.cloud->base_url(), bearer, teller, branch, table, 2,
+                     "7b0c2f3e-0000-4000-8000-0000000002" + std::to_string(10 + bills_fired++));
   };
-  auto delivered = [&] {
-    ASSERT_TRUE(flush_outbox(*core).has_value());
-    EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
-    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
-  };
+  auto delivered = [&] { velto::devcloud::delivered(*core); };
   auto history_of = [&](const std::string& table) {
     auto h = velto::table_history(*core, table);
     EXPECT_TRUE(h.has_value()) << h.error().display();
