@@ -93,6 +93,12 @@
 namespace velto::devcloud {
 namespace {
 
+// The id of the seed's table at `index` (0 is T1).
+std::string seed_table(std::size_t index) {
+  const json::Value floor = seed_value("floor.json");
+  return text_of((*floor.find("tables")->as_array())[index], "id");
+}
+
 // Two espressos fired at `table` for `guests` under `key`, sent straight to the service as a
 // terminal replays a bill: the bill's id.
 std::string fire_bill(const std::string& base_url, const http::HeaderList& bearer, const std::string& teller,
@@ -114,6 +120,40 @@ void delivered(Core& core) {
   ASSERT_TRUE(flush_outbox(core).has_value());
   EXPECT_EQ(store::outbox_pending_count(core.store()).value(), 0u);
   ASSERT_TRUE(pull_sync_with_status(core, false, true).has_value());
+}
+
+// The branch's one open bill, `ticket`, settled by card on `till` and delivered: what it came to.
+std::int64_t settle_the_bill(Core& core, const std::string& branch, const std::string& till, const std::string& ticket) {
+  const auto bills = tables::open_tickets_from_rows(core.store(), branch);
+  if (bills.size() != 1u) {
+    ADD_FAILURE() << bills.size() << " bills open";
+    return 0;
+  }
+  const std::int64_t total = bills[0].bill.value().total;
+  checkout::SettleTicketInput input;
+  input.ticket_id = ticket;
+  input.till_id = till;
+  input.payment_method_id = "55cbef53-26e9-5554-93ae-e885626f6816";
+  EXPECT_TRUE(settle_open_ticket(core, input).has_value());
+  delivered(core);
+  return total;
+}
+
+// Mona signed in on the enrolled terminal, the branch pulled and the catalog read.
+void mona_signed_in(Core& core, const std::string& branch) {
+  net::LoginRequest mona;
+  mona.pin = "1234";
+  mona.branch_id = branch;
+  ASSERT_TRUE(sign_in(core, mona).has_value());
+  ASSERT_TRUE(pull_sync_with_status(core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(core, true).has_value());
+}
+
+// The same, and her till open.
+void monas_till_open(Core& core, const std::string& branch) {
+  mona_signed_in(core, branch);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(open_till(core, 0, std::nullopt).has_value());
 }
 
 // An espresso charged in cash with 100.00 tendered on the open till: its receipt, none when the
@@ -359,10 +399,7 @@ TEST_F(DevCloudCore, TheTellerVoidsHerFreshSalesAndRefundsUpToFiftyAlone) {
 // queued.
 TEST_F(DevCloudCore, TheTellerVoidsHerSaleOfAMomentAgoAloneAndNotOnceItIsOld) {
   enrol();
-  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
-  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
-  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
-  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  monas_till_open(*core, branch);
   auto sell = [&]() -> std::string {
     auto receipt = sell_espresso(*core);
     return receipt ? receipt->local_order_id : std::string();
@@ -608,10 +645,7 @@ TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsR
 // stands. A sale nobody voided keeps the page's "completed" throughout.
 TEST_F(DevCloudCore, ABranchPageReadBeforeTheServiceHasAVoidListsTheSaleVoided) {
   enrol();
-  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
-  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
-  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
-  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  monas_till_open(*core, branch);
   auto sell = [&]() -> std::string {
     auto receipt = sell_espresso(*core);
     return receipt && receipt->order_ref ? *receipt->order_ref : std::string();
@@ -1007,15 +1041,7 @@ TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpen
   delivered();
   const std::string charged = fire(2);
   delivered();
-  const auto bills = tables::open_tickets_from_rows(core->store(), branch);
-  ASSERT_EQ(bills.size(), 1u);
-  const std::int64_t total = bills[0].bill.value().total;
-  checkout::SettleTicketInput input;
-  input.ticket_id = charged;
-  input.till_id = till;
-  input.payment_method_id = "55cbef53-26e9-5554-93ae-e885626f6816";
-  ASSERT_TRUE(settle_open_ticket(*core, input).has_value());
-  delivered();
+  const std::int64_t total = settle_the_bill(*core, branch, till, charged);
   ASSERT_TRUE(clear_table(*core, table).has_value());
   delivered();
   ASSERT_TRUE(seat_table(*core, table, 3).has_value());
@@ -1066,23 +1092,16 @@ TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpen
   EXPECT_EQ(no_token.status, 401);
 }
 
-// A waiter voids a line of a table's bill and then the bill, through the core and the stand-in's
-// replay; the kitchen account, without the bill's void right, is refused by the core before
-// anything is queued, and by the stand-in when its void is replayed all the same.
 // A bill opened on T3 and moved to T4 sat at T3 until it moved and is charged at T4: T3's sitting
 // reads "moved" with no number, total or takings, T4's "settled" with the sale's total. A bill moved
 // on while open reads "moved" where it left and "open" where it is. A booking seated at T6 with no
 // bill is T6's sitting, with its party, "seated" until the table is cleared, "cleared" after.
 TEST_F(DevCloudCore, ATablesHistoryEndsAMovedBillWhereItLeftAndListsASeatedBooking) {
   enrol();
-  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
-  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
-  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
+  mona_signed_in(*core, branch);
   const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
   const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
-  const json::Value floor = seed_value("floor.json");
-  const auto table_of = [&](int i) { return text_of((*floor.find("tables")->as_array())[static_cast<std::size_t>(i)], "id"); };
-  const std::string t3 = table_of(2), t4 = table_of(3), t5 = table_of(4), t6 = table_of(5);
+  const std::string t3 = seed_table(2), t4 = seed_table(3), t5 = seed_table(4), t6 = seed_table(5);
   const std::string till = text_of(seed_value("till.json"), "id");
   int bills_fired = 0;
   auto fire = [&](const std::string& table) {
@@ -1102,15 +1121,7 @@ TEST_F(DevCloudCore, ATablesHistoryEndsAMovedBillWhereItLeftAndListsASeatedBooki
   delivered();
   ASSERT_TRUE(swap_floor_tables(*core, t3, t4).has_value());
   delivered();
-  const auto bills = tables::open_tickets_from_rows(core->store(), branch);
-  ASSERT_EQ(bills.size(), 1u);
-  const std::int64_t total = bills[0].bill.value().total;
-  checkout::SettleTicketInput input;
-  input.ticket_id = charged;
-  input.till_id = till;
-  input.payment_method_id = "55cbef53-26e9-5554-93ae-e885626f6816";
-  ASSERT_TRUE(settle_open_ticket(*core, input).has_value());
-  delivered();
+  const std::int64_t total = settle_the_bill(*core, branch, till, charged);
 
   const tables::TableHistoryView left = history_of(t3);
   ASSERT_EQ(left.sittings.size(), 1u);
@@ -1165,6 +1176,9 @@ TEST_F(DevCloudCore, ATablesHistoryEndsAMovedBillWhereItLeftAndListsASeatedBooki
   EXPECT_TRUE(cleared.sittings[0].closed_at.has_value());
 }
 
+// A waiter voids a line of a table's bill and then the bill, through the core and the stand-in's
+// replay; the kitchen account, without the bill's void right, is refused by the core before
+// anything is queued, and by the stand-in when its void is replayed all the same.
 TEST_F(DevCloudCore, AWaiterVoidsABillsLineAndTheBillAndTheKitchenAccountIsRefused) {
   enrol();
   ASSERT_TRUE(sign_in(*core, pin("2468", branch)).has_value());
@@ -2127,18 +2141,12 @@ TEST_F(DevCloudTwoTerminals, ABillsVoidedLineAndItsChargeReachBothKitchenBoards)
 // both (each seat and clear its own). Every one of the eight is applied.
 TEST_F(DevCloudTwoTerminals, EqualActsAtTwoTimesAreBothApplied) {
   both_signed_in();
-  const json::Value floor = seed_value("floor.json");
-  const auto table_of = [&](int i) { return text_of((*floor.find("tables")->as_array())[static_cast<std::size_t>(i)], "id"); };
-  const std::string t1 = table_of(0), t2 = table_of(1), t3 = table_of(2), t4 = table_of(3);
+  const std::string t1 = seed_table(0), t2 = seed_table(1), t3 = seed_table(2), t4 = seed_table(3);
   const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
   ASSERT_TRUE(seat_table(*core, t1, 2).has_value());
   ASSERT_TRUE(flush_outbox(*core).has_value());
-  const http::Response fired = replay(
-      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
-      R"(","request":{"branch_id":")" + branch +
-      R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000e7","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
-      t1 + R"("}})");
-  ASSERT_EQ(fired.status, 200) << fired.body;
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  fire_bill(running.cloud->base_url(), bearer, teller, branch, t1, 2, "7b0c2f3e-0000-4000-8000-0000000000e7");
   const auto pulled = [&] {
     for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
   };
@@ -2167,7 +2175,6 @@ TEST_F(DevCloudTwoTerminals, EqualActsAtTwoTimesAreBothApplied) {
     ASSERT_EQ(bills.size(), 1u);
     EXPECT_EQ(bills[0].table_id.value().to_string(), t4);
   }
-  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
   const http::Response at_service = send("GET", running.cloud->base_url() + "/floor/tables?branch_id=" + branch, {}, bearer);
   ASSERT_EQ(at_service.status, 200) << at_service.body;
   auto listed = tables::decode_floor_tables(at_service.body);
@@ -2186,9 +2193,7 @@ TEST_F(DevCloudTwoTerminals, EqualActsAtTwoTimesAreBothApplied) {
 TEST_F(DevCloudTwoTerminals, TheServicePublishesWhatItAppliedToTheStreamsOfItsTopics) {
   both_signed_in();
   ASSERT_TRUE(refresh_catalog(*other, true).has_value());
-  const json::Value floor = seed_value("floor.json");
-  const auto table_of = [&](int i) { return text_of((*floor.find("tables")->as_array())[static_cast<std::size_t>(i)], "id"); };
-  const std::string t2 = table_of(1), t5 = table_of(4), t6 = table_of(5);
+  const std::string t2 = seed_table(1), t5 = seed_table(4), t6 = seed_table(5);
   const std::string stream = "/realtime/stream?branch_id=" + branch + "&topics=";
   velto::testing::StreamSocket floor_stream(running.cloud->port(), stream + "floor%2Cbookings");
   velto::testing::StreamSocket kitchen_stream(running.cloud->port(), stream + "kitchen");
