@@ -12,6 +12,10 @@
 #include "native/linux_services.h"
 #include "version.h"
 
+#ifndef _WIN32
+#include "stop_signals.h"
+#endif
+
 #ifdef _WIN32
 #include "windows/com_apartment.h"
 #include "windows/command_line.h"
@@ -34,10 +38,18 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication application(qt_argc, qt_argv);
+#ifndef _WIN32
+  // SIGTERM, SIGINT and SIGHUP close the window (stop_signals.h); from here on, so that one that
+  // comes while the window is made is not lost.
+  velto::runner::StopSignals stop_signals;
+#endif
   // The organisation and application names are the app's start-up's (run_host, step 0).
   QCoreApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));
   velto::runner::HostOptions options;
   options.data_dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+#ifndef _WIN32
+  options.stop_signals = &stop_signals;
+#endif
   // For the tests and screenshots: the first frame into this file, then the window closes.
   const QString shot = qEnvironmentVariable("VELTO_FIRST_FRAME_PNG");
   if (!shot.isEmpty())
