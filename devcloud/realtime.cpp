@@ -1,5 +1,5 @@
-// Realtime: the terminal's event stream, held open until the terminal leaves or the stand-in
-// stops. It sends no events (the pull brings every change); a stream waiting costs the server no
+// Realtime: the terminal's event stream, for a staff token the stand-in gave (else 401), held
+// open until the terminal leaves or the stand-in stops. It sends no events (the pull brings every change); a stream waiting costs the server no
 // thread (testing/fake_cloud.h), so any number of terminals may hold one.
 #include <memory>
 
@@ -12,7 +12,7 @@ Reply stream(Standin&, const Call&) {
   return Reply{.headers = {{"Content-Type", "text/event-stream"}}, .stream = std::make_shared<testing::ReplyStream>()};
 }
 
-constexpr Route kRoutes[] = {{"GET", "/realtime/stream", Access::anyone, &stream}};
+constexpr Route kRoutes[] = {{"GET", "/realtime/stream", Access::staff, &stream}};
 
 }  // namespace realtime_area
 
