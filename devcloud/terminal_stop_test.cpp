@@ -11,11 +11,9 @@
 // once. SIGINT and SIGHUP end it the same way; a second signal ends it at once.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 
 #include <signal.h>
@@ -30,6 +28,7 @@
 
 #include "devcloud/dev_cloud.h"
 #include "devcloud/terminal_driver.h"
+#include "devcloud/terminal_process.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
@@ -86,8 +85,7 @@ class TerminalStop : public ::testing::Test {
  protected:
   void SetUp() override {
     home = QString::fromStdString(dir.file("home"));
-    for (const char* folder : {"/config", "/data", "/cache", "/run"}) QDir().mkpath(home + QString::fromLatin1(folder));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    make_terminal_home(home);
   }
 
   void start_cloud() {
@@ -98,7 +96,7 @@ class TerminalStop : public ::testing::Test {
     cloud = std::move(*started);
   }
 
-  QString store() const { return home + QStringLiteral("/data/Velto/velto/velto.db"); }
+  QString store() const { return terminal_store(home); }
   bool store_closed() const {
     return QFileInfo::exists(store()) && !QFileInfo::exists(store() + QStringLiteral("-wal")) &&
            !QFileInfo::exists(store() + QStringLiteral("-shm"));
@@ -111,30 +109,8 @@ class TerminalStop : public ::testing::Test {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("size 1280 800\n" + steps);
     file.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    env.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
-    env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(VELTO_FONTS_CONF));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-    env.insert(QStringLiteral("VELTO_DRIVE"), script);
-    env.insert(QStringLiteral("VELTO_DRIVE_WAIT_MS"), QStringLiteral("300000"));
-    env.remove(QStringLiteral("VELTO_FIRST_FRAME_PNG"));
-    if (cloud) {
-      env.insert(QStringLiteral("VELTO_TEST_CLOUD_URL"), QString::fromStdString(cloud->base_url()));
-      env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELTO_CLOUD_ADDRESS_PRELOAD));
-    }
-    // The preloaded library comes before the sanitizers' run time velto links; the program loads
-    // the core's and the app's libraries, whose threads the exit-time leak check trips over.
-    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    if (!asan.isEmpty()) asan += QLatin1Char(':');
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(env);
+    process->setProcessEnvironment(terminal_environment(home, script, cloud ? cloud->base_url() : std::string()));
     process->start(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), {});
     EXPECT_TRUE(process->waitForStarted(30000));
     return process;
