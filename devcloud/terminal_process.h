@@ -44,7 +44,10 @@ inline QProcessEnvironment terminal_environment(const QString& home, const QStri
   env.remove(QStringLiteral("VELTO_FIRST_FRAME_PNG"));
   if (!base_url.empty()) {
     env.insert(QStringLiteral("VELTO_TEST_CLOUD_URL"), QString::fromStdString(base_url));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELTO_CLOUD_ADDRESS_PRELOAD));
+    // Beside what the caller preloads already (a profiler's library, say).
+    const QString before = env.value(QStringLiteral("LD_PRELOAD"));
+    env.insert(QStringLiteral("LD_PRELOAD"),
+               QStringLiteral(VELTO_CLOUD_ADDRESS_PRELOAD) + (before.isEmpty() ? QString() : QLatin1Char(':') + before));
   }
   QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
   if (!asan.isEmpty()) asan += QLatin1Char(':');

@@ -24,7 +24,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "devcloud/dev_cloud.h"
 #include "devcloud/terminal_driver.h"
@@ -39,38 +41,37 @@ constexpr int kEndMs = 60000;  // a program that has not ended by then hangs
 // What the stand-in's log shows, and the signal it sends when a line it waits for comes.
 class Watch {
  public:
+  static constexpr std::string_view kReplay = "POST /sync/replay 200 ";
+
   void line(const std::string& text) {
     std::lock_guard lock(mutex_);
-    lines_.push_back(text);
-    if (pid_ == 0 || armed_.empty() || text.rfind(armed_, 0) != 0) return;
+    if (text.starts_with(kReplay)) replayed_.insert(text.substr(kReplay.size()));
+    if (pid_ == 0 || !text.starts_with(armed_) || static_cast<std::int64_t>(replayed_.size()) < sales_) return;
     ::kill(pid_, SIGTERM);
-    armed_.clear();
     pid_ = 0;
     sent_ = true;
   }
-  // SIGTERM to `pid` at the next line that starts with `start`.
-  void arm(qint64 pid, std::string start) {
+  // SIGTERM to `pid` at the first line that starts with `start` once the service has taken
+  // `sales` sales (their replays, by key, counted from the stand-in's start): on the replay that
+  // takes the last of them, or on the first pull after it.
+  void arm(qint64 pid, std::string start, std::int64_t sales) {
     std::lock_guard lock(mutex_);
     pid_ = static_cast<pid_t>(pid);
     armed_ = std::move(start);
+    sales_ = sales;
     sent_ = false;
   }
   bool sent() {
     std::lock_guard lock(mutex_);
     return sent_;
   }
-  int count(const std::string& start) {
-    std::lock_guard lock(mutex_);
-    int n = 0;
-    for (const std::string& l : lines_) n += l.rfind(start, 0) == 0 ? 1 : 0;
-    return n;
-  }
 
  private:
   std::mutex mutex_;
-  std::vector<std::string> lines_;
+  std::set<std::string> replayed_;  // the keys the service took
   pid_t pid_ = 0;
   std::string armed_;
+  std::int64_t sales_ = 0;
   bool sent_ = false;
 };
 
@@ -121,11 +122,19 @@ class TerminalStop : public ::testing::Test {
   static bool printed(QProcess& p, QString& out, const QString& start, int wait_ms = 300000) {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < wait_ms) {
+    const auto came = [&] {
       for (const QString& line : out.split(QLatin1Char('\n'))) {
         if (line.startsWith(start)) return true;
       }
-      if (p.state() == QProcess::NotRunning) return false;
+      return false;
+    };
+    while (waited.elapsed() < wait_ms) {
+      if (came()) return true;
+      if (p.state() == QProcess::NotRunning) {
+        // What it wrote before it ended.
+        out += QString::fromUtf8(p.readAllStandardOutput());
+        return came();
+      }
       if (p.waitForReadyRead(200)) out += QString::fromUtf8(p.readAllStandardOutput());
     }
     return false;
@@ -195,25 +204,25 @@ TEST_F(TerminalStop, SigtermMidChargeMidDrainAndMidPullClosesTheStoreAndKeepsEve
     const char* when;
     // The stand-in's line at which the signal goes, once the charge was tapped; none: at once.
     const char* line;
-  } cases[] = {{"mid-charge", nullptr}, {"mid-drain", "POST /sync/replay 200"}, {"mid-pull", "POST /sync/pull 200"}};
+  } cases[] = {{"mid-charge", nullptr}, {"mid-drain", "POST /sync/replay 200 "}, {"mid-pull", "POST /sync/pull 200 "}};
   std::int64_t sales = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     auto velto = start(kSale);
+    ++sales;
+    // Armed before the sale is made: its drain may answer before this test reads the tap's line.
+    if (c.line != nullptr) watch.arm(velto->processId(), c.line, sales);
     QString out;
     ASSERT_TRUE(printed(*velto, out, QStringLiteral("role-shell outbox.state"))) << said(finish(*velto, out, nullptr));
-    ++sales;
     QElapsedTimer since_signal;
     if (c.line == nullptr) {
       ::kill(static_cast<pid_t>(velto->processId()), SIGTERM);
       since_signal.start();
     } else {
       // The sale's own drain, and the pull after it, are on their way now or soon.
-      const int before = watch.count(c.line);
-      watch.arm(velto->processId(), c.line);
       while (!watch.sent() && velto->state() == QProcess::Running) velto->waitForFinished(20);
       since_signal.start();
-      EXPECT_TRUE(watch.sent()) << "no " << c.line << " came; it came " << before << " time(s) before the charge";
+      EXPECT_TRUE(watch.sent()) << "no " << c.line << " came once the service had the sale";
     }
     const Ended e = finish(*velto, out, &since_signal);
     std::printf("%s: ended %lld ms after SIGTERM\n", c.when, static_cast<long long>(e.after_signal_ms));
