@@ -6,6 +6,11 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
+#include <cstdlib>  // defines __GLIBC__ on glibc
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "drive.h"
 #include "entry_arguments.h"
 #include "host.h"
@@ -23,6 +28,12 @@
 #endif
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Every thread of the terminal shares four heaps (base/heap.h says why), set before the first
+  // thread starts: the core's start, which sets it too, comes after the window's threads made
+  // heaps of their own.
+  (void)mallopt(M_ARENA_MAX, 4);
+#endif
 #ifdef _WIN32
   (void)argc;
   velto::runner::windows::attach_console();
