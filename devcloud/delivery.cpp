@@ -109,7 +109,7 @@ struct Change {
 // The order a change names and its body; a reply when there is none to make.
 std::optional<Reply> changing(Standin& s, const Call& call, Change& change) {
   const std::string& id = call.param("order");
-  if (!Uuid::parse(id)) return not_found(call.request);
+  if (!Uuid::parse(id)) return record_not_found("no delivery order " + id);
   change.order = delivery_version(s, id);
   if (!change.order) return error_reply(404, "NOT_FOUND", "no delivery order " + id);
   auto body = json::from_json<json::Value>(call.request.body.empty() ? std::string("{}") : call.request.body);
@@ -129,7 +129,7 @@ Reply changed(Standin& s, const Call& call, api::DeliveryOrder& o, const DateTim
 
 Reply get_order(Standin& s, const Call& call) {
   const std::string& id = call.param("order");
-  if (!Uuid::parse(id)) return not_found(call.request);
+  if (!Uuid::parse(id)) return record_not_found("no delivery order " + id);
   std::lock_guard lock(s.mu);
   std::optional<api::DeliveryOrder> o = delivery_version(s, id);
   return o ? json_reply(delivery_text(*o)) : error_reply(404, "NOT_FOUND", "no delivery order " + id);

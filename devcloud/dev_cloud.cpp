@@ -110,13 +110,15 @@ struct DevCloud::Impl {
   Standin s;
   std::unique_ptr<testing::FakeCloud> server;
 
-  void log(const Request& r, int status) const {
+  // `routed` false: no route has the path (the line says so, apart from a record not found).
+  void log(const Request& r, int status, bool routed = true) const {
     std::string key = "-";
     if (auto header = r.header("Idempotency-Key")) key = *header;
     if (r.path == "/sync/replay") {
       if (auto body = json::from_json<json::Value>(r.body)) key = command_key(*body);
     }
-    const std::string line = r.method + " " + r.path + " " + std::to_string(status) + " " + key;
+    std::string line = r.method + " " + r.path + " " + std::to_string(status) + " " + key;
+    if (!routed) line += " (no route)";
     if (s.options.log) {
       s.options.log(line);
     } else {
@@ -125,8 +127,9 @@ struct DevCloud::Impl {
   }
 
   // The route of the request: of those its method and path match, the one with the most fixed
-  // segments. A path no route has is a 404; a staff route without a token of this stand-in a 401.
-  Reply route(const Request& r) {
+  // segments. A path no route has is a 404 (`routed` false); a staff route without a token of this
+  // stand-in a 401.
+  Reply route(const Request& r, bool& routed) {
     const Route* best = nullptr;
     PathParams params;
     for (const Family* family : families()) {
@@ -138,7 +141,8 @@ struct DevCloud::Impl {
         params = std::move(found);
       }
     }
-    if (best == nullptr) return not_found(r);
+    routed = best != nullptr;
+    if (best == nullptr) return no_route(r);
     Call call{.request = r, .params = std::move(params)};
     if (best->access == Access::staff) {
       call.who = s.bearer(r);
@@ -148,8 +152,9 @@ struct DevCloud::Impl {
   }
 
   Reply handle(const Request& r) {
-    Reply reply = route(r);
-    log(r, reply.status);
+    bool routed = true;
+    Reply reply = route(r, routed);
+    log(r, reply.status, routed);
     return reply;
   }
 };

@@ -1246,7 +1246,7 @@ TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
   const std::vector<std::string> log = running.log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "GET /health 200 -");
-  EXPECT_EQ(log[1], "GET /no/such/thing 404 -");
+  EXPECT_EQ(log[1], "GET /no/such/thing 404 - (no route)");
 }
 
 // The offline bundle carries the branch's LAN secret, long enough for the LAN's frame key; a
@@ -1909,9 +1909,10 @@ TEST(DevCloud, ABodyOverTheLimitIsRefusedWith413) {
 namespace velto::devcloud {
 namespace {
 
-// Opens the realtime stream on 127.0.0.1:port as a terminal does, reads its head and leaves (the
-// socket closed as a terminal's reconnect closes it). False when no head came.
-bool open_and_leave_stream(int port) {
+// Opens the realtime stream on 127.0.0.1:port as a terminal does, with its bearer token, reads its
+// head and leaves (the socket closed as a terminal's reconnect closes it). False when no head of a
+// 200 came.
+bool open_and_leave_stream(int port, const std::string& bearer) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_in to{};
@@ -1922,7 +1923,8 @@ bool open_and_leave_stream(int port) {
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
   bool headed = false;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-    const std::string ask = "GET /realtime/stream?branch_id=b HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+    const std::string ask = "GET /realtime/stream?branch_id=b HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+                            "Authorization: " + bearer + "\r\n\r\n";
     if (::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
       std::string head;
       char buf[512];
@@ -1952,13 +1954,15 @@ TEST(DevCloud, TwoTerminalsReconnectingAllDayNeverExhaustTheStandIn) {
   Running running;
   const int port = running.cloud->port();
   ASSERT_EQ(send("GET", running.cloud->base_url() + "/health").status, 200);
+  const std::string bearers[] = {bearer_of(running.cloud->base_url(), "1234").front().second,
+                                 bearer_of(running.cloud->base_url(), "2468").front().second};
   const std::size_t threads_at_start = thread_count();
   std::atomic<int> failures{0};
   std::atomic<long long> slowest_health_ms{0};
-  auto terminal = [&] {
+  auto terminal = [&](const std::string& bearer) {
     http::Client client;
     for (int i = 0; i < 200; ++i) {
-      if (!open_and_leave_stream(port)) ++failures;
+      if (!open_and_leave_stream(port, bearer)) ++failures;
       const auto asked = std::chrono::steady_clock::now();
       auto health = client.send({.method = "GET", .url = running.cloud->base_url() + "/health"});
       const long long ms =
@@ -1969,7 +1973,7 @@ TEST(DevCloud, TwoTerminalsReconnectingAllDayNeverExhaustTheStandIn) {
       }
     }
   };
-  std::thread a(terminal), b(terminal);
+  std::thread a(terminal, bearers[0]), b(terminal, bearers[1]);
   a.join();
   b.join();
   EXPECT_EQ(failures.load(), 0);
@@ -2195,8 +2199,9 @@ TEST_F(DevCloudTwoTerminals, TheServicePublishesWhatItAppliedToTheStreamsOfItsTo
   ASSERT_TRUE(refresh_catalog(*other, true).has_value());
   const std::string t2 = seed_table(1), t5 = seed_table(4), t6 = seed_table(5);
   const std::string stream = "/realtime/stream?branch_id=" + branch + "&topics=";
-  velto::testing::StreamSocket floor_stream(running.cloud->port(), stream + "floor%2Cbookings");
-  velto::testing::StreamSocket kitchen_stream(running.cloud->port(), stream + "kitchen");
+  const std::string bearer = "Authorization: Bearer " + core->net().token().value_or("") + "\r\n";
+  velto::testing::StreamSocket floor_stream(running.cloud->port(), stream + "floor%2Cbookings", bearer);
+  velto::testing::StreamSocket kitchen_stream(running.cloud->port(), stream + "kitchen", bearer);
   ASSERT_TRUE(floor_stream.read_until("\r\n\r\n"));
   ASSERT_TRUE(kitchen_stream.read_until("\r\n\r\n"));
   const std::string device = other->lan_device_id();

@@ -195,11 +195,20 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
 
 // A sale: answered with the sale as recorded, lines and all (the terminal keeps it as the
 // sale's detail), and fed back so, under the number its terminal gave it (else one of its own).
+// Refused, as the service refuses them: a sale on a till the stand-in does not hold (404; a
+// terminal sends its sales only after its till's opening was answered, and a till closed since
+// still takes the sales made on it) and one whose total is below zero (422; a terminal never
+// rings one up).
 std::optional<Reply> apply_create_order(Standin& s, Command& c) {
   c.entity = Uuid::v4().to_string();
   auto sale = api::create_order_request_from_value(c.req());
   if (!sale) return error_reply(422, "VALIDATION", "order: " + sale.error().display());
-  c.out = json::to_value(order_record(s, *sale, *Uuid::parse(c.entity), c.caller, c.now));
+  if (!s.latest_row("till", sale->till_id.to_string())) return record_not_found("no till " + sale->till_id.to_string());
+  api::OrderFull record = order_record(s, *sale, *Uuid::parse(c.entity), c.caller, c.now);
+  if (record.total_amount < 0) {
+    return error_reply(422, "VALIDATION", "a sale's total can't be below zero");
+  }
+  c.out = json::to_value(record);
   // Under the terminal's key for it, which the command carries when its request does not.
   if (const std::string sale_key = c.text("idempotency_key"); Uuid::parse(sale_key)) {
     c.out.set("idempotency_key", json::Value(sale_key));

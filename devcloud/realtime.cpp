@@ -1,5 +1,5 @@
-// Realtime: the terminal's event stream, held open until the terminal leaves or the stand-in
-// stops. The service publishes on it what it applied, as the live events of the topics the
+// Realtime: the terminal's event stream, for a staff token the stand-in gave (else 401), held
+// open until the terminal leaves or the stand-in stops. The service publishes on it what it applied, as the live events of the topics the
 // terminal asked for (?topics=, a comma list): the event names the entity and the device whose
 // command it was, and the terminal reads the rows by its pull, at once. A stream waiting costs
 // the server no thread (testing/fake_cloud.h), so any number of terminals may hold one.
@@ -137,7 +137,7 @@ Reply stream(Standin& s, const Call& call) {
   return Reply{.headers = {{"Content-Type", "text/event-stream"}}, .stream = std::move(held)};
 }
 
-constexpr Route kRoutes[] = {{"GET", "/realtime/stream", Access::anyone, &stream}};
+constexpr Route kRoutes[] = {{"GET", "/realtime/stream", Access::staff, &stream}};
 
 }  // namespace realtime_area
 

@@ -214,9 +214,11 @@ Reply forbidden(std::string_view resource, std::string_view message) {
   return json_reply(json::to_json(body), 403);
 }
 
-Reply not_found(const Request& r) {
-  return error_reply(404, "NOT_FOUND", "the stand-in does not know " + r.method + " " + r.path);
+Reply no_route(const Request& r) {
+  return error_reply(404, "NOT_FOUND", "the stand-in has no route " + r.method + " " + r.path);
 }
+
+Reply record_not_found(std::string_view words) { return error_reply(404, "NOT_FOUND", words); }
 
 std::string query_value(std::string_view query, std::string_view name) {
   while (!query.empty()) {

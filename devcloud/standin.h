@@ -258,7 +258,11 @@ inline constexpr std::string_view kDefaultRoutingMode = "till";
 Reply json_reply(std::string body, int status = 200);
 Reply error_reply(int status, std::string_view code, std::string_view message);
 Reply forbidden(std::string_view resource, std::string_view message);
-Reply not_found(const Request& r);
+// A path no route has (dev_cloud.cpp); its log line says so.
+Reply no_route(const Request& r);
+// A record the stand-in does not hold: 404 in its own words ("no such branch", "no till <id>"),
+// never those of a path it has no route for.
+Reply record_not_found(std::string_view words);
 
 // The value of `name` in a query ("a=1&b=2"), as sent (no decoding: the ids are plain).
 std::string query_value(std::string_view query, std::string_view name);
