@@ -71,11 +71,36 @@ TEST(MoneyText, ArabicIsTheLanguagePartOnly) {
   EXPECT_EQ(isolate(u"x"), QString(QChar(0x2068)) + "x" + kPdi);
 }
 
-// A count reads first in either language: left to right in English, right to left in Arabic.
-TEST(Quantity, RunsInTheLanguagesReadingOrder) {
-  EXPECT_EQ(quantity(2, u"en"), kLri + QStringLiteral("2\u00D7") + kPdi);
-  EXPECT_EQ(quantity(12, u"ar-EG"), QString(QChar(0x2067)) + QStringLiteral("12\u00D7") + kPdi);
-  EXPECT_EQ(quantity(1, u"ar"), QString(QChar(0x2067)) + QStringLiteral("1\u00D7") + kPdi);
+// One form in either language, as the paper prints it: the count then the sign, left to right.
+TEST(Quantity, IsOneLeftToRightRun) {
+  EXPECT_EQ(quantity(2), kLri + QStringLiteral("2\u00D7") + kPdi);
+  EXPECT_EQ(quantity(12), kLri + QStringLiteral("12\u00D7") + kPdi);
+}
+
+// A text that opens with its own isolate has placed itself: wrapped again, an Arabic amount would
+// become one left-to-right run and its currency would change sides.
+TEST(Isolates, AreNeverWrappedTwice) {
+  const QString arabic = money(18000, u"EGP", u"ar");
+  EXPECT_EQ(ltr(arabic), arabic);
+  EXPECT_EQ(isolate(arabic), arabic);
+  EXPECT_EQ(ltr(ltr(u"074-1")), ltr(u"074-1"));
+  EXPECT_EQ(isolate(isolate(u"Mona")), isolate(u"Mona"));
+  EXPECT_EQ(ltr(quantity(2)), quantity(2));
+  EXPECT_EQ(isolate(QString(QChar(0x2067)) + "x" + kPdi), QString(QChar(0x2067)) + "x" + kPdi);
+  // English money opens with its label and takes an isolate like any text.
+  EXPECT_EQ(ltr(money(18000, u"EGP", u"en")), kLri + "EGP 180.00" + kPdi);
+  // A mark is not an isolate.
+  EXPECT_EQ(ltr(QString(QChar(0x200F)) + "x"), kLri + QChar(0x200F) + "x" + kPdi);
+}
+
+TEST(LineOf, JoinsTheShownPiecesAndReadsFromTheRightInArabic) {
+  const QString fsi = QString(QChar(0x2068));
+  const QString medium = isolate(u"Medium"), oat = isolate(u"Oat milk");
+  EXPECT_EQ(line_of({medium, oat}, u"en"), medium + " \u00B7 " + oat);
+  EXPECT_EQ(line_of({medium, isolate(u""), "", " ", oat}, u"en"), medium + " \u00B7 " + oat);
+  EXPECT_EQ(line_of({medium, oat}, u"ar-EG"), QChar(0x200F) + medium + " \u00B7 " + oat);
+  EXPECT_EQ(line_of({isolate(u""), fsi + kPdi}, u"ar"), "");
+  EXPECT_EQ(line_of({}, u"ar"), "");
 }
 
 TEST(Elapsed, CountsMinutesHoursAndDaysInBothLanguages) {

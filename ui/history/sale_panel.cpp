@@ -250,7 +250,7 @@ void SalePanel::rebuild() {
       const core_bridge::OrderDetailLineView& line = detail->lines[i];
       PanelRow r;
       r.key = QStringLiteral("sale-line-%1").arg(i);
-      r.title = quantity(line.qty, VeltoLocale::instance()->code()) + u' ' + line.name;
+      r.title = quantity(line.qty) + u' ' + line.name;
       QStringList mods;
       if (line.size_label && !line.size_label->isEmpty()) mods.append(*line.size_label);
       for (const auto* list : {&line.addons, &line.optionals}) {
