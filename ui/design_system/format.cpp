@@ -25,6 +25,18 @@ bool opens_with_isolate(QStringView text) {
   return !text.isEmpty() && (text.front() == QChar(0x2066) || text.front() == QChar(0x2067) || text.front() == QChar(0x2068));
 }
 
+// The whole text is one isolate: it opens with one and its closing U+2069 is the last character.
+bool wholly_isolated(QStringView text) {
+  if (!opens_with_isolate(text)) return false;
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (u >= 0x2066 && u <= 0x2068) ++depth;
+    else if (u == 0x2069 && --depth == 0) return i == text.size() - 1;
+  }
+  return false;
+}
+
 bool direction_control(QChar c) {
   const char16_t u = c.unicode();
   return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
@@ -57,7 +69,7 @@ QString ltr(QStringView text) {
 }
 
 QString isolate(QStringView text) {
-  if (opens_with_isolate(text)) return text.toString();
+  if (wholly_isolated(text)) return text.toString();
   return QChar(0x2068) + text.toString() + QChar(0x2069);
 }
 

@@ -9,8 +9,8 @@
 //
 // A money text is finished: its sign is inside it and, in Arabic, it carries its own isolate, so a
 // line takes it as it is. A text that opens with an isolate (money, `quantity`, a counted text) has
-// placed itself, and `ltr` and `isolate` hand it back unchanged: wrapped again, an Arabic amount
-// would become one left-to-right run and its currency would change sides.
+// placed itself, and `ltr` hands it back unchanged: wrapped again, an Arabic amount would become one
+// left-to-right run and its currency would change sides. `isolate` keeps it in its own direction.
 //
 // Every function is thread-safe and allocation is its only side effect.
 #pragma once
@@ -27,8 +27,9 @@ namespace velto::ui {
 // tag: "ar-EG" and "ar_EG" are Arabic, "AR" and "arabic" are not.
 bool is_arabic(QStringView language);
 
-// U+2066 text U+2069 (left-to-right isolate) and U+2068 text U+2069 (first-strong isolate); a text
-// that already opens with U+2066, U+2067 or U+2068 comes back unchanged.
+// U+2066 text U+2069 (left-to-right isolate) and U+2068 text U+2069 (first-strong isolate). `ltr`
+// hands back a text that already opens with U+2066, U+2067 or U+2068 unchanged; `isolate` one that
+// is wholly one isolate, so that "⁦3⁩ أجهزة" is still isolated as a whole and reads from its noun.
 QString ltr(QStringView text);
 QString isolate(QStringView text);
 

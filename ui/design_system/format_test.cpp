@@ -82,13 +82,18 @@ TEST(Quantity, IsOneLeftToRightRun) {
 TEST(Isolates, AreNeverWrappedTwice) {
   const QString arabic = money(18000, u"EGP", u"ar");
   EXPECT_EQ(ltr(arabic), arabic);
-  EXPECT_EQ(isolate(arabic), arabic);
+  // A first-strong isolate takes its direction from the currency's letters: the amount reads the same.
+  EXPECT_EQ(isolate(arabic), QChar(0x2068) + arabic + kPdi);
   EXPECT_EQ(ltr(ltr(u"074-1")), ltr(u"074-1"));
   EXPECT_EQ(isolate(isolate(u"Mona")), isolate(u"Mona"));
   EXPECT_EQ(ltr(quantity(2)), quantity(2));
   EXPECT_EQ(isolate(QString(QChar(0x2067)) + "x" + kPdi), QString(QChar(0x2067)) + "x" + kPdi);
   // English money opens with its label and takes an isolate like any text.
   EXPECT_EQ(ltr(money(18000, u"EGP", u"en")), kLri + "EGP 180.00" + kPdi);
+  // A text that only opens with an isolate is isolated as a whole, its count then read with its noun.
+  const QString counted = kLri + "3" + kPdi + " أجهزة";
+  EXPECT_EQ(isolate(counted), QChar(0x2068) + counted + kPdi);
+  EXPECT_EQ(ltr(counted), counted);
   // A mark is not an isolate.
   EXPECT_EQ(ltr(QString(QChar(0x200F)) + "x"), kLri + QChar(0x200F) + "x" + kPdi);
 }

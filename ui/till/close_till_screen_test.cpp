@@ -378,12 +378,13 @@ TEST_F(CloseTillScreenTest, TheLastTillBodyHasEveryPlaceholderReplaced) {
   preview.methods = {method("cash", true)};
   preview.last_till_warning = core_bridge::LastTillWarningView{3, 4500, 2};
   scripted.answer(fn::close_till_preview, preview);
-  scripted.answer(fn::format_money, QStringLiteral("45.00"));
+  scripted.answer(fn::format_money, QStringLiteral("EGP 45.00"));
   show();
   QVariant answer;
   ASSERT_TRUE(QMetaObject::invokeMethod(screen(), "lastTillBody", Q_RETURN_ARG(QVariant, answer)));
   const QString body = answer.toString();
-  EXPECT_TRUE(body.contains(QStringLiteral("\u206645.00\u2069"))) << body.toStdString();
+  // The amount as the core wrote it: a money text is never wrapped again.
+  EXPECT_TRUE(body.contains(QStringLiteral("(EGP 45.00)"))) << body.toStdString();
   EXPECT_FALSE(body.contains(QLatin1Char('{'))) << body.toStdString();
   EXPECT_TRUE(body.contains(QStringLiteral("\u20663\u2069"))) << body.toStdString();
   EXPECT_TRUE(body.contains(QStringLiteral("\u20662\u2069"))) << body.toStdString();

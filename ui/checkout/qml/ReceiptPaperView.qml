@@ -92,7 +92,7 @@ Rectangle {
             Text {
                 id: amount
                 x: paper.rtl ? 0 : parent.width - width
-                text: row.amount !== "" ? "\u2066" + row.amount + "\u2069" : ""
+                text: row.amount !== "" ? VeltoFormat.ltr(row.amount) : ""
                 textFormat: Text.PlainText
                 font.family: VeltoType.money.family
                 font.pixelSize: row.size
@@ -220,7 +220,7 @@ Rectangle {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "\u2066" + paper.model.link + "\u2069"
+                text: VeltoFormat.ltr(paper.model.link)
                 font: VeltoType.money
                 color: paper.ink
             }

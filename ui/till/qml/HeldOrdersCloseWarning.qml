@@ -63,7 +63,7 @@ Column {
                     width: parent.width
                     visible: row.modelData.startedBy !== undefined && row.modelData.startedBy !== null
                     elide: Text.ElideRight
-                    text: visible && Texts.revision >= 0 ? Texts.tr("drafts.started_by").replace("{name}", "\u2068" + row.modelData.startedBy + "\u2069") : ""
+                    text: visible && Texts.revision >= 0 ? Texts.tr("drafts.started_by").replace("{name}", VeltoFormat.isolate(row.modelData.startedBy)) : ""
                     font: VeltoType.bodySm
                     color: Theme.textMuted
                 }
