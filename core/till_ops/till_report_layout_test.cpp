@@ -262,6 +262,12 @@ TEST(TillReportLayout, TheCashReconciliationReadsEachRowFromItsOwnFigure) {
     return std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.left == left && r.right == right; });
   };
   EXPECT_TRUE(has("1 refund", "\u221245.00 EGP"));
+  // The drawer's operations and the reconciliation print the paid-out cash with one minus sign.
+  std::vector<std::string> paid_out;
+  for (const auto& r : rows) {
+    if (r.left == en.cash_out) paid_out.push_back(r.right);
+  }
+  EXPECT_EQ(paid_out, (std::vector<std::string>{"\u221210.00 EGP", "\u221210.00 EGP"}));
   // One sale in two legs counts once in each method: the row names payments, not sales.
   EXPECT_TRUE(has(en.payments_taken, "6"));
   const auto no_refund = till_report_rows(drop, "EGP", en, {});
