@@ -19,6 +19,7 @@
 #include "design_system/texts.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
+#include "visual_text.h"
 
 namespace velto::ui::checkout::charge_sheet_test {
 namespace {
@@ -473,6 +474,19 @@ TEST(ChargeSheetTexts, TheHeaderOfEachTarget) {
       {"a short id", OnlineTarget{short_id}, false, {"#abc", "", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(charge_header(c.target, c.dine_in, tr), c.header) << c.what;
+}
+
+// The hero's detail on an Arabic screen: a discount's minus stands before its digits.
+TEST(ChargeSheetTexts, BidiOrderOfTheHerosDetail) {
+  const Translate tr = [](const QString& key) {
+    return key == QLatin1String("order.discount") ? QStringLiteral("خصم") : QStringLiteral("المجموع");
+  };
+  CheckoutSummary s;
+  s.subtotal_minor = 10000;
+  s.discount_minor = 500;
+  EXPECT_EQ(visual_text(hero_detail({s, false, 0.0, 0.0, true}, tr)), QStringLiteral("−5.00 خصم · 100.00 المجموع"));
+  // The sign outside the figure's isolate, as it was, stood after the digits.
+  EXPECT_EQ(visual_text(QStringLiteral("خصم \u2212\u20665.00\u2069")), QStringLiteral("5.00− خصم"));
 }
 
 TEST(ChargeSheetTexts, TheHerosDetailLine) {

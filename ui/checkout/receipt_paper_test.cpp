@@ -2,10 +2,12 @@
 // the branch fallback and the stub; and the preview's one print at a time with its toast.
 #include "checkout/receipt_paper.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "checkout/checkout_test_support.h"
 #include "feedback_log.h"
+#include "visual_text.h"
 
 namespace velto::ui::checkout::receipt_paper_test {
 namespace {
@@ -113,6 +115,21 @@ TEST(ReceiptPaperTest, AComboShowsItsPartsSurchargesAndNotes) {
   EXPECT_EQ(money_rows(receipt_rows(r, inputs())).mid(0, 5),
             (QStringList{"\u20662\u00d7\u2069 Meal|8000", "  \u20661\u00d7\u2069 Burger|+500", "    + Cheese|+200",
                          "    <receipt.notes> no onion|", "  \u20661\u00d7\u2069 Fries|"}));
+}
+
+// The reference under the box reads in order on an Arabic paper, as the printed one does.
+TEST(ReceiptPaperTest, BidiOrderOfTheReference) {
+  cb::ReceiptView r;
+  r.order_ref = QStringLiteral("074-1");
+  r.display_number = QStringLiteral("12");
+  PaperInputs in = inputs();
+  in.tr = [](const QString& key) { return key == QLatin1String("receipt.ref") ? QStringLiteral("مرجع:") : key; };
+  const QList<PaperRow> rows = receipt_rows(r, in);
+  const auto ref = std::find_if(rows.begin(), rows.end(), [](const PaperRow& row) { return row.label.startsWith(u'م'); });
+  ASSERT_NE(ref, rows.end());
+  EXPECT_EQ(visual_text(ref->label), QStringLiteral("074-1 :مرجع"));
+  // Bare, the digits after the Arabic label were read right to left.
+  EXPECT_EQ(visual_text(QStringLiteral("مرجع: 074-1")), QStringLiteral("1-074 :مرجع"));
 }
 
 TEST(ReceiptPaperTest, TheHeadTheOrderBoxAndTheBranch) {

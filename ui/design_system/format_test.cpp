@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "visual_text.h"
+
 namespace velto::ui {
 namespace {
 
@@ -106,6 +108,42 @@ TEST(LineOf, JoinsTheShownPiecesAndReadsFromTheRightInArabic) {
   EXPECT_EQ(line_of({medium, oat}, u"ar-EG"), QChar(0x200F) + medium + " \u00B7 " + oat);
   EXPECT_EQ(line_of({isolate(u""), fsi + kPdi}, u"ar"), "");
   EXPECT_EQ(line_of({}, u"ar"), "");
+}
+
+// The composed texts of a sale as they stand on an Arabic screen, read left to right by the text
+// layout; each row beside the old composition it mends, which read otherwise.
+TEST(BidiOrder, AmountsKeepTheirSignAndCurrencyAndPiecesTheirPlaces) {
+  const QString oat = QStringLiteral("لبن الشوفان");
+  const QString espresso = QStringLiteral("إسبريسو");
+  struct Case {
+    const char* what;
+    QString text, want;
+  };
+  const Case cases[] = {
+      {"an option chip with its price", oat + "  " + money(1500, u"EGP", u"ar", true), "ج.م +15.00  " + oat},
+      {"the sign outside the amount, as before", oat + "  +" + money(1500, u"EGP", u"ar"), "ج.م 15.00+  " + oat},
+      {"an amount put as it is, or through ltr", ltr(money(18000, u"EGP", u"ar")), "ج.م 180.00"},
+      {"an amount wrapped by hand, as before", QChar(0x2066) + money(18000, u"EGP", u"ar") + QChar(0x2069), "180.00 ج.م"},
+      {"a discount", money(-500, u"EGP", u"ar"), "ج.م −5.00"},
+      {"a size then a milk", line_of({isolate(u"Medium"), isolate(oat)}, u"ar"), oat + " · Medium"},
+      {"the same joined bare, as before", QStringLiteral("Medium · ") + oat, "Medium · " + oat},
+      {"a size chip", isolate(u"Small") + "  " + money(6000, u"EGP", u"ar"), "ج.م 60.00  Small"},
+      {"the size chip bare, as before", QStringLiteral("Small  ") + money(6000, u"EGP", u"ar"), "Small  60.00 ج.م"},
+      {"a count and its name", quantity(2) + " " + espresso, espresso + " 2×"},
+      // The core's Arabic address: each part isolated, the line led by a right-to-left mark.
+      {"an address with Latin parts",
+       QStringLiteral("\u200F\u206812 Brazil Street\u2069, طابق \u20683\u2069, \u2068Opposite the bakery\u2069"),
+       "Opposite the bakery ,طابق 3 ,12 Brazil Street"},
+      // Bare, the first Latin part turned the whole line left to right.
+      {"the same address bare, as before", QStringLiteral("12 Brazil Street, طابق 3, Opposite the bakery"),
+       "12 Brazil Street, طابق 3, Opposite the bakery"},
+      // English reads as it is written.
+      {"an English chip", QStringLiteral("Oat milk  ") + money(1500, u"EGP", u"en", true), "Oat milk  +EGP 15.00"},
+      {"an English line", line_of({isolate(u"Medium"), isolate(u"Oat milk")}, u"en"), "Medium · Oat milk"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(visual_text(c.text), c.want) << c.what << ": \"" << visual_text(c.text).toStdString() << '"';
+  }
 }
 
 TEST(Elapsed, CountsMinutesHoursAndDaysInBothLanguages) {

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include "visual_text.h"
+
 namespace velto::ui::floor {
 namespace {
 
@@ -137,6 +139,21 @@ TEST(BillRules, TheReferenceIsInTheSubtitleOnlyBesideATableLabel) {
   t.guest_count = 0;
   t.opened_by_name = QStringLiteral("  ");
   EXPECT_EQ(bill_subtitle(t, std::nullopt, {guests, {}}), QString());
+}
+
+// On an Arabic screen the subtitle reads from the right, a Latin waiter's name keeping the minutes
+// beside their unit.
+TEST(BillRules, BidiOrderOfAnArabicSubtitle) {
+  cb::TicketView t = rules_ticket(QStringLiteral("t"), QStringLiteral("Mona"), {});
+  t.ticket_ref = QStringLiteral("T1-0001");
+  t.guest_count = 2;
+  const SubtitleWords words{[](qint64) { return QStringLiteral("ضيفان"); }, QStringLiteral("11 د"), QStringLiteral("ar")};
+  EXPECT_EQ(visual_text(bill_subtitle(t, QStringLiteral("T1"), words)), QStringLiteral("د 11 · Mona · ضيفان · T1-0001"));
+  // The pieces joined bare, as they were, read the name into the minutes.
+  EXPECT_EQ(visual_text(QStringLiteral("\u2066T1-0001\u2069 · ضيفان · Mona · 11 د")),
+            QStringLiteral("د Mona · 11 · ضيفان · T1-0001"));
+  t.guest_count = 0;
+  EXPECT_EQ(visual_text(bill_subtitle(t, QStringLiteral("T1"), words)), QStringLiteral("د 11 · Mona · T1-0001"));
 }
 
 TEST(BillRules, MyBillsFirstByTrimmedNameReadyFirstThenOldest) {
