@@ -119,14 +119,21 @@ Rectangle {
                 id: box
                 objectName: "receipt-order-box"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: number.implicitWidth + 32
+                // As on paper: at most the paper's width, a long number set smaller, never broken.
+                width: Math.min(parent.width, number.implicitWidth + 32)
                 height: number.implicitHeight + 8
                 color: "transparent"
                 border.color: paper.ink
                 border.width: 2
                 Text {
                     id: number
+                    objectName: "receipt-order-number"
                     anchors.centerIn: parent
+                    width: parent.width - 16
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.NoWrap
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 12
                     text: row.label
                     textFormat: Text.PlainText
                     font.family: "IBM Plex Mono"
