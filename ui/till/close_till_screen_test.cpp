@@ -24,6 +24,7 @@
 #include "design_system/toasts.h"
 #include "design_system/theme.h"
 #include "ui_test_support.h"
+#include "frame/order_desk.h"
 #include "frame/providers.h"
 #include "history/manager_prompt.h"
 #include "screen_references.h"
@@ -446,6 +447,61 @@ TEST_F(CloseTillScreenTest, ARefusedCloseStaysWithItsReasonAndAClosedTillShowsTh
   click("till-report-done");
   EXPECT_TRUE(settle_until([&] { return stack->property("depth").toInt() == 1; }));
   EXPECT_EQ(shell->refreshes - refreshes, 1);
+}
+
+// The held orders' strip as the order family answers for it: its names by draft id.
+class StripDesk : public frame::OrderDesk {
+ public:
+  QHash<QString, QString> labels;
+  void resume_held(const QString&, std::function<void(std::optional<QString>)>) override {}
+  void clear_cart(const std::optional<QString>&, frame::Done) override {}
+  void reload_held(frame::Done) override {}
+  void walk_in_busy_for(const QString&, std::function<void(bool)>) override {}
+  void select_walk_in_ticket(const std::optional<QString>&) override {}
+  void start_walk_in_bill(const QString&, const std::optional<QString>&) override {}
+  std::optional<QString> held_label(const QString& draft_id) const override {
+    if (!labels.contains(draft_id)) return std::nullopt;
+    return labels.value(draft_id);
+  }
+};
+
+// Two unnamed held orders are called as the strip calls them, not both "this order"; one the strip
+// does not show keeps the core's label, and who started it stays under it.
+TEST_F(CloseTillScreenTest, HeldOrdersLeftOpenAreNamedAsTheStripNamesThem) {
+  StripDesk desk;
+  desk.labels = {{QStringLiteral("d1"), QStringLiteral("#1")}, {QStringLiteral("d2"), QStringLiteral("#2")}};
+  shared.set_order_desk(&desk);
+  core_bridge::ClosePreflightView held;
+  held.count = 3;
+  held.total_minor = 4500;
+  held.title = QStringLiteral("3 held orders are still open");
+  core_bridge::HeldLeftOpenView a, b, c;
+  a.id = QStringLiteral("d1");
+  a.label = QStringLiteral("this order");
+  a.started_by = QStringLiteral("Mona");
+  a.total_minor = 1000;
+  b.id = QStringLiteral("d2");
+  b.label = QStringLiteral("this order");
+  b.total_minor = 2000;
+  c.id = QStringLiteral("d9");
+  c.label = QStringLiteral("Table 4");
+  c.total_minor = 1500;
+  held.held = {a, b, c};
+  scripted.answer(fn::close_preflight, held);
+  show();
+  count_check(0);
+  model()->set_counted(5000);
+  settle();
+  click("close-button");
+  ASSERT_TRUE(item("held-close-sheet"));
+  const auto label = [&](int i) {
+    QQuickItem* text = item(("held-close-label-" + std::to_string(i)).c_str());
+    return text ? text->property("text").toString() : QStringLiteral("(none)");
+  };
+  EXPECT_EQ(label(0), QStringLiteral("#1"));
+  EXPECT_EQ(label(1), QStringLiteral("#2"));
+  EXPECT_EQ(label(2), QStringLiteral("Table 4"));
+  shared.set_order_desk(nullptr);
 }
 
 TEST_F(CloseTillScreenTest, HeldOrdersAskFirstAndGoingBackSendsNothing) {

@@ -79,7 +79,11 @@ VeltoPageScaffold {
     }
     Component {
         id: heldSheet
-        HeldOrdersCloseWarning { preflight: page.heldPreflight; money: (minor) => close.money(minor) }
+        HeldOrdersCloseWarning {
+            preflight: page.heldPreflight
+            money: (minor) => close.money(minor)
+            labelOf: (id, label) => close.heldLabel(id, label)
+        }
     }
     property var heldPreflight: undefined
 
