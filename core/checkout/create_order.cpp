@@ -16,6 +16,7 @@
 #include "core/cart/cart_meta.h"
 #include "core/cart/discount_acts.h"
 #include "core/cart/kitchen_notes.h"
+#include "core/cart/line_names.h"
 #include "core/cart/reward_line_input.h"
 #include "core/cart/staff_drinks.h"
 #include "core/checkout/order_ref.h"
@@ -32,6 +33,7 @@
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/loyalty/reward_board.h"
 #include "core/menu/payment_methods.h"
+#include "core/menu/shared_menu.h"
 #include "core/print/time_format.h"
 #include "core/session/approval_use.h"
 #include "core/session/branch_settings.h"
@@ -456,6 +458,13 @@ Result<ChargedSale> create_order_from_cart(const ChargeContext& context, const T
     return read_cart_for_sale(cart::cart_conn(locked), context_of(table_id));
   }();
   if (!cart) return fail(std::move(cart.error()));
+  // The receipt speaks the sale's language, as the sale's panel and a reprint do: its lines named
+  // from that language's menu (a menu that cannot be read leaves the names they were added with).
+  if (auto menu = menu::load_menu_items(context.cart.menu, start->sale.locale, context.cart.menu_sources); menu && *menu) {
+    std::vector<cart::CartLineView> named = cart->lines;
+    cart::name_lines_from_menu(named, **menu);
+    cart->receipt_lines = std::move(named);
+  }
   auto built = build_order_from_cart(*cart, input, start->sale, start->methods);
   if (!built) return fail(std::move(built.error()));
   api::CheckoutCommand command;

@@ -178,6 +178,28 @@ TEST_F(CreateOrderTest, ASaleIsOneLocalCommandWrittenWithTheCartsReset) {
   EXPECT_EQ(message.message, (std::vector<std::string>{"orders", "outbox", "tills"}));
 }
 
+// A line added while the screen spoke English and charged after a switch to Arabic prints in the
+// sale's language, as the panel and a reprint show it.
+TEST_F(CreateOrderTest, TheReceiptNamesItsLinesInTheSalesLanguage) {
+  setup_branch();
+  const std::string espresso = plain_line(1, 1, 0).item_id;
+  kv(menu::key::menu_items, R"([{"id":")" + espresso +
+                                R"(","name":"Espresso","name_translations":{"ar":"إسبريسو","en":"Espresso"},)"
+                                R"("base_price":500,"is_active":true}])");
+  for (const char* locale : {"ar", "en"}) {
+    SCOPED_TRACE(locale);
+    cart::StoredLine line = cart::test::line_of(espresso, 500, 2);
+    line.name = "Espresso";
+    ASSERT_TRUE(cart::change_cart(core->cart(), core->store(),
+                                  [&](const cart::CartConn& db) { return cart::store_cart_lines(db, "", {line}); }));
+    core->set_locale(locale);
+    const auto receipt = charge(cash(2000));
+    ASSERT_TRUE(receipt.has_value()) << receipt.error().display();
+    ASSERT_EQ(receipt->lines.size(), 1u);
+    EXPECT_EQ(receipt->lines[0].name, std::string(locale) == "ar" ? "إسبريسو" : "Espresso");
+  }
+}
+
 TEST_F(CreateOrderTest, TheCartStoresCartIsChargedAndResetWithItsOwnerStamped) {
   setup_branch();
   constexpr std::string_view kOther = "90000000-0000-4000-8000-000000000002";
