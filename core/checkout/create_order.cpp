@@ -48,6 +48,7 @@
 #include "core/session/device_code.h"
 #include "core/staff/staff_pool.h"
 #include "rules/business_date.h"
+#include "rules/deal.h"
 #include "rules/text.h"
 
 namespace velto::checkout {
@@ -458,15 +459,26 @@ Result<ChargedSale> create_order_from_cart(const ChargeContext& context, const T
     return read_cart_for_sale(cart::cart_conn(locked), context_of(table_id));
   }();
   if (!cart) return fail(std::move(cart.error()));
-  // The receipt speaks the sale's language, as the sale's panel and a reprint do: its lines named
-  // from that language's menu (a menu that cannot be read leaves the names they were added with).
-  if (auto menu = menu::load_menu_items(context.cart.menu, start->sale.locale, context.cart.menu_sources); menu && *menu) {
+  // The receipt speaks the sale's language, as the sale's panel and a reprint do: its lines and
+  // deals named from that language's menu (a menu that cannot be read leaves the names they were
+  // added with).
+  auto sale_menu = menu::load_menu_items(context.cart.menu, start->sale.locale, context.cart.menu_sources);
+  const menu::SharedMenu* named_by = sale_menu && *sale_menu ? sale_menu->get() : nullptr;
+  if (named_by) {
     std::vector<cart::CartLineView> named = cart->lines;
-    cart::name_lines_from_menu(named, **menu);
+    cart::name_lines_from_menu(named, *named_by);
     cart->receipt_lines = std::move(named);
   }
   auto built = build_order_from_cart(*cart, input, start->sale, start->methods);
   if (!built) return fail(std::move(built.error()));
+  if (named_by) {
+    // The receipt's deals stand in the cart's order.
+    for (std::size_t i = 0; i < cart->deals.size() && i < built->receipt.deals.size(); ++i) {
+      for (const rules::DealView& deal : named_by->deals) {
+        if (deal.id == cart->deals[i].deal_id && !deal.name.empty()) built->receipt.deals[i].name = deal.name;
+      }
+    }
+  }
   api::CheckoutCommand command;
   auto discount_approval = decide_discount(context, table_id, *start, *built, command);
   if (!discount_approval) return fail(std::move(discount_approval.error()));
