@@ -215,6 +215,20 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   auto combos = menu::load_combo_definitions(core->store(), "en");
   ASSERT_TRUE(combos.has_value());
   EXPECT_EQ(combos->size(), 2u);
+  // In Arabic every choice of a combo is named in Arabic, as the item it stands for.
+  auto arabic_combos = menu::load_combo_definitions(core->store(), "ar");
+  ASSERT_TRUE(arabic_combos.has_value());
+  int choices = 0;
+  for (const menu::ComboDef& combo : *arabic_combos) {
+    for (const menu::ComboSlotDef& slot : combo.slots) {
+      for (const auto& [item_id, name] : slot.choice_names) {
+        ++choices;
+        EXPECT_EQ(std::count_if(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }), 0)
+            << item_id << " " << name;
+      }
+    }
+  }
+  EXPECT_EQ(choices, 13);
   // The fresh orange is offered as the breakfast combo, itself its drink.
   const json::Value menu_seed = seed_value("menu_items.json");
   const json::Array& menu_rows = *menu_seed.as_array();
