@@ -127,7 +127,25 @@ cb::ReceiptView receipt_for(const QString& kind, bool ar) {
   return r;
 }
 
-class ReceiptScreens : public CheckoutTest {};
+class ReceiptScreens : public CheckoutTest {
+ protected:
+  // The receipt sheet of `receipt` in a phone's window, laid out.
+  void show_sheet(QQmlEngine& engine, const cb::ReceiptView& receipt, ReceiptPreview& preview, frame::SharedState& shared,
+                  std::unique_ptr<QObject>& root) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
+    root.reset(component.createWithInitialProperties({{QStringLiteral("receipt"), QVariant::fromValue(receipt)},
+                                                      {QStringLiteral("preview"), QVariant::fromValue(&preview)},
+                                                      {QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                                                      {QStringLiteral("boxWidth"), 390}}));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    window->resize(390, 1400);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+  }
+};
 
 TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
   ManualAnimationClock clock;
@@ -211,19 +229,9 @@ TEST_F(ReceiptScreens, ALongOrderNumberKeepsItsBoxOnThePaper) {
   cb::ReceiptView r = receipt_for(QStringLiteral("plain"), false);
   r.display_number = QStringLiteral("TERRACE-BAR-2-0000012345");
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QQmlComponent component(&engine);
-  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
-  std::unique_ptr<QObject> root(component.createWithInitialProperties(
-      {{QStringLiteral("receipt"), QVariant::fromValue(r)},
-       {QStringLiteral("preview"), QVariant::fromValue(&preview)},
-       {QStringLiteral("shared"), QVariant::fromValue(&shared)},
-       {QStringLiteral("boxWidth"), 390}}));
-  ASSERT_TRUE(root) << component.errorString().toStdString();
+  std::unique_ptr<QObject> root;
+  ASSERT_NO_FATAL_FAILURE(show_sheet(engine, r, preview, shared, root));
   auto* window = qobject_cast<QQuickWindow*>(root.get());
-  window->resize(390, 1400);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
   QQuickItem* paper = find_item(window->contentItem(), QStringLiteral("receipt-paper"));
   QQuickItem* box = find_item(window->contentItem(), QStringLiteral("receipt-order-box"));
   QQuickItem* number = find_item(window->contentItem(), QStringLiteral("receipt-order-number"));
@@ -250,19 +258,9 @@ TEST_F(ReceiptScreens, TheSlipsQrSymbolReadsAsThePrintedAddress) {
   shared.set_core(core);
   ReceiptPreview preview(core, printer, &timers);
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QQmlComponent component(&engine);
-  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
-  std::unique_ptr<QObject> root(component.createWithInitialProperties(
-      {{QStringLiteral("receipt"), QVariant::fromValue(receipt_for(QStringLiteral("plain"), false))},
-       {QStringLiteral("preview"), QVariant::fromValue(&preview)},
-       {QStringLiteral("shared"), QVariant::fromValue(&shared)},
-       {QStringLiteral("boxWidth"), 390}}));
-  ASSERT_TRUE(root) << component.errorString().toStdString();
+  std::unique_ptr<QObject> root;
+  ASSERT_NO_FATAL_FAILURE(show_sheet(engine, receipt_for(QStringLiteral("plain"), false), preview, shared, root));
   auto* window = qobject_cast<QQuickWindow*>(root.get());
-  window->resize(390, 1400);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
   QQuickItem* qr = find_item(window->contentItem(), QStringLiteral("receipt-qr"));
   ASSERT_TRUE(qr);
   const QRectF symbol = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));

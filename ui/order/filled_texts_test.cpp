@@ -44,6 +44,25 @@ bool is_test_file(const QString& path) {
          path.endsWith(QLatin1String("test_support.h"));
 }
 
+// The source files of the UI, without the tests, and without their comment lines.
+QList<QPair<QString, QString>> ui_sources() {
+  QList<QPair<QString, QString>> out;
+  for (QDirIterator it(kUi, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+       it.hasNext();) {
+    const QString path = it.next();
+    if (is_test_file(path)) continue;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+    QString code;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+      if (!line.trimmed().startsWith(QLatin1String("//"))) code += line + u'\n';
+    }
+    out.append({QDir(kUi).relativeFilePath(path), code});
+  }
+  return out;
+}
+
 TEST(FilledTexts, EveryPlaceholderOfAShownKeyIsFilledBesideIt) {
   const QHash<QString, QSet<QString>> keys = placeholder_keys();
   ASSERT_GT(keys.size(), 100) << "the catalog was not read";
@@ -52,21 +71,8 @@ TEST(FilledTexts, EveryPlaceholderOfAShownKeyIsFilledBesideIt) {
   static const QRegularExpression counted(QStringLiteral("counted\\w*\\((?:QStringLiteral\\()?\"([a-z_]+\\.[a-z0-9_.]+)\""));
   QStringList raw;
   int files = 0;
-  for (QDirIterator it(kUi, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-       it.hasNext();) {
-    const QString path = it.next();
-    if (is_test_file(path)) continue;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+  for (const auto& [path, code] : ui_sources()) {
     ++files;
-    const QString text = QString::fromUtf8(file.readAll());
-    // Comment lines name keys without showing them.
-    QString code;
-    for (const QString& line : text.split(u'\n')) {
-      const QString t = line.trimmed();
-      if (!t.startsWith(QLatin1String("//"))) code += line + u'\n';
-    }
     QSet<QString> by_count;
     for (auto m = counted.globalMatch(code); m.hasNext();) by_count.insert(m.next().captured(1));
     QSet<QString> seen;
@@ -77,7 +83,7 @@ TEST(FilledTexts, EveryPlaceholderOfAShownKeyIsFilledBesideIt) {
       for (const QString& name : keys.value(key)) {
         if (name == QLatin1String("count") && by_count.contains(key)) continue;
         if (!code.contains(u'{' + name + u'}') && !code.contains(u'"' + name + u'"'))
-          raw.append(QDir(kUi).relativeFilePath(path) + QStringLiteral(": ") + key + QStringLiteral(" {") + name + u'}');
+          raw.append(path + QStringLiteral(": ") + key + QStringLiteral(" {") + name + u'}');
       }
     }
   }
@@ -98,25 +104,6 @@ QSet<QString> family_keys() {
     if (keys.contains(key + QStringLiteral("_one"))) families.insert(key);
   }
   return families;
-}
-
-// The source files of the UI, without the tests, and without their comment lines.
-QList<QPair<QString, QString>> ui_sources() {
-  QList<QPair<QString, QString>> out;
-  for (QDirIterator it(kUi, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.qml")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-       it.hasNext();) {
-    const QString path = it.next();
-    if (is_test_file(path)) continue;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
-    QString code;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-      if (!line.trimmed().startsWith(QLatin1String("//"))) code += line + u'\n';
-    }
-    out.append({QDir(kUi).relativeFilePath(path), code});
-  }
-  return out;
 }
 
 TEST(FilledTexts, ACountIsShownThroughItsFamily) {

@@ -150,6 +150,29 @@ class CloseTillScreenTest : public ::testing::Test {
   bool settle_until(const std::function<bool()>& done) {
     return ::velto::ui::core_bridge::testing::wait_until(done, 120000);
   }
+  // A close asked with these orders held: the screen shown, the cash counted, close tapped.
+  void close_with_held(const QList<core_bridge::HeldLeftOpenView>& orders) {
+    core_bridge::ClosePreflightView held;
+    held.count = static_cast<qint64>(orders.size());
+    for (const auto& o : orders) held.total_minor += o.total_minor;
+    held.title = QStringLiteral("%1 held orders are still open").arg(orders.size());
+    held.held = orders;
+    scripted.answer(fn::close_preflight, held);
+    show();
+    count_check(0);
+    model()->set_counted(5000);
+    settle();
+    click("close-button");
+  }
+  static core_bridge::HeldLeftOpenView held_order(const char* id, const char* label, qint64 total_minor,
+                                                  std::optional<QString> started_by = std::nullopt) {
+    core_bridge::HeldLeftOpenView o;
+    o.id = QString::fromLatin1(id);
+    o.label = QString::fromLatin1(label);
+    o.total_minor = total_minor;
+    o.started_by = std::move(started_by);
+    return o;
+  }
   void count_check(qint64 difference) {
     core_bridge::CloseCountCheck check;
     check.counted = true;
@@ -471,28 +494,8 @@ TEST_F(CloseTillScreenTest, HeldOrdersLeftOpenAreNamedAsTheStripNamesThem) {
   StripDesk desk;
   desk.labels = {{QStringLiteral("d1"), QStringLiteral("#1")}, {QStringLiteral("d2"), QStringLiteral("#2")}};
   shared.set_order_desk(&desk);
-  core_bridge::ClosePreflightView held;
-  held.count = 3;
-  held.total_minor = 4500;
-  held.title = QStringLiteral("3 held orders are still open");
-  core_bridge::HeldLeftOpenView a, b, c;
-  a.id = QStringLiteral("d1");
-  a.label = QStringLiteral("this order");
-  a.started_by = QStringLiteral("Mona");
-  a.total_minor = 1000;
-  b.id = QStringLiteral("d2");
-  b.label = QStringLiteral("this order");
-  b.total_minor = 2000;
-  c.id = QStringLiteral("d9");
-  c.label = QStringLiteral("Table 4");
-  c.total_minor = 1500;
-  held.held = {a, b, c};
-  scripted.answer(fn::close_preflight, held);
-  show();
-  count_check(0);
-  model()->set_counted(5000);
-  settle();
-  click("close-button");
+  close_with_held({held_order("d1", "this order", 1000, QStringLiteral("Mona")), held_order("d2", "this order", 2000),
+                   held_order("d9", "Table 4", 1500)});
   ASSERT_TRUE(item("held-close-sheet"));
   const auto label = [&](int i) {
     QQuickItem* text = item(("held-close-label-" + std::to_string(i)).c_str());
@@ -505,23 +508,7 @@ TEST_F(CloseTillScreenTest, HeldOrdersLeftOpenAreNamedAsTheStripNamesThem) {
 }
 
 TEST_F(CloseTillScreenTest, HeldOrdersAskFirstAndGoingBackSendsNothing) {
-  core_bridge::ClosePreflightView held;
-  held.count = 2;
-  held.total_minor = 3000;
-  held.title = QStringLiteral("2 held orders are still open");
-  core_bridge::HeldLeftOpenView a, b;
-  a.label = QStringLiteral("Table 4");
-  a.started_by = QStringLiteral("Omar");
-  a.total_minor = 1000;
-  b.label = QStringLiteral("this order");
-  b.total_minor = 2000;
-  held.held = {a, b};
-  scripted.answer(fn::close_preflight, held);
-  show();
-  count_check(0);
-  model()->set_counted(5000);
-  settle();
-  click("close-button");
+  close_with_held({held_order("", "Table 4", 1000, QStringLiteral("Omar")), held_order("", "this order", 2000)});
   QQuickItem* sheet = item("held-close-sheet");
   ASSERT_TRUE(sheet);
   EXPECT_LE(sheet->width(), 540);
