@@ -215,6 +215,20 @@ TEST_F(DevCloudCore, EverySeededRecordReadsBackThroughTheCoreReaders) {
   auto combos = menu::load_combo_definitions(core->store(), "en");
   ASSERT_TRUE(combos.has_value());
   EXPECT_EQ(combos->size(), 2u);
+  // In Arabic every choice of a combo is named in Arabic, as the item it stands for.
+  auto arabic_combos = menu::load_combo_definitions(core->store(), "ar");
+  ASSERT_TRUE(arabic_combos.has_value());
+  int choices = 0;
+  for (const menu::ComboDef& combo : *arabic_combos) {
+    for (const menu::ComboSlotDef& slot : combo.slots) {
+      for (const auto& [item_id, name] : slot.choice_names) {
+        ++choices;
+        EXPECT_EQ(std::count_if(name.begin(), name.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }), 0)
+            << item_id << " " << name;
+      }
+    }
+  }
+  EXPECT_EQ(choices, 13);
   // The fresh orange is offered as the breakfast combo, itself its drink.
   const json::Value menu_seed = seed_value("menu_items.json");
   const json::Array& menu_rows = *menu_seed.as_array();
@@ -1333,6 +1347,46 @@ TEST(DevCloud, AReplayedCommandWithAKnownKeyIsAppliedOnce) {
   EXPECT_EQ(running.cloud->applied_commands(), 2);
   const std::vector<std::string> log = running.log();
   EXPECT_NE(std::find(log.begin(), log.end(), "POST /sync/replay 200 sale-1"), log.end());
+}
+
+// A replayed sale names what it took in both languages: a deal by the seed's names, and a line or an
+// add-on the menu does not know by the service's own words, so that an Arabic panel shows no English.
+TEST(DevCloud, AReplayedSaleNamesItsDealAndWhatTheMenuLacksInBothLanguages) {
+  Running running;
+  const json::Value org = seed_value("org.json");
+  const json::Value till = seed_value("till.json");
+  auto login = send("POST", running.cloud->base_url() + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  ASSERT_EQ(login.status, 200) << login.body;
+  const http::HeaderList bearer{
+      {"Authorization", "Bearer " + text_of(json::from_json<json::Value>(login.body).value(), "token")}};
+  const std::string command =
+      R"({"op":")" + std::string(store::op::create_order) + R"(","idempotency_key":"sale-deal","request":{"branch_id":")" +
+      text_of(*org.find("branch"), "id") +
+      R"(","items":[{"menu_item_id":"00000000-0000-4000-8000-000000000001","quantity":1,"unit_price":1000,)"
+      R"("addons":[{"addon_item_id":"00000000-0000-4000-8000-000000000002","quantity":1,"unit_price":500}]}],)"
+      R"("deals":[{"deal_rule_id":"a2ba7a15-0dba-59fc-b377-4e5f23bb5a61","discount":500,"times":1,)"
+      R"("lines":[{"line_index":0,"units":1}]}],)"
+      R"("payment_method":"cash","subtotal":1500,"tax_amount":0,"till_id":")" +
+      text_of(till, "id") + R"(","total_amount":1000}})";
+  const http::Response sale = send("POST", running.cloud->base_url() + "/sync/replay", command, bearer);
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  auto order = api::order_full_from_json(sale.body);
+  ASSERT_TRUE(order.has_value()) << order.error().display() << "\n" << sale.body;
+  const auto name_in = [](const json::Value& names, const char* language) {
+    const json::Value* v = names.find(language);
+    return v != nullptr && v->as_string() != nullptr ? *v->as_string() : std::string("(none)");
+  };
+  ASSERT_EQ(order->items.size(), 1u);
+  EXPECT_EQ(order->items[0].item_name, "Item");
+  EXPECT_EQ(name_in(order->items[0].name_translations, "ar"), "صنف");
+  ASSERT_EQ(order->items[0].addons.size(), 1u);
+  EXPECT_EQ(order->items[0].addons[0].addon_name, "Add-on");
+  EXPECT_EQ(name_in(order->items[0].addons[0].name_translations, "ar"), "إضافة");
+  ASSERT_TRUE(order->deals.has_value());
+  ASSERT_EQ(order->deals->size(), 1u);
+  EXPECT_EQ(order->deals->at(0).name, "Croissants: buy 2, get 1 free");
+  EXPECT_EQ(name_in(order->deals->at(0).name_translations, "ar"), "كرواسون: اشترِ 2 واحصل على 1 مجانًا");
 }
 
 // A sale is answered with the full order the service records (its lines named from the menu, its

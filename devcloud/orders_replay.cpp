@@ -53,6 +53,13 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
     auto found = by_id.find(key);
     return found != by_id.end() && !found->second.is_null() ? found->second : json::Value{json::Object{}};
   };
+  // A line or add-on the menu does not know is named in both languages, as a known one is.
+  auto fallback_names = [](std::string_view en, std::string_view ar) {
+    json::Value out{json::Object{}};
+    out.set("en", json::Value(std::string(en)));
+    out.set("ar", json::Value(std::string(ar)));
+    return out;
+  };
   api::OrderFull o;
   o.amount_tendered = opt_of(req.amount_tendered);
   o.branch_id = req.branch_id;
@@ -93,7 +100,8 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
     const std::string item_key = item.has_value() ? item->to_string() : "";
     const auto named = s.item_names.find(item_key);
     line.item_name = named != s.item_names.end() ? named->second : std::string("Item");
-    line.name_translations = names(s.item_translations, item_key);
+    line.name_translations =
+        named != s.item_names.end() ? names(s.item_translations, item_key) : fallback_names("Item", "صنف");
     line.menu_item_id = item;
     line.cost_missing = true;
     return line;
@@ -106,7 +114,8 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
       addon.addon_item_id = a.addon_item_id;
       const auto addon_named = s.addon_names.find(a.addon_item_id.to_string());
       addon.addon_name = addon_named != s.addon_names.end() ? addon_named->second : std::string("Add-on");
-      addon.name_translations = names(s.addon_translations, a.addon_item_id.to_string());
+      addon.name_translations = addon_named != s.addon_names.end() ? names(s.addon_translations, a.addon_item_id.to_string())
+                                                                    : fallback_names("Add-on", "إضافة");
       addon.id = Uuid::v4();
       addon.order_item_id = line.id;
       addon.quantity = a.quantity.value_or(1);
@@ -173,6 +182,7 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
     for (const rules::DealView& d : s.deal_rows) {
       if (d.id == in.deal_rule_id.to_string()) deal.name = d.name;
     }
+    deal.name_translations = names(s.deal_translations, in.deal_rule_id.to_string());
     deal.times = in.times;
     for (const api::DealLineInput& l : in.lines) {
       if (l.line_index < 0 || static_cast<std::size_t>(l.line_index) >= line_ids.size()) continue;

@@ -16,6 +16,7 @@
 #include "core/cart/cart_meta.h"
 #include "core/cart/discount_acts.h"
 #include "core/cart/kitchen_notes.h"
+#include "core/cart/line_names.h"
 #include "core/cart/reward_line_input.h"
 #include "core/cart/staff_drinks.h"
 #include "core/checkout/order_ref.h"
@@ -32,6 +33,7 @@
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/loyalty/reward_board.h"
 #include "core/menu/payment_methods.h"
+#include "core/menu/shared_menu.h"
 #include "core/print/time_format.h"
 #include "core/session/approval_use.h"
 #include "core/session/branch_settings.h"
@@ -46,6 +48,7 @@
 #include "core/session/device_code.h"
 #include "core/staff/staff_pool.h"
 #include "rules/business_date.h"
+#include "rules/deal.h"
 #include "rules/text.h"
 
 namespace velto::checkout {
@@ -456,8 +459,26 @@ Result<ChargedSale> create_order_from_cart(const ChargeContext& context, const T
     return read_cart_for_sale(cart::cart_conn(locked), context_of(table_id));
   }();
   if (!cart) return fail(std::move(cart.error()));
+  // The receipt speaks the sale's language, as the sale's panel and a reprint do: its lines and
+  // deals named from that language's menu (a menu that cannot be read leaves the names they were
+  // added with).
+  auto sale_menu = menu::load_menu_items(context.cart.menu, start->sale.locale, context.cart.menu_sources);
+  const menu::SharedMenu* named_by = sale_menu && *sale_menu ? sale_menu->get() : nullptr;
+  if (named_by) {
+    std::vector<cart::CartLineView> named = cart->lines;
+    cart::name_lines_from_menu(named, *named_by);
+    cart->receipt_lines = std::move(named);
+  }
   auto built = build_order_from_cart(*cart, input, start->sale, start->methods);
   if (!built) return fail(std::move(built.error()));
+  if (named_by) {
+    // The receipt's deals stand in the cart's order.
+    for (std::size_t i = 0; i < cart->deals.size() && i < built->receipt.deals.size(); ++i) {
+      for (const rules::DealView& deal : named_by->deals) {
+        if (deal.id == cart->deals[i].deal_id && !deal.name.empty()) built->receipt.deals[i].name = deal.name;
+      }
+    }
+  }
   api::CheckoutCommand command;
   auto discount_approval = decide_discount(context, table_id, *start, *built, command);
   if (!discount_approval) return fail(std::move(discount_approval.error()));

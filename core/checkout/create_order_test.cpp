@@ -17,6 +17,7 @@
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_discount.h"
 #include "core/cart/cart_lines.h"
+#include "core/cart/cart_deals.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_test_fixture.h"
 #include "core/core.h"
@@ -176,6 +177,38 @@ TEST_F(CreateOrderTest, ASaleIsOneLocalCommandWrittenWithTheCartsReset) {
   const auto message = changes.try_recv();
   ASSERT_EQ(message.status, store::ChangeReceiver::Status::message);
   EXPECT_EQ(message.message, (std::vector<std::string>{"orders", "outbox", "tills"}));
+}
+
+// A line added while the screen spoke English and charged after a switch to Arabic prints in the
+// sale's language, as the panel and a reprint show it.
+TEST_F(CreateOrderTest, TheReceiptNamesItsLinesInTheSalesLanguage) {
+  setup_branch();
+  const std::string espresso = plain_line(1, 1, 0).item_id;
+  kv(menu::key::menu_items, R"([{"id":")" + espresso +
+                                R"(","name":"Espresso","name_translations":{"ar":"إسبريسو","en":"Espresso"},)"
+                                R"("base_price":500,"is_active":true}])");
+  const std::string deal_id = "f1000000-0000-4000-8000-000000000001";
+  kv(menu::key::deals, R"([{"id":")" + deal_id +
+                           R"(","name":"Espresso: 2 for 9","name_translations":{"ar":"إسبريسو: 2 بـ 9","en":"Espresso: 2 for 9"},)"
+                           R"("kind":"n_for_price","qty":2,"price":900}])");
+  for (const char* locale : {"ar", "en"}) {
+    SCOPED_TRACE(locale);
+    cart::StoredLine line = cart::test::line_of(espresso, 500, 2);
+    line.name = "Espresso";
+    ASSERT_TRUE(cart::change_cart(core->cart(), core->store(),
+                                  [&](const cart::CartConn& db) { return cart::store_cart_lines(db, "", {line}); }));
+    // The deal as it was applied, named in English.
+    const cart::StoredApp applied{"app-1", deal_id, "Espresso: 2 for 9", 1, 100, {}};
+    ASSERT_TRUE(cart::change_cart(core->cart(), core->store(),
+                                  [&](const cart::CartConn& db) { return cart::store_cart_deals(db, "", {applied}); }));
+    core->set_locale(locale);
+    const auto receipt = charge(cash(2000));
+    ASSERT_TRUE(receipt.has_value()) << receipt.error().display();
+    ASSERT_EQ(receipt->lines.size(), 1u);
+    EXPECT_EQ(receipt->lines[0].name, std::string(locale) == "ar" ? "إسبريسو" : "Espresso");
+    ASSERT_EQ(receipt->deals.size(), 1u);
+    EXPECT_EQ(receipt->deals[0].name, std::string(locale) == "ar" ? "إسبريسو: 2 بـ 9" : "Espresso: 2 for 9");
+  }
 }
 
 TEST_F(CreateOrderTest, TheCartStoresCartIsChargedAndResetWithItsOwnerStamped) {

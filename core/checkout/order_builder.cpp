@@ -333,7 +333,7 @@ void fill_receipt(PreparedOrder& out, const CartForSale& cart, const CheckoutInp
   const rules::PricedBill& bill = out.bill;
   api::ReceiptView& receipt = out.receipt;
   receipt.local_order_id = out.local_order_id;
-  receipt.lines = build_receipt_lines(cart.lines, rewards, out.staff_drinks, sale.locale);
+  receipt.lines = build_receipt_lines(cart.receipt_lines.value_or(cart.lines), rewards, out.staff_drinks, sale.locale);
   receipt.payment_label = how.payment_label;
   receipt.created_at = sale.created_at;
   receipt.payments = receipt_payment_lines(methods, sale.locale, input.splits);

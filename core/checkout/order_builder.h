@@ -65,6 +65,9 @@ struct CartForSale {
   std::optional<std::string> note;
   std::vector<cart::StoredApp> deals;  // applied deals, in order
   std::optional<api::ApprovalView> staff_approval;  // of the first staff-drink line that carries one
+  // The lines named in the sale's language for its receipt (none: as they were added); the order
+  // itself keeps the names the lines were added with.
+  std::optional<std::vector<cart::CartLineView>> receipt_lines;
 };
 
 // The session's side of a sale.

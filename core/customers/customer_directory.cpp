@@ -164,8 +164,7 @@ std::optional<CustomerView> customer_view_from_row(const CustomerViewContext& co
 
   const json::Value* balance = row.find(counts_visits(context.programme_mode) ? "visits_balance" : "points_balance");
   if (view.is_member && balance != nullptr && balance->is_i64()) {
-    view.balance_label =
-        std::to_string(*balance->as_i64()) + " " + loyalty_unit_label(context.locale, context.programme_mode);
+    view.balance_label = loyalty_count_label(context.locale, context.programme_mode, *balance->as_i64());
   }
   if (const std::string* s = text_member(row, "source")) view.source = *s;
   return view;

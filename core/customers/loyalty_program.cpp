@@ -23,8 +23,18 @@ LoyaltyProgramSettings loyalty_program_settings(const json::Value* settings) {
 
 bool counts_visits(std::string_view mode) { return mode == "visits"; }
 
+namespace {
+std::string_view unit_key(std::string_view mode) {
+  return counts_visits(mode) ? "loyalty.unit_orders" : "loyalty.unit_points";
+}
+}  // namespace
+
 std::string loyalty_unit_label(std::string_view locale, std::string_view mode) {
-  return text::catalog_lookup(locale, counts_visits(mode) ? "loyalty.unit_orders" : "loyalty.unit_points");
+  return text::catalog_lookup(locale, unit_key(mode));
+}
+
+std::string loyalty_count_label(std::string_view locale, std::string_view mode, std::int64_t count) {
+  return text::counted_text(locale, unit_key(mode), "{count}", count);
 }
 
 Result<LoyaltyProgramSettings> read_loyalty_program(store::Store& store, const session::SessionSlot& session) {

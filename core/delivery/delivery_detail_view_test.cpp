@@ -39,7 +39,7 @@ TEST(DeliveryDetailViewTest, TheAddressJoinsTheFilledPartsWithTheirLabels) {
   }
   auto block = json::from_value<api::OrderDeliveryInfo>(api::test::parse_or_die(cases[0].block));
   ASSERT_TRUE(block);
-  EXPECT_EQ(delivery_address_text(*block, "ar-EG"), "Tower B, وحدة 12, طابق 3");
+  EXPECT_EQ(delivery_address_text(*block, "ar-EG"), "\u200F\u2068Tower B\u2069, وحدة \u206812\u2069, طابق \u20683\u2069");
 }
 
 TEST(DeliveryDetailViewTest, TheBlockFillsTheReceiptWhateverTheTypeAndTheTypeAloneMakesADelivery) {

@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "core/menu/payment_methods.h"
+#include "core/print/text_draw.h"
 #include "core/session/branch_settings.h"
 #include "core/store/store.h"
 #include "core/text/catalog.h"
+#include "core/text/locale.h"
 #include "rules/text.h"
 
 namespace velto::delivery {
@@ -118,12 +120,15 @@ std::optional<std::string> delivery_address_parts(const json::Maybe<std::string>
                                                   const json::Maybe<std::string>& unit_number,
                                                   const json::Maybe<std::string>& floor,
                                                   const json::Maybe<std::string>& landmark, std::string_view locale) {
+  // In an Arabic line each value keeps its own direction (a Latin street name does not turn the
+  // line), and the line reads from the right even when it opens with one.
+  const bool arabic = text::is_arabic_locale(locale);
   std::string out;
   const auto add = [&](const json::Maybe<std::string>& part, std::string_view label_key) {
     if (!part.has_value() || blank(part.value())) return;
     if (!out.empty()) out += ", ";
     if (!label_key.empty()) out += text::catalog_lookup(locale, label_key) + " ";
-    out += part.value();
+    out += arabic ? print::first_strong_isolated(part.value()) : part.value();
   };
   add(place_name, {});
   add(address_line, {});
@@ -131,7 +136,7 @@ std::optional<std::string> delivery_address_parts(const json::Maybe<std::string>
   add(floor, "delivery.floor");
   add(landmark, {});
   if (out.empty()) return std::nullopt;
-  return out;
+  return arabic ? "\u200F" + out : out;
 }
 
 std::optional<std::string> expected_ready_time(const std::optional<std::string>& confirmed_at,

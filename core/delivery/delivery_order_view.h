@@ -90,7 +90,9 @@ struct DeliverySettingsView {
 };
 
 // The address parts in order (place name, address line, unit, floor, landmark), each used when
-// present, not null and not blank, joined with ", "; none when no part is used.
+// present, not null and not blank, joined with ", "; none when no part is used. In Arabic each
+// value is first-strong isolated and the text opens with U+200F (right-to-left mark), so that
+// "12 Brazil Street" or a floor number keeps its place in the Arabic line.
 std::optional<std::string> delivery_address_parts(const json::Maybe<std::string>& place_name,
                                                   const json::Maybe<std::string>& address_line,
                                                   const json::Maybe<std::string>& unit_number,

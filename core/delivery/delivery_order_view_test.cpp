@@ -37,7 +37,8 @@ TEST(DeliveryOrderViewTest, CopiesTheRecordAndWordsItsAddressPaymentAndClosedFla
   EXPECT_EQ(view.customer_id, "66666666-6666-4666-8666-666666666666");
   EXPECT_EQ(view.ready_at, "2024-05-01T08:00:00.500+02:00");
   EXPECT_EQ(view.created_at, "2024-05-01T07:00:00Z");
-  EXPECT_EQ(delivery_order_view(order, "ar", 20).address_text, "Tower B, وحدة 12, طابق 3");
+  EXPECT_EQ(delivery_order_view(order, "ar", 20).address_text,
+            "\u200F\u2068Tower B\u2069, وحدة \u206812\u2069, طابق \u20683\u2069");
   EXPECT_EQ(delivery_order_view(api::DeliveryOrder(order), "en", 20), view);  // an order handed over
 
   struct Case {

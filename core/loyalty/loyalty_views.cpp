@@ -80,7 +80,7 @@ LoyaltyScanView loyalty_scan_view(const api::ScanResult& result, std::string_vie
   for (const api::RewardItem& r : result.rewards) {
     view.rewards.push_back(
         {r.menu_item_id.to_string(), r.name, r.base_price, r.cost_currency, r.cost_amount,
-         std::to_string(r.cost_amount) + " " + customers::loyalty_unit_label(locale, r.cost_currency)});
+         customers::loyalty_count_label(locale, r.cost_currency, r.cost_amount)});
   }
   for (const api::LedgerEntry& e : result.recent) {
     LoyaltyLedgerView entry{.kind = e.kind,

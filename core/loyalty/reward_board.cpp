@@ -89,8 +89,6 @@ RewardBoardView check_reward_lines(std::span<const cart::RewardLineInput> lines,
   const bool cap_reached = scan.max_rewards_per_order &&
                            *scan.max_rewards_per_order > 0 &&
                            selection.units_total >= *scan.max_rewards_per_order;
-  const std::string unit =
-      customers::loyalty_unit_label(locale, scan.member.mode);
   i128 covered = 0;
   for (std::uint32_t i = 0; i < lines.size(); ++i) {
     const cart::RewardLineInput &line = lines[i];
@@ -106,7 +104,7 @@ RewardBoardView check_reward_lines(std::span<const cart::RewardLineInput> lines,
     }
     if (offerable) {
       state.cost = cost;
-      state.cost_label = std::to_string(cost) + " " + unit;
+      state.cost_label = customers::loyalty_count_label(locale, scan.member.mode, cost);
       if (state.units < line.quantity) {
         if (cap_reached) {
           state.reason = reward_cap_text(*scan.max_rewards_per_order, locale);

@@ -108,7 +108,7 @@ PosMetricsView build_metrics_view(const SalesFigures& figures, const MetricsView
                               (i128{c.now.nanos} - i128{c.held_since->nanos});
       const i128 whole_seconds = held_nanos / 1'000'000'000;
       const i128 days = whole_seconds > 0 ? std::max<i128>(1, (whole_seconds + kDaySeconds - 1) / kDaySeconds) : 1;
-      std::string note = text::catalog_lookup(c.locale, "metrics.offline_note");
+      std::string note = text::catalog_lookup_plural(c.locale, "metrics.offline_note", saturate_i64(days));
       note = replaced(std::move(note), "{days}", std::to_string(saturate_i64(days)));
       note = replaced(std::move(note), "{since}",
                       print::format_time_in_tz(c.zone, c.held_since->to_rfc3339(), "%b %-d, %I:%M %p", c.locale));
@@ -118,8 +118,7 @@ PosMetricsView build_metrics_view(const SalesFigures& figures, const MetricsView
     }
   }
   if (figures.items_missing > 0) {
-    v.items_note = replaced(text::catalog_lookup(c.locale, "metrics.items_missing"), "{count}",
-                            std::to_string(figures.items_missing));
+    v.items_note = text::counted_text(c.locale, "metrics.items_missing", "{count}", figures.items_missing);
   }
   v.currency_code = c.currency_code;
   v.net_sales_minor = figures.net_sales;

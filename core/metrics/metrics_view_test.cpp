@@ -59,7 +59,7 @@ TEST_F(MetricsViewTest, TheLocalRoadCountsWhatTheDeviceHoldsAndSaysSo) {
   want.source = "device";
   want.offline_note =
       "Offline: showing the last 3 days this device holds since Apr 24, 08:00 AM";
-  want.items_note = "Top items leave out 1 sales not synced yet";
+  want.items_note = "Top items leave out 1 sale not synced yet";
   want.currency_code = "EGP";
   want.net_sales_minor = 4000;
   want.gross_sales_minor = 4000;
@@ -84,7 +84,7 @@ TEST_F(MetricsViewTest, TheLocalRoadCountsWhatTheDeviceHoldsAndSaysSo) {
 TEST_F(MetricsViewTest, TheHeldWindowIsAtMostThirtyDaysAndMayBeUnknown) {
   const std::tuple<std::optional<std::string>, std::int64_t, std::string> cases[] = {
       {"2023-01-01T00:00:00Z", 3, "Offline: showing the last 30 days this device holds since Mar 28, 08:00 AM"},
-      {"2024-04-27T05:59:59.5Z", 1, "Offline: showing the last 1 days this device holds since Apr 27, 08:59 AM"},
+      {"2024-04-27T05:59:59.5Z", 1, "Offline: showing the last day this device holds since Apr 27, 08:59 AM"},
       {std::nullopt, 3, "Offline: this device holds no sales history yet"},
       {"last week", 3, "Offline: this device holds no sales history yet"},
   };
@@ -95,6 +95,27 @@ TEST_F(MetricsViewTest, TheHeldWindowIsAtMostThirtyDaysAndMayBeUnknown) {
     EXPECT_EQ(v->offline_note, note) << window_from.value_or("null");
     EXPECT_EQ(v->order_count, window_from == "2024-04-27T05:59:59.5Z" ? 0 : orders) << window_from.value_or("null");
   }
+}
+
+// The days held and the sales left out are counts with their nouns: each takes its plural form.
+TEST_F(MetricsViewTest, TheNotesCountInTheirPluralForms) {
+  core->set_locale("ar");
+  const std::pair<const char*, const char*> cases[] = {
+      {"2024-04-24T06:00:00Z", "من غير نت: بنعرض آخر 3 أيام محفوظة على الجهاز من "},
+      {"2024-04-25T06:00:00Z", "من غير نت: بنعرض آخر يومين محفوظين على الجهاز من "},
+      {"2024-04-27T05:59:59.5Z", "من غير نت: بنعرض آخر يوم محفوظ على الجهاز من "},
+  };
+  for (const auto& [window_from, lead] : cases) {
+    stream_window(window_from);
+    auto v = local_pos_metrics(sources(), {.preset = "last_7_days"});
+    ASSERT_TRUE(v) << v.error().display();
+    ASSERT_TRUE(v->offline_note) << window_from;
+    EXPECT_TRUE(v->offline_note->starts_with(lead)) << *v->offline_note;
+  }
+  stream_window("2024-04-24T06:00:00Z");
+  auto v = local_pos_metrics(sources(), {.preset = "last_7_days"});
+  ASSERT_TRUE(v) << v.error().display();
+  EXPECT_EQ(v->items_note, "الأكثر مبيعًا مش شامل بيعة واحدة لسه ما اتزامنتش");
 }
 
 TEST_F(MetricsViewTest, RefusalsComeBeforeTheLedgerIsRead) {

@@ -64,7 +64,7 @@ struct AddonPrint {
 void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_view currency, std::int32_t indent,
                      bool prices_shown);
 
-// "12.50 EGP", "-0.05": magnitude / 100 with two decimals, no grouping; the most negative amount
+// "12.50 EGP", "−0.05" (U+2212): magnitude / 100 with two decimals, no grouping; the most negative amount
 // prints its true magnitude.
 std::string money_text(std::int64_t amount_minor, std::string_view currency);
 // The same for a sum, difference or product of amounts held wide, so it prints in full.

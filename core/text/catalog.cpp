@@ -1,6 +1,7 @@
 #include "core/text/catalog.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/text/locale.h"
 #include "core/text/text_tables.h"
@@ -30,6 +31,25 @@ std::uint64_t magnitude(std::int64_t count) {
   return count < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
 }
 
+// The text of the count's own form of `key` in the language's own table, or empty.
+std::string_view own_form(bool arabic, std::string_view key, std::int64_t count) {
+  const std::string_view category = category_of(arabic, magnitude(count));
+  // The form key is built on the stack: a key too long for any table has no form.
+  if (key.empty() || key.size() + 1 + category.size() > kMaxKey) return {};
+  char form[kMaxKey];
+  std::memcpy(form, key.data(), key.size());
+  form[key.size()] = '_';
+  std::memcpy(form + key.size() + 1, category.data(), category.size());
+  return own_table_text(arabic, {form, key.size() + 1 + category.size()});
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
 }  // namespace
 
 std::string catalog_lookup(std::string_view language, std::string_view key) {
@@ -45,18 +65,21 @@ std::string_view plural_category(std::string_view language, std::int64_t count) 
 }
 
 std::string catalog_lookup_plural(std::string_view language, std::string_view key, std::int64_t count) {
-  const bool arabic = is_arabic_locale(language);
-  const std::string_view category = category_of(arabic, magnitude(count));
-  // The form key is built on the stack: a key too long for any table skips straight to the base.
-  if (!key.empty() && key.size() + 1 + category.size() <= kMaxKey) {
-    char form[kMaxKey];
-    std::memcpy(form, key.data(), key.size());
-    form[key.size()] = '_';
-    std::memcpy(form + key.size() + 1, category.data(), category.size());
-    const std::string_view text = own_table_text(arabic, {form, key.size() + 1 + category.size()});
-    if (!text.empty()) return std::string(text);
-  }
+  const std::string_view text = own_form(is_arabic_locale(language), key, count);
+  if (!text.empty()) return std::string(text);
   return catalog_lookup(language, key);
+}
+
+std::string counted_text(std::string_view language, std::string_view key, std::string_view placeholder,
+                         std::int64_t count) {
+  const std::string digits = std::to_string(count);
+  const std::string_view form = own_form(is_arabic_locale(language), key, count);
+  std::string text = form.empty() ? catalog_lookup(language, key) : std::string(form);
+  if (form.empty() && (placeholder.empty() || text.find(placeholder) == std::string::npos)) {
+    return digits + " " + text;
+  }
+  replace_all(text, placeholder, digits);
+  return text;
 }
 
 }  // namespace velto::text

@@ -9,7 +9,7 @@
 //   catalog_lookup("ar-EG", "receipt.thank_you");             // "شكراً لك!"
 //   catalog_lookup_plural("ar", "deal.applies_times", 2);     // "يُطبَّق مرتين"
 //
-// Pure and re-entrant: no lock, no start-up work, and no allocation but the returned text.
+// Pure and re-entrant: no lock, no start-up work; the look-ups allocate nothing but the returned text.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +30,14 @@ std::string_view plural_category(std::string_view language, std::int64_t count);
 // (an Arabic screen never shows an English plural form); when that form is absent,
 // `catalog_lookup` of the bare key, whose text is the general form.
 std::string catalog_lookup_plural(std::string_view language, std::string_view key, std::int64_t count);
+
+// A count with its noun: the plural form of `key` for `count` with `placeholder` ("{count}")
+// replaced by the count's ASCII digits. Where no form of its own answers and the base text is a bare
+// noun without the placeholder ("devices"), the digits and a space go before it: "2 devices".
+//
+//   counted_text("en", "review.needs_manager", "{count}", 1);  // "1 action needs a manager"
+//   counted_text("en", "review.needs_manager", "{count}", 3);  // "3 actions need a manager"
+std::string counted_text(std::string_view language, std::string_view key, std::string_view placeholder,
+                         std::int64_t count);
 
 }  // namespace velto::text

@@ -111,12 +111,7 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
   const auto listed = key_lists();
   const std::set<char32_t> marks = {0x200E, 0x200F, 0x061C, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
                                     0x2066, 0x2067, 0x2068, 0x2069};
-  // The ten texts that write a fixed number in Arabic-Indic digits.
-  const std::set<std::string> indic_digits = {
-      "delivery.add_prep", "login.pin_hint",           "order.rename_hint",        "search.date_24h",
-      "search.date_30d",   "search.date_7d",           "settings.printer_paper_58", "settings.printer_paper_80",
-      "tables.history_empty", "tables.history_hint"};
-  std::set<std::string> with_indic, shortest, longest;
+  std::set<std::string> shortest, longest;
   int arabic_only_keys = 0;
   for (const auto& [key, row] : rows) {
     SCOPED_TRACE(key);
@@ -132,30 +127,25 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
     const std::string tail = key.substr(key.rfind('_') == std::string::npos ? 0 : key.rfind('_'));
     if (arabic_only) {
       ++arabic_only_keys;
-      EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many");
+      // Zero and other where the family's base is a plural noun that cannot serve them.
+      EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many" || tail == "_zero" || tail == "_other");
     }
     for (const std::string* text : {&row.en, &row.ar}) {
       EXPECT_EQ(text->find('\n') != std::string::npos, key == "brand.headline") << *text;
       for (char32_t c : code_points(*text)) {
         EXPECT_FALSE(marks.contains(c)) << "direction mark U+" << std::hex << static_cast<uint32_t>(c);
-        if (c >= 0x0660 && c <= 0x0669) {
-          EXPECT_EQ(text, &row.ar) << "Arabic-Indic digits only in Arabic texts";
-          with_indic.insert(key);
-        }
+        // Every figure in ASCII digits, as the money and the counts around it.
+        EXPECT_FALSE((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) << "Arabic-Indic digit in " << *text;
       }
     }
     EXPECT_TRUE(row.source == "part" || row.source == "part-en" || row.source == "part-ar" ||
                 row.source == "authored") << row.source;
   }
-  for (const std::string& key : indic_digits) {
-    EXPECT_TRUE(with_indic.contains(key)) << key;
-  }
-  for (const std::string& key : with_indic) EXPECT_TRUE(indic_digits.contains(key)) << key;
-  // The _two, _few and _many forms of the families whose English has only _one.
-  EXPECT_EQ(arabic_only_keys, 56);
+  // The Arabic forms of the families whose English has only _one (or _one and _other).
+  EXPECT_EQ(arabic_only_keys, 95);
   // Every key the lists name, and no other: the English table and the Arabic one with those forms.
-  EXPECT_EQ(rows.size() - arabic_only_keys, 2350u);
-  EXPECT_EQ(rows.size(), 2406u);
+  EXPECT_EQ(rows.size() - arabic_only_keys, 2369u);
+  EXPECT_EQ(rows.size(), 2464u);
   EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
   EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }
@@ -244,6 +234,95 @@ TEST(CatalogDataTest, QuotedTextsAreByteForByte) {
   }
 }
 
+// The plural categories a form key may end with, one or two of them ("_one", "_other_one").
+bool is_form_of_a_family(const std::string& key, const std::map<std::string, DataRow>& rows) {
+  static const char* const kTails[] = {"_zero", "_one", "_two", "_few", "_many", "_other"};
+  std::string base = key;
+  for (int depth = 0; depth < 2; ++depth) {
+    bool cut = false;
+    for (const char* tail : kTails) {
+      if (base.ends_with(tail)) {
+        base.resize(base.size() - std::string_view(tail).size());
+        cut = true;
+        break;
+      }
+    }
+    if (!cut) return false;
+    if (rows.contains(base)) return true;
+  }
+  return false;
+}
+
+// Each count placeholder of `text` that stands beside a word: followed by a space and a letter
+// ("{count} items", "{count} صنف"), or joined to the Arabic "بـ" before it ("بـ{minutes}").
+std::vector<std::string> counts_beside_a_noun(const std::string& text) {
+  static const std::set<std::string> kCounts = {"count", "n",      "days",     "bills",        "tables", "minutes",
+                                                "hours", "people", "attempts", "installments", "inst"};
+  std::vector<std::string> out;
+  for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+    const std::size_t close = text.find('}', open);
+    if (close == std::string::npos) break;
+    const std::string name = text.substr(open + 1, close - open - 1);
+    if (!kCounts.contains(name)) continue;
+    const std::string after = text.substr(close + 1, 3);
+    const bool word_after = after.size() >= 2 && after[0] == ' ' &&
+                            (std::isalpha(static_cast<unsigned char>(after[1])) || static_cast<unsigned char>(after[1]) >= 0xD8);
+    const bool joined_before = open >= 4 && text.compare(open - 4, 4, "بـ") == 0;
+    if (word_after || joined_before) out.push_back(name);
+  }
+  return out;
+}
+
+// A count beside a noun reads right only through the family's forms ("1 item", "صنفان", "11 صنفًا"):
+// English needs its _one form, Arabic its _one, _two, _few and _many (zero and other take the base,
+// a singular noun). A text that keeps its count apart ("طلبات: {count}", "({count})") needs none.
+// The reviewed exceptions, each with its reason, are core/text/testdata/counts_without_family.tsv.
+TEST(CatalogDataTest, ACountBesideANounTakesItsFamily) {
+  const auto rows = data_file();
+  std::map<std::string, std::string> allowed;
+  for (const auto& f : read_rows("core/text/testdata/counts_without_family.tsv")) {
+    ASSERT_EQ(f.size(), 2u) << f.at(0);
+    EXPECT_FALSE(f.at(1).empty()) << "a reason for " << f.at(0);
+    EXPECT_TRUE(rows.contains(f.at(0))) << "an exception for a key that is gone: " << f.at(0);
+    allowed[f.at(0)] = f.at(1);
+  }
+  std::vector<std::string> missing;
+  for (const auto& [key, row] : rows) {
+    if (is_form_of_a_family(key, rows)) continue;
+    // The blockers' own ".one"/".many" pair is picked by its caller.
+    if (key.starts_with("reconfigure.block.")) continue;
+    std::vector<std::string> needs;
+    if (!counts_beside_a_noun(row.en).empty() && !rows.contains(key + "_one")) needs.push_back("en _one");
+    if (!counts_beside_a_noun(row.ar).empty()) {
+      for (const char* tail : {"_one", "_two", "_few", "_many"}) {
+        if (!rows.contains(key + tail)) needs.push_back(std::string("ar ") + tail);
+      }
+    }
+    if (needs.empty()) {
+      EXPECT_FALSE(allowed.contains(key)) << key << " has its family: its exception can go";
+      continue;
+    }
+    if (allowed.contains(key)) continue;
+    std::string what = key + " (";
+    for (const auto& n : needs) what += (what.back() == '(' ? "" : ", ") + n;
+    missing.push_back(what + ")");
+  }
+  if (!missing.empty()) {
+    std::string list;
+    for (const auto& m : missing) list += "\n  " + m;
+    ADD_FAILURE() << "a count beside a noun without its family's forms:" << list;
+  }
+  // The check's own cases.
+  EXPECT_EQ(counts_beside_a_noun("Remove all {count} items?"), std::vector<std::string>{"count"});
+  EXPECT_EQ(counts_beside_a_noun("قبلها بـ{minutes} دقيقة"), std::vector<std::string>{"minutes"});
+  EXPECT_EQ(counts_beside_a_noun("قبلها بـ{minutes}."), std::vector<std::string>{"minutes"});
+  EXPECT_TRUE(counts_beside_a_noun("طلبات: {count}").empty());
+  EXPECT_TRUE(counts_beside_a_noun("إزالة كل الأصناف ({count})؟").empty());
+  EXPECT_TRUE(counts_beside_a_noun("{name} · {count}").empty());
+  EXPECT_TRUE(is_form_of_a_family("till.last_till_body_other_one", rows));
+  EXPECT_FALSE(is_form_of_a_family("loyalty.reward_cap_many", rows));
+}
+
 // ---- the look-up ----
 
 TEST(CatalogTest, ALanguageIsArabicByItsExactLanguagePart) {
@@ -277,8 +356,7 @@ TEST(CatalogTest, KeysAreExactBytesOfSixToFortyEightAndUnknownOnesComeBackUnchan
   EXPECT_EQ(catalog_lookup_plural("ar", "", 3), "");
   // A plural form too long for any table falls back to the base key.
   EXPECT_EQ(catalog_lookup_plural("en", long_key, 1), long_key);
-  // Texts with Arabic-Indic digits come back unchanged.
-  EXPECT_EQ(catalog_lookup("ar", "delivery.add_prep"), "+٥ دقائق");
+  EXPECT_EQ(catalog_lookup("ar", "delivery.add_prep"), "+5 دقائق");
 }
 
 std::string icu_category(const char* language, std::int64_t n) {
@@ -337,6 +415,46 @@ TEST(CatalogTest, PluralLookUpTakesTheLanguagesOwnFormElseTheBaseText) {
   EXPECT_EQ(catalog_lookup_plural("ar", "receipt.thank_you", 1), "شكراً لك!");
   EXPECT_EQ(catalog_lookup_plural("ar", "combo.pick_n", 0), "اختر {count} صنف");
   EXPECT_EQ(catalog_lookup_plural("ar", "no.such.family", 5), "no.such.family");
+}
+
+// A count with its noun: a form of its own is the whole text, a bare base takes the count before it.
+TEST(CatalogTest, ACountedTextTakesItsFormElseTheCountBeforeABareBase) {
+  struct Case {
+    const char* language;
+    const char* key;
+    std::int64_t count;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"en", "review.needs_manager", 0, "0 actions need a manager"},
+      {"en", "review.needs_manager", 1, "1 action needs a manager"},
+      {"en", "review.needs_manager", 2, "2 actions need a manager"},
+      {"ar", "review.needs_manager", 1, "عملية واحدة محتاجة مدير"},
+      {"ar", "review.needs_manager", 2, "عمليتين محتاجين مدير"},
+      {"ar", "review.needs_manager", 3, "3 عمليات محتاجة مدير"},
+      {"ar", "review.needs_manager", 11, "11 عملية محتاجة مدير"},
+      {"ar", "review.needs_manager", 100, "100 عملية محتاجة مدير"},
+      {"en", "loyalty.unit_points", 1, "1 point"},
+      {"en", "loyalty.unit_points", 120, "120 points"},
+      {"ar", "loyalty.unit_points", 0, "0 نقطة"},
+      {"ar", "loyalty.unit_points", 1, "نقطة واحدة"},
+      {"ar", "loyalty.unit_points", 2, "نقطتان"},
+      {"ar", "loyalty.unit_points", 3, "3 نقاط"},
+      {"ar", "loyalty.unit_points", 11, "11 نقطة"},
+      {"ar", "loyalty.unit_points", 100, "100 نقطة"},
+      {"ar", "loyalty.unit_points", 120, "120 نقطة"},
+      {"en", "till.refunds", 1, "1 refund"},
+      {"en", "till.refunds", 5, "5 refunds"},
+      {"ar", "till.refunds", 5, "5 استردادات"},
+      // A base with the placeholder takes the count in its place; a key without a text shows both.
+      {"en", "combo.pick_n", 3, "Choose 3 items"},
+      {"ar", "combo.pick_n", 0, "اختر 0 صنف"},
+      {"en", "no.such.family", 3, "3 no.such.family"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(counted_text(c.language, c.key, "{count}", c.count), c.want) << c.language << " " << c.key << " " << c.count;
+  }
+  EXPECT_EQ(counted_text("ar", "metrics.offline_note", "{days}", 3), "من غير نت: بنعرض آخر 3 أيام محفوظة على الجهاز من {since}");
 }
 
 TEST(CatalogTest, AttendanceCountsTakeTheirFamiliesForms) {

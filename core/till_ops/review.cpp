@@ -148,7 +148,7 @@ ManagerActionsView pending_manager_actions(store::Store& store, const session::S
   ManagerActionsView view;
   view.count = static_cast<std::uint32_t>(actions.size());
   view.actions = std::move(actions);
-  view.headline = std::to_string(view.count) + " " + tr("review.needs_manager");
+  view.headline = text::counted_text(locale, "review.needs_manager", "{count}", view.count);
   const bool online = snapshot && snapshot->online;
   view.can_authorize = online && view.count != 0;
   if (!online) view.connection_note = tr("review.needs_connection");

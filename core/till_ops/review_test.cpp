@@ -245,6 +245,7 @@ TEST_F(ReviewTest, ActionListMergesRefusedCommandsAndFlagsByTime) {
   v = pending_manager_actions(core->store(), core->session(), "ar");
   EXPECT_EQ(v.actions[1].author_name, "Sam");
   EXPECT_EQ(v.actions[1].what, "خصم أكبر من المسموح");
+  EXPECT_EQ(v.headline, "3 عمليات محتاجة مدير");
   EXPECT_FALSE(v.can_authorize);  // offline
   EXPECT_EQ(v.connection_note, "لازم نت عشان المدير يقدر يخلّص العمليات دي.");
 

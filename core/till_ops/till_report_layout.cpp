@@ -85,6 +85,9 @@ class Report {
   }
   std::string text(std::string_view key) const { return text::catalog_lookup(labels_.language, key); }
   std::string order_count(std::int64_t count) const { return till_report_order_count(labels_.language, count); }
+  std::string counted(std::string_view key, std::int64_t count) const {
+    return text::counted_text(labels_.language, key, "{count}", count);
+  }
 
  private:
   void add(Style style, std::string_view left, std::string_view right = {}, std::int32_t indent = 0,
@@ -200,10 +203,7 @@ std::string order_reference(const ledger_ops::OrderSummaryView& o) {
 }  // namespace
 
 std::string till_report_order_count(std::string_view language, std::int64_t count) {
-  std::string line = text::catalog_lookup_plural(language, "till.order_count", count);
-  constexpr std::string_view slot = "{count}";
-  if (const auto at = line.find(slot); at != std::string::npos) line.replace(at, slot.size(), std::to_string(count));
-  return line;
+  return text::counted_text(language, "till.order_count", "{count}", count);
 }
 
 TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
@@ -230,7 +230,6 @@ TillReportLabels till_report_labels(std::string_view language, TimeZone zone) {
       .expected_cash = t("till.expected_cash"),
       .cash_sales = t("till.cash_sales"),
       .cash_moves = t("till.cash_moves"),
-      .refunds = t("till.refunds"),
       .refunds_cash = t("till.refunds_cash"),
       .counted_cash = t("till.counted_cash"),
       .difference = t("till.difference"),
@@ -270,8 +269,7 @@ std::vector<TillReportRow> till_report_rows(const till::TillReportView& v, std::
   out.total_row(l.total_collected, out.money(v.total_payments));
   out.detail_row(l.payments_taken, wide_decimal(count));
   if (v.refunds_count > 0 || v.refunds != 0) {
-    out.figure_row(l.refunds + std::string(kMiddleDot) + print::ltr_isolated(wide_decimal(v.refunds_count)),
-                   out.signed_money(-i128{v.refunds}), -i128{v.refunds});
+    out.figure_row(out.counted("till.refunds", v.refunds_count), out.signed_money(-i128{v.refunds}), -i128{v.refunds});
   }
 
   out.section_break();

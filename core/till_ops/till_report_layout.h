@@ -63,7 +63,6 @@ struct TillReportLabels {
   std::string expected_cash;      // till.expected_cash
   std::string cash_sales;         // till.cash_sales
   std::string cash_moves;         // till.cash_moves, drawer movements other than in and out
-  std::string refunds;            // till.refunds
   std::string refunds_cash;       // till.refunds_cash
   std::string counted_cash;       // till.counted_cash
   std::string difference;         // till.difference

@@ -261,11 +261,17 @@ TEST(TillReportLayout, TheCashReconciliationReadsEachRowFromItsOwnFigure) {
   const auto has = [&](const std::string& left, const std::string& right) {
     return std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.left == left && r.right == right; });
   };
-  EXPECT_TRUE(has("Refunds \u00b7 \u20661\u2069", "\u221245.00 EGP"));
+  EXPECT_TRUE(has("1 refund", "\u221245.00 EGP"));
+  // The drawer's operations and the reconciliation print the paid-out cash with one minus sign.
+  std::vector<std::string> paid_out;
+  for (const auto& r : rows) {
+    if (r.left == en.cash_out) paid_out.push_back(r.right);
+  }
+  EXPECT_EQ(paid_out, (std::vector<std::string>{"\u221210.00 EGP", "\u221210.00 EGP"}));
   // One sale in two legs counts once in each method: the row names payments, not sales.
   EXPECT_TRUE(has(en.payments_taken, "6"));
   const auto no_refund = till_report_rows(drop, "EGP", en, {});
-  EXPECT_FALSE(std::any_of(no_refund.begin(), no_refund.end(), [&](const auto& r) { return r.left.starts_with(en.refunds); }));
+  EXPECT_FALSE(std::any_of(no_refund.begin(), no_refund.end(), [&](const auto& r) { return r.left.ends_with("refund") || r.left.ends_with("refunds"); }));
 }
 
 // Each counted method: its system total, what was counted (a method checked as right: its total),

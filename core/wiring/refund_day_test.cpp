@@ -81,7 +81,7 @@ TEST_F(RefundDayTest, ADiscountedLinePaysItsShareAndTheTillReportAddsUp) {
   const till_ops::TillReportLabels labels = till_ops::till_report_labels("en", *TimeZone::locate("Africa/Cairo"));
   const auto rows = till_ops::till_report_rows(*report, "EGP", labels, {});
   EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const till_ops::TillReportRow& r) {
-    return r.left.starts_with(labels.refunds) && r.amount_minor == -4050;
+    return r.left == "1 refund" && r.amount_minor == -4050;
   }));
   const auto from = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.left == labels.opening_cash; });
   const auto to = std::find_if(from, rows.end(), [&](const auto& r) { return r.left == labels.expected_cash; });

@@ -96,7 +96,7 @@ std::optional<QString> cart_discount_label(const cb::CartDiscountView& d, const 
   }
   if (d.kind == kAmount) {
     return catalog_text(QStringLiteral("discount.manual_amount")) + QLatin1Char(' ') +
-           ltr(money(d.manual_amount_minor.value_or(0), currency, VeltoLocale::instance()->code()));
+           money(d.manual_amount_minor.value_or(0), currency, VeltoLocale::instance()->code());
   }
   if (d.kind == kPercent) {
     return catalog_text(QStringLiteral("discount.manual_percent")) + QLatin1Char(' ') + percent_text(d.percent_bps.value_or(0)) +

@@ -19,6 +19,7 @@ constexpr std::initializer_list<const char16_t*> kCardWords = {u"credit_card", u
                                                                 u"visa",        u"mastercard", u"debit"};
 constexpr std::initializer_list<const char16_t*> kPhoneWords = {u"smartphone", u"phone", u"mobile", u"vodafone",
                                                                  u"instapay"};
+constexpr QStringView kMinus = u"\u2212";
 }  // namespace
 
 QString method_kind(const core_bridge::PaymentMethodView& method) {
@@ -74,10 +75,11 @@ ChargeHeader charge_header(const ChargeTarget& target, bool dine_in, const Trans
 }
 
 QString hero_detail(const HeroFacts& f, const Translate& tr) {
-  const auto amount = [](qint64 minor) { return ltr(group_amount(minor)); };
+  // The figure with its sign inside its isolate, so that the sign stays before the digits in Arabic.
+  const auto amount = [](qint64 minor, QStringView sign = {}) { return ltr(sign.toString() + group_amount(minor)); };
   QStringList parts;
   if (f.staff) {
-    parts << tr(QStringLiteral("staff_pool.badge")) + QStringLiteral(" \u2212") + amount(f.staff->comp_minor);
+    parts << tr(QStringLiteral("staff_pool.badge")) + QLatin1Char(' ') + amount(f.staff->comp_minor, kMinus);
     if (f.staff->extras_minor > 0)
       parts << tr(QStringLiteral("staff_pool.line_extras")) + QLatin1Char(' ') + amount(f.staff->extras_minor);
   }
@@ -87,13 +89,13 @@ QString hero_detail(const HeroFacts& f, const Translate& tr) {
   }
   const CheckoutSummary& s = f.summary;
   parts << tr(QStringLiteral("order.subtotal")) + QLatin1Char(' ') + amount(s.subtotal_minor);
-  if (s.discount_minor > 0) parts << tr(QStringLiteral("order.discount")) + QStringLiteral(" \u2212") + amount(s.discount_minor);
+  if (s.discount_minor > 0) parts << tr(QStringLiteral("order.discount")) + QLatin1Char(' ') + amount(s.discount_minor, kMinus);
   if (s.service_minor > 0) parts << tr(QStringLiteral("order.service_charge")) + QLatin1Char(' ') + amount(s.service_minor);
   if (s.delivery_minor > 0) parts << tr(QStringLiteral("receipt.delivery_fee")) + QLatin1Char(' ') + amount(s.delivery_minor);
   if (s.tax_minor > 0) {
     QString tax = tr(f.tax_inclusive ? QStringLiteral("charge.vat_included") : QStringLiteral("order.tax"));
     if (f.tax_rate > 0) tax += QLatin1Char(' ') + rate_percent(f.tax_rate) + QLatin1Char('%');
-    tax += (f.tax_inclusive ? QStringLiteral(" ") : QStringLiteral(" +")) + amount(s.tax_minor);
+    tax += QLatin1Char(' ') + amount(s.tax_minor, f.tax_inclusive ? QStringView() : QStringView(u"+"));
     parts << tax;
   }
   return parts.join(QStringLiteral(" · "));
@@ -176,8 +178,8 @@ QString ChargeSheet::bill_notice() const {
   switch (model_->bill_notice()) {
     case BillNotice::changed:
       return tr_key(QStringLiteral("charge.bill_changed"))
-          .replace(QStringLiteral("{total}"), ltr(money(model_->summary().total_minor, model_->currency(),
-                                                         VeltoLocale::instance()->code())));
+          .replace(QStringLiteral("{total}"),
+                   money(model_->summary().total_minor, model_->currency(), VeltoLocale::instance()->code()));
     case BillNotice::closed: return tr_key(QStringLiteral("charge.bill_closed"));
     case BillNotice::none: break;
   }
@@ -318,9 +320,8 @@ QString ChargeSheet::discount_value() const {
   if (!model_ || !model_->target()) return QString();
   const TargetKind kind = kind_of(*model_->target());
   const qint64 off = model_->summary().discount_minor;
-  const QString amount = off > 0 ? QStringLiteral(" \u00b7 \u2212") +
-                                       ltr(money(off, model_->currency(), VeltoLocale::instance()->code()))
-                                 : QString();
+  const QString amount =
+      off > 0 ? QStringLiteral(" \u00b7 ") + money(-off, model_->currency(), VeltoLocale::instance()->code()) : QString();
   if (kind == TargetKind::cart && model_->cart_discount()) {
     if (auto label = cart_discount_label(*model_->cart_discount(), model_->discounts(), model_->currency()))
       return *label + amount;
@@ -447,8 +448,7 @@ QString ChargeSheet::loyalty_value() const {
   const auto tr = [](const QString& key) { return Texts::instance()->tr(key); };
   if (!has_member()) return tr(QStringLiteral("loyalty.scan_card"));
   const core_bridge::LoyaltyMemberView& m = model_->loyalty_scan()->member;
-  return isolate(m.name) + QStringLiteral(" \u00b7 ") + ltr(QString::number(m.balance)) + QLatin1Char(' ') +
-         loyalty_unit(tr, m.mode);
+  return isolate(m.name) + QStringLiteral(" \u00b7 ") + loyalty_count(tr, m.mode, m.balance);
 }
 
 QVariantList ChargeSheet::reward_lines() const {
@@ -486,8 +486,7 @@ QString ChargeSheet::rewards_closing() const {
   const core_bridge::LoyaltyMemberView& m = model_->loyalty_scan()->member;
   const auto& board = model_->reward_board();
   const qint64 left = board ? board->points_left : m.balance;
-  QString text = ltr(QString::number(left)) + QLatin1Char(' ') + loyalty_unit(tr, m.mode) + QLatin1Char(' ') +
-                 tr(QStringLiteral("loyalty.left"));
+  QString text = loyalty_count(tr, m.mode, left) + QLatin1Char(' ') + tr(QStringLiteral("loyalty.left"));
   if (board && board->notice && !board->notice->isEmpty()) text += QStringLiteral(" \u00b7 ") + *board->notice;
   return text;
 }

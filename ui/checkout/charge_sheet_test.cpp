@@ -19,6 +19,7 @@
 #include "design_system/texts.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
+#include "visual_text.h"
 
 namespace velto::ui::checkout::charge_sheet_test {
 namespace {
@@ -475,9 +476,22 @@ TEST(ChargeSheetTexts, TheHeaderOfEachTarget) {
   for (const auto& c : cases) EXPECT_EQ(charge_header(c.target, c.dine_in, tr), c.header) << c.what;
 }
 
+// The hero's detail on an Arabic screen: a discount's minus stands before its digits.
+TEST(ChargeSheetTexts, BidiOrderOfTheHerosDetail) {
+  const Translate tr = [](const QString& key) {
+    return key == QLatin1String("order.discount") ? QStringLiteral("خصم") : QStringLiteral("المجموع");
+  };
+  CheckoutSummary s;
+  s.subtotal_minor = 10000;
+  s.discount_minor = 500;
+  EXPECT_EQ(visual_text(hero_detail({s, false, 0.0, 0.0, true}, tr)), QStringLiteral("−5.00 خصم · 100.00 المجموع"));
+  // The sign outside the figure's isolate, as it was, stood after the digits.
+  EXPECT_EQ(visual_text(QStringLiteral("خصم \u2212\u20665.00\u2069")), QStringLiteral("5.00− خصم"));
+}
+
 TEST(ChargeSheetTexts, TheHerosDetailLine) {
   const Translate tr = [](const QString& key) { return key; };
-  const auto l = [](const char* amount) { return QStringLiteral("\u2066") + QLatin1StringView(amount) + QStringLiteral("\u2069"); };
+  const auto l = [](const char* amount) { return QStringLiteral("\u2066") + QString::fromUtf8(amount) + QStringLiteral("\u2069"); };
   CheckoutSummary plain;
   plain.subtotal_minor = 10000;
   CheckoutSummary full = plain;
@@ -497,18 +511,18 @@ TEST(ChargeSheetTexts, TheHerosDetailLine) {
   } cases[] = {
       {"subtotal only, tax inclusive", {plain, true, 0.0, 0.0, true}, ""},
       {"staff drinks", {plain, false, 0.0, 0.0, true, drinks},
-       "staff_pool.badge \u2212" + l("30.00") + " · order.subtotal " + l("100.00")},
+       "staff_pool.badge " + l("\u221230.00") + " · order.subtotal " + l("100.00")},
       {"staff drinks with extras, subtotal only", {plain, true, 0.0, 0.0, false, drinks_extras},
-       "staff_pool.badge \u2212" + l("30.00") + " · staff_pool.line_extras " + l("7.50") + " · charge.subtotal_hint"},
+       "staff_pool.badge " + l("\u221230.00") + " · staff_pool.line_extras " + l("7.50") + " · charge.subtotal_hint"},
       {"subtotal only, tax on top", {plain, true, 0.0, 0.0, false}, "charge.subtotal_hint"},
       {"subtotal only, a service charge", {plain, true, 0.12, 0.0, true}, "charge.subtotal_hint"},
       {"the subtotal alone", {plain, false, 0.0, 0.0, true}, "order.subtotal " + l("100.00")},
       {"every part, tax included at 14 %", {full, false, 0.12, 0.14, true},
-       "order.subtotal " + l("100.00") + " · order.discount \u2212" + l("10.00") + " · order.service_charge " +
+       "order.subtotal " + l("100.00") + " · order.discount " + l("\u221210.00") + " · order.service_charge " +
            l("12.00") + " · receipt.delivery_fee " + l("5.00") + " · charge.vat_included 14% " + l("14.00")},
       {"tax on top, no rate", {full, false, 0.0, 0.0, false},
-       "order.subtotal " + l("100.00") + " · order.discount \u2212" + l("10.00") + " · order.service_charge " +
-           l("12.00") + " · receipt.delivery_fee " + l("5.00") + " · order.tax +" + l("14.00")},
+       "order.subtotal " + l("100.00") + " · order.discount " + l("\u221210.00") + " · order.service_charge " +
+           l("12.00") + " · receipt.delivery_fee " + l("5.00") + " · order.tax " + l("+14.00")},
   };
   for (const auto& c : cases) EXPECT_EQ(hero_detail(c.facts, tr), c.line) << c.what;
 }

@@ -13,8 +13,10 @@ namespace velto::ui::checkout {
 namespace api = core_bridge::api;
 namespace cb = core_bridge;
 
-QString loyalty_unit(const cb::Translate& tr, const QString& mode) {
-  return tr(mode == QLatin1String("visits") ? QStringLiteral("loyalty.unit_orders") : QStringLiteral("loyalty.unit_points"));
+QString loyalty_count(const cb::Translate& tr, const QString& mode, qint64 count) {
+  const QString language = VeltoLocale::instance()->code();
+  if (mode == QLatin1String("visits")) return counted_with(tr, language, QStringLiteral("loyalty.unit_orders"), count);
+  return counted_with(tr, language, QStringLiteral("loyalty.unit_points"), count);
 }
 
 QString loyalty_progress(const cb::Translate& tr, const cb::LoyaltyMemberView& m) {
@@ -42,9 +44,8 @@ QString loyalty_award_detail(const cb::Translate& tr, const cb::LoyaltyAwardOutc
   const cb::LoyaltyMemberView& m = *o.member;
   // The name and the figures in isolates: an Arabic detail reads right to left from the unit's
   // word, a Latin name or the figures do not turn it round.
-  return isolate(m.name) + QStringLiteral(" \u2014 ") + ltr(QString::number(m.balance)) + QLatin1Char(' ') +
-         loyalty_unit(tr, m.mode) +
-         QStringLiteral(" \u00b7 ") + loyalty_progress(tr, m);
+  return isolate(m.name) + QStringLiteral(" \u2014 ") + loyalty_count(tr, m.mode, m.balance) + QStringLiteral(" \u00b7 ") +
+         loyalty_progress(tr, m);
 }
 
 LoyaltyAwardSheet::LoyaltyAwardSheet(cb::CoreHandle core, Sale sale, QObject* parent)

@@ -19,16 +19,18 @@
 
 namespace velto::ui::checkout {
 
-// "loyalty.unit_orders" for a visits programme, else "loyalty.unit_points" (as texts).
-QString loyalty_unit(const core_bridge::Translate& tr, const QString& mode);
+// A count in the programme's unit with its plural form ("loyalty.unit_orders" for a visits
+// programme, else "loyalty.unit_points"): "1 point", "120 points" (Arabic "120 نقطة"), the count
+// left to right.
+QString loyalty_count(const core_bridge::Translate& tr, const QString& mode, qint64 count);
 // "Reward earned" once the goal is reached, else "<balance> / <goal>" (left to right).
 QString loyalty_progress(const core_bridge::Translate& tr, const core_bridge::LoyaltyMemberView& member);
 // The headline's key, in this order: queued, already collected, points added, no points.
 QString loyalty_award_headline_key(const core_bridge::LoyaltyAwardOutcome& outcome);
 // The icon of that headline.
 QString loyalty_award_icon(const core_bridge::LoyaltyAwardOutcome& outcome);
-// The offline hint without a member; else "<name> — <balance> <unit> · <progress>", the name in a
-// first-strong isolate and the balance left to right.
+// The offline hint without a member; else "<name> — <balance with its unit> · <progress>", the
+// name in a first-strong isolate and the balance left to right.
 QString loyalty_award_detail(const core_bridge::Translate& tr, const core_bridge::LoyaltyAwardOutcome& outcome);
 
 class LoyaltyAwardSheet : public QObject {

@@ -4,6 +4,7 @@
 // faces and words.
 #include "checkout/loyalty_capture.h"
 
+#include <QHash>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -213,7 +214,17 @@ TEST_F(ScannerField, StrayKeysLeaveTheFieldFourHundredMillisecondsAfterTheLast) 
 }
 
 TEST_F(Capture, TheAwardsWordsAndFaces) {
-  const auto tr = [](const QString& key) { return QStringLiteral("<") + key + QStringLiteral(">"); };
+  // The units answer with their catalog texts, a base and its one form; a form the catalog lacks
+  // comes back as its key.
+  const QHash<QString, QString> units = {{QStringLiteral("loyalty.unit_orders"), QStringLiteral("orders")},
+                                         {QStringLiteral("loyalty.unit_orders_one"), QStringLiteral("{count} order")},
+                                         {QStringLiteral("loyalty.unit_points"), QStringLiteral("points")},
+                                         {QStringLiteral("loyalty.unit_points_one"), QStringLiteral("{count} point")}};
+  const auto tr = [&units](const QString& key) {
+    if (units.contains(key)) return units.value(key);
+    if (key.startsWith(QLatin1String("loyalty.unit_"))) return key;
+    return QStringLiteral("<") + key + QStringLiteral(">");
+  };
   cb::LoyaltyMemberView visits;
   visits.name = QStringLiteral("Laila");
   visits.mode = QStringLiteral("visits");
@@ -240,9 +251,9 @@ TEST_F(Capture, TheAwardsWordsAndFaces) {
   const Case cases[] = {
       {"queued, no member", queued, "loyalty.points_queued", "icloud.and.arrow.up", QStringLiteral("<loyalty.queued_hint>")},
       {"already collected", collected, "loyalty.already_collected", "checkmark.seal",
-       QStringLiteral("\u2068Laila\u2069 \u2014 \u206612\u2069 <loyalty.unit_orders> \u00b7 <loyalty.reward_earned>")},
+       QStringLiteral("\u2068Laila\u2069 \u2014 \u206612\u2069 orders \u00b7 <loyalty.reward_earned>")},
       {"points added", added, "loyalty.points_added", "checkmark.circle.fill",
-       QStringLiteral("\u2068Laila\u2069 \u2014 \u20667\u2069 <loyalty.unit_points> \u00b7 \u20667 / 10\u2069")},
+       QStringLiteral("\u2068Laila\u2069 \u2014 \u20667\u2069 points \u00b7 \u20667 / 10\u2069")},
       {"no points", cb::LoyaltyAwardOutcome{}, "loyalty.no_points", "exclamationmark.circle",
        QStringLiteral("<loyalty.queued_hint>")},
   };

@@ -18,8 +18,6 @@ using Kind = PaperRow::Kind;
 
 namespace {
 
-const QString kMinus = QStringLiteral("\u2212");
-
 PaperRow text_row(QString text, int size, int weight, bool centred, bool muted = false) {
   PaperRow r;
   r.label = std::move(text);
@@ -54,7 +52,7 @@ QString name_with_size(const QString& name, const std::optional<QString>& size) 
 
 void mod_row(QList<PaperRow>& out, const QString& prefix, const cb::ReceiptModifierView& m, bool prices,
              const PaperInputs& in) {
-  out.append(money_row(prefix + m.name, prices && m.price_minor >= 1 ? u'+' + in.money(m.price_minor) : QString(),
+  out.append(money_row(prefix + m.name, prices && m.price_minor >= 1 ? in.money(m.price_minor, true) : QString(),
                        false, true));
 }
 
@@ -70,26 +68,24 @@ void line_block(QList<PaperRow>& out, const cb::ReceiptLineView& line, const QSt
   const qint64 base = unit - mod_sum;
   const bool breakdown = divides && base >= 0 && mod_sum >= 1;
   QString head = name_with_size(line.name, line.size_label);
-  if (!breakdown && qty != 1) head = QString::number(qty) + QStringLiteral("\u00d7 ") + head;
-  out.append(money_row(head, in.money(breakdown ? base : line.line_total_minor), true));
+  if (!breakdown && qty != 1) head = quantity(qty) + u' ' + head;
+  out.append(money_row(head, in.money(breakdown ? base : line.line_total_minor, false), true));
   for (const auto& m : mods) mod_row(out, QStringLiteral("  + "), m, breakdown, in);
   if (breakdown) {
-    out.append(money_row(QString::number(qty) + QStringLiteral(" \u00d7 ") + in.money(unit),
-                         in.money(line.line_total_minor), true));
+    out.append(money_row(ltr(QString::number(qty) + QStringLiteral(" \u00d7 ") + in.money(unit, false)),
+                         in.money(line.line_total_minor, false), true));
   }
   if (present(line.staff_label)) {
-    out.append(money_row(QStringLiteral("  \u2605 ") + *line.staff_label, u'-' + in.money(line.staff_comp_minor)));
+    out.append(money_row(QStringLiteral("  \u2605 ") + *line.staff_label, in.money(-line.staff_comp_minor, false)));
   }
   if (line.note) out.append(money_row(QStringLiteral("  ") + notes + u' ' + *line.note, {}, false, true));
 }
 
 void combo_block(QList<PaperRow>& out, const cb::ReceiptLineView& line, const QString& notes, const PaperInputs& in) {
-  out.append(money_row(QString::number(line.qty) + QStringLiteral("\u00d7 ") + line.name,
-                       in.money(line.qty * line.unit_price_minor), true));
+  out.append(money_row(quantity(line.qty) + u' ' + line.name, in.money(line.qty * line.unit_price_minor, false), true));
   for (const cb::ReceiptPartView& part : line.parts) {
-    out.append(money_row(QStringLiteral("  ") + QString::number(part.qty) + QStringLiteral("\u00d7 ") +
-                             name_with_size(part.name, part.size_label),
-                         part.surcharge_minor >= 1 ? u'+' + in.money(part.surcharge_minor) : QString()));
+    out.append(money_row(QStringLiteral("  ") + quantity(part.qty) + u' ' + name_with_size(part.name, part.size_label),
+                         part.surcharge_minor >= 1 ? in.money(part.surcharge_minor, true) : QString()));
     for (const auto& m : part.addons + part.optionals) mod_row(out, QStringLiteral("    + "), m, true, in);
     if (part.note) out.append(money_row(QStringLiteral("    ") + notes + u' ' + *part.note, {}, false, true));
   }
@@ -148,7 +144,9 @@ QList<PaperRow> receipt_rows(const cb::ReceiptView& r, const PaperInputs& in) {
   out.append(box);
   out.append(text_row(in.time(r.created_at), 13, 700, true));
   // The sale's reference with the service when it is not the number in the box; said once.
-  if (!r.order_ref.isEmpty() && u'#' + r.order_ref != number) out.append(text_row(tr(QStringLiteral("receipt.ref")) + u' ' + r.order_ref, 13, 700, true));
+  if (!r.order_ref.isEmpty() && u'#' + r.order_ref != number) {
+    out.append(text_row(tr(QStringLiteral("receipt.ref")) + u' ' + ltr(r.order_ref), 13, 700, true));
+  }
   if (!r.is_delivery && r.service_mode) {
     if (*r.service_mode == QLatin1String("dine_in")) out.append(text_row(tr(QStringLiteral("charge.dine_in")), 13, 700, true));
     if (*r.service_mode == QLatin1String("takeaway")) out.append(text_row(tr(QStringLiteral("charge.pickup")), 13, 700, true));
@@ -179,40 +177,40 @@ QList<PaperRow> receipt_rows(const cb::ReceiptView& r, const PaperInputs& in) {
 
   qint64 deals = 0;
   for (const auto& d : r.deals) deals += d.discount_minor;
-  out.append(money_row(tr(QStringLiteral("order.subtotal")), in.money(r.subtotal_minor + deals)));
-  for (const auto& d : r.deals) out.append(money_row(d.name, kMinus + in.money(d.discount_minor)));
-  if (r.discount_minor > 0) out.append(money_row(tr(QStringLiteral("order.discount")), kMinus + in.money(r.discount_minor)));
+  out.append(money_row(tr(QStringLiteral("order.subtotal")), in.money(r.subtotal_minor + deals, false)));
+  for (const auto& d : r.deals) out.append(money_row(d.name, in.money(-d.discount_minor, false)));
+  if (r.discount_minor > 0) out.append(money_row(tr(QStringLiteral("order.discount")), in.money(-r.discount_minor, false)));
   if (r.service_charge_minor > 0) {
-    out.append(money_row(tr(QStringLiteral("order.service_charge")), in.money(r.service_charge_minor)));
+    out.append(money_row(tr(QStringLiteral("order.service_charge")), in.money(r.service_charge_minor, false)));
   }
   if (r.tax_minor > 0) {
     out.append(money_row(tr(QStringLiteral("receipt.vat")) + QStringLiteral(" (") + vat_percent(r.tax_rate) +
                              QStringLiteral("%)"),
-                         in.money(r.tax_minor)));
+                         in.money(r.tax_minor, false)));
   }
-  if (r.delivery_fee_minor > 0) out.append(money_row(tr(QStringLiteral("receipt.delivery_fee")), in.money(r.delivery_fee_minor)));
-  out.append(money_row(tr(QStringLiteral("order.total")).toUpper(), in.money(r.total_minor), true));
+  if (r.delivery_fee_minor > 0) out.append(money_row(tr(QStringLiteral("receipt.delivery_fee")), in.money(r.delivery_fee_minor, false)));
+  out.append(money_row(tr(QStringLiteral("order.total")).toUpper(), in.money(r.total_minor, false), true));
   if (r.tax_inclusive) {
     out.append(text_row(tr(QStringLiteral("receipt.prices_include_vat")) + QStringLiteral(" (") + vat_percent(r.tax_rate) +
                             QStringLiteral("%)"),
                         14, 400, false));
   }
   if (r.service_charge_waived_minor > 0) {
-    out.append(money_row(tr(QStringLiteral("receipt.service_waived")), kMinus + in.money(r.service_charge_waived_minor),
+    out.append(money_row(tr(QStringLiteral("receipt.service_waived")), in.money(-r.service_charge_waived_minor, false),
                          false, true));
     if (r.service_charge_waived_by_name) out.append(text_row(*r.service_charge_waived_by_name, 14, 400, false));
   }
-  if (r.tip_minor > 0) out.append(money_row(tr(QStringLiteral("order.tip")), in.money(r.tip_minor)));
+  if (r.tip_minor > 0) out.append(money_row(tr(QStringLiteral("order.tip")), in.money(r.tip_minor, false)));
 
   if (!r.payments.isEmpty()) {
-    for (const auto& p : r.payments) out.append(money_row(p.label, in.money(p.amount_minor)));
+    for (const auto& p : r.payments) out.append(money_row(p.label, in.money(p.amount_minor, false)));
     if (r.amount_tendered_minor > 0 && r.change_minor > 0) {
-      out.append(money_row(tr(QStringLiteral("receipt.cash")), in.money(r.amount_tendered_minor), false, true));
-      out.append(money_row(tr(QStringLiteral("order.change")), in.money(r.change_minor)));
+      out.append(money_row(tr(QStringLiteral("receipt.cash")), in.money(r.amount_tendered_minor, false), false, true));
+      out.append(money_row(tr(QStringLiteral("order.change")), in.money(r.change_minor, false)));
     }
   } else if (r.is_cash) {
-    out.append(money_row(tr(QStringLiteral("receipt.cash")), in.money(r.amount_tendered_minor)));
-    out.append(money_row(tr(QStringLiteral("order.change")), in.money(r.change_minor)));
+    out.append(money_row(tr(QStringLiteral("receipt.cash")), in.money(r.amount_tendered_minor, false)));
+    out.append(money_row(tr(QStringLiteral("order.change")), in.money(r.change_minor, false)));
   }
   out.append(rule());
   out.append(text_row(r.payment_label.toUpper(), 14, 700, true));
@@ -299,7 +297,7 @@ QVariantList ReceiptPaper::rows() const {
   PaperInputs in;
   in.tr = [](const QString& key) { return Texts::instance()->tr(key); };
   const QString currency = currency_;
-  in.money = [currency](qint64 minor) { return money(minor, currency, u"en"); };
+  in.money = [currency](qint64 minor, bool signed_) { return money(minor, currency, u"en", signed_); };
   in.time = [core](const QString& stamp) {
     const auto r = api::format_time(core, stamp, cb::CoreEnums::TimeStyle::Receipt);
     return r.ok() ? r.value() : stamp;

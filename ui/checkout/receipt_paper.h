@@ -40,7 +40,7 @@ struct PaperRow {
 
 struct PaperInputs {
   std::function<QString(const QString& key)> tr;
-  std::function<QString(qint64 minor)> money;  // the paper's currency, in "en"
+  std::function<QString(qint64 minor, bool signed_)> money;  // the paper's currency, in "en"; "+" when signed_
   std::function<QString(const QString& stamp)> time;
   QString branch_name;
   QString footer;

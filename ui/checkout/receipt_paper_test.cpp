@@ -2,8 +2,12 @@
 // the branch fallback and the stub; and the preview's one print at a time with its toast.
 #include "checkout/receipt_paper.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "checkout/checkout_test_support.h"
 #include "feedback_log.h"
+#include "visual_text.h"
 
 namespace velto::ui::checkout::receipt_paper_test {
 namespace {
@@ -17,7 +21,11 @@ using Kind = PaperRow::Kind;
 PaperInputs inputs(QString branch = QStringLiteral("Zamalek")) {
   PaperInputs in;
   in.tr = [](const QString& key) { return u'<' + key + u'>'; };
-  in.money = [](qint64 minor) { return QString::number(minor); };
+  // As the kit writes a sign: U+2212 before a negative amount, "+" before a positive one when asked.
+  in.money = [](qint64 minor, bool signed_) {
+    const QString sign = minor < 0 ? QStringLiteral("\u2212") : signed_ && minor > 0 ? QStringLiteral("+") : QString();
+    return sign + QString::number(std::abs(minor));
+  };
   in.time = [](const QString& stamp) { return QStringLiteral("at ") + stamp; };
   in.branch_name = std::move(branch);
   in.footer = QStringLiteral("Thanks");
@@ -58,9 +66,9 @@ TEST(ReceiptPaperTest, ALinesBreakdownShowsOnlyWhenTheTotalDividesAndAModifierIs
     QStringList rows;
   };
   const Case cases[] = {
-      {"qty 2, 7000, one add-on of 500", plain(2, 7000, {oat}), {"Latte|3000", "  + Oat|+500", "2 \u00d7 3500|7000"}},
-      {"7001 does not divide", plain(2, 7001, {oat}), {"2\u00d7 Latte|7001", "  + Oat|"}},
-      {"no priced modifier", plain(2, 7000, {free}), {"2\u00d7 Latte|7000", "  + Ice|"}},
+      {"qty 2, 7000, one add-on of 500", plain(2, 7000, {oat}), {"Latte|3000", "  + Oat|+500", "\u20662 \u00d7 3500\u2069|7000"}},
+      {"7001 does not divide", plain(2, 7001, {oat}), {"\u20662\u00d7\u2069 Latte|7001", "  + Oat|"}},
+      {"no priced modifier", plain(2, 7000, {free}), {"\u20662\u00d7\u2069 Latte|7000", "  + Ice|"}},
       {"modifiers above the unit price", plain(1, 300, {oat}), {"Latte|300", "  + Oat|"}},
       {"qty 0 counts as 1", plain(0, 900), {"Latte|900"}},
   };
@@ -105,8 +113,23 @@ TEST(ReceiptPaperTest, AComboShowsItsPartsSurchargesAndNotes) {
   combo.parts = {burger, fries};
   r.lines = {combo};
   EXPECT_EQ(money_rows(receipt_rows(r, inputs())).mid(0, 5),
-            (QStringList{"2\u00d7 Meal|8000", "  1\u00d7 Burger|+500", "    + Cheese|+200",
-                         "    <receipt.notes> no onion|", "  1\u00d7 Fries|"}));
+            (QStringList{"\u20662\u00d7\u2069 Meal|8000", "  \u20661\u00d7\u2069 Burger|+500", "    + Cheese|+200",
+                         "    <receipt.notes> no onion|", "  \u20661\u00d7\u2069 Fries|"}));
+}
+
+// The reference under the box reads in order on an Arabic paper, as the printed one does.
+TEST(ReceiptPaperTest, BidiOrderOfTheReference) {
+  cb::ReceiptView r;
+  r.order_ref = QStringLiteral("074-1");
+  r.display_number = QStringLiteral("12");
+  PaperInputs in = inputs();
+  in.tr = [](const QString& key) { return key == QLatin1String("receipt.ref") ? QStringLiteral("مرجع:") : key; };
+  const QList<PaperRow> rows = receipt_rows(r, in);
+  const auto ref = std::find_if(rows.begin(), rows.end(), [](const PaperRow& row) { return row.label.startsWith(u'م'); });
+  ASSERT_NE(ref, rows.end());
+  EXPECT_EQ(visual_text(ref->label), QStringLiteral("074-1 :مرجع"));
+  // Bare, the digits after the Arabic label were read right to left.
+  EXPECT_EQ(visual_text(QStringLiteral("مرجع: 074-1")), QStringLiteral("1-074 :مرجع"));
 }
 
 TEST(ReceiptPaperTest, TheHeadTheOrderBoxAndTheBranch) {

@@ -127,7 +127,25 @@ cb::ReceiptView receipt_for(const QString& kind, bool ar) {
   return r;
 }
 
-class ReceiptScreens : public CheckoutTest {};
+class ReceiptScreens : public CheckoutTest {
+ protected:
+  // The receipt sheet of `receipt` in a phone's window, laid out.
+  void show_sheet(QQmlEngine& engine, const cb::ReceiptView& receipt, ReceiptPreview& preview, frame::SharedState& shared,
+                  std::unique_ptr<QObject>& root) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
+    root.reset(component.createWithInitialProperties({{QStringLiteral("receipt"), QVariant::fromValue(receipt)},
+                                                      {QStringLiteral("preview"), QVariant::fromValue(&preview)},
+                                                      {QStringLiteral("shared"), QVariant::fromValue(&shared)},
+                                                      {QStringLiteral("boxWidth"), 390}}));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    window->resize(390, 1400);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+  }
+};
 
 TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
   ManualAnimationClock clock;
@@ -202,6 +220,30 @@ QQuickItem* find_item(QQuickItem* from, const QString& name) {
 
 // The symbol the slip draws, cut from the window with the paper's white around it, read by a
 // barcode reader: the printed receipt's web address, which the slip also writes under it.
+// A long order number keeps its box on the preview's paper, set smaller as the printed one is.
+TEST_F(ReceiptScreens, ALongOrderNumberKeepsItsBoxOnThePaper) {
+  scripted.answer(fn::device_config, cb::DeviceConfigView{});
+  frame::SharedState shared;
+  shared.set_core(core);
+  ReceiptPreview preview(core, printer, &timers);
+  cb::ReceiptView r = receipt_for(QStringLiteral("plain"), false);
+  r.display_number = QStringLiteral("TERRACE-BAR-2-0000012345");
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root;
+  ASSERT_NO_FATAL_FAILURE(show_sheet(engine, r, preview, shared, root));
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  QQuickItem* paper = find_item(window->contentItem(), QStringLiteral("receipt-paper"));
+  QQuickItem* box = find_item(window->contentItem(), QStringLiteral("receipt-order-box"));
+  QQuickItem* number = find_item(window->contentItem(), QStringLiteral("receipt-order-number"));
+  ASSERT_TRUE(paper && box && number);
+  EXPECT_EQ(number->property("text").toString(), QStringLiteral("#TERRACE-BAR-2-0000012345"));
+  const QRectF sheet = paper->mapRectToScene(QRectF(0, 0, paper->width(), paper->height()));
+  const QRectF drawn = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+  EXPECT_GE(drawn.left(), sheet.left()) << "the box starts on the paper";
+  EXPECT_LE(drawn.right(), sheet.right()) << "the box ends on the paper";
+  EXPECT_LE(number->property("contentWidth").toReal(), box->width()) << "the number fits its box";
+}
+
 TEST_F(ReceiptScreens, TheSlipsQrSymbolReadsAsThePrintedAddress) {
   const QString reader = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
   if (reader.isEmpty()) GTEST_SKIP() << "no zbarimg here";
@@ -216,19 +258,9 @@ TEST_F(ReceiptScreens, TheSlipsQrSymbolReadsAsThePrintedAddress) {
   shared.set_core(core);
   ReceiptPreview preview(core, printer, &timers);
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QQmlComponent component(&engine);
-  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/receipt_screens_test.qml")));
-  std::unique_ptr<QObject> root(component.createWithInitialProperties(
-      {{QStringLiteral("receipt"), QVariant::fromValue(receipt_for(QStringLiteral("plain"), false))},
-       {QStringLiteral("preview"), QVariant::fromValue(&preview)},
-       {QStringLiteral("shared"), QVariant::fromValue(&shared)},
-       {QStringLiteral("boxWidth"), 390}}));
-  ASSERT_TRUE(root) << component.errorString().toStdString();
+  std::unique_ptr<QObject> root;
+  ASSERT_NO_FATAL_FAILURE(show_sheet(engine, receipt_for(QStringLiteral("plain"), false), preview, shared, root));
   auto* window = qobject_cast<QQuickWindow*>(root.get());
-  window->resize(390, 1400);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
   QQuickItem* qr = find_item(window->contentItem(), QStringLiteral("receipt-qr"));
   ASSERT_TRUE(qr);
   const QRectF symbol = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));

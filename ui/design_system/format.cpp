@@ -21,6 +21,35 @@ constexpr ArabicSymbol kArabicSymbols[] = {
 
 QString two_digits(std::int64_t v) { return QString::number(v).rightJustified(2, u'0'); }
 
+bool opens_with_isolate(QStringView text) {
+  return !text.isEmpty() && (text.front() == QChar(0x2066) || text.front() == QChar(0x2067) || text.front() == QChar(0x2068));
+}
+
+// The whole text is one isolate: it opens with one and its closing U+2069 is the last character.
+bool wholly_isolated(QStringView text) {
+  if (!opens_with_isolate(text)) return false;
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (u >= 0x2066 && u <= 0x2068) ++depth;
+    else if (u == 0x2069 && --depth == 0) return i == text.size() - 1;
+  }
+  return false;
+}
+
+bool direction_control(QChar c) {
+  const char16_t u = c.unicode();
+  return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// Nothing a person would see: no character but spaces and direction controls.
+bool blank(QStringView text) {
+  for (QChar c : text) {
+    if (!c.isSpace() && !direction_control(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool is_arabic(QStringView language) {
@@ -34,12 +63,29 @@ bool is_arabic(QStringView language) {
   return language.first(end) == u"ar";
 }
 
-QString ltr(QStringView text) { return QChar(0x2066) + text.toString() + QChar(0x2069); }
+QString ltr(QStringView text) {
+  if (opens_with_isolate(text)) return text.toString();
+  return QChar(0x2066) + text.toString() + QChar(0x2069);
+}
 
-QString isolate(QStringView text) { return QChar(0x2068) + text.toString() + QChar(0x2069); }
+QString isolate(QStringView text) {
+  if (wholly_isolated(text)) return text.toString();
+  return QChar(0x2068) + text.toString() + QChar(0x2069);
+}
 
-QString quantity(std::int64_t qty, QStringView language) {
-  return QChar(is_arabic(language) ? 0x2067 : 0x2066) + QString::number(qty) + QChar(0x00D7) + QChar(0x2069);
+QString quantity(std::int64_t qty) {
+  return QChar(0x2066) + QString::number(qty) + QChar(0x00D7) + QChar(0x2069);
+}
+
+QString line_of(const QStringList& parts, QStringView language) {
+  QString out;
+  for (const QString& part : parts) {
+    if (blank(part)) continue;
+    if (!out.isEmpty()) out += QStringLiteral(" \u00B7 ");
+    out += part;
+  }
+  if (out.isEmpty() || !is_arabic(language)) return out;
+  return QChar(0x200F) + out;
 }
 
 QString currency_label(QStringView code, QStringView language) {

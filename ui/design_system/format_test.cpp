@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "visual_text.h"
+
 namespace velto::ui {
 namespace {
 
@@ -71,11 +73,77 @@ TEST(MoneyText, ArabicIsTheLanguagePartOnly) {
   EXPECT_EQ(isolate(u"x"), QString(QChar(0x2068)) + "x" + kPdi);
 }
 
-// A count reads first in either language: left to right in English, right to left in Arabic.
-TEST(Quantity, RunsInTheLanguagesReadingOrder) {
-  EXPECT_EQ(quantity(2, u"en"), kLri + QStringLiteral("2\u00D7") + kPdi);
-  EXPECT_EQ(quantity(12, u"ar-EG"), QString(QChar(0x2067)) + QStringLiteral("12\u00D7") + kPdi);
-  EXPECT_EQ(quantity(1, u"ar"), QString(QChar(0x2067)) + QStringLiteral("1\u00D7") + kPdi);
+// One form in either language, as the paper prints it: the count then the sign, left to right.
+TEST(Quantity, IsOneLeftToRightRun) {
+  EXPECT_EQ(quantity(2), kLri + QStringLiteral("2\u00D7") + kPdi);
+  EXPECT_EQ(quantity(12), kLri + QStringLiteral("12\u00D7") + kPdi);
+}
+
+// A text that opens with its own isolate has placed itself: wrapped again, an Arabic amount would
+// become one left-to-right run and its currency would change sides.
+TEST(Isolates, AreNeverWrappedTwice) {
+  const QString arabic = money(18000, u"EGP", u"ar");
+  EXPECT_EQ(ltr(arabic), arabic);
+  // A first-strong isolate takes its direction from the currency's letters: the amount reads the same.
+  EXPECT_EQ(isolate(arabic), QChar(0x2068) + arabic + kPdi);
+  EXPECT_EQ(ltr(ltr(u"074-1")), ltr(u"074-1"));
+  EXPECT_EQ(isolate(isolate(u"Mona")), isolate(u"Mona"));
+  EXPECT_EQ(ltr(quantity(2)), quantity(2));
+  EXPECT_EQ(isolate(QString(QChar(0x2067)) + "x" + kPdi), QString(QChar(0x2067)) + "x" + kPdi);
+  // English money opens with its label and takes an isolate like any text.
+  EXPECT_EQ(ltr(money(18000, u"EGP", u"en")), kLri + "EGP 180.00" + kPdi);
+  // A text that only opens with an isolate is isolated as a whole, its count then read with its noun.
+  const QString counted = kLri + "3" + kPdi + " أجهزة";
+  EXPECT_EQ(isolate(counted), QChar(0x2068) + counted + kPdi);
+  EXPECT_EQ(ltr(counted), counted);
+  // A mark is not an isolate.
+  EXPECT_EQ(ltr(QString(QChar(0x200F)) + "x"), kLri + QChar(0x200F) + "x" + kPdi);
+}
+
+TEST(LineOf, JoinsTheShownPiecesAndReadsFromTheRightInArabic) {
+  const QString fsi = QString(QChar(0x2068));
+  const QString medium = isolate(u"Medium"), oat = isolate(u"Oat milk");
+  EXPECT_EQ(line_of({medium, oat}, u"en"), medium + " \u00B7 " + oat);
+  EXPECT_EQ(line_of({medium, isolate(u""), "", " ", oat}, u"en"), medium + " \u00B7 " + oat);
+  EXPECT_EQ(line_of({medium, oat}, u"ar-EG"), QChar(0x200F) + medium + " \u00B7 " + oat);
+  EXPECT_EQ(line_of({isolate(u""), fsi + kPdi}, u"ar"), "");
+  EXPECT_EQ(line_of({}, u"ar"), "");
+}
+
+// The composed texts of a sale as they stand on an Arabic screen, read left to right by the text
+// layout; each row beside the old composition it mends, which read otherwise.
+TEST(BidiOrder, AmountsKeepTheirSignAndCurrencyAndPiecesTheirPlaces) {
+  const QString oat = QStringLiteral("لبن الشوفان");
+  const QString espresso = QStringLiteral("إسبريسو");
+  struct Case {
+    const char* what;
+    QString text, want;
+  };
+  const Case cases[] = {
+      {"an option chip with its price", oat + "  " + money(1500, u"EGP", u"ar", true), "ج.م +15.00  " + oat},
+      {"the sign outside the amount, as before", oat + "  +" + money(1500, u"EGP", u"ar"), "ج.م 15.00+  " + oat},
+      {"an amount put as it is, or through ltr", ltr(money(18000, u"EGP", u"ar")), "ج.م 180.00"},
+      {"an amount wrapped by hand, as before", QChar(0x2066) + money(18000, u"EGP", u"ar") + QChar(0x2069), "180.00 ج.م"},
+      {"a discount", money(-500, u"EGP", u"ar"), "ج.م −5.00"},
+      {"a size then a milk", line_of({isolate(u"Medium"), isolate(oat)}, u"ar"), oat + " · Medium"},
+      {"the same joined bare, as before", QStringLiteral("Medium · ") + oat, "Medium · " + oat},
+      {"a size chip", isolate(u"Small") + "  " + money(6000, u"EGP", u"ar"), "ج.م 60.00  Small"},
+      {"the size chip bare, as before", QStringLiteral("Small  ") + money(6000, u"EGP", u"ar"), "Small  60.00 ج.م"},
+      {"a count and its name", quantity(2) + " " + espresso, espresso + " 2×"},
+      // The core's Arabic address: each part isolated, the line led by a right-to-left mark.
+      {"an address with Latin parts",
+       QStringLiteral("\u200F\u206812 Brazil Street\u2069, طابق \u20683\u2069, \u2068Opposite the bakery\u2069"),
+       "Opposite the bakery ,طابق 3 ,12 Brazil Street"},
+      // Bare, the first Latin part turned the whole line left to right.
+      {"the same address bare, as before", QStringLiteral("12 Brazil Street, طابق 3, Opposite the bakery"),
+       "12 Brazil Street, طابق 3, Opposite the bakery"},
+      // English reads as it is written.
+      {"an English chip", QStringLiteral("Oat milk  ") + money(1500, u"EGP", u"en", true), "Oat milk  +EGP 15.00"},
+      {"an English line", line_of({isolate(u"Medium"), isolate(u"Oat milk")}, u"en"), "Medium · Oat milk"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(visual_text(c.text), c.want) << c.what << ": \"" << visual_text(c.text).toStdString() << '"';
+  }
 }
 
 TEST(Elapsed, CountsMinutesHoursAndDaysInBothLanguages) {

@@ -17,8 +17,9 @@ namespace velto::ui {
 
 bool VeltoFormat::isArabic(const QString& language) const { return is_arabic(language); }
 QString VeltoFormat::ltr(const QString& text) const { return velto::ui::ltr(text); }
-QString VeltoFormat::quantity(qint64 qty, const QString& language) const { return velto::ui::quantity(qty, language); }
+QString VeltoFormat::quantity(qint64 qty) const { return velto::ui::quantity(qty); }
 QString VeltoFormat::isolate(const QString& text) const { return velto::ui::isolate(text); }
+QString VeltoFormat::line(const QStringList& parts, const QString& language) const { return line_of(parts, language); }
 QString VeltoFormat::currencyLabel(const QString& code, const QString& language) const {
   return currency_label(code, language);
 }

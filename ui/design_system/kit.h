@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -27,8 +28,10 @@ class VeltoFormat : public QObject {
   Q_INVOKABLE bool isArabic(const QString& language) const;
   Q_INVOKABLE QString ltr(const QString& text) const;
   Q_INVOKABLE QString isolate(const QString& text) const;
-  // A count and its multiplication sign in the language's reading order (format.h).
-  Q_INVOKABLE QString quantity(qint64 qty, const QString& language) const;
+  // A count and its multiplication sign as one left-to-right run, "2×" (format.h).
+  Q_INVOKABLE QString quantity(qint64 qty) const;
+  // Pieces of one line joined by " · ", the empty ones left out, reading in the language (format.h).
+  Q_INVOKABLE QString line(const QStringList& parts, const QString& language) const;
   Q_INVOKABLE QString currencyLabel(const QString& code, const QString& language) const;
   Q_INVOKABLE QString groupAmount(qint64 amount) const;
   Q_INVOKABLE QString money(qint64 amount, const QString& currency, const QString& language, bool signed_ = false) const;

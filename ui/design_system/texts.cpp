@@ -47,17 +47,42 @@ QString Texts::plural_category(const QString& language, qint64 count) {
   return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
 }
 
-QString Texts::plural(const QString& key, qint64 count) const {
-  const QString form = key + QLatin1Char('_') + plural_category(VeltoLocale::instance()->code(), count);
+QString Texts::own_form(const QString& form) const {
   const QString text = tr(form);
-  return text.isEmpty() || text == form ? tr(key) : text;
+  return text.isEmpty() || text == form ? QString() : text;
+}
+
+QString Texts::plural(const QString& key, qint64 count) const {
+  const QString form = own_form(key + QLatin1Char('_') + plural_category(VeltoLocale::instance()->code(), count));
+  return form.isEmpty() ? tr(key) : form;
+}
+
+QString counted_with(const std::function<QString(const QString& key)>& tr, const QString& language, const QString& key,
+                     qint64 count) {
+  const QString number = QString::number(count);
+  const QString form_key = key + QLatin1Char('_') + Texts::plural_category(language, count);
+  QString form = tr(form_key);
+  if (!form.isEmpty() && form != form_key) return form.replace(QStringLiteral("{count}"), ltr(number));
+  QString base = tr(key);
+  // A family the catalog has no text for shows as its key, the count still before it.
+  if (base == key) return number + u' ' + key;
+  if (!base.contains(QStringLiteral("{count}"))) return ltr(number) + u' ' + base;
+  return base.replace(QStringLiteral("{count}"), ltr(number));
 }
 
 QString Texts::counted(const QString& key, qint64 count) const {
-  const QString text = plural(key, count);
-  // A family the catalog has no text for shows as its key, the count still before it.
-  if (text == key) return QString::number(count) + u' ' + key;
-  return QString(text).replace(QStringLiteral("{count}"), ltr(QString::number(count)));
+  return counted_with([this](const QString& k) { return tr(k); }, VeltoLocale::instance()->code(), key, count);
+}
+
+QString Texts::plural2(const QString& key, qint64 first, qint64 second) const {
+  const QString language = VeltoLocale::instance()->code();
+  const QString one = key + QLatin1Char('_') + plural_category(language, first);
+  const QString two = QLatin1Char('_') + plural_category(language, second);
+  for (const QString& form : {one + two, one, key + QStringLiteral("_other") + two}) {
+    const QString text = own_form(form);
+    if (!text.isEmpty()) return text;
+  }
+  return tr(key);
 }
 
 QString Texts::unresolved(const QVariant& text) {

@@ -168,8 +168,8 @@ void BillNotifier::read() {
   if (page_.ticket) {
     page_.subtitle = bill_subtitle(*page_.ticket, page_.label,
                               {[](qint64 n) { return Texts::instance()->counted(QStringLiteral("tables.guest_count"), n); },
-                               elapsed_since(page_.ticket->opened_at, shared()->now_utc())});
-    for (const BillRound& r : bill_rounds(page_.ticket->items)) {
+                               elapsed_since(page_.ticket->opened_at, shared()->now_utc()), VeltoLocale::instance()->code()});
+    for (const BillRound& r : bill_rounds(page_.ticket->items, VeltoLocale::instance()->code())) {
       QVariantList lines;
       for (const BillLine& l : r.lines) {
         lines.append(QVariantMap{{QStringLiteral("id"), l.id},

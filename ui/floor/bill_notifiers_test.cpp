@@ -90,7 +90,7 @@ TEST_F(BillNotifiersTest, TheBillFollowsItsTicketAndSaysOnceThatItIsGone) {
   ASSERT_EQ(bill.rounds().size(), 1);
   const QVariantList lines = bill.rounds()[0].toMap().value(QStringLiteral("lines")).toList();
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0].toMap().value(QStringLiteral("title")), QStringLiteral("2× Soup"));
+  EXPECT_EQ(lines[0].toMap().value(QStringLiteral("title")), QStringLiteral("\u20662×\u2069 Soup"));
   EXPECT_TRUE(lines[1].toMap().value(QStringLiteral("voided")).toBool());
 
   // A second round shows after the next reload.

@@ -10,23 +10,20 @@ namespace velto::ui::floor {
 namespace cb = core_bridge;
 
 namespace {
-const QString kDot = QStringLiteral(" · ");
 
 QString trimmed(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
 }  // namespace
 
-QList<BillRound> bill_rounds(const QList<cb::TicketLineView>& lines) {
+QList<BillRound> bill_rounds(const QList<cb::TicketLineView>& lines, const QString& language) {
   QList<BillRound> out;
   for (const cb::TicketLineView& l : lines) {
     if (out.isEmpty() || out.last().number != l.round_number) {
       out.append(BillRound{l.round_number, l.round_fired_at, {}});
     }
     QStringList detail;
-    if (l.size_label && !l.size_label->isEmpty()) detail.append(*l.size_label);
-    for (const QString& m : l.modifiers) {
-      if (!m.isEmpty()) detail.append(m);
-    }
-    out.last().lines.append(BillLine{l.id, QStringLiteral("%1× %2").arg(l.qty).arg(l.name), detail.join(kDot),
+    if (l.size_label) detail.append(isolate(*l.size_label));
+    for (const QString& m : l.modifiers) detail.append(isolate(m));
+    out.last().lines.append(BillLine{l.id, quantity(l.qty) + u' ' + l.name, line_of(detail, language),
                                      l.line_total_minor, l.voided});
     if (out.last().fired_at.isEmpty()) out.last().fired_at = l.round_fired_at;
   }
@@ -82,9 +79,9 @@ QString bill_subtitle(const cb::TicketView& ticket, const std::optional<QString>
   QStringList parts;
   if (ticket.ticket_ref && !ticket.ticket_ref->isEmpty() && table_label) parts.append(ltr(*ticket.ticket_ref));
   if (ticket.guest_count && *ticket.guest_count > 0) parts.append(words.guests(*ticket.guest_count));
-  if (!trimmed(ticket.opened_by_name).isEmpty()) parts.append(trimmed(ticket.opened_by_name));
-  if (!words.elapsed.isEmpty()) parts.append(words.elapsed);
-  return parts.join(kDot);
+  if (!trimmed(ticket.opened_by_name).isEmpty()) parts.append(isolate(trimmed(ticket.opened_by_name)));
+  if (!words.elapsed.isEmpty()) parts.append(isolate(words.elapsed));
+  return line_of(parts, words.language);
 }
 
 bool bill_two_columns(double width, bool phone) { return !phone && width >= 860; }

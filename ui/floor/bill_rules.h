@@ -32,8 +32,9 @@ struct BillRound {
   bool operator==(const BillRound&) const = default;
 };
 // The lines grouped by round in line order: each run of lines of one round number is a round
-// (rounds 1, 1, 2, 1 give three rounds).
-QList<BillRound> bill_rounds(const QList<core_bridge::TicketLineView>& lines);
+// (rounds 1, 1, 2, 1 give three rounds). A line's detail (its size and modifiers) is one line of the
+// language, each piece isolated.
+QList<BillRound> bill_rounds(const QList<core_bridge::TicketLineView>& lines, const QString& language);
 // The highest round number of the lines (0 without lines).
 int last_round(const QList<core_bridge::TicketLineView>& lines);
 
@@ -63,9 +64,11 @@ QString bill_title(const core_bridge::TicketView& ticket, const std::optional<QS
 struct SubtitleWords {
   std::function<QString(qint64)> guests;  // the count of guests with their noun
   QString elapsed;                        // the time since openedAt (empty: it did not read)
+  QString language = QStringLiteral("en");
 };
-// The subtitle's parts joined with " · " (empty: none): the reference (only beside a table
-// label), the covers, the waiter, the time since opening.
+// The subtitle's parts joined with " · " as one line of the language (empty: none): the reference
+// (only beside a table label), the covers, the waiter, the time since opening; the waiter and the
+// time isolated, so that a Latin name never takes the minutes' unit away from its figure.
 QString bill_subtitle(const core_bridge::TicketView& ticket, const std::optional<QString>& table_label,
                       const SubtitleWords& words);
 

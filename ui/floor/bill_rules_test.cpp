@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include "visual_text.h"
+
 namespace velto::ui::floor {
 namespace {
 
@@ -43,14 +45,15 @@ TEST(BillRules, RoundsAreRunsOfOneRoundNumberInLineOrder) {
   soup.size_label = QStringLiteral("Large");
   soup.modifiers = {QStringLiteral("No salt"), QString()};
   const QList<BillRound> rounds =
-      bill_rounds({soup, rules_line(QStringLiteral("b"), 1), rules_line(QStringLiteral("c"), 2), rules_line(QStringLiteral("d"), 1)});
+      bill_rounds({soup, rules_line(QStringLiteral("b"), 1), rules_line(QStringLiteral("c"), 2), rules_line(QStringLiteral("d"), 1)},
+                  QStringLiteral("en"));
   ASSERT_EQ(rounds.size(), 3);
   EXPECT_EQ((QList<int>{rounds[0].number, rounds[1].number, rounds[2].number}), (QList<int>{1, 2, 1}));
   EXPECT_EQ(rounds[0].lines.size(), 2);
-  EXPECT_EQ(rounds[0].lines[0].title, QStringLiteral("2× Soup"));
-  EXPECT_EQ(rounds[0].lines[0].detail, QStringLiteral("Large · No salt"));
+  EXPECT_EQ(rounds[0].lines[0].title, QStringLiteral("\u20662×\u2069 Soup"));
+  EXPECT_EQ(rounds[0].lines[0].detail, QStringLiteral("\u2068Large\u2069 · \u2068No salt\u2069"));
   EXPECT_EQ(rounds[0].lines[1].detail, QString());
-  EXPECT_TRUE(bill_rounds({}).isEmpty());
+  EXPECT_TRUE(bill_rounds({}, QStringLiteral("en")).isEmpty());
   EXPECT_EQ(last_round({rules_line(QStringLiteral("a"), 1), rules_line(QStringLiteral("b"), 3), rules_line(QStringLiteral("c"), 2)}), 3);
   EXPECT_EQ(last_round({}), 0);
 }
@@ -127,15 +130,30 @@ TEST(BillRules, TheReferenceIsInTheSubtitleOnlyBesideATableLabel) {
   t.guest_count = 2;
   const auto guests = [](qint64 n) { return QString::number(n) + QStringLiteral(" guests"); };
   const SubtitleWords words{guests, QStringLiteral("5m")};
-  EXPECT_EQ(bill_subtitle(t, QStringLiteral("T2"), words), QStringLiteral("\u2066A-12\u2069 · 2 guests · Sara · 5m"));
+  EXPECT_EQ(bill_subtitle(t, QStringLiteral("T2"), words), QStringLiteral("\u2066A-12\u2069 · 2 guests · \u2068Sara\u2069 · \u20685m\u2069"));
   EXPECT_EQ(bill_title(t, QStringLiteral("T2")), QStringLiteral("T2"));
-  EXPECT_EQ(bill_subtitle(t, std::nullopt, words), QStringLiteral("2 guests · Sara · 5m"));
+  EXPECT_EQ(bill_subtitle(t, std::nullopt, words), QStringLiteral("2 guests · \u2068Sara\u2069 · \u20685m\u2069"));
   EXPECT_EQ(bill_title(t, std::nullopt), QStringLiteral("A-12"));
   t.customer_name = QStringLiteral("Mona");
   EXPECT_EQ(bill_title(t, std::nullopt), QStringLiteral("Mona"));
   t.guest_count = 0;
   t.opened_by_name = QStringLiteral("  ");
   EXPECT_EQ(bill_subtitle(t, std::nullopt, {guests, {}}), QString());
+}
+
+// On an Arabic screen the subtitle reads from the right, a Latin waiter's name keeping the minutes
+// beside their unit.
+TEST(BillRules, BidiOrderOfAnArabicSubtitle) {
+  cb::TicketView t = rules_ticket(QStringLiteral("t"), QStringLiteral("Mona"), {});
+  t.ticket_ref = QStringLiteral("T1-0001");
+  t.guest_count = 2;
+  const SubtitleWords words{[](qint64) { return QStringLiteral("ضيفان"); }, QStringLiteral("11 د"), QStringLiteral("ar")};
+  EXPECT_EQ(visual_text(bill_subtitle(t, QStringLiteral("T1"), words)), QStringLiteral("د 11 · Mona · ضيفان · T1-0001"));
+  // The pieces joined bare, as they were, read the name into the minutes.
+  EXPECT_EQ(visual_text(QStringLiteral("\u2066T1-0001\u2069 · ضيفان · Mona · 11 د")),
+            QStringLiteral("د Mona · 11 · ضيفان · T1-0001"));
+  t.guest_count = 0;
+  EXPECT_EQ(visual_text(bill_subtitle(t, QStringLiteral("T1"), words)), QStringLiteral("د 11 · Mona · T1-0001"));
 }
 
 TEST(BillRules, MyBillsFirstByTrimmedNameReadyFirstThenOldest) {

@@ -569,7 +569,7 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   map.insert(QStringLiteral("detailLine"), detail.join(QStringLiteral(" \u00b7 ")));
   QVariantList rounds;
   if (bill) {
-    for (const BillRound& r : bill_rounds(bill->items)) {
+    for (const BillRound& r : bill_rounds(bill->items, VeltoLocale::instance()->code())) {
       qint64 sum = 0;
       for (const BillLine& l : r.lines)
         if (!l.voided) sum += l.minor;

@@ -169,7 +169,7 @@ TEST(FloorRulesTest, BillRoundsAreRunsOfOneNumber) {
     l.round_fired_at = QString::fromUtf8(fired);
     return l;
   };
-  const auto rounds = bill_rounds({line(1, "a"), line(1, "b"), line(2, "c"), line(1, "d")});
+  const auto rounds = bill_rounds({line(1, "a"), line(1, "b"), line(2, "c"), line(1, "d")}, QStringLiteral("en"));
   ASSERT_EQ(rounds.size(), 3);
   EXPECT_EQ(rounds[0].number, 1);
   EXPECT_EQ(rounds[0].lines.size(), 2);
@@ -177,7 +177,7 @@ TEST(FloorRulesTest, BillRoundsAreRunsOfOneNumber) {
   EXPECT_EQ(rounds[1].number, 2);
   EXPECT_EQ(rounds[2].number, 1);
   EXPECT_EQ(rounds[2].fired_at, "d");
-  EXPECT_TRUE(bill_rounds({}).isEmpty());
+  EXPECT_TRUE(bill_rounds({}, QStringLiteral("en")).isEmpty());
 }
 
 TEST(FloorRulesTest, SpreadingBoundsAndScale) {

@@ -35,6 +35,9 @@ class OrderDesk : public QObject {
   virtual void select_walk_in_ticket(const std::optional<QString>& ticket_id) = 0;
   // The walk-in cart starts a new bill named `name` (its guest too, when not empty) for the customer.
   virtual void start_walk_in_bill(const QString& name, const std::optional<QString>& customer_id) = 0;
+  // What the held orders' strip calls the held order `draft_id` ("#2", "#1 · Mona"; an empty id:
+  // the walk-in cart's own tab); none when the strip shows no such order.
+  virtual std::optional<QString> held_label(const QString& draft_id) const = 0;
 };
 
 }  // namespace velto::ui::frame

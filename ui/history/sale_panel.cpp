@@ -218,14 +218,14 @@ void SalePanel::rebuild() {
 
   title_ = sale_title(sale, tr);
   QStringList meta;
-  meta.append(QStringLiteral("\u2068%1\u2069").arg(panel_value(api::format_stamp(c, sale.created_at)).value_or(sale.created_at)));
+  meta.append(isolate(panel_value(api::format_stamp(c, sale.created_at)).value_or(sale.created_at)));
   // A bill's reference is its number, already in the title.
-  if (sale.order_ref && !sale.order_ref->isEmpty() && *sale.order_ref != sale.display_number) meta.append(QStringLiteral("\u2066%1\u2069").arg(*sale.order_ref));
+  if (sale.order_ref && !sale.order_ref->isEmpty() && *sale.order_ref != sale.display_number) meta.append(ltr(*sale.order_ref));
   meta.append(order_type_label(sale.order_type, tr));
-  if (sale.teller_name && !sale.teller_name->isEmpty()) meta.append(*sale.teller_name);
+  if (sale.teller_name && !sale.teller_name->isEmpty()) meta.append(isolate(*sale.teller_name));
   meta.append(sale_payment_label(c, sale));
-  if (sale.customer_name && !sale.customer_name->isEmpty()) meta.append(*sale.customer_name);
-  meta_ = meta.join(QStringLiteral(" · "));
+  if (sale.customer_name && !sale.customer_name->isEmpty()) meta.append(isolate(*sale.customer_name));
+  meta_ = line_of(meta, VeltoLocale::instance()->code());
 
   const auto state = sale_state(sale);
   state_ = !state ? QString() : *state == SaleState::Voided ? QStringLiteral("voided")
@@ -250,7 +250,7 @@ void SalePanel::rebuild() {
       const core_bridge::OrderDetailLineView& line = detail->lines[i];
       PanelRow r;
       r.key = QStringLiteral("sale-line-%1").arg(i);
-      r.title = quantity(line.qty, VeltoLocale::instance()->code()) + u' ' + line.name;
+      r.title = quantity(line.qty) + u' ' + line.name;
       QStringList mods;
       if (line.size_label && !line.size_label->isEmpty()) mods.append(*line.size_label);
       for (const auto* list : {&line.addons, &line.optionals}) {

@@ -266,10 +266,10 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
   EXPECT_FALSE(lines[0].indented);
   EXPECT_TRUE(lines[1].indented);
   EXPECT_EQ(lines[1].subtitle, QString());
-  // In Arabic the count runs right to left: read first, its sign between it and the name; the
-  // lines are worded again when the language changes, and back.
+  // The count is one left-to-right run in either language, as the paper prints it; the lines are
+  // worded again when the language changes, and back.
   VeltoLocale::instance()->set(QStringLiteral("ar"));
-  EXPECT_EQ(panel.lines()->rows()[0].title, QStringLiteral("\u20672×\u2069 Meal"));
+  EXPECT_EQ(panel.lines()->rows()[0].title, QStringLiteral("\u20662×\u2069 Meal"));
   VeltoLocale::instance()->set(QStringLiteral("en"));
   EXPECT_EQ(panel.lines()->rows()[0].title, QStringLiteral("\u20662×\u2069 Meal"));
 

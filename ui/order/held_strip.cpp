@@ -170,10 +170,12 @@ int HeldTabsModel::held_count() const {
   return static_cast<int>(std::count_if(shown_.begin(), shown_.end(), [](const HeldTab& t) { return !t.is_live; }));
 }
 
-QList<HeldTab> HeldTabsModel::made() const {
+QList<HeldTab> HeldTabsModel::made() const { return held_tabs_of(order_, cart_); }
+
+QList<HeldTab> held_tabs_of(const OrderNotifier* order, const CartNotifier* cart) {
   QList<HeldTab> out;
-  if (!order_) return out;
-  for (const auto& d : order_->drafts()) {
+  if (!order) return out;
+  for (const auto& d : order->drafts()) {
     HeldTab t;
     t.id = d.id;
     t.started_at = d.created_at;
@@ -184,17 +186,25 @@ QList<HeldTab> HeldTabsModel::made() const {
     t.table_id = d.table_id;
     out.append(t);
   }
-  if (cart_ && !cart_->disposed() && cart_->lines()->rowCount() > 0) {
+  if (cart && !cart->disposed() && cart->lines()->rowCount() > 0) {
     HeldTab t;
-    t.id = cart_->meta().draft_id.value_or(kLiveTabId);
-    t.started_at = cart_->meta().started_at.value_or(QString());
-    t.item_count = cart_->totals().item_count;
-    t.title = held_chip_title(cart_->name(), cart_table_label(cart_->table_id(), order_->facts()->floor_layout(), cart_->meta()));
+    t.id = cart->meta().draft_id.value_or(kLiveTabId);
+    t.started_at = cart->meta().started_at.value_or(QString());
+    t.item_count = cart->totals().item_count;
+    t.title = held_chip_title(cart->name(), cart_table_label(cart->table_id(), order->facts()->floor_layout(), cart->meta()));
     t.is_live = true;
     t.can_rename = true;
     out.append(t);
   }
   return out;
+}
+
+std::optional<QString> held_tab_label(const QList<HeldTab>& tabs, const QString& id) {
+  const QHash<QString, int> numbers = held_tab_numbers(tabs);
+  for (const HeldTab& t : tabs) {
+    if (t.id == id || (id.isEmpty() && t.id == kLiveTabId)) return held_list_line(numbers.value(t.id), t.title, std::nullopt);
+  }
+  return std::nullopt;
 }
 
 void HeldTabsModel::show(const QList<HeldTab>& next) {

@@ -68,6 +68,12 @@ std::optional<QString> held_custom_name(const QString& text);
 // A row of the folded strip's list: "#" and the number, the trimmed title when not blank and who
 // started it when another user did, joined by " · ".
 QString held_list_line(int number, const std::optional<QString>& title, const std::optional<QString>& started_by);
+// The tabs of the order's held orders and of `cart` when it holds lines (the live tab), as the
+// strip makes them.
+QList<HeldTab> held_tabs_of(const OrderNotifier* order, const CartNotifier* cart);
+// What the strip calls the tab `id` among `tabs` ("#2", "#1 · Mona"; the live tab answers to its
+// draft id or, without one, to an empty id); none when no tab is that one.
+std::optional<QString> held_tab_label(const QList<HeldTab>& tabs, const QString& id);
 
 // The teller's order of the chips, for the app's run.
 class HeldStripOrder : public QObject {

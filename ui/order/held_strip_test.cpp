@@ -130,6 +130,11 @@ TEST_F(HeldStripTest, TabsOfHeldOrdersAndTheCartAndWhatEachOffers) {
   EXPECT_TRUE(t[2].is_live && t[2].can_rename && !t[2].can_discard);
   EXPECT_EQ(t[2].title, QStringLiteral("Sara"));
   EXPECT_EQ(tabs.data(tabs.index(2), HeldTabsModel::NumberRole).toInt(), 3);
+  // What the strip calls each tab, by its draft id (the live one without a draft by an empty id).
+  EXPECT_EQ(held_tab_label(t, QStringLiteral("h1")), QStringLiteral("#1 · T-4"));
+  EXPECT_EQ(held_tab_label(t, QStringLiteral("h2")), QStringLiteral("#2 · Nour"));
+  EXPECT_EQ(held_tab_label(t, QString()), QStringLiteral("#3 · Sara"));
+  EXPECT_EQ(held_tab_label(t, QStringLiteral("h9")), std::nullopt);
 
   // An empty cart has no live tab.
   scripted.answer(fn::cart_view, core_bridge::CartView{});

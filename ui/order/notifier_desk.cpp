@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "order/cart_notifier.h"
+#include "order/held_strip.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {
@@ -46,6 +47,15 @@ void NotifierDesk::start_walk_in_bill(const QString& name, const std::optional<Q
     edit.customer_id = customer_id;
     return cart_meta_with(meta, edit);
   });
+}
+
+std::optional<QString> NotifierDesk::held_label(const QString& draft_id) const {
+  // The walk-in cart is the live tab the close of a till speaks of.
+  const CartNotifier* walk_in = nullptr;
+  for (const CartNotifier* cart : order_->carts()->all()) {
+    if (!cart->table_id()) walk_in = cart;
+  }
+  return held_tab_label(held_tabs_of(order_, walk_in), draft_id);
 }
 
 }  // namespace velto::ui::order

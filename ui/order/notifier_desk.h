@@ -25,6 +25,7 @@ class NotifierDesk : public frame::OrderDesk {
   void walk_in_busy_for(const QString& ticket_id, std::function<void(bool)> answer) override;
   void select_walk_in_ticket(const std::optional<QString>& ticket_id) override;
   void start_walk_in_bill(const QString& name, const std::optional<QString>& customer_id) override;
+  std::optional<QString> held_label(const QString& draft_id) const override;
 
  private:
   OrderNotifier* order_;  // the parent

@@ -9,6 +9,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/ui_text.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/instant.h"
@@ -377,7 +378,7 @@ QVariantMap OrderNotifier::billOf(CartNotifier* cart) const {
                {QStringLiteral("time"), time}};
     }
     lines.append(QVariantMap{{QStringLiteral("id"), l.id},
-                             {QStringLiteral("title"), QStringLiteral("\u2066%1\u00D7\u2069 %2").arg(l.qty).arg(l.name)},
+                             {QStringLiteral("title"), quantity(l.qty) + u' ' + l.name},
                              {QStringLiteral("minor"), l.line_total_minor},
                              {QStringLiteral("voided"), l.voided}});
   }

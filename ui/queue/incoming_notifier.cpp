@@ -63,7 +63,7 @@ QVariant OpenBillsModel::data(const QModelIndex& index, int role) const {
     case ReadyRole: return t.ready;
     case UnsyncedRole: return t.unsynced;
     case WaiterRole:
-      return t.opened_by_name ? QStringLiteral("\u2068") + *t.opened_by_name + QStringLiteral("\u2069") : QString();
+      return t.opened_by_name ? isolate(*t.opened_by_name) : QString();
     case StatusPillRole:
       if (t.unsynced) {
         return QVariantMap{{QStringLiteral("label"), tr_key(QStringLiteral("waiter.queued"))},

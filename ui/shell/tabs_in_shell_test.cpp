@@ -491,7 +491,7 @@ TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
     QQuickItem* row = shown(find("till-report-methods-table"), QStringLiteral("table-phone-row"));
     return row ? row->property("subtitle").toString() : QString();
   };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return row_line() == QStringLiteral("\u2066\u20661\u2069 order\u2069"); }, 60000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return row_line() == QStringLiteral("\u20661\u2069 order"); }, 60000))
       << row_line().toStdString();
   VeltoLocale::instance()->set(QStringLiteral("ar"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return row_line() == QString::fromUtf8("طلب واحد"); }, 60000)) << row_line().toStdString();

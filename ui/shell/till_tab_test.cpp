@@ -69,6 +69,45 @@ constexpr int waste_items = 320;
 constexpr int waste_reasons = 321;
 }  // namespace tf
 
+// The core's texts as the core gives them: each catalog key its own text in the language (a key the
+// English table lacks answers nothing of its own), so a label taken from a wrong key shows.
+void answer_catalog_texts(const ::velto::ui::testing::ScriptedCore& fake, bool arabic) {
+  const auto texts = screen_references::catalog();
+  for (auto it = texts.begin(); it != texts.end(); ++it) {
+    const QString& text = arabic ? it.value().second : it.value().first;
+    if (!text.isEmpty()) fake.answer_for(core_bridge::fn::tr, text, it.key());
+  }
+}
+
+// The drawer's amounts as the core writes them, by amount and sign flag, in EGP; an amount the
+// table lacks shows as "?", so a figure read from the wrong field shows.
+void answer_drawer_money(const ::velto::ui::testing::ScriptedCore& fake, bool arabic) {
+  struct Amount {
+    qint64 minor;
+    bool plus;
+    const char* en;
+    const char* ar;
+  };
+  const Amount amounts[] = {
+      {5000, false, "EGP 50.00", "\u206650.00\u2069 ج.م"},
+      {4200, false, "EGP 42.00", "\u206642.00\u2069 ج.م"},
+      {4250, false, "EGP 42.50", "\u206642.50\u2069 ج.م"},
+      {500, false, "EGP 5.00", "\u20665.00\u2069 ج.م"},
+      {500, true, "+EGP 5.00", "\u2066+5.00\u2069 ج.م"},
+      {1250, false, "EGP 12.50", "\u206612.50\u2069 ج.م"},
+      {-1250, false, "\u2212EGP 12.50", "\u2066\u221212.50\u2069 ج.م"},
+      {-1250, true, "\u2212EGP 12.50", "\u2066\u221212.50\u2069 ج.م"},
+      {-750, false, "\u2212EGP 7.50", "\u2066\u22127.50\u2069 ج.م"},
+      {-750, true, "\u2212EGP 7.50", "\u2066\u22127.50\u2069 ج.م"},
+      {0, false, "EGP 0.00", "\u20660.00\u2069 ج.م"},
+  };
+  fake.answer(core_bridge::fn::format_money, QStringLiteral("?"));
+  for (const Amount& a : amounts) {
+    fake.answer_for(core_bridge::fn::format_money, QString::fromUtf8(arabic ? a.ar : a.en), a.minor, QStringLiteral("EGP"),
+                    a.plus);
+  }
+}
+
 constexpr const char* kFrame = R"(
 import QtQuick
 import Velto.DesignSystem
@@ -813,7 +852,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
   };
   const auto figures = [&](bool ar, bool visible, bool online) {
     own(ar);
-    word(ar, "open since", "مفتوحة منذ");
+    answer_catalog_texts(fake, ar);
     fake.answer(tf::till_figures_visible, visible);
     core_bridge::SessionSnapshot session = testing::session_of("u1");
     session.online = online;
@@ -839,7 +878,7 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
       moved.append(m);
     }
     fake.answer(tf::list_cash_movements, moved);
-    fake.answer(tf::format_money, QStringLiteral("42.50"));
+    answer_drawer_money(fake, ar);
     fake.answer(tf::format_stamp, ar ? QStringLiteral("09:30 ص") : QStringLiteral("09:30 AM"));
   };
   // The waste page pushed from the open-till form: the catalog's items (or the branch's ingredients)

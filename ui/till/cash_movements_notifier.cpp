@@ -1,6 +1,7 @@
 #include "till/cash_movements_notifier.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "order/order_calls.h"
@@ -115,8 +116,8 @@ void CashMovementsNotifier::set_rows(const QList<LedgerCashMovementView>& moveme
   for (const LedgerCashMovementView& m : movements) {
     const Reply<QString> stamp = api::format_stamp(core(), m.created_at);
     rows.append({m, cash_movement_title(translate, m),
-                 m.moved_by_name + QStringLiteral(" \u00B7 \u2068") + (stamp.ok() ? stamp.value() : m.created_at) +
-                     QStringLiteral("\u2069"),
+                 line_of({isolate(m.moved_by_name), isolate(stamp.ok() ? stamp.value() : m.created_at)},
+                         VeltoLocale::instance()->code()),
                  money(m.amount_minor, false)});
   }
   rows_->apply(rows);

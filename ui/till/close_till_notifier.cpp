@@ -1,6 +1,7 @@
 #include "till/close_till_notifier.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/order_desk.h"
 #include "frame/timer_source.h"
 #include "order/order_calls.h"
 #include "till/till_notifier.h"
@@ -279,6 +280,12 @@ void CloseTillNotifier::setDeclared(const QString& id, const QVariant& minor) { 
 
 void CloseTillNotifier::showFigures(const QVariant& figures) {
   if (figures.canConvert<CloseTillPreviewView>()) show_figures(figures.value<CloseTillPreviewView>());
+}
+
+QString CloseTillNotifier::heldLabel(const QString& id, const QString& label) const {
+  const frame::OrderDesk* desk = shared_ ? shared_->order_desk() : nullptr;
+  if (!desk) return label;
+  return desk->held_label(id).value_or(label);
 }
 
 QVariantMap CloseTillNotifier::checkFor(const QString& id) const {

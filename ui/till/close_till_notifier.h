@@ -157,6 +157,8 @@ class CloseTillNotifier : public QObject {
   // {status (or ""), amount (or undefined), note, marked}: marked when a note or an amount is
   // still wanted after an attempt.
   Q_INVOKABLE QVariantMap checkFor(const QString& id) const;
+  // A held order left open as the held orders' strip names it ("#2"), else the core's `label`.
+  Q_INVOKABLE QString heldLabel(const QString& id, const QString& label) const;
   Q_INVOKABLE void closeTill(const QString& note);
   // The held orders the close would leave open: the preflight when there are any, else undefined
   // (also when the preflight cannot be read: it never blocks a close).

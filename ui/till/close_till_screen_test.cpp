@@ -24,6 +24,7 @@
 #include "design_system/toasts.h"
 #include "design_system/theme.h"
 #include "ui_test_support.h"
+#include "frame/order_desk.h"
 #include "frame/providers.h"
 #include "history/manager_prompt.h"
 #include "screen_references.h"
@@ -148,6 +149,29 @@ class CloseTillScreenTest : public ::testing::Test {
   // loaded machine).
   bool settle_until(const std::function<bool()>& done) {
     return ::velto::ui::core_bridge::testing::wait_until(done, 120000);
+  }
+  // A close asked with these orders held: the screen shown, the cash counted, close tapped.
+  void close_with_held(const QList<core_bridge::HeldLeftOpenView>& orders) {
+    core_bridge::ClosePreflightView held;
+    held.count = static_cast<qint64>(orders.size());
+    for (const auto& o : orders) held.total_minor += o.total_minor;
+    held.title = QStringLiteral("%1 held orders are still open").arg(orders.size());
+    held.held = orders;
+    scripted.answer(fn::close_preflight, held);
+    show();
+    count_check(0);
+    model()->set_counted(5000);
+    settle();
+    click("close-button");
+  }
+  static core_bridge::HeldLeftOpenView held_order(const char* id, const char* label, qint64 total_minor,
+                                                  std::optional<QString> started_by = std::nullopt) {
+    core_bridge::HeldLeftOpenView o;
+    o.id = QString::fromLatin1(id);
+    o.label = QString::fromLatin1(label);
+    o.total_minor = total_minor;
+    o.started_by = std::move(started_by);
+    return o;
   }
   void count_check(qint64 difference) {
     core_bridge::CloseCountCheck check;
@@ -378,12 +402,13 @@ TEST_F(CloseTillScreenTest, TheLastTillBodyHasEveryPlaceholderReplaced) {
   preview.methods = {method("cash", true)};
   preview.last_till_warning = core_bridge::LastTillWarningView{3, 4500, 2};
   scripted.answer(fn::close_till_preview, preview);
-  scripted.answer(fn::format_money, QStringLiteral("45.00"));
+  scripted.answer(fn::format_money, QStringLiteral("EGP 45.00"));
   show();
   QVariant answer;
   ASSERT_TRUE(QMetaObject::invokeMethod(screen(), "lastTillBody", Q_RETURN_ARG(QVariant, answer)));
   const QString body = answer.toString();
-  EXPECT_TRUE(body.contains(QStringLiteral("\u206645.00\u2069"))) << body.toStdString();
+  // The amount as the core wrote it: a money text is never wrapped again.
+  EXPECT_TRUE(body.contains(QStringLiteral("(EGP 45.00)"))) << body.toStdString();
   EXPECT_FALSE(body.contains(QLatin1Char('{'))) << body.toStdString();
   EXPECT_TRUE(body.contains(QStringLiteral("\u20663\u2069"))) << body.toStdString();
   EXPECT_TRUE(body.contains(QStringLiteral("\u20662\u2069"))) << body.toStdString();
@@ -447,24 +472,43 @@ TEST_F(CloseTillScreenTest, ARefusedCloseStaysWithItsReasonAndAClosedTillShowsTh
   EXPECT_EQ(shell->refreshes - refreshes, 1);
 }
 
+// The held orders' strip as the order family answers for it: its names by draft id.
+class StripDesk : public frame::OrderDesk {
+ public:
+  QHash<QString, QString> labels;
+  void resume_held(const QString&, std::function<void(std::optional<QString>)>) override {}
+  void clear_cart(const std::optional<QString>&, frame::Done) override {}
+  void reload_held(frame::Done) override {}
+  void walk_in_busy_for(const QString&, std::function<void(bool)>) override {}
+  void select_walk_in_ticket(const std::optional<QString>&) override {}
+  void start_walk_in_bill(const QString&, const std::optional<QString>&) override {}
+  std::optional<QString> held_label(const QString& draft_id) const override {
+    if (!labels.contains(draft_id)) return std::nullopt;
+    return labels.value(draft_id);
+  }
+};
+
+// Two unnamed held orders are called as the strip calls them, not both "this order"; one the strip
+// does not show keeps the core's label, and who started it stays under it.
+TEST_F(CloseTillScreenTest, HeldOrdersLeftOpenAreNamedAsTheStripNamesThem) {
+  StripDesk desk;
+  desk.labels = {{QStringLiteral("d1"), QStringLiteral("#1")}, {QStringLiteral("d2"), QStringLiteral("#2")}};
+  shared.set_order_desk(&desk);
+  close_with_held({held_order("d1", "this order", 1000, QStringLiteral("Mona")), held_order("d2", "this order", 2000),
+                   held_order("d9", "Table 4", 1500)});
+  ASSERT_TRUE(item("held-close-sheet"));
+  const auto label = [&](int i) {
+    QQuickItem* text = item(("held-close-label-" + std::to_string(i)).c_str());
+    return text ? text->property("text").toString() : QStringLiteral("(none)");
+  };
+  EXPECT_EQ(label(0), QStringLiteral("#1"));
+  EXPECT_EQ(label(1), QStringLiteral("#2"));
+  EXPECT_EQ(label(2), QStringLiteral("Table 4"));
+  shared.set_order_desk(nullptr);
+}
+
 TEST_F(CloseTillScreenTest, HeldOrdersAskFirstAndGoingBackSendsNothing) {
-  core_bridge::ClosePreflightView held;
-  held.count = 2;
-  held.total_minor = 3000;
-  held.title = QStringLiteral("2 held orders are still open");
-  core_bridge::HeldLeftOpenView a, b;
-  a.label = QStringLiteral("Table 4");
-  a.started_by = QStringLiteral("Omar");
-  a.total_minor = 1000;
-  b.label = QStringLiteral("this order");
-  b.total_minor = 2000;
-  held.held = {a, b};
-  scripted.answer(fn::close_preflight, held);
-  show();
-  count_check(0);
-  model()->set_counted(5000);
-  settle();
-  click("close-button");
+  close_with_held({held_order("", "Table 4", 1000, QStringLiteral("Omar")), held_order("", "this order", 2000)});
   QQuickItem* sheet = item("held-close-sheet");
   ASSERT_TRUE(sheet);
   EXPECT_LE(sheet->width(), 540);

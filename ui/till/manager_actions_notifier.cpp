@@ -1,6 +1,7 @@
 #include "till/manager_actions_notifier.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
@@ -118,13 +119,13 @@ QString ManagerActionsNotifier::meta(int row) const {
   if (row < 0 || row >= view_.actions.size()) return {};
   const core_bridge::ManagerActionView& a = view_.actions[row];
   QStringList parts;
-  if (!a.author_name.trimmed().isEmpty()) parts << a.author_name;
+  if (!a.author_name.trimmed().isEmpty()) parts << isolate(a.author_name);
   if (!a.occurred_at.isEmpty()) {
     const Reply<QString> stamp = api::format_stamp(core(), a.occurred_at);
     // A stamp the core cannot read is left out rather than shown raw.
-    if (stamp.ok() && !stamp.value().isEmpty()) parts << QChar(0x2068) + stamp.value() + QChar(0x2069);
+    if (stamp.ok() && !stamp.value().isEmpty()) parts << isolate(stamp.value());
   }
-  return parts.join(QStringLiteral(" \u00B7 "));
+  return line_of(parts, VeltoLocale::instance()->code());
 }
 
 history::ManagerPrompt* ManagerActionsNotifier::askManager(const QString& reason) {

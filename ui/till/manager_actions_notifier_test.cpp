@@ -217,10 +217,10 @@ TEST_F(ManagerActionsNotifierTest, ARowSaysWhoAndWhenWithTheStampIsolated) {
     QByteArray stamp;
     QString meta;
   } cases[] = {
-      {"both", "Sam", "2026-12-28T10:00:00Z", QByteArray(), QStringLiteral("Sam \u00B7 \u206828 Dec 10:00\u2069")},
+      {"both", "Sam", "2026-12-28T10:00:00Z", QByteArray(), QStringLiteral("\u2068Sam\u2069 \u00B7 \u206828 Dec 10:00\u2069")},
       {"no author", "", "2026-12-28T10:00:00Z", QByteArray(), QStringLiteral("\u206828 Dec 10:00\u2069")},
       {"a stamp the core refuses", "Sam", "junk", failure(VeltoError::validation(QStringLiteral("stamp"), QStringLiteral("bad"))),
-       QStringLiteral("Sam")},
+       QStringLiteral("\u2068Sam\u2069")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

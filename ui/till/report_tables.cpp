@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "design_system/format.h"
+
 namespace velto::ui::till {
 
 namespace {
 
 const QString kNoCell = QStringLiteral("\u2014");
-
-QString report_isolated(const QString& text) { return QStringLiteral("\u2068") + text + QStringLiteral("\u2069"); }
 
 QVariantMap report_pill(const QString& label, const char* tone) {
   return {{QStringLiteral("label"), label}, {QStringLiteral("tone"), QString::fromLatin1(tone)}};
@@ -78,7 +78,7 @@ QList<QVariantMap> cash_rows(const core_bridge::TillReportView& report, const Re
     out.append({{QStringLiteral("key"), line.created_at + QString::number(line.amount_minor) + line.note},
                 {QStringLiteral("what"), line.note.trimmed().isEmpty() ? line.moved_by_name : line.note},
                 {QStringLiteral("teller"), line.moved_by_name},
-                {QStringLiteral("time"), report_isolated(texts.stamp(line.created_at))},
+                {QStringLiteral("time"), isolate(texts.stamp(line.created_at))},
                 {QStringLiteral("amount"), texts.money(line.amount_minor, false)}});
   }
   return out;

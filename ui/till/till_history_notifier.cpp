@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
@@ -123,7 +124,7 @@ QString TillHistoryNotifier::money(const std::optional<qint64>& minor, bool plus
   const auto session = api::current_session(core());
   const QString currency = session.ok() && session.value() ? session.value()->currency_code : QString();
   const auto text = api::format_money(core(), *minor, currency, plus);
-  return QStringLiteral("\u2066") + (text.ok() ? text.value() : QString::number(*minor)) + QStringLiteral("\u2069");
+  return ltr(text.ok() ? text.value() : QString::number(*minor));
 }
 
 QString TillHistoryNotifier::subtitle() const {
@@ -154,9 +155,9 @@ QVariantList TillHistoryNotifier::rows() const {
     out.append(QVariantMap{
         {QStringLiteral("id"), t.id},
         {QStringLiteral("teller"), t.teller_name && !t.teller_name->isEmpty() ? *t.teller_name : kNoValue},
-        {QStringLiteral("opened"), QStringLiteral("\u2068") + (stamp.ok() ? stamp.value() : t.opened_at) + QStringLiteral("\u2069")},
+        {QStringLiteral("opened"), isolate(stamp.ok() ? stamp.value() : t.opened_at)},
         // The core's age reads in its own language's order ("8h 00m", "8 س 00 د"): first strong.
-        {QStringLiteral("length"), QStringLiteral("\u2068") + length + QStringLiteral("\u2069")},
+        {QStringLiteral("length"), isolate(length)},
         {QStringLiteral("declared"), money(t.closing_cash_declared_minor, false)},
         {QStringLiteral("difference"), money(t.cash_discrepancy_minor, true)},
         {QStringLiteral("status"), QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("tone"), status.tone}}},

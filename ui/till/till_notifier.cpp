@@ -5,6 +5,7 @@
 
 #include "checkout/chit_printing.h"
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
@@ -289,8 +290,8 @@ QString TillNotifier::make_subtitle() const {
   if (!shell || !has_till_) return {};
   const std::optional<core_bridge::TillView> own = shell->own_till();
   if (!own) return {};
-  return own->teller_name + QStringLiteral(" \u00B7 ") + tr(QStringLiteral("till.open_since")) + QStringLiteral(" \u2068") +
-         stamp(own->opened_at) + QStringLiteral("\u2069");
+  return line_of({isolate(own->teller_name), tr(QStringLiteral("till.open_since")) + QLatin1Char(' ') + isolate(stamp(own->opened_at))},
+                 VeltoLocale::instance()->code());
 }
 
 QVariantMap TillNotifier::make_figures() const {
@@ -315,11 +316,11 @@ QVariantMap TillNotifier::make_figures() const {
   out.insert(QStringLiteral("hasCash"), report_.has_value());
   if (stats_) {
     out.insert(QStringLiteral("sales"), money(stats_->total_minor));
-    out.insert(QStringLiteral("orders"), QStringLiteral("\u2066") + QString::number(stats_->orders) + QStringLiteral("\u2069"));
+    out.insert(QStringLiteral("orders"), ltr(QString::number(stats_->orders)));
   }
   if (queued_orders_ > 0) {
     out.insert(QStringLiteral("queued"),
-               QStringLiteral("\u2066") + QString::number(queued_orders_) + QStringLiteral("\u2069 ") + tr(QStringLiteral("chrome.queued")));
+               ltr(QString::number(queued_orders_)) + QLatin1Char(' ') + tr(QStringLiteral("chrome.queued")));
   }
   if (report_) {
     QStringList sales;

@@ -266,7 +266,7 @@ TEST_F(TillNotifierTest, ALanguageChangeWordsTheSubtitleAndTheCardsAgain) {
     scripted.answer(fn::format_stamp, w.stamp);
   };
   const auto subtitle = [](const Words& w) {
-    return QStringLiteral("Mona \u00B7 ") + w.open_since + QStringLiteral(" \u2068") + w.stamp + QStringLiteral("\u2069");
+    return QStringLiteral("\u2068Mona\u2069 \u00B7 ") + w.open_since + QStringLiteral(" \u2068") + w.stamp + QStringLiteral("\u2069");
   };
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core_bridge/gen/stubs.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "frame/instant.h"
 #include "frame/timer_source.h"
@@ -111,7 +112,7 @@ QString TillSyncNotifier::text() const {
     QString time = QStringLiteral("\u2014");
     if (stamp) {
       const Reply<QString> shown = api::format_stamp(core(), *stamp);
-      time = QStringLiteral("\u2068") + (shown.ok() ? shown.value() : *stamp) + QStringLiteral("\u2069");
+      time = isolate(shown.ok() ? shown.value() : *stamp);
     }
     out.replace(QLatin1String("{time}"), time);
   }
@@ -121,8 +122,7 @@ QString TillSyncNotifier::text() const {
 QString TillSyncNotifier::pending_text() const {
   if (!status_ || status_->pending_count == 0) return {};
   return tr(QStringLiteral("sync.pending_count"))
-      .replace(QLatin1String("{count}"), QStringLiteral("\u2066") + QString::number(status_->pending_count) +
-                                             QStringLiteral("\u2069"));
+      .replace(QLatin1String("{count}"), ltr(QString::number(status_->pending_count)));
 }
 
 QString TillSyncNotifier::tone() const {

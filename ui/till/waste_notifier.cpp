@@ -2,6 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
+#include "design_system/format.h"
 #include "design_system/texts.h"
 #include "order/order_calls.h"
 #include "till/punch_notifier.h"
@@ -185,8 +186,7 @@ QVariantList WasteNotifier::preview_lines() const {
   if (!preview_) return out;
   for (const auto& l : preview_->lines) {
     out.append(QVariantMap{{"name", l.name},
-                           {"quantity", QStringLiteral("\u2066") + waste_quantity_text(l.quantity) + QLatin1Char(' ') +
-                                            l.unit + QStringLiteral("\u2069")}});
+                           {"quantity", ltr(waste_quantity_text(l.quantity) + QLatin1Char(' ') + l.unit)}});
   }
   return out;
 }

@@ -82,7 +82,7 @@ Column {
             x: VeltoLocale.rtl ? parent.width - width : 0
             width: root.phone ? parent.width : 16 * tiles.share
             caption: root.tr("order.exact")
-            value: VeltoFormat.ltr(root.money(root.sheet.cashDueMinor))
+            value: root.money(root.sheet.cashDueMinor)
             selected: root.sheet.exactSelected
             enabled: root.sheet.canChargeExact
             busy: root.sheet.placing

@@ -52,7 +52,7 @@ Item {
                 spacing: 8
                 Text {
                     objectName: "customer-card-phone"
-                    text: card.phone !== "" ? "\u2066" + card.phone + "\u2069" : view.tr("customers.no_phone")
+                    text: card.phone !== "" ? VeltoFormat.ltr(card.phone) : view.tr("customers.no_phone")
                     font: VeltoType.body
                     color: Theme.text
                 }
@@ -113,10 +113,10 @@ Item {
                         objectName: "customer-address-" + index
                         width: body.width
                         spacing: 2
-                        readonly property string head: [modelData.label,
+                        readonly property string head: VeltoFormat.line([VeltoFormat.isolate(modelData.label || ""),
                                                         modelData.orderCount > 1
-                                                            ? view.tr("customers.address_uses").replace("{count}", modelData.orderCount) : ""]
-                                                       .filter(s => s !== "").join(" · ")
+                                                            ? (view.rev >= 0 ? Texts.counted("customers.address_uses", modelData.orderCount) : "") : ""],
+                                                        VeltoLocale.code)
                         Text {
                             visible: parent.head !== ""
                             width: parent.width

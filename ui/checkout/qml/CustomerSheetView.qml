@@ -92,7 +92,7 @@ Item {
                     height: 60
                     radius: 12
                     color: Theme.surfaceMuted
-                    readonly property string second: [phone !== "" ? "\u2066" + phone + "\u2069" : "",
+                    readonly property string second: [phone !== "" ? VeltoFormat.ltr(phone) : "",
                                                       balanceLabel,
                                                       pending ? view.tr("customers.pending") : ""]
                                                      .filter(s => s !== "").join(" · ")

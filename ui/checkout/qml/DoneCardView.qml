@@ -87,7 +87,7 @@ Item {
                         const ref = VeltoFormat.ltr(card.done.saleRef).replace(/&/g, "&amp;").replace(/</g, "&lt;")
                         return card.done.queued
                             ? card.tr("sync.queued") + " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>"
-                            : card.tr("charge.sale") + " " + ref + " · " + VeltoFormat.ltr(card.money(card.done.totalMinor))
+                            : card.tr("charge.sale") + " " + ref + " · " + card.money(card.done.totalMinor)
                     }
                     font: VeltoType.title
                     color: Theme.text

@@ -88,7 +88,7 @@ Item {
                         objectName: "done-total"
                         horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
                         width: parent.width
-                        text: VeltoFormat.ltr(page.money(page.done.totalMinor))
+                        text: page.money(page.done.totalMinor)
                         font: VeltoType.moneyDisplay
                         color: Theme.text
                         textFormat: Text.PlainText

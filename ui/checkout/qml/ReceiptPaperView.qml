@@ -92,7 +92,7 @@ Rectangle {
             Text {
                 id: amount
                 x: paper.rtl ? 0 : parent.width - width
-                text: row.amount !== "" ? "\u2066" + row.amount + "\u2069" : ""
+                text: row.amount !== "" ? VeltoFormat.ltr(row.amount) : ""
                 textFormat: Text.PlainText
                 font.family: VeltoType.money.family
                 font.pixelSize: row.size
@@ -119,14 +119,21 @@ Rectangle {
                 id: box
                 objectName: "receipt-order-box"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: number.implicitWidth + 32
+                // As on paper: at most the paper's width, a long number set smaller, never broken.
+                width: Math.min(parent.width, number.implicitWidth + 32)
                 height: number.implicitHeight + 8
                 color: "transparent"
                 border.color: paper.ink
                 border.width: 2
                 Text {
                     id: number
+                    objectName: "receipt-order-number"
                     anchors.centerIn: parent
+                    width: parent.width - 16
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.NoWrap
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 12
                     text: row.label
                     textFormat: Text.PlainText
                     font.family: "IBM Plex Mono"
@@ -220,7 +227,7 @@ Rectangle {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "\u2066" + paper.model.link + "\u2069"
+                text: VeltoFormat.ltr(paper.model.link)
                 font: VeltoType.money
                 color: paper.ink
             }

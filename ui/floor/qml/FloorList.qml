@@ -157,7 +157,7 @@ ListView {
             visible: row.showsAmount
             anchors.verticalCenter: parent.verticalCenter
             x: VeltoLocale.rtl ? (actButton.visible ? actButton.width + 24 : 12) : parent.width - width - (actButton.visible ? actButton.width + 24 : 12)
-            text: row.showsAmount ? VeltoFormat.ltr(VeltoFormat.money(row.amountMinor, list.currency, VeltoLocale.code)) : ""
+            text: row.showsAmount ? VeltoFormat.money(row.amountMinor, list.currency, VeltoLocale.code) : ""
             font: VeltoType.money
             color: Theme.text
         }

@@ -27,7 +27,7 @@ Item {
     property string shownId: table.tableId || ""
     onShownIdChanged: covers = Qt.binding(() => pane.defaultCovers)
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
-    function money(minor) { return VeltoFormat.ltr(VeltoFormat.money(minor, pane.currency, VeltoLocale.code)) }
+    function money(minor) { return VeltoFormat.money(minor, pane.currency, VeltoLocale.code) }
     implicitHeight: column.implicitHeight
 
     LayoutMirroring.enabled: VeltoLocale.rtl

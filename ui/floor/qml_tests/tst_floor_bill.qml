@@ -225,7 +225,7 @@ Item {
             verify(!shown(root, "waiter-void-sheet"))
             click("bill-line-l1")
             tryVerify(() => shown(root, "waiter-void-sheet"))
-            compare(find(root, "void-subtitle").text, "A-7 · 2× Soup")
+            compare(find(root, "void-subtitle").text, "A-7 · \u20662×\u2069 Soup")
             click("void-void.reason_customer")
             const note = find(root, "void-note")
             note.text = "  cold  "

@@ -88,7 +88,7 @@ Flickable {
                 width: sheet.inner
                 variant: "pick"
                 title: [modelData.name].concat(modelData.sizeLabel ? [modelData.sizeLabel.trim()] : [])
-                       .concat(["\u2066\u00D7" + modelData.quantity + "\u2069"]).join(" \u00B7 ")
+                       .concat([VeltoFormat.quantity(modelData.quantity)]).join(" \u00B7 ")
                 muted: modelData.refundableQuantity < 1
                 selected: picked > 0
                 showChevron: false

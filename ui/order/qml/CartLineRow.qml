@@ -47,19 +47,17 @@ Item {
         return text.trim() === "" || text.trim().toLowerCase() === "one_size" ? "" : text
     }
     function addonText(addon) { return Number(addon.qty) >= 2 ? addon.name + " ×" + Number(addon.qty) : addon.name }
-    // What was chosen for the line: its size (a plain item's), each add-on and each optional field.
+    // What was chosen for the line: its size (a plain item's), each add-on and each optional field,
+    // each piece isolated so that a Latin one keeps its place in an Arabic line.
     readonly property string detail: {
         if (!line)
             return ""
-        const parts = []
-        const size = isCombo ? "" : shownSize(line.sizeLabel)
-        if (size !== "")
-            parts.push(size)
+        const parts = [VeltoFormat.isolate(isCombo ? "" : shownSize(line.sizeLabel))]
         for (let i = 0; i < line.addons.length; ++i)
-            parts.push(addonText(line.addons[i]))
+            parts.push(VeltoFormat.isolate(addonText(line.addons[i])))
         for (let i = 0; i < line.optionals.length; ++i)
-            parts.push(line.optionals[i].name)
-        return parts.join(" · ")
+            parts.push(VeltoFormat.isolate(line.optionals[i].name))
+        return VeltoFormat.line(parts, VeltoLocale.code)
     }
 
     function trimmed(v) { return v === undefined || v === null ? "" : String(v).trim() }
@@ -202,7 +200,7 @@ Item {
                 // On the name's first line.
                 y: Math.max(0, nameText.baselineOffset - baselineOffset)
                 width: Math.max(26, implicitWidth)
-                text: VeltoFormat.ltr(String(row.qty) + "×")
+                text: VeltoFormat.quantity(row.qty)
                 textFormat: Text.PlainText
                 horizontalAlignment: VeltoLocale.rtl ? Text.AlignRight : Text.AlignLeft
                 font: VeltoType.numLg
@@ -270,10 +268,10 @@ Item {
                             Text {
                                 objectName: "line-pick-" + row.lineKey + "-" + index
                                 width: parent.width
-                                text: (Number(modelData.qty) >= 2 ? Number(modelData.qty) + "× " + modelData.name : modelData.name)
-                                      + (parent.size !== "" ? " · " + parent.size : "")
+                                text: VeltoFormat.line([(Number(modelData.qty) >= 2 ? VeltoFormat.quantity(Number(modelData.qty)) + " " : "")
+                                                        + VeltoFormat.isolate(modelData.name), VeltoFormat.isolate(parent.size)], VeltoLocale.code)
                                       + (Number(modelData.surchargeMinor) > 0
-                                         ? "  +" + VeltoFormat.money(Number(modelData.surchargeMinor), row.currency, VeltoLocale.code, false)
+                                         ? "  " + VeltoFormat.money(Number(modelData.surchargeMinor), row.currency, VeltoLocale.code, true)
                                                    .replace(/ /g, "\u00a0") : "")  // an amount never breaks
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap

@@ -125,7 +125,7 @@ Rectangle {
         if (!panel.cart)
             return
         const cart = panel.cart
-        const title = Texts.tr("order.clear_cart_title").replace("{count}", String(cart.totals.itemCount))
+        const title = Texts.counted("order.clear_cart_title", cart.totals.itemCount)
         const answer = Overlays.showVeltoConfirm(panel, Texts.tr("common.cancel"), Texts.tr("order.clear_cart"), title,
                                                  Texts.tr("order.clear_cart_body"))
         answer.answered.connect(yes => {

@@ -238,8 +238,8 @@ FocusScope {
                                                         required property var modelData
                                                         objectName: "size-" + pick.modelData.item + "-" + modelData.label
                                                         height: Math.max(56, implicitHeight)
-                                                        label: modelData.label + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
-                                                            : "+" + VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, false))
+                                                        label: VeltoFormat.isolate(modelData.label) + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
+                                                            : VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, true))
                                                         selected: modelData.selected
                                                         onTapped: { Haptics.selection(); root.sheet.chooseSize(pick.modelData.pick, modelData.label) }
                                                     }

@@ -119,7 +119,7 @@ Rectangle {
                         anchors.leftMargin: 10
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: 8
-                        text: "+" + VeltoFormat.money(modelData.price, root.currency, VeltoLocale.code, false)
+                        text: VeltoFormat.money(modelData.price, root.currency, VeltoLocale.code, true)
                         textFormat: Text.PlainText
                         font: VeltoType.bodySm
                         color: Theme.textSecondary

@@ -26,7 +26,7 @@ ListView {
         const name = title !== undefined && title !== null && String(title) !== "" ? String(title) : Texts.tr("drafts.this_order")
         const answer = Overlays.showVeltoConfirm(strip, Texts.tr("common.cancel"), Texts.tr("drafts.discard"),
                                                  Texts.tr("drafts.discard_title").replace("{name}", name),
-                                                 Texts.tr("drafts.discard_body").replace("{count}", String(itemCount)))
+                                                 Texts.counted("drafts.discard_body", itemCount))
         const tabs = strip.tabs
         answer.answered.connect(result => { if (result === true && tabs) tabs.discard(tabId, ManagerPrompts) })
     }

@@ -141,7 +141,7 @@ FocusScope {
             readonly property var offer: root.sheet ? root.sheet.meal : ({})
             readonly property bool shown: offer.combo !== undefined
             readonly property string lead: root.t("meal.make_it") + (shown && offer.withSlots !== "" ? " " + offer.withSlots : "")
-            readonly property string extra: shown ? "+" + VeltoFormat.money(offer.extra, root.sheet.currency, VeltoLocale.code, false) : ""
+            readonly property string extra: shown ? VeltoFormat.money(offer.extra, root.sheet.currency, VeltoLocale.code, true) : ""
             readonly property string save: shown && offer.save >= 1
                 ? "· " + root.t("meal.save").replace("{amount}", VeltoFormat.money(offer.save, root.sheet.currency, VeltoLocale.code, false)) : ""
             visible: shown
@@ -284,7 +284,7 @@ FocusScope {
                         readonly property var modelData: sizeRow.rows[index] ?? ({ label: "", price: 0, selected: false })
                         objectName: "size-" + modelData.label
                         height: Math.max(56, implicitHeight)
-                        label: modelData.label + "  " + VeltoFormat.money(modelData.price, root.sheet ? root.sheet.currency : "", VeltoLocale.code, false)
+                        label: VeltoFormat.isolate(modelData.label) + "  " + VeltoFormat.money(modelData.price, root.sheet ? root.sheet.currency : "", VeltoLocale.code, false)
                         selected: modelData.selected
                         onTapped: root.sheet.chooseSize(modelData.label)
                     }

@@ -94,8 +94,8 @@ Rectangle {
         enabled: unavailable === ""
         opacity: enabled ? 1 : 0.55
         glyph: host.group.multi && !opt.selected && enabled ? "plus" : ""
-        label: opt.name + (opt.price > 0
-            ? "  +" + VeltoFormat.money(opt.price * Math.max(1, opt.qty || 0), host.currency, VeltoLocale.code, false) : "")
+        label: VeltoFormat.isolate(opt.name) + (opt.price > 0
+            ? "  " + VeltoFormat.money(opt.price * Math.max(1, opt.qty || 0), host.currency, VeltoLocale.code, true) : "")
                + (enabled ? "" : "  " + unavailable)
         Accessible.name: enabled ? opt.name : opt.name + ", " + unavailable
         selected: opt.selected === true

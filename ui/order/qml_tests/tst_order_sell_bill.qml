@@ -129,7 +129,7 @@ Item {
             mouseClick(find(root, "cart-clear"))
             tryVerify(() => { testClock.advance(100); return find(root, "velto-dialog") !== null })
             settleSheet()
-            compare(find(root, "velto-dialog").confirm.title, "order.clear_cart_title")
+            compare(find(root, "velto-dialog").confirm.title, "3 order.clear_cart_title")
             if (data.confirm) {
                 scripted.replyTo(fn.cartView, scripted.cartView({ lines: [], totals: { itemCount: 0, subtotalMinor: 0, totalMinor: 0 } }))
             }

@@ -82,7 +82,7 @@ Item {
                     Text {
                         id: qtyText
                         objectName: "kds-line-qty"
-                        text: VeltoFormat.quantity(row.qty, VeltoLocale.code)
+                        text: VeltoFormat.quantity(row.qty)
                         textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
                         font: VeltoType.numLg

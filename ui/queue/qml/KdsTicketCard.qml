@@ -78,7 +78,7 @@ Rectangle {
                     visible: card.sourceType === "open_ticket" && card.titledByName
                     anchors.verticalCenter: parent.verticalCenter
                     // The label, a space and the number, always left to right.
-                    text: "\u2066" + card.tr("kds.round") + " " + String(card.roundNumber) + "\u2069"
+                    text: VeltoFormat.ltr(card.tr("kds.round") + " " + String(card.roundNumber))
                     textFormat: Text.PlainText
                     font: VeltoType.numMd
                     color: card.toneColor

@@ -56,7 +56,7 @@ VeltoCard {
                 color: Theme.surfaceMuted
                 Text {
                     anchors.centerIn: parent
-                    text: VeltoFormat.quantity(line.modelData.qty, VeltoLocale.code)
+                    text: VeltoFormat.quantity(line.modelData.qty)
                     font: VeltoType.with(VeltoType.bodySm, VeltoType.bodySm.pixelSize, Font.Bold)
                     color: Theme.text
                 }

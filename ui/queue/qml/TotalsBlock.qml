@@ -35,7 +35,7 @@ VeltoCard {
             Text {
                 id: value
                 anchors.right: parent.right
-                text: VeltoFormat.ltr(parent.modelData.amount)
+                text: parent.modelData.amount
                 font: VeltoType.with(VeltoType.bodySm, VeltoType.bodySm.pixelSize, Font.DemiBold)
                 color: Theme.text
             }

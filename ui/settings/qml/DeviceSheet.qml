@@ -10,6 +10,7 @@ SheetFrame {
     objectName: "device-sheet"
     title: Texts.revision >= 0 ? Texts.tr("settings.device") : ""
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    function counted(key, count) { return Texts.revision >= 0 ? Texts.counted(key, count) : "" }
     readonly property var figures: settings ? settings.figures : ({})
     property string openedCode: ""
     property string openedHub: ""
@@ -73,9 +74,9 @@ SheetFrame {
             objectName: "device-lan-state"
             width: parent.width
             label: lanCard.running ? root.t("settings.lan_active") : root.t("settings.lan_offline")
-            // A count with its word, isolated as a whole so that it reads in the screen's direction
-            // (the line sets its values left to right).
-            value: lanCard.running ? VeltoFormat.isolate(VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers")) : "\u2014"
+            // A count with its word in its plural form, isolated as a whole so that it reads in the
+            // screen's direction (the line sets its values left to right).
+            value: lanCard.running ? VeltoFormat.isolate(root.counted("settings.lan_peers", root.figures.lanPeers ?? 0)) : "\u2014"
             tone: lanCard.running ? "success" : ""
         }
         VeltoSummaryLine {

@@ -10,6 +10,7 @@ SheetFrame {
     objectName: "diagnostics-sheet"
     title: Texts.revision >= 0 ? Texts.tr("settings.diagnostics") : ""
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    function counted(key, count) { return Texts.revision >= 0 ? Texts.counted(key, count) : "" }
     readonly property var figures: settings ? settings.figures : ({})
     readonly property int skew: Math.abs(figures.clockSkew ?? 0)
     readonly property var warnings: settings ? settings.diagnostics.slice(0, 15) : []
@@ -41,7 +42,7 @@ SheetFrame {
             // Counts with their words are isolated as a whole, so that they read in the screen's
             // direction.
             value: root.skew === 0 ? root.t("settings.clock_ok")
-                                   : VeltoFormat.isolate(VeltoFormat.ltr(String(root.skew)) + " " + root.t("settings.minutes_off"))
+                                   : VeltoFormat.isolate(root.counted("settings.minutes_off", root.skew))
         }
         StatusLine {
             objectName: "diagnostics-realtime"
@@ -55,7 +56,7 @@ SheetFrame {
             width: parent.width
             label: root.t("settings.lan")
             tone: root.lanActive ? "success" : ""
-            value: root.lanActive ? VeltoFormat.isolate(VeltoFormat.ltr(String(root.figures.lanPeers ?? 0)) + " " + root.t("settings.lan_peers"))
+            value: root.lanActive ? VeltoFormat.isolate(root.counted("settings.lan_peers", root.figures.lanPeers ?? 0))
                                   : root.t("settings.lan_offline")
         }
         StatusLine {

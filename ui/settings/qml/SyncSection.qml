@@ -19,6 +19,7 @@ Column {
     spacing: 16
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    function counted(key, count) { return Texts.revision >= 0 ? Texts.counted(key, count) : "" }
     // Each list is read again whenever the notifier changes (outboxKnown: a dependency that costs
     // nothing to read, where the outbox itself would be converted whole for every binding).
     readonly property int waitingCount: sync ? (sync.outboxKnown, sync.waitingCount(ticketsOnly)) : 0
@@ -49,8 +50,8 @@ Column {
     function detailOfRow(stamp, attempts) {
         const parts = [VeltoFormat.isolate(stamp)]
         if (attempts > 1)
-            parts.push(VeltoFormat.ltr(String(attempts)) + " " + t("sync.tries"))
-        return parts.join(" \u00B7 ")
+            parts.push(counted("sync.tries", attempts))
+        return VeltoFormat.line(parts, VeltoLocale.code)
     }
     function confirmFullSync() {
         const a = Overlays.showVeltoConfirm(root, t("common.cancel"), t("sync.push"), t("sync.full_confirm_title"),
@@ -77,11 +78,12 @@ Column {
             detail: root.allClear ? root.t("sync.empty") : ""
             objectName: "sync-health-row"
             trailing: Component {
-                Row {
+                Text {
+                    objectName: "sync-peers"
                     visible: root.health.peers > 0
-                    spacing: 4
-                    Text { objectName: "sync-peers"; text: VeltoFormat.ltr(String(root.health.peers)); font: VeltoType.num; color: Theme.textMuted }
-                    Text { text: root.t("settings.lan_peers"); font: VeltoType.bodySm; color: Theme.textMuted }
+                    text: root.counted("settings.lan_peers", root.health.peers)
+                    font: VeltoType.bodySm
+                    color: Theme.textMuted
                 }
             }
         }

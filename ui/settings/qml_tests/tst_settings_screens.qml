@@ -510,7 +510,7 @@ Item {
             settings.load()
             tryCompare(settings, "pendingOutbox", 4)
             for (const [up, lan, lanTone, live, liveTone] of [
-                     [true, "\u2068\u20663\u2069 settings.lan_peers\u2069", "success", "settings.realtime_on", "success"],
+                     [true, "\u20683 settings.lan_peers\u2069", "success", "settings.realtime_on", "success"],
                      [false, "settings.lan_offline", "", "settings.realtime_off", ""]]) {
                 // Changed behind the notifier's back: the sheet reads them as it opens.
                 scripted.replyTo(fnLanActive, scripted.okBool(up))

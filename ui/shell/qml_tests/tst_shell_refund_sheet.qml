@@ -138,7 +138,7 @@ Item {
             tryVerify(() => (step = shown("refund-step-l1", sheet)) !== null, 5000, "the sale's line is offered")
             verify(shown("refund-items-hint", sheet), "the items come with their hint")
             const line = find(sheet, "refund-line-l1")
-            compare(find(line, "row-title").text, "Espresso \u00B7 Large \u00B7 \u2066\u00D72\u2069")
+            compare(find(line, "row-title").text, "Espresso \u00B7 Large \u00B7 \u20662\u00D7\u2069")
             compare(line.muted, false)
             compare(line.selected, false)
             compare(find(sheet, "refund-line-l2").muted, true, "the water given back is muted")

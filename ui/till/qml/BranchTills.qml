@@ -26,7 +26,7 @@ Column {
             objectName: "branch-tills-count"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: "\u2066" + card.total + "\u2069"
+            text: VeltoFormat.ltr(String(card.total))
             font: VeltoType.numMd
             color: Theme.textSecondary
         }
@@ -41,7 +41,7 @@ Column {
                 required property int index
                 required property var row
                 readonly property string where: row.thisDevice ? card.tr("till.this_device")
-                    : (row.deviceLabel || row.deviceCode || "") !== "" ? "\u2068" + (row.deviceLabel || row.deviceCode) + "\u2069" : ""
+                    : (row.deviceLabel || row.deviceCode || "") !== "" ? VeltoFormat.isolate(row.deviceLabel || row.deviceCode) : ""
                 width: parent ? parent.width : 0
                 VeltoHairline { width: parent.width; visible: open.index > 0 }
                 VeltoListRow {
@@ -49,8 +49,8 @@ Column {
                     width: parent.width
                     glyph: "wallet"
                     title: open.row.tellerName
-                    subtitle: (open.where !== "" ? open.where + " \u00B7 " : "") + card.tr("till.open_since") + " \u2068"
-                              + (card.till !== null ? card.till.stamp(open.row.openedAt) : "") + "\u2069"
+                    subtitle: VeltoFormat.line([open.where, card.tr("till.open_since") + " "
+                              + VeltoFormat.isolate(card.till !== null ? card.till.stamp(open.row.openedAt) : "")], VeltoLocale.code)
                     showChevron: false
                     trailing: !open.row.thisDevice && card.till !== null && card.till.canForceClose ? forceButton : null
                     Component {

@@ -39,7 +39,7 @@ Column {
             Text {
                 objectName: "cash-ledger-count"
                 anchors.verticalCenter: parent.verticalCenter
-                text: Texts.revision >= 0 ? "\u2066" + ledger.total + "\u2069" + (ledger.figuresVisible ? " \u00B7 " + Texts.tr("cash.net") : "") : ""
+                text: Texts.revision >= 0 ? VeltoFormat.ltr(String(ledger.total)) + (ledger.figuresVisible ? " \u00B7 " + Texts.tr("cash.net") : "") : ""
                 font: VeltoType.bodySm
                 color: Theme.textSecondary
             }
@@ -47,7 +47,7 @@ Column {
                 objectName: "cash-ledger-net"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: ledger.figuresVisible
-                text: ledger.cash !== null ? "\u2066" + ledger.cash.net + "\u2069" : ""
+                text: ledger.cash !== null ? ledger.cash.net : ""
                 font: VeltoType.bodySm
                 color: ledger.cash !== null && ledger.cash.netNegative ? Theme.danger : Theme.success
             }

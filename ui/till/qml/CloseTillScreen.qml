@@ -25,16 +25,17 @@ VeltoPageScaffold {
     readonly property var verdict: close.verdict
     readonly property real difference: verdict !== undefined ? verdict.difference : 0
     readonly property bool needsReason: verdict !== undefined && verdict.needsReason === true
-    // The last-till body with every placeholder replaced, its amount formatted by the core when the
-    // confirm opens; a blind close keeps the bills' amount hidden and says nothing of it.
+    // The last-till body in the form of its two counts with every placeholder replaced, its amount
+    // formatted by the core when the confirm opens; a blind close keeps the bills' amount hidden and
+    // says nothing of it.
     function lastTillBody() {
         const w = close.lastTill
         if (w === undefined)
             return ""
-        return Texts.tr(close.blind ? "till.last_till_body_blind" : "till.last_till_body")
-            .split("{bills}").join("\u2066" + w.bills + "\u2069")
-            .split("{amount}").join("\u2066" + close.money(w.amount) + "\u2069")
-            .split("{tables}").join("\u2066" + w.tables + "\u2069")
+        return Texts.plural2(close.blind ? "till.last_till_body_blind" : "till.last_till_body", w.bills, w.tables)
+            .split("{bills}").join(VeltoFormat.ltr(String(w.bills)))
+            .split("{amount}").join(close.money(w.amount))
+            .split("{tables}").join(VeltoFormat.ltr(String(w.tables)))
     }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function counted(key, count) { return Texts.revision >= 0 ? Texts.counted(key, count) : "" }
@@ -43,11 +44,11 @@ VeltoPageScaffold {
     subtitle: {
         const own = close.ownTill
         const parts = []
-        if (own.device) parts.push("\u2066" + own.device + "\u2069")
-        if (own.teller) parts.push(own.teller)
-        if (own.since) parts.push(tr("till.open_since") + " \u2068" + own.since + "\u2069")
+        if (own.device) parts.push(VeltoFormat.ltr(own.device))
+        if (own.teller) parts.push(VeltoFormat.isolate(own.teller))
+        if (own.since) parts.push(tr("till.open_since") + " " + VeltoFormat.isolate(own.since))
         if (close.orderCount !== undefined) parts.push(counted("till.order_count", close.orderCount))
-        return parts.join(" \u00B7 ")
+        return VeltoFormat.line(parts, VeltoLocale.code)
     }
     holdBody: true
     contentWidth: "full"
@@ -78,7 +79,11 @@ VeltoPageScaffold {
     }
     Component {
         id: heldSheet
-        HeldOrdersCloseWarning { preflight: page.heldPreflight; money: (minor) => close.money(minor) }
+        HeldOrdersCloseWarning {
+            preflight: page.heldPreflight
+            money: (minor) => close.money(minor)
+            labelOf: (id, label) => close.heldLabel(id, label)
+        }
     }
     property var heldPreflight: undefined
 

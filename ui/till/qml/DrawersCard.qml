@@ -77,7 +77,7 @@ Column {
                 objectName: "drawers-open-count"
                 anchors.verticalCenter: parent.verticalCenter
                 text: card.till !== null && Texts.revision >= 0
-                      ? "\u2066" + card.till.openDrawers + "\u2069 " + Texts.tr("tills.open_now") : ""
+                      ? VeltoFormat.ltr(String(card.till.openDrawers)) + " " + Texts.tr("tills.open_now") : ""
                 font: VeltoType.bodySm
                 color: Theme.textSecondary
             }
@@ -128,7 +128,7 @@ Column {
                     width: parent.width
                     variant: "bill"
                     title: drawer.row.tellerName || "\u2014"
-                    subtitle: card.tr("till.opened_at") + " \u2068" + (card.till !== null ? card.till.stamp(drawer.row.openedAt) : "") + "\u2069"
+                    subtitle: card.tr("till.opened_at") + " " + VeltoFormat.isolate(card.till !== null ? card.till.stamp(drawer.row.openedAt) : "")
                     amount: drawer.row.closingCashDeclaredMinor
                     currency: card.currency
                     status: drawer.status

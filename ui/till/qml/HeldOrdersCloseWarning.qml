@@ -11,6 +11,8 @@ Column {
     // The close preflight (closePreflightView).
     property var preflight
     property var money: (minor) => "" + minor
+    // An order's name as the held orders' strip shows it ("#2"), else the core's label.
+    property var labelOf: (id, label) => label
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     readonly property real inner: width - 2 * padding
     readonly property real maxHeight: Window.height > 0 ? Window.height * 0.8 : 640
@@ -44,6 +46,7 @@ Column {
         delegate: Item {
             id: row
             required property var modelData
+            required property int index
             width: list.width
             height: Math.max(48, texts.implicitHeight + 16)
             Column {
@@ -53,9 +56,10 @@ Column {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    objectName: "held-close-label-" + row.index
                     width: parent.width
                     elide: Text.ElideRight
-                    text: row.modelData.label
+                    text: sheet.labelOf(row.modelData.id || "", row.modelData.label)
                     font: VeltoType.body
                     color: Theme.text
                 }
@@ -63,7 +67,7 @@ Column {
                     width: parent.width
                     visible: row.modelData.startedBy !== undefined && row.modelData.startedBy !== null
                     elide: Text.ElideRight
-                    text: visible && Texts.revision >= 0 ? Texts.tr("drafts.started_by").replace("{name}", "\u2068" + row.modelData.startedBy + "\u2069") : ""
+                    text: visible && Texts.revision >= 0 ? Texts.tr("drafts.started_by").replace("{name}", VeltoFormat.isolate(row.modelData.startedBy)) : ""
                     font: VeltoType.bodySm
                     color: Theme.textMuted
                 }

@@ -43,7 +43,9 @@ Item {
     readonly property bool phone: VeltoLayout.isPhone(Window.width, Window.height)
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function money(minor, plus) { return report.money(minor, plus === true) }
-    function ltr(text) { return "\u2066" + text + "\u2069" }
+    function ltr(text) { return VeltoFormat.ltr(String(text)) }
+    // A count the report may not carry yet (an older service) reads as none.
+    function counted(key, count) { return Texts.revision >= 0 ? Texts.counted(key, Number(count) || 0) : "" }
     readonly property real diff: r !== undefined && r.closingCashDeclaredMinor !== undefined
                                  ? r.closingCashDeclaredMinor - r.expectedCashMinor : 0
     readonly property string diffTone: diff === 0 ? "success" : diff < 0 ? "danger" : "warning"
@@ -92,7 +94,8 @@ Item {
         width: parent.width - 40
         title: sheet.tr(sheet.titleKey !== "" ? sheet.titleKey : sheet.closed ? "till.closed_report_title" : "till.report_title")
         subtitle: sheet.r !== undefined
-                  ? (sheet.r.tellerName !== "" ? sheet.r.tellerName + " \u00B7 " : "") + sheet.tr("till.open_since") + " \u2068" + report.stamp(sheet.r.openedAt) + "\u2069"
+                  ? VeltoFormat.line([VeltoFormat.isolate(sheet.r.tellerName), sheet.tr("till.open_since") + " "
+                                      + VeltoFormat.isolate(report.stamp(sheet.r.openedAt))], VeltoLocale.code)
                   : ""
         actions: [
             VeltoStatusPill {
@@ -276,7 +279,7 @@ Item {
                             VeltoSummaryLine {
                                 width: parent.width
                                 visible: givenBack.r.refundsIssuedAmountMinor > 0
-                                label: sheet.tr("till.refunds") + " \u00B7 " + sheet.ltr(givenBack.r.refundsIssuedCount)
+                                label: sheet.counted("till.refunds", givenBack.r.refundsIssuedCount)
                                 amount: -(givenBack.r.refundsIssuedAmountMinor || 0); currency: report.currency
                             }
                             VeltoSummaryLine {

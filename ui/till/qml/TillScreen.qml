@@ -315,7 +315,7 @@ VeltoPageScaffold {
                                     width: parent.width
                                     glyph: "wallet"
                                     title: Texts.revision >= 0 ? Texts.tr("cash.title") : ""
-                                    value: "\u2066" + cashMovements.movements.count + "\u2069"
+                                    value: VeltoFormat.ltr(String(cashMovements.movements.count))
                                     tappable: true
                                     onTapped: screen.push(screen.pages().cashPageComponent)
                                 }
