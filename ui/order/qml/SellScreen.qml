@@ -271,11 +271,6 @@ VeltoPageScaffold {
             MenuGrid {
                 id: grid
                 objectName: "sell-menu"
-                // Under a sheet or a dialog the tiles take no press: a grid's tile handlers would
-                // otherwise still see a press the overlay took, and tap or long-press the tile beneath.
-                // Beside the done card, or as a sheet leaves, a tap on a tile is the tile's.
-                readonly property Item overlays: screen.Window.window ? Overlays.hostOf(screen) : null
-                enabled: overlays === null || !overlays.holdsScreen
                 order: screen.order
                 tablet: !screen.phoneLayout
                 fast: screen.fastSell
