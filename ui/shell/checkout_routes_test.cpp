@@ -7,7 +7,7 @@
 // customer on the walk-in cart, as the core holds it when Charge is tapped, is the sale's. A table's
 // bill charged from the queue follows its bill as another terminal changes it, and says so when a
 // refusal came of that; a quick cash tile only tenders. An online order arriving leaves the order in
-// the pane where it is.
+// the pane where it is. After "New sale" a tap is taken whatever its time.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core_bridge/gen/api_functions.h"
 #include "checkout/charge_desk.h"
@@ -379,6 +380,53 @@ TEST_F(CheckoutThroughTheShell, ATileTappedBesideTheDoneCardOrAsItLeavesAddsItsI
   ASSERT_NO_FATAL_FAILURE(sell_to_the_card(true));
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *rail);
   EXPECT_TRUE(until([&] { return shown(QStringLiteral("screen-orders")) != nullptr; })) << "the rail's tap was lost";
+}
+
+// After "New sale" the screen is the person's again, whatever the time since: a tap on a tile or on
+// the rail's Orders 0, 120, 350 or 600 ms later is taken, as the done card rises away beside the
+// tile in the standard layout, and as fast-sell's done page leaves the menu it covered.
+TEST_F(CheckoutThroughTheShell, ATapAfterNewSaleIsTakenWhateverItsTime) {
+  use_manual_clock();
+  Motion::instance()->setChoice(QStringLiteral("full"));
+  cb::ReceiptView receipt = card_receipt("L-7f3a9c21-0001", "CAI-0301-12", 4500, "2026-03-01T09:30:00Z");
+  receipt.order_number = 12;
+  fake.answer(f::checkout, receipt);
+  fake.answer(f::cart_change, cart_view_of({latte_line()}));
+  for (const char* layout : {"standard", "fast"}) {
+    SCOPED_TRACE(layout);
+    ASSERT_TRUE(open_tab("sell", "screen-sell"));
+    scope->container()->choices()->sell_layout()->set(QString::fromLatin1(layout));
+    QQuickItem* shell = shown(QStringLiteral("role-shell"));
+    const qsizetype orders =
+        shell->property("model").value<QObject*>()->property("barTabs").toStringList().indexOf(QStringLiteral("orders"));
+    ASSERT_GE(orders, 0);
+    const QString rail = QStringLiteral("rail-tab-") + QString::number(orders);
+    for (const bool on_the_rail : {false, true}) {
+      for (const int delay : {0, 120, 350, 600}) {
+        SCOPED_TRACE((on_the_rail ? "the rail's Orders " : "a tile ") + std::to_string(delay) + " ms after");
+        QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
+        ASSERT_TRUE(until([&] { return shown(QStringLiteral("tile-latte")) || shown(QStringLiteral("category-box-c1")); }));
+        if (!shown(QStringLiteral("tile-latte"))) tap(QStringLiteral("category-box-c1"));
+        const std::optional<QPoint> at = rest_point(on_the_rail ? rail : QStringLiteral("tile-latte"));
+        ASSERT_TRUE(at);
+        tap(QStringLiteral("cart-cta"));
+        ASSERT_TRUE(sheet_loaded());
+        tap(QStringLiteral("charge-method-card"));
+        tap(QStringLiteral("charge-charge"));
+        const std::optional<QPoint> new_sale = rest_point(QStringLiteral("done-new-sale"));
+        ASSERT_TRUE(new_sale);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *new_sale);
+        clock->advance(delay);
+        const int adds = fake.calls_of(f::cart_change);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
+        if (on_the_rail)
+          EXPECT_TRUE(until([&] { return shown(QStringLiteral("screen-orders")) != nullptr; })) << "the tap was lost";
+        else
+          EXPECT_TRUE(until([&] { return fake.calls_of(f::cart_change) == adds + 1; })) << "the tap was lost";
+        ASSERT_TRUE(gone(QStringLiteral("done-new-sale")));
+      }
+    }
+  }
 }
 
 // A bill charged from the queue's pane, with the catalog's English texts, the teller's till open.
