@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -1118,6 +1119,91 @@ TEST_F(SellTab, TheOrderActsReadTheShellAgain) {
     EXPECT_TRUE(wait_for([&] { return shown("sell-no-till") != nullptr; })) << "the shell still holds the closed till";
   }
 }
+
+// A phone's cart is its sheet's panel alone: a line's kitchen note opens one editor, which stores
+// the note typed over the one it had, and a line's chit preview opens one preview, whose send
+// prints once. A tablet's cart panel opens one of each too.
+class SellTabSizes : public SellTab, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(SellTabSizes, ALinesNoteAndChitOpenOneEditorAndOnePreview) {
+  const QSize size = GetParam();
+  cb::CartLineView latte = line_of("k1", "latte", "Latte");
+  latte.kitchen_note = QStringLiteral("Extra hot");
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{latte}, totals_of(1, 4500, 4500)));
+  fake.reply_to(core_bridge::fn::cart_set_line_kitchen_note, ok());
+  cb::CartLineChit chit;
+  cb::ChitLineView chit_line;
+  chit_line.text = QStringLiteral("1 x Latte");
+  chit.lines = {chit_line};
+  fake.answer(core_bridge::fn::cart_line_chit, chit);
+  // A printer brand and no printer: the chit is made for the brand, and nothing prints.
+  cb::DeviceConfigView device;
+  device.printer_brand = QStringLiteral("epson");
+  fake.answer(core_bridge::fn::device_config, device);
+  const auto sheets = [&](const char* name) { return count_items(root(), QString::fromLatin1(name)); };
+  const auto no_printer_toasts = [&] { return toasts().count(QStringLiteral("printing.no_printer")); };
+  // The line's kitchen sheet, by a long press on the line.
+  const auto kitchen_sheet = [&] {
+    QPointF last(-1, -1);
+    int still = 0;
+    ASSERT_TRUE(wait_for([&] {
+      QQuickItem* line = shown("line-edit-latte");
+      if (!line) return false;
+      const QPointF at = line->mapToScene(QPointF(line->width() / 2, line->height() / 2));
+      still = at == last ? still + 1 : 0;
+      last = at;
+      return still >= 3;
+    }));
+    const QPoint at = last.toPoint();
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(wait_for([&] { return shown("row-kitchen-sheet") != nullptr; }));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+  };
+  {
+    start(size.width(), size.height());
+    if (size.width() < 600) {
+      ASSERT_TRUE(wait_for([&] { return showing(item("sell-bar")); }));
+      tap(item("sell-bar-count"));
+      // Once the sheet has risen (its card no longer slides).
+      ASSERT_TRUE(wait_for([&] {
+        QQuickItem* page = item("velto-sheet");
+        return shown("phone-cart") != nullptr && page != nullptr && page->property("cardOffset").toReal() == 0;
+      }));
+    }
+    ASSERT_NO_FATAL_FAILURE(kitchen_sheet());
+    tap_at_rest("row-kitchen-note");
+    ASSERT_TRUE(wait_for([&] { return shown("note-field") != nullptr; }));
+    settle();
+    EXPECT_EQ(sheets("note-editor"), 1) << "editors opened";
+    EXPECT_EQ(shown("note-field")->property("text").toString(), QStringLiteral("Extra hot"));
+    shown("note-field")->setProperty("text", QStringLiteral("Less ice"));
+    const qint64 saves = fake.calls_of(core_bridge::fn::cart_set_line_kitchen_note);
+    tap_at_rest("note-save");
+    ASSERT_TRUE(wait_for([&] { return sheets("note-editor") == 0; }));
+    settle();
+    EXPECT_EQ(fake.calls_of(core_bridge::fn::cart_set_line_kitchen_note), saves + 1);
+    EXPECT_EQ(fake.last(core_bridge::fn::cart_set_line_kitchen_note).arg(QStringLiteral("note")).toString(),
+              QStringLiteral("Less ice"));
+
+    // The editor gone, the line's kitchen sheet it was opened from stands again.
+    ASSERT_TRUE(wait_for([&] { return shown("row-kitchen-sheet") != nullptr; }));
+    EXPECT_EQ(sheets("row-kitchen-sheet"), 1);
+    tap_at_rest("row-kitchen-preview");
+    ASSERT_TRUE(wait_for([&] { return shown("preview-print") != nullptr; }));
+    settle();
+    EXPECT_EQ(sheets("chit-sheet"), 1) << "previews opened";
+    const qsizetype said = no_printer_toasts();
+    tap_at_rest("preview-print");
+    ASSERT_TRUE(wait_for([&] { return no_printer_toasts() == said + 1; }));
+    settle();
+    EXPECT_EQ(no_printer_toasts(), said + 1) << "the chit was sent once";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, SellTabSizes, ::testing::Values(QSize(390, 844), QSize(1280, 800)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::string(info.param.width() < 600 ? "Phone" : "Tablet");
+                         });
 
 }  // namespace sell_tab_test
 }  // namespace velto::ui::shell
