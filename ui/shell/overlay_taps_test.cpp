@@ -411,6 +411,39 @@ const Row kRows[] = {
      [](OverlayTaps& t, const QString&) { return t.shown(QStringLiteral("category-boxes")) ? 1 : 0; }},
 };
 
+// A done card's "Not printed" line shows its chevron only where it leads somewhere: the sell tab's
+// leads to the printer settings, the queue's leads nowhere and shows none.
+TEST_F(OverlayTaps, ADoneCardsNoPrinterLineShowsAWayOnlyWhereItLeadsToOne) {
+  // The line's chevron, shown beside its words.
+  const auto way_shown = [&] {
+    const QQuickItem* words = shown(QStringLiteral("done-print"));
+    if (!words) return false;
+    for (const QQuickItem* part : words->parentItem()->childItems())
+      if (part->isVisible() && part->property("name").toString() == QStringLiteral("chevron.forward")) return true;
+    return false;
+  };
+  {
+    SCOPED_TRACE("queue");
+    ASSERT_NO_FATAL_FAILURE(queue_bills(*this));
+    charge_to_the_card(*this, "queue-pane-charge");
+    ASSERT_TRUE(rest_box(QStringLiteral("done-print"), false));
+    EXPECT_FALSE(way_shown());
+    click(*rest_point(QStringLiteral("done-print")));
+    int rounds = 0;
+    until([&] { return shown(QStringLiteral("printer-sheet")) != nullptr || ++rounds > 40; });
+    EXPECT_FALSE(shown(QStringLiteral("printer-sheet")));
+  }
+  {
+    SCOPED_TRACE("sell");
+    ASSERT_NO_FATAL_FAILURE(sell_tab(*this));
+    charge_to_the_card(*this, "cart-cta");
+    ASSERT_TRUE(rest_box(QStringLiteral("done-print"), false));
+    EXPECT_TRUE(way_shown());
+    click(*rest_point(QStringLiteral("done-print")));
+    EXPECT_TRUE(wait_for(QStringLiteral("printer-sheet")));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shell, OverlayTapsTable, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
