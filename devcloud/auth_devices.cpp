@@ -192,13 +192,15 @@ std::string snapshot(const Standin& s, std::string_view device_id) {
          s.signer.sign_hex(payload) + "\"}";
 }
 
+// The snapshot of the device named, for that device's own credential only: a credential of
+// another device, or one the stand-in never gave, is not recognised.
 Reply authz_snapshot(Standin& s, const Call& call) {
   auto device = call.request.header("X-Velto-Device");
   auto token = call.request.header("X-Velto-Device-Token");
   if (!device || !token) return error_reply(401, "DEVICE_UNKNOWN", "device credential required");
   std::lock_guard lock(s.mu);
   auto known = s.state->query_optional<std::string>("SELECT device_id FROM devices WHERE token = ?", *token);
-  if (!known || !*known) return error_reply(401, "DEVICE_UNKNOWN", "device credential not recognised");
+  if (!known || !*known || **known != *device) return error_reply(401, "DEVICE_UNKNOWN", "device credential not recognised");
   return json_reply(snapshot(s, **known));
 }
 
@@ -267,10 +269,10 @@ Reply my_authz(Standin& s, const Call& call) {
 }
 
 Reply offline_bundle(Standin& s, const Call& call) {
-  if (!s.own_org(call.param("org"))) return not_found(call.request);
+  if (!s.own_org(call.param("org"))) return record_not_found("no such organisation");
   api::OfflineAuthBundle bundle;
   bundle.generated_at = now_time();
-  if (s.options.lan) bundle.lan_secret = "lan-" + s.kid;
+  if (s.options.lan) bundle.lan_secret = s.lan_secret;
   bundle.org_id = s.org.org_id;
   for (const SeedPerson& p : s.staff) {
     bundle.tellers.push_back({true, p.name, s.pin_hashes.at(p.id.to_string()), std::string(json::enum_word(p.role)), p.id});
@@ -279,7 +281,7 @@ Reply offline_bundle(Standin& s, const Call& call) {
 }
 
 Reply modules(Standin& s, const Call& call) {
-  if (!s.own_org(call.param("org"))) return not_found(call.request);
+  if (!s.own_org(call.param("org"))) return record_not_found("no such organisation");
   json::Value modules{json::Object{}};
   modules.set("modules", json::to_value(s.org.modules));
   return json_reply(json::to_json(modules));
@@ -291,7 +293,7 @@ Reply branches(Standin& s, const Call& call) {
 }
 
 Reply branch(Standin& s, const Call& call) {
-  if (!s.own_branch(call.param("branch"))) return not_found(call.request);
+  if (!s.own_branch(call.param("branch"))) return record_not_found("no such branch");
   return json_reply(json::to_json(s.org.branch));
 }
 
@@ -309,11 +311,19 @@ Reply put_push_token(Standin& s, const Call& call) {
   return Reply{.status = 204};
 }
 
+// Only the bearer's own token goes: another person's is refused and kept; one the stand-in does
+// not hold is gone already (204).
 Reply delete_push_token(Standin& s, const Call& call) {
   auto body = json::from_json<api::PushTokenWithdraw>(call.request.body);
   if (!body) return error_reply(422, "VALIDATION", "push token: " + body.error().display());
   std::lock_guard lock(s.mu);
-  auto gone = s.state->execute("DELETE FROM push_tokens WHERE app = ? AND token = ?", body->app, body->token);
+  auto owner = s.state->query_optional<std::string>("SELECT user_id FROM push_tokens WHERE app = ? AND token = ?",
+                                                    body->app, body->token);
+  if (!owner) return error_reply(500, "STATE", "state: " + owner.error().message);
+  if (!owner->has_value()) return Reply{.status = 204};
+  if (**owner != call.who->id.to_string()) return forbidden("push_token", "that push token is someone else's");
+  auto gone = s.state->execute("DELETE FROM push_tokens WHERE app = ? AND token = ? AND user_id = ?", body->app,
+                               body->token, call.who->id.to_string());
   if (!gone) return error_reply(500, "STATE", "state: " + gone.error().message);
   return Reply{.status = 204};
 }
@@ -321,7 +331,7 @@ Reply delete_push_token(Standin& s, const Call& call) {
 // ---- the attendance link: the branch's people and the till's PIN punch. ----
 
 Reply branch_people(Standin& s, const Call& call) {
-  if (!s.own_branch(call.param("branch"))) return not_found(call.request);
+  if (!s.own_branch(call.param("branch"))) return record_not_found("no such branch");
   json::Array people;
   for (const SeedPerson& p : s.staff) {
     if (p.role == api::UserRole::kitchen) continue;  // the kitchen's screen account is no one's

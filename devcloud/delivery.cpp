@@ -89,9 +89,9 @@ Reply new_order(Standin& s, const Call& call) {
   o.status = "received";
   o.subtotal = held_i32(subtotal);
   o.total = held_i32(subtotal + o.delivery_fee);
-  if (auto seq = s.publish_all({{"delivery", o.id.to_string(), delivery_text(o)}}); !seq) {
-    return error_reply(500, "STATE", seq.error().display());
-  }
+  auto seq = s.publish_all({{"delivery", o.id.to_string(), delivery_text(o)}});
+  if (!seq) return error_reply(500, "STATE", seq.error().display());
+  s.events.publish("delivery", "delivery.created", event_data(o.id.to_string(), json::to_value(o), call.request), *seq);
   return json_reply(delivery_text(o), 201);
 }
 
@@ -109,7 +109,7 @@ struct Change {
 // The order a change names and its body; a reply when there is none to make.
 std::optional<Reply> changing(Standin& s, const Call& call, Change& change) {
   const std::string& id = call.param("order");
-  if (!Uuid::parse(id)) return not_found(call.request);
+  if (!Uuid::parse(id)) return record_not_found("no delivery order " + id);
   change.order = delivery_version(s, id);
   if (!change.order) return error_reply(404, "NOT_FOUND", "no delivery order " + id);
   auto body = json::from_json<json::Value>(call.request.body.empty() ? std::string("{}") : call.request.body);
@@ -118,18 +118,18 @@ std::optional<Reply> changing(Standin& s, const Call& call, Change& change) {
   return std::nullopt;
 }
 
-// The order changed: its new version fed, and answered.
-Reply changed(Standin& s, api::DeliveryOrder& o, const DateTime& now) {
+// The order changed: its new version fed, announced, and answered.
+Reply changed(Standin& s, const Call& call, api::DeliveryOrder& o, const DateTime& now) {
   o.updated_at = now;
-  if (auto seq = s.publish_all({{"delivery", o.id.to_string(), delivery_text(o)}}); !seq) {
-    return error_reply(500, "STATE", seq.error().display());
-  }
+  auto seq = s.publish_all({{"delivery", o.id.to_string(), delivery_text(o)}});
+  if (!seq) return error_reply(500, "STATE", seq.error().display());
+  s.events.publish("delivery", "delivery.updated", event_data(o.id.to_string(), json::to_value(o), call.request), *seq);
   return json_reply(delivery_text(o));
 }
 
 Reply get_order(Standin& s, const Call& call) {
   const std::string& id = call.param("order");
-  if (!Uuid::parse(id)) return not_found(call.request);
+  if (!Uuid::parse(id)) return record_not_found("no delivery order " + id);
   std::lock_guard lock(s.mu);
   std::optional<api::DeliveryOrder> o = delivery_version(s, id);
   return o ? json_reply(delivery_text(*o)) : error_reply(404, "NOT_FOUND", "no delivery order " + id);
@@ -159,7 +159,7 @@ Reply set_status(Standin& s, const Call& call) {
     if (status == "delivered") o.delivered_at = now;
   }
   o.status = status;
-  return changed(s, o, now);
+  return changed(s, call, o, now);
 }
 
 // {"extra_prep_minutes"}: 0 to 1440 more minutes to prepare.
@@ -174,7 +174,7 @@ Reply set_prep_time(Standin& s, const Call& call) {
   }
   if (closed(o)) return error_reply(409, "CONFLICT", "the order is " + o.status);
   o.extra_prep_minutes = static_cast<std::int32_t>(*minutes->as_i64());
-  return changed(s, o, now_time());
+  return changed(s, call, o, now_time());
 }
 
 // {"reason"?, "restore_inventory"?}: an order not yet a sale, cancelled.
@@ -192,7 +192,7 @@ Reply cancel(Standin& s, const Call& call) {
                                                               : json::Maybe<std::string>::null();
   const json::Value* restock = change.body.find("restore_inventory");
   o.cancel_restocked = restock != nullptr && restock->as_bool() == std::optional<bool>(true);
-  return changed(s, o, now);
+  return changed(s, call, o, now);
 }
 
 // {"payment_method", "till_id"}: an accepted order made a sale on that till, delivered.
@@ -258,7 +258,10 @@ Reply finalize(Standin& s, const Call& call) {
   sale.order_number = s.feed_position() + 2;
   const std::vector<FeedRow> rows = {{"delivery", o.id.to_string(), delivery_text(o)},
                                      {"order", sale_id.to_string(), json::to_json(sale)}};
-  if (auto seq = s.publish_all(rows); !seq) return error_reply(500, "STATE", seq.error().display());
+  auto seq = s.publish_all(rows);
+  if (!seq) return error_reply(500, "STATE", seq.error().display());
+  s.events.publish("delivery", "delivery.updated", event_data(o.id.to_string(), json::to_value(o), call.request), *seq);
+  s.events.publish("orders", "order.created", event_data(sale_id.to_string(), json::to_value(sale), call.request), *seq);
   api::FinalizeResponse answer;
   answer.delivery_order = o;
   answer.order_id = sale_id;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#include "base/crypto.h"
 #include "base/sqlite/connection.h"
 #include "base/uuid.h"
 #include "devcloud/standin.h"
@@ -46,6 +48,10 @@ constexpr const char* kSchema =
     " seq INTEGER NOT NULL UNIQUE, request TEXT NOT NULL, answer TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS feed (seq INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT, id TEXT, data TEXT);"
     "CREATE INDEX IF NOT EXISTS feed_by_row ON feed (type, id, seq);"
+    // What the stand-in keeps across its starts: the branch's LAN secret, made at the first.
+    "CREATE TABLE IF NOT EXISTS kept (name TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    // When each version was fed (a state file from before has none for its older versions).
+    "CREATE TABLE IF NOT EXISTS feed_times (seq INTEGER PRIMARY KEY, at TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, user_id TEXT NOT NULL);"
     // Who is clocked in at the branch, since when (a punch out removes the row).
     "CREATE TABLE IF NOT EXISTS punches (user_id TEXT PRIMARY KEY, check_in_at TEXT NOT NULL);"
@@ -60,6 +66,23 @@ constexpr const char* kSchema =
     // The push tokens the terminals registered, by app and token.
     "CREATE TABLE IF NOT EXISTS push_tokens (app TEXT NOT NULL, token TEXT NOT NULL, user_id TEXT NOT NULL,"
     " platform TEXT NOT NULL, locale TEXT NOT NULL, PRIMARY KEY (app, token));";
+
+// The branch's LAN secret from the state, made (32 random bytes, hex) when the state has none:
+// terminals whose bundles came from an earlier run still sign with the key of this one.
+Result<void> kept_lan_secret(Standin& s) {
+  auto kept = s.state->query_optional<std::string>("SELECT value FROM kept WHERE name = 'lan_secret'");
+  if (!kept) return fail(VeltoError::internal("state: " + kept.error().message));
+  if (*kept && !(*kept)->empty()) {
+    s.lan_secret = **kept;
+    return {};
+  }
+  std::array<std::uint8_t, 32> bytes{};
+  crypto::random_bytes(bytes);
+  s.lan_secret = crypto::to_hex(bytes);
+  auto put = s.state->execute("INSERT OR REPLACE INTO kept (name, value) VALUES ('lan_secret', ?)", s.lan_secret);
+  if (!put) return fail(VeltoError::internal("state: " + put.error().message));
+  return {};
+}
 
 }  // namespace frame_area
 
@@ -87,13 +110,15 @@ struct DevCloud::Impl {
   Standin s;
   std::unique_ptr<testing::FakeCloud> server;
 
-  void log(const Request& r, int status) const {
+  // `routed` false: no route has the path (the line says so, apart from a record not found).
+  void log(const Request& r, int status, bool routed = true) const {
     std::string key = "-";
     if (auto header = r.header("Idempotency-Key")) key = *header;
     if (r.path == "/sync/replay") {
       if (auto body = json::from_json<json::Value>(r.body)) key = command_key(*body);
     }
-    const std::string line = r.method + " " + r.path + " " + std::to_string(status) + " " + key;
+    std::string line = r.method + " " + r.path + " " + std::to_string(status) + " " + key;
+    if (!routed) line += " (no route)";
     if (s.options.log) {
       s.options.log(line);
     } else {
@@ -102,8 +127,9 @@ struct DevCloud::Impl {
   }
 
   // The route of the request: of those its method and path match, the one with the most fixed
-  // segments. A path no route has is a 404; a staff route without a token of this stand-in a 401.
-  Reply route(const Request& r) {
+  // segments. A path no route has is a 404 (`routed` false); a staff route without a token of this
+  // stand-in a 401.
+  Reply route(const Request& r, bool& routed) {
     const Route* best = nullptr;
     PathParams params;
     for (const Family* family : families()) {
@@ -115,7 +141,8 @@ struct DevCloud::Impl {
         params = std::move(found);
       }
     }
-    if (best == nullptr) return not_found(r);
+    routed = best != nullptr;
+    if (best == nullptr) return no_route(r);
     Call call{.request = r, .params = std::move(params)};
     if (best->access == Access::staff) {
       call.who = s.bearer(r);
@@ -125,8 +152,9 @@ struct DevCloud::Impl {
   }
 
   Reply handle(const Request& r) {
-    Reply reply = route(r);
-    log(r, reply.status);
+    bool routed = true;
+    Reply reply = route(r, routed);
+    log(r, reply.status, routed);
     return reply;
   }
 };
@@ -142,6 +170,7 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   if (!db) return fail(VeltoError::internal("state: " + db.error().message));
   s.state.emplace(std::move(*db));
   if (auto schema = s.state->exec(frame_area::kSchema); !schema) return fail(VeltoError::internal("state: " + schema.error().message));
+  if (auto secret = frame_area::kept_lan_secret(s); !secret) return fail(secret.error());
   {
     std::lock_guard lock(s.mu);
     for (const Family* family : families()) {

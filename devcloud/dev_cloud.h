@@ -39,16 +39,19 @@
 // - The replay is refused for a command naming no operation or one it does not know (422,
 //   "UNKNOWN_OP" for an unknown one), a bill's void or its line's without "tickets.void" (403), a
 //   bill on a table, or a command of a bill, kitchen line, sale, table, transfer or booking it does
-//   not know (404), a command of a bill no longer open, a void of a sale no longer completed, a
-//   transfer or booking no longer waiting or a swap of two empty tables (409), a request that does
-//   not read (422); nothing is recorded of a refused command.
+//   not know, a sale on a till it does not hold (404), a command of a bill no longer open, a void
+//   of a sale no longer completed, a transfer or booking no longer waiting or a swap of two empty
+//   tables (409), a sale whose total is below zero, a request that does not read (422); nothing is
+//   recorded of a refused command.
 //
 // A request body over 16 MiB is refused with 413 before it is read whole (its log line written);
 // a held-open realtime stream ends when its terminal closes the connection and costs the server no
 // thread while it waits.
 //
 // Every request writes one log line: method, path, status and idempotency key ("-" when none); a
-// path no route has is a 404 with its own line, a staff route without a token it gave a 401.
+// path no route has is a 404 whose line ends "(no route)" (a record it does not hold is a 404 in
+// the record's own words: "no till <id>", "no such branch"), a staff route without a token it gave
+// a 401.
 // Routes (routes() lists them; "{..}" stands for one path segment):
 //
 //   GET  /health                            {"status":"ok"}
@@ -57,9 +60,11 @@
 //   POST /auth/login                        a PIN of the branch or a manager's e-mail and password
 //   POST /auth/staff/refresh                a fresh token for the bearer's user
 //   GET  /auth/me  /auth/permissions  /authz/me  /orgs/{org}/offline-auth-bundle  /orgs/{org}/modules
-//   GET  /devices/me/authz-snapshot  /auth/authz-keys   the signed snapshot of the branch's staff
+//   GET  /devices/me/authz-snapshot  /auth/authz-keys   the signed snapshot of the branch's staff,
+//                                           for the credential of the device X-Velto-Device names
 //   POST /devices/register
-//   PUT  /push/token  DELETE /push/token    a terminal's push token kept, or dropped (204)
+//   PUT  /push/token  DELETE /push/token    a terminal's push token kept, or dropped (204; only the
+//                                           bearer's own: another's is refused, 403)
 //   GET  /staff/branches/{id}/people  POST /staff/attendance/till-punch   the attendance link
 //   GET  /authz/flags                       the acts flagged for a manager, not yet cleared
 //   POST /authz/flags/bulk-review           each flag cleared whose signer (the approval's
@@ -71,7 +76,10 @@
 //   GET  /tills/branches/{id}/current       the teller's open till (unless started without it)
 //   GET  /tills/branches/{id}               the branch's tills, newest first, a page at a time
 //   GET  /tills/{id}/report                 the till's report, computed from the stand-in's own
-//                                           tills, sales, refunds and cash movements
+//                                           tills, sales, refunds and cash movements, for a bearer
+//                                           with "till.read"; an open till's only with
+//                                           "till.cash_spot_check" or a manager's approval of it in
+//                                           X-Velto-Approval (else 403: its teller counts blind)
 //   POST /tills/{id}/force-close            a till closed for someone else (by "till.force_close")
 //   GET  /orders                            the branch's sales, newest first, a page at a time, by
 //                                           till, status, teller, method and creation window
@@ -91,16 +99,22 @@
 //                                           change fed back as its "delivery" row
 //   GET  /floor/sections  /floor/tables     the floor plan, its tables as they stand
 //   GET  /floor/transfers                   the waitlist's transfers (?since=: those changed since)
-//   GET  /floor/tables/{id}/history         the table's sittings (one a bill opened on it, newest
-//                                           first, with the times the terminals sent) over ?from=
-//                                           to ?to= (else the last 30 days) and their figures
+//   GET  /floor/tables/{id}/history         the table's sittings (one each stay of a bill on it,
+//                                           "moved" where a bill left; one each booking seated
+//                                           there without a bill; newest first, with the times the
+//                                           terminals sent) over ?from= to ?to= (else the last 30
+//                                           days) and their figures
 //   GET  /open-tickets/{id}                 a bill as it stands
 //   GET  /kitchen/routing-mode  PUT ...     where the branch works its kitchen tickets (a manager
 //                                           sets it)  GET /kitchen/stations: none
 //   POST /sync/replay                       each command applied once by its key
 //   POST /sync/pull                         without ?since= the whole feed as one full snapshot
 //                                           (rows by type in "data"), else the rows after it
-//   GET  /realtime/stream                   held open until the terminal leaves, no events
+//   GET  /realtime/stream                   held open until the terminal leaves (a staff
+//                                           token); the live events of its ?topics= (a floor,
+//                                           ticket, kitchen, till, sale or online-order change
+//                                           applied, naming the device it came from), so a change
+//                                           on one terminal shows on the others at once
 //
 // Thread-safe; replies are made on the server's threads.
 #pragma once

@@ -87,10 +87,92 @@
 #include "core/wiring/ticket_wiring.h"
 #include "core/wiring/till_wiring.h"
 #include "devcloud/standin_test_support.h"
+#include "testing/stream_socket.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
 namespace {
+
+// The id of the seed's table at `index` (0 is T1).
+std::string seed_table(std::size_t index) {
+  const json::Value floor = seed_value("floor.json");
+  return text_of((*floor.find("tables")->as_array())[index], "id");
+}
+
+// Two espressos fired at `table` for `guests` under `key`, sent straight to the service as a
+// terminal replays a bill: the bill's id.
+std::string fire_bill(const std::string& base_url, const http::HeaderList& bearer, const std::string& teller,
+                      const std::string& branch, const std::string& table, int guests, const std::string& key) {
+  const http::Response opened =
+      send("POST", base_url + "/sync/replay",
+           R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+               R"(","request":{"branch_id":")" + branch + R"(","guest_count":)" + std::to_string(guests) +
+               R"(,"idempotency_key":")" + key +
+               R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
+               table + R"("}})",
+           bearer);
+  EXPECT_EQ(opened.status, 200) << opened.body;
+  return text_of(json::from_json<json::Value>(opened.body).value(), "id");
+}
+
+// Everything queued delivered, and the service's changes pulled back.
+void delivered(Core& core) {
+  ASSERT_TRUE(flush_outbox(core).has_value());
+  EXPECT_EQ(store::outbox_pending_count(core.store()).value(), 0u);
+  ASSERT_TRUE(pull_sync_with_status(core, false, true).has_value());
+}
+
+// The branch's one open bill, `ticket`, settled by card on `till` and delivered: what it came to.
+std::int64_t settle_the_bill(Core& core, const std::string& branch, const std::string& till, const std::string& ticket) {
+  const auto bills = tables::open_tickets_from_rows(core.store(), branch);
+  if (bills.size() != 1u) {
+    ADD_FAILURE() << bills.size() << " bills open";
+    return 0;
+  }
+  const std::int64_t total = bills[0].bill.value().total;
+  checkout::SettleTicketInput input;
+  input.ticket_id = ticket;
+  input.till_id = till;
+  input.payment_method_id = "55cbef53-26e9-5554-93ae-e885626f6816";
+  EXPECT_TRUE(settle_open_ticket(core, input).has_value());
+  delivered(core);
+  return total;
+}
+
+// Mona signed in on the enrolled terminal, the branch pulled and the catalog read.
+void mona_signed_in(Core& core, const std::string& branch) {
+  net::LoginRequest mona;
+  mona.pin = "1234";
+  mona.branch_id = branch;
+  ASSERT_TRUE(sign_in(core, mona).has_value());
+  ASSERT_TRUE(pull_sync_with_status(core, true, true).has_value());
+  ASSERT_TRUE(refresh_catalog(core, true).has_value());
+}
+
+// The same, and her till open.
+void monas_till_open(Core& core, const std::string& branch) {
+  mona_signed_in(core, branch);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(open_till(core, 0, std::nullopt).has_value());
+}
+
+// An espresso charged in cash with 100.00 tendered on the open till: its receipt, none when the
+// charge was refused (the failure added).
+std::optional<api::ReceiptView> sell_espresso(Core& core) {
+  if (!cart::add_item_to_cart(cart_env(core), "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0)) {
+    ADD_FAILURE() << "the espresso did not go in the cart";
+    return std::nullopt;
+  }
+  checkout::CheckoutInput in;
+  in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";  // cash
+  in.tendered_minor = 10000;
+  auto receipt = charge(core, std::nullopt, in);
+  if (!receipt) {
+    ADD_FAILURE() << receipt.error().display();
+    return std::nullopt;
+  }
+  return *receipt;
+}
 
 // The seed as the terminal reads it: the teller signs in online with PIN 1234 (the login reply,
 // permissions, offline bundle, signed snapshot and branch profile all read by the core), and every
@@ -317,18 +399,9 @@ TEST_F(DevCloudCore, TheTellerVoidsHerFreshSalesAndRefundsUpToFiftyAlone) {
 // queued.
 TEST_F(DevCloudCore, TheTellerVoidsHerSaleOfAMomentAgoAloneAndNotOnceItIsOld) {
   enrol();
-  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
-  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
-  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
-  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
-  const cart::CartEnv env = cart_env(*core);
+  monas_till_open(*core, branch);
   auto sell = [&]() -> std::string {
-    EXPECT_TRUE(cart::add_item_to_cart(env, "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
-    checkout::CheckoutInput in;
-    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
-    in.tendered_minor = 10000;
-    auto receipt = charge(*core, std::nullopt, in);
-    EXPECT_TRUE(receipt.has_value()) << receipt.error().display();
+    auto receipt = sell_espresso(*core);
     return receipt ? receipt->local_order_id : std::string();
   };
   auto void_it = [&](const std::string& sale) {
@@ -485,16 +558,7 @@ TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsR
   ASSERT_TRUE(refresh_catalog(*core, true).has_value());
   ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
   const std::string espresso = "d684ee2a-c550-5d76-8476-18f9409ef91d";
-  const cart::CartEnv env = cart_env(*core);
-  auto sell = [&]() -> std::optional<api::ReceiptView> {
-    if (!cart::add_item_to_cart(env, "", espresso, "", 0)) return std::nullopt;
-    checkout::CheckoutInput in;
-    in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";  // cash
-    in.tendered_minor = 10000;
-    auto receipt = charge(*core, std::nullopt, in);
-    if (!receipt) ADD_FAILURE() << receipt.error().display();
-    return receipt ? std::optional<api::ReceiptView>(*receipt) : std::nullopt;
-  };
+  auto sell = [&] { return sell_espresso(*core); };
   // The service has the terminal's sales, and the terminal its copies of them.
   auto delivered = [&] {
     ASSERT_TRUE(flush_outbox(*core).has_value());
@@ -574,6 +638,46 @@ TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsR
     ASSERT_NE(mine, rows->end());
     EXPECT_EQ(listed[mine->id], receipt.display_number) << "the branch's list names this terminal's sale as its receipt";
   }
+}
+
+// The branch's orders page, read before the service has applied a void sent from here, lists the
+// sale voided, as this till's list does; once the void is acknowledged the page's own status
+// stands. A sale nobody voided keeps the page's "completed" throughout.
+TEST_F(DevCloudCore, ABranchPageReadBeforeTheServiceHasAVoidListsTheSaleVoided) {
+  enrol();
+  monas_till_open(*core, branch);
+  auto sell = [&]() -> std::string {
+    auto receipt = sell_espresso(*core);
+    return receipt && receipt->order_ref ? *receipt->order_ref : std::string();
+  };
+  const std::string voided_ref = sell();
+  const std::string kept_ref = sell();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  auto statuses = [&] {
+    std::map<std::string, std::string> by_ref;
+    auto page = ledger_ops::search_orders(core->store(), core->session(), core->net(), sleeper, {.page = 1});
+    EXPECT_TRUE(page.has_value()) << page.error().display();
+    if (page) {
+      for (const ledger_ops::OrderSummaryView& r : page->orders) by_ref[r.order_ref.value_or("")] = r.status;
+    }
+    return by_ref;
+  };
+  auto page = ledger_ops::search_orders(core->store(), core->session(), core->net(), sleeper, {.page = 1});
+  ASSERT_TRUE(page.has_value()) << page.error().display();
+  const auto sale = std::ranges::find_if(page->orders, [&](const auto& r) { return r.order_ref == voided_ref; });
+  ASSERT_NE(sale, page->orders.end());
+  ASSERT_TRUE(checkout::void_order(core->store(), core->session(), {sale->id, "mistake", std::nullopt, std::nullopt},
+                                   core->now_with_clock_skew(), core->clock_skew()->load(), "en")
+                  .has_value());
+
+  auto before = statuses();
+  EXPECT_EQ(before[voided_ref], "voided") << "sent, not yet applied by the service";
+  EXPECT_EQ(before[kept_ref], "completed");
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto after = statuses();
+  EXPECT_EQ(after[voided_ref], "voided") << "the service's own";
+  EXPECT_EQ(after[kept_ref], "completed");
 }
 
 // A code other than the seed's activates nothing; a wrong PIN is refused (and nothing signs in);
@@ -928,37 +1032,16 @@ TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpen
   const std::string till = text_of(seed_value("till.json"), "id");
   int bills_fired = 0;
   auto fire = [&](int guests) {
-    const std::string key = "7b0c2f3e-0000-4000-8000-0000000001" + std::to_string(10 + bills_fired++);
-    const http::Response opened =
-        send("POST", running.cloud->base_url() + "/sync/replay",
-             R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
-                 R"(","request":{"branch_id":")" + branch + R"(","guest_count":)" + std::to_string(guests) +
-                 R"(,"idempotency_key":")" + key +
-                 R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
-                 table + R"("}})",
-             bearer);
-    EXPECT_EQ(opened.status, 200) << opened.body;
-    return text_of(json::from_json<json::Value>(opened.body).value(), "id");
+    return fire_bill(running.cloud->base_url(), bearer, teller, branch, table, guests,
+                     "7b0c2f3e-0000-4000-8000-0000000001" + std::to_string(10 + bills_fired++));
   };
-  auto delivered = [&] {
-    ASSERT_TRUE(flush_outbox(*core).has_value());
-    EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
-    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
-  };
+  auto delivered = [&] { velto::devcloud::delivered(*core); };
 
   ASSERT_TRUE(seat_table(*core, table, 2).has_value());
   delivered();
   const std::string charged = fire(2);
   delivered();
-  const auto bills = tables::open_tickets_from_rows(core->store(), branch);
-  ASSERT_EQ(bills.size(), 1u);
-  const std::int64_t total = bills[0].bill.value().total;
-  checkout::SettleTicketInput input;
-  input.ticket_id = charged;
-  input.till_id = till;
-  input.payment_method_id = "55cbef53-26e9-5554-93ae-e885626f6816";
-  ASSERT_TRUE(settle_open_ticket(*core, input).has_value());
-  delivered();
+  const std::int64_t total = settle_the_bill(*core, branch, till, charged);
   ASSERT_TRUE(clear_table(*core, table).has_value());
   delivered();
   ASSERT_TRUE(seat_table(*core, table, 3).has_value());
@@ -1007,6 +1090,90 @@ TEST_F(DevCloudCore, ATablesHistoryShowsItsChargedSittingWithTheAmountAndTheOpen
   EXPECT_EQ(bad_window.status, 422) << bad_window.body;
   const http::Response no_token = send("GET", running.cloud->base_url() + "/floor/tables/" + table + "/history");
   EXPECT_EQ(no_token.status, 401);
+}
+
+// A bill opened on T3 and moved to T4 sat at T3 until it moved and is charged at T4: T3's sitting
+// reads "moved" with no number, total or takings, T4's "settled" with the sale's total. A bill moved
+// on while open reads "moved" where it left and "open" where it is. A booking seated at T6 with no
+// bill is T6's sitting, with its party, "seated" until the table is cleared, "cleared" after.
+TEST_F(DevCloudCore, ATablesHistoryEndsAMovedBillWhereItLeftAndListsASeatedBooking) {
+  enrol();
+  mona_signed_in(*core, branch);
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string t3 = seed_table(2), t4 = seed_table(3), t5 = seed_table(4), t6 = seed_table(5);
+  const std::string till = text_of(seed_value("till.json"), "id");
+  int bills_fired = 0;
+  auto fire = [&](const std::string& table) {
+    return fire_bill(running.cloud->base_url(), bearer, teller, branch, table, 2,
+                     "7b0c2f3e-0000-4000-8000-0000000002" + std::to_string(10 + bills_fired++));
+  };
+  auto delivered = [&] { velto::devcloud::delivered(*core); };
+  auto history_of = [&](const std::string& table) {
+    auto h = velto::table_history(*core, table);
+    EXPECT_TRUE(h.has_value()) << h.error().display();
+    return h ? *h : tables::TableHistoryView{};
+  };
+
+  ASSERT_TRUE(seat_table(*core, t3, 2).has_value());
+  delivered();
+  const std::string charged = fire(t3);
+  delivered();
+  ASSERT_TRUE(swap_floor_tables(*core, t3, t4).has_value());
+  delivered();
+  const std::int64_t total = settle_the_bill(*core, branch, till, charged);
+
+  const tables::TableHistoryView left = history_of(t3);
+  ASSERT_EQ(left.sittings.size(), 1u);
+  EXPECT_EQ(left.sittings[0].open_ticket_id, charged);
+  EXPECT_EQ(left.sittings[0].status, "moved");
+  EXPECT_EQ(left.sittings[0].total_amount, std::nullopt);
+  EXPECT_EQ(left.sittings[0].order_number, std::nullopt);
+  EXPECT_TRUE(left.sittings[0].closed_at.has_value()) << "it ended when the bill left";
+  EXPECT_EQ(left.total_minor, 0);
+  EXPECT_EQ(left.settled_count, 0);
+  EXPECT_EQ(left.turns_per_day_x100, 0);
+  const tables::TableHistoryView arrived = history_of(t4);
+  ASSERT_EQ(arrived.sittings.size(), 1u);
+  EXPECT_EQ(arrived.sittings[0].status, "settled");
+  EXPECT_EQ(arrived.sittings[0].total_amount, total);
+  EXPECT_EQ(arrived.total_minor, total);
+  EXPECT_EQ(arrived.settled_count, 1);
+
+  // Moved on while open.
+  ASSERT_TRUE(seat_table(*core, t3, 2).has_value());
+  delivered();
+  const std::string open_bill = fire(t3);
+  delivered();
+  ASSERT_TRUE(swap_floor_tables(*core, t3, t5).has_value());
+  delivered();
+  const tables::TableHistoryView again = history_of(t3);
+  ASSERT_EQ(again.sittings.size(), 2u);
+  EXPECT_EQ(again.sittings[0].open_ticket_id, open_bill) << "newest first";
+  EXPECT_EQ(again.sittings[0].status, "moved");
+  EXPECT_EQ(again.sittings[1].status, "moved");
+  const tables::TableHistoryView now_at = history_of(t5);
+  ASSERT_EQ(now_at.sittings.size(), 1u);
+  EXPECT_EQ(now_at.sittings[0].status, "open");
+  EXPECT_EQ(now_at.sittings[0].closed_at, std::nullopt);
+
+  // The seed's booking for T6, seated with no bill, then cleared.
+  const std::string booking = text_of((*seed_value("bookings.json").as_array())[0], "id");
+  ASSERT_TRUE(seat_booking(*core, booking, std::nullopt).has_value());
+  delivered();
+  const tables::TableHistoryView seated = history_of(t6);
+  ASSERT_EQ(seated.sittings.size(), 1u) << "a sitting, not \"nobody sat here\"";
+  EXPECT_EQ(seated.sittings[0].status, "seated");
+  EXPECT_EQ(seated.sittings[0].guest_count, 4);
+  EXPECT_EQ(seated.sittings[0].customer_name, "Salma Nasser");
+  EXPECT_EQ(seated.sittings[0].open_ticket_id, booking);
+  EXPECT_EQ(seated.covers, 4);
+  ASSERT_TRUE(clear_table(*core, t6).has_value());
+  delivered();
+  const tables::TableHistoryView cleared = history_of(t6);
+  ASSERT_EQ(cleared.sittings.size(), 1u);
+  EXPECT_EQ(cleared.sittings[0].status, "cleared");
+  EXPECT_TRUE(cleared.sittings[0].closed_at.has_value());
 }
 
 // A waiter voids a line of a table's bill and then the bill, through the core and the stand-in's
@@ -1079,17 +1246,20 @@ TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
   const std::vector<std::string> log = running.log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "GET /health 200 -");
-  EXPECT_EQ(log[1], "GET /no/such/thing 404 -");
+  EXPECT_EQ(log[1], "GET /no/such/thing 404 - (no route)");
 }
 
 // The offline bundle carries the branch's LAN secret, long enough for the LAN's frame key; a
 // stand-in started without the LAN hands out none, so no terminal of it starts its LAN.
 TEST(DevCloud, TheOfflineBundleCarriesALanSecretUnlessTheLanIsOff) {
   const json::Value org = seed_value("org.json");
-  for (const bool lan : {true, false}) {
-    testing::TempDir dir;
+  testing::TempDir kept;
+  std::vector<std::string> secrets;
+  // Three starts, two on one state file, one on another; then one without the LAN.
+  for (const auto& [state, lan] : {std::pair{std::string("a.db"), true}, std::pair{std::string("a.db"), true},
+                                   std::pair{std::string("b.db"), true}, std::pair{std::string("c.db"), false}}) {
     auto started = DevCloud::start(
-        {.seed_dir = kSeed, .state_file = dir.file("devcloud.db"), .lan = lan, .log = [](const std::string&) {}});
+        {.seed_dir = kSeed, .state_file = kept.file(state), .lan = lan, .log = [](const std::string&) {}});
     ASSERT_TRUE(started.has_value()) << started.error().display();
     const std::string base = (*started)->base_url();
     const http::Response login = send("POST", base + "/auth/login",
@@ -1102,11 +1272,15 @@ TEST(DevCloud, TheOfflineBundleCarriesALanSecretUnlessTheLanIsOff) {
     ASSERT_EQ(bundle.status, 200) << bundle.body;
     const std::string secret = text_of(json::from_json<json::Value>(bundle.body).value(), "lan_secret");
     if (lan) {
-      EXPECT_GE(secret.size(), 16u) << secret;
+      EXPECT_EQ(secret.size(), 64u) << secret;
+      secrets.push_back(secret);
     } else {
       EXPECT_EQ(secret, "");
     }
   }
+  ASSERT_EQ(secrets.size(), 3u);
+  EXPECT_EQ(secrets[0], secrets[1]) << "a restart hands out the secret its terminals sign with";
+  EXPECT_NE(secrets[0], secrets[2]) << "another state, another branch's secret";
 }
 
 // A sale's replayed command as the terminal queues it: two espressos in cash on the seed's till.
@@ -1735,9 +1909,10 @@ TEST(DevCloud, ABodyOverTheLimitIsRefusedWith413) {
 namespace velto::devcloud {
 namespace {
 
-// Opens the realtime stream on 127.0.0.1:port as a terminal does, reads its head and leaves (the
-// socket closed as a terminal's reconnect closes it). False when no head came.
-bool open_and_leave_stream(int port) {
+// Opens the realtime stream on 127.0.0.1:port as a terminal does, with its bearer token, reads its
+// head and leaves (the socket closed as a terminal's reconnect closes it). False when no head of a
+// 200 came.
+bool open_and_leave_stream(int port, const std::string& bearer) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_in to{};
@@ -1748,7 +1923,8 @@ bool open_and_leave_stream(int port) {
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
   bool headed = false;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-    const std::string ask = "GET /realtime/stream?branch_id=b HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n";
+    const std::string ask = "GET /realtime/stream?branch_id=b HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+                            "Authorization: " + bearer + "\r\n\r\n";
     if (::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
       std::string head;
       char buf[512];
@@ -1778,13 +1954,15 @@ TEST(DevCloud, TwoTerminalsReconnectingAllDayNeverExhaustTheStandIn) {
   Running running;
   const int port = running.cloud->port();
   ASSERT_EQ(send("GET", running.cloud->base_url() + "/health").status, 200);
+  const std::string bearers[] = {bearer_of(running.cloud->base_url(), "1234").front().second,
+                                 bearer_of(running.cloud->base_url(), "2468").front().second};
   const std::size_t threads_at_start = thread_count();
   std::atomic<int> failures{0};
   std::atomic<long long> slowest_health_ms{0};
-  auto terminal = [&] {
+  auto terminal = [&](const std::string& bearer) {
     http::Client client;
     for (int i = 0; i < 200; ++i) {
-      if (!open_and_leave_stream(port)) ++failures;
+      if (!open_and_leave_stream(port, bearer)) ++failures;
       const auto asked = std::chrono::steady_clock::now();
       auto health = client.send({.method = "GET", .url = running.cloud->base_url() + "/health"});
       const long long ms =
@@ -1795,7 +1973,7 @@ TEST(DevCloud, TwoTerminalsReconnectingAllDayNeverExhaustTheStandIn) {
       }
     }
   };
-  std::thread a(terminal), b(terminal);
+  std::thread a(terminal, bearers[0]), b(terminal, bearers[1]);
   a.join();
   b.join();
   EXPECT_EQ(failures.load(), 0);
@@ -1960,6 +2138,119 @@ TEST_F(DevCloudTwoTerminals, ABillsVoidedLineAndItsChargeReachBothKitchenBoards)
     ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
     EXPECT_TRUE(board_of(*c).empty()) << "the charged bill's ticket leaves the board";
   }
+}
+
+// The same act made again later is a second act: the party moved T1 -> T2 -> T4 -> T2 -> T4 ends at
+// T4 on both terminals and at the service, and T3 seated, cleared, seated and cleared is free on
+// both (each seat and clear its own). Every one of the eight is applied.
+TEST_F(DevCloudTwoTerminals, EqualActsAtTwoTimesAreBothApplied) {
+  both_signed_in();
+  const std::string t1 = seed_table(0), t2 = seed_table(1), t3 = seed_table(2), t4 = seed_table(3);
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  ASSERT_TRUE(seat_table(*core, t1, 2).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  fire_bill(running.cloud->base_url(), bearer, teller, branch, t1, 2, "7b0c2f3e-0000-4000-8000-0000000000e7");
+  const auto pulled = [&] {
+    for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+  };
+  pulled();
+  const std::int64_t applied = running.cloud->applied_commands();
+  for (const auto& [from, to] : {std::pair{t1, t2}, std::pair{t2, t4}, std::pair{t4, t2}, std::pair{t2, t4}}) {
+    auto moved = swap_floor_tables(*core, from, to);
+    ASSERT_TRUE(moved.has_value()) << moved.error().display();
+    ASSERT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
+    pulled();
+  }
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(seat_table(*core, t3, 2).has_value());
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    ASSERT_TRUE(clear_table(*core, t3).has_value());
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    pulled();
+  }
+  EXPECT_EQ(running.cloud->applied_commands(), applied + 8);
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the terminal that moved it" : "the other terminal");
+    EXPECT_EQ(status_of(*c, t4), "seated");
+    EXPECT_EQ(status_of(*c, t2), "free");
+    EXPECT_EQ(status_of(*c, t3), "free");
+    auto bills = tables::open_tickets_from_rows(c->store(), branch);
+    ASSERT_EQ(bills.size(), 1u);
+    EXPECT_EQ(bills[0].table_id.value().to_string(), t4);
+  }
+  const http::Response at_service = send("GET", running.cloud->base_url() + "/floor/tables?branch_id=" + branch, {}, bearer);
+  ASSERT_EQ(at_service.status, 200) << at_service.body;
+  auto listed = tables::decode_floor_tables(at_service.body);
+  ASSERT_TRUE(listed.has_value()) << at_service.body;
+  for (const auto& [id, want] : {std::pair{t2, "free"}, std::pair{t3, "free"}, std::pair{t4, "seated"}}) {
+    const tables::TableWire* t = tables::find_table(*listed, id);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->status, want) << t->label;
+  }
+}
+
+// The service's live events: what it applied goes at once to the streams of its topic, naming the
+// device whose command it was. A table seated and a bill fired on one terminal reach a stream of
+// the floor; the bill's round reaches the kitchen's stream, which hears nothing of the floor; a
+// command sent again under a key already applied publishes nothing.
+TEST_F(DevCloudTwoTerminals, TheServicePublishesWhatItAppliedToTheStreamsOfItsTopics) {
+  both_signed_in();
+  ASSERT_TRUE(refresh_catalog(*other, true).has_value());
+  const std::string t2 = seed_table(1), t5 = seed_table(4), t6 = seed_table(5);
+  const std::string stream = "/realtime/stream?branch_id=" + branch + "&topics=";
+  const std::string bearer = "Authorization: Bearer " + core->net().token().value_or("") + "\r\n";
+  velto::testing::StreamSocket floor_stream(running.cloud->port(), stream + "floor%2Cbookings", bearer);
+  velto::testing::StreamSocket kitchen_stream(running.cloud->port(), stream + "kitchen", bearer);
+  ASSERT_TRUE(floor_stream.read_until("\r\n\r\n"));
+  ASSERT_TRUE(kitchen_stream.read_until("\r\n\r\n"));
+  const std::string device = other->lan_device_id();
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+
+  ASSERT_TRUE(seat_table(*other, t2, 2).has_value());
+  ASSERT_TRUE(flush_outbox(*other).has_value());
+  ASSERT_TRUE(floor_stream.read_until(t2));
+  EXPECT_NE(floor_stream.received.find("event: table.updated"), std::string::npos);
+  EXPECT_NE(floor_stream.received.find(device), std::string::npos) << "the origin's device";
+
+  const cart::CartEnv env = cart_env(*other);
+  ASSERT_TRUE(cart::add_item_to_cart(env, t2, "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
+  auto fired = fire_ticket(*other, tables::FireTicketInput{.table_id = t2});
+  ASSERT_TRUE(fired.has_value()) << fired.error().display();
+  ASSERT_TRUE(flush_outbox(*other).has_value());
+  ASSERT_TRUE(kitchen_stream.read_until("event: kitchen.fired"));
+  ASSERT_TRUE(kitchen_stream.read_until("\n\n"));
+  EXPECT_NE(kitchen_stream.received.find(device), std::string::npos);
+  EXPECT_NE(kitchen_stream.received.find("round_idempotency_key"), std::string::npos);
+
+  // The same clear sent twice under one key, then a clear of another table as the marker.
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const auto clear = [&](const std::string& table, const std::string& key) {
+    return replay(R"({"op":")" + std::string(store::op::clear_table) + R"(","idempotency_key":")" + key +
+                  R"(","teller_id":")" + teller + R"(","table_id":")" + table + R"(","request":{}})");
+  };
+  ASSERT_EQ(clear(t5, "table-clear:t5:a").status, 200);
+  ASSERT_EQ(clear(t5, "table-clear:t5:a").status, 200);
+  ASSERT_EQ(clear(t6, "table-clear:t6:a").status, 200);
+  ASSERT_TRUE(floor_stream.read_until(t6));
+  ASSERT_TRUE(floor_stream.read_until("\n\n"));
+  EXPECT_EQ(count(floor_stream.received, "\"table_id\":\"" + t5 + "\""), 1u) << "the repeat published nothing";
+  // The floor heard the seat, the fire's table, the clear and the marker.
+  EXPECT_EQ(count(floor_stream.received, "event: table.updated"), 4u);
+  EXPECT_EQ(count(floor_stream.received, "event: kitchen."), 0u);
+
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  const auto pulled = feeds::read_kitchen_tickets(core->store(), core->session(), std::nullopt, "en");
+  ASSERT_TRUE(pulled.has_value() && !pulled->empty());
+  const http::Response bumped = replay(R"({"op":")" + std::string(store::op::bump_kitchen_item) + R"(","item_id":")" +
+                                       (*pulled)[0].items[0].id + R"(","teller_id":")" + teller + R"("})");
+  ASSERT_EQ(bumped.status, 200) << bumped.body;
+  ASSERT_TRUE(kitchen_stream.read_until("event: kitchen.item_bumped"));
+  EXPECT_EQ(count(kitchen_stream.received, "event: table.updated"), 0u) << "the kitchen hears nothing of the floor";
 }
 
 // A sale voided at the service stays voided on both terminals after an incremental pull and after

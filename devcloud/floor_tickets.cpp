@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/models/bookings.h"
 #include "api/models/kitchen.h"
 #include "api/models/kitchen_tickets.h"
 #include "api/models/order_requests.h"
@@ -759,42 +760,66 @@ Reply open_ticket(Standin& s, const Call& call) {
   return row ? json_reply(*row) : error_reply(404, "NOT_FOUND", "no open ticket " + id);
 }
 
-// One bill of a table, its first and its closing version's place in the feed.
+// One stay of a bill at a table: from its first version naming the table to the version that
+// closed it or, for a bill moved to another table, the first version naming that one (`moved`,
+// `closed_seq` that version's place in the feed).
 struct BillRun {
   api::OpenTicketView last;
   std::int64_t first_seq = 0;
   std::int64_t closed_seq = std::numeric_limits<std::int64_t>::max();
+  bool moved = false;
 };
 
-// Every seated time a table has had, by its place in the feed.
-std::vector<std::pair<std::int64_t, DateTime>> seated_times(Standin& s, const std::string& table_id) {
-  std::vector<std::pair<std::int64_t, DateTime>> out;
+// Every version of a table, by its place in the feed.
+std::vector<std::pair<std::int64_t, tables::TableWire>> table_versions(Standin& s, const std::string& table_id) {
+  std::vector<std::pair<std::int64_t, tables::TableWire>> out;
   auto versions = s.state->query_all<std::int64_t, std::string>(
       "SELECT seq, data FROM feed WHERE type = 'floor_table' AND id = ? ORDER BY seq", table_id);
   if (!versions) return out;
   for (const auto& [seq, data] : *versions) {
-    auto t = json::from_json<tables::TableWire>(data);
-    if (!t || !t->seated_at) continue;
-    if (auto at = DateTime::parse_rfc3339(*t->seated_at)) out.emplace_back(seq, *at);
+    if (auto t = json::from_json<tables::TableWire>(data)) out.emplace_back(seq, std::move(*t));
   }
   return out;
 }
 
-// A table's bills in the order they were opened, each as it stands with its first and closing
-// version's places in the feed.
+// Every seated time a table has had, by its place in the feed.
+std::vector<std::pair<std::int64_t, DateTime>> seated_times(
+    const std::vector<std::pair<std::int64_t, tables::TableWire>>& versions) {
+  std::vector<std::pair<std::int64_t, DateTime>> out;
+  for (const auto& [seq, t] : versions) {
+    if (!t.seated_at) continue;
+    if (auto at = DateTime::parse_rfc3339(*t.seated_at)) out.emplace_back(seq, *at);
+  }
+  return out;
+}
+
+// A table's bills' stays in the order they began, each as it stands at its end (a bill moved here
+// and back has two).
 std::vector<BillRun> bill_runs(Standin& s, const Uuid& table) {
   std::vector<BillRun> bills;
-  std::map<std::string, std::size_t> index;
+  std::map<std::string, std::size_t> here;  // a bill's stay under way at this table
   auto versions = s.state->query_all<std::int64_t, std::string, std::string>(
       "SELECT seq, id, data FROM feed WHERE type = ? ORDER BY seq", kTicket);
   if (!versions) return bills;
   for (const auto& [seq, id, data] : *versions) {
     auto t = json::from_json<api::OpenTicketView>(data);
     if (!t) continue;
-    auto at = index.find(id);
-    if (at == index.end()) {
-      if (!t->table_id.has_value() || t->table_id.value() != table) continue;
-      at = index.emplace(id, bills.size()).first;
+    const bool names_table = t->table_id.has_value() && t->table_id.value() == table;
+    auto at = here.find(id);
+    if (!names_table) {
+      // Moved away while open: the stay here ends at the move.
+      if (at != here.end()) {
+        BillRun& run = bills[at->second];
+        if (run.last.status == "open") {
+          run.moved = true;
+          run.closed_seq = seq;
+        }
+        here.erase(at);
+      }
+      continue;
+    }
+    if (at == here.end()) {
+      at = here.emplace(id, bills.size()).first;
       bills.push_back(BillRun{*t, seq});
     }
     BillRun& run = bills[at->second];
@@ -804,14 +829,19 @@ std::vector<BillRun> bill_runs(Standin& s, const Uuid& table) {
   return bills;
 }
 
-// A table's history: one sitting for each bill opened on it in the window (newest first), and the
-// window's figures. The window is ?from= to ?to= (query_time's forms), else the 30 days up to now
-// (as the history sheet says); a bill still open is listed whenever it was opened. A sitting keeps
-// the times the terminals sent: it starts when its party was seated (the table's seated time of
-// the seat fed before the bill and after the bill before it closed, else the bill's opening) and
-// ends when its bill was settled or voided; it carries the settled sale's number and total.
-// Figures: covers are the sittings' guests; takings, the average bill and the turns a day count
-// the settled sittings; the average length, the closed ones. An unknown table is a 404.
+// A table's history: one sitting for each stay of a bill on it in the window, and for each booking
+// seated at it with no bill here (newest first), and the window's figures. The window is ?from=
+// to ?to= (query_time's forms), else the 30 days up to now (as the history sheet says); a bill
+// still open is listed whenever it was opened. A sitting keeps the times the terminals sent: it
+// starts when its party was seated (the table's seated time of the seat fed before the bill and
+// after the bill before it closed, else the bill's opening) and ends when its bill was settled or
+// voided, carrying the settled sale's number and total. A bill moved to another table ends its
+// sitting here when it left ("moved", no number or total); its settle counts where it was settled.
+// A booking seated here without a bill at this table sits from its seated time, "seated" while the
+// table is seated by it, else "cleared" when the table was next free; it is listed by its bill's
+// id, else its own. Figures: covers are the sittings' guests; takings, the average bill and the
+// turns a day count the settled sittings; the average length, the closed ones no move ended. An
+// unknown table is a 404.
 Reply table_history(Standin& s, const Call& call) {
   const std::string& table_id = call.param("table");
   std::optional<DateTime> window[2];
@@ -826,11 +856,15 @@ Reply table_history(Standin& s, const Call& call) {
   const DateTime to = window[1].value_or(now);
   const DateTime from = window[0].value_or(DateTime::from_unix_millis(to.unix_millis() - 30 * kDayMs));
   if (to.unix_millis() < from.unix_millis()) return error_reply(422, "VALIDATION", "from is after to");
+  const auto in_window = [&](const DateTime& at) {
+    return at.unix_millis() >= from.unix_millis() && at.unix_millis() <= to.unix_millis();
+  };
 
   std::lock_guard lock(s.mu);
   const std::optional<tables::TableWire> table = Uuid::parse(table_id) ? table_version(s, table_id) : std::nullopt;
   if (!table) return error_reply(404, "NOT_FOUND", "no table " + table_id);
-  const std::vector<std::pair<std::int64_t, DateTime>> seated = seated_times(s, table_id);
+  const auto versions = table_versions(s, table_id);
+  const std::vector<std::pair<std::int64_t, DateTime>> seated = seated_times(versions);
   const Uuid table_uuid = *Uuid::parse(table_id);
   const std::vector<BillRun> bills = bill_runs(s, table_uuid);
   std::map<std::string, json::Value> sales;
@@ -846,10 +880,11 @@ Reply table_history(Standin& s, const Call& call) {
   h.to = to;
   std::int64_t closed_count = 0, closed_minutes = 0;
   std::int64_t last_close_seq = 0;
+  // Each sitting with the time it began, for the order of the list.
+  std::vector<std::pair<std::int64_t, api::TableSitting>> sittings;
   for (const BillRun& run : bills) {
     const api::OpenTicketView& t = run.last;
-    const std::int64_t opened = t.opened_at.unix_millis();
-    const bool open = t.status == "open";
+    const bool open = t.status == "open" && !run.moved;
     api::TableSitting sitting;
     sitting.open_ticket_id = t.id;
     sitting.opened_at = t.opened_at;
@@ -857,21 +892,24 @@ Reply table_history(Standin& s, const Call& call) {
     for (const auto& [seq, at] : seated) {
       if (seq < run.first_seq && seq > last_close_seq) sitting.seated_at = at;
     }
-    if (!open) {
+    if (run.moved) {
+      if (auto left = s.fed_at(run.closed_seq)) sitting.closed_at = *left;
+      last_close_seq = std::max(last_close_seq, run.closed_seq);
+    } else if (!open) {
       const json::Maybe<DateTime>& end = t.status == "settled" ? t.settled_at : t.voided_at;
       if (end.has_value()) sitting.closed_at = end.value();
       last_close_seq = std::max(last_close_seq, run.closed_seq);
     }
-    if (!open && (opened < from.unix_millis() || opened > to.unix_millis())) continue;
+    if (!open && !in_window(t.opened_at)) continue;
     const std::int64_t end_ms = sitting.closed_at.has_value() ? sitting.closed_at.value().unix_millis() : now.unix_millis();
     sitting.minutes = std::max<std::int64_t>(0, (end_ms - sitting.seated_at.unix_millis()) / 60000);
-    sitting.status = t.status;
+    sitting.status = run.moved ? std::string("moved") : t.status;
     sitting.customer_id = t.customer_id;
     sitting.customer_name = t.customer_name;
     sitting.guest_count = t.guest_count;
     sitting.ticket_ref = t.ticket_ref;
-    sitting.order_id = t.order_id;
-    if (t.status == "settled" && t.order_id.has_value()) {
+    if (!run.moved) sitting.order_id = t.order_id;
+    if (!run.moved && t.status == "settled" && t.order_id.has_value()) {
       if (auto sale = sales.find(t.order_id.value().to_string()); sale != sales.end()) {
         if (const json::Value* n = sale->second.find("order_number"); n && n->as_i64()) sitting.order_number = held_i32(*n->as_i64());
         sitting.total_amount = held_i32(number_member(sale->second, "total_amount"));
@@ -879,15 +917,66 @@ Reply table_history(Standin& s, const Call& call) {
       }
       ++h.settled_count;
     }
-    if (sitting.closed_at.has_value()) {
+    if (sitting.closed_at.has_value() && !run.moved) {
       ++closed_count;
       closed_minutes += sitting.minutes;
     }
     if (sitting.guest_count.has_value()) h.covers += std::max<std::int32_t>(0, sitting.guest_count.value());
-    h.sittings.push_back(std::move(sitting));
+    sittings.emplace_back(run.first_seq, std::move(sitting));
   }
-  // Newest first (of two opened in one second, the later one).
-  std::reverse(h.sittings.begin(), h.sittings.end());
+
+  // The bookings seated here whose party had no bill at this table.
+  for (const json::Value& row : s.latest_rows(kBooking)) {
+    auto b = json::from_value<api::BookingView>(row);
+    if (!b || !b->seated_at || !in_window(*b->seated_at)) continue;
+    if (std::find(b->table_ids.begin(), b->table_ids.end(), table_uuid) == b->table_ids.end()) continue;
+    const bool billed_here = std::any_of(bills.begin(), bills.end(), [&](const BillRun& run) {
+      return (run.last.booking_id.has_value() && run.last.booking_id.value() == b->id) ||
+             (b->open_ticket_id && *b->open_ticket_id == run.last.id);
+    });
+    if (billed_here) continue;
+    // The version that seated the table at the booking's time, then the first free one after it.
+    std::int64_t seat_seq = 0;
+    for (const auto& [seq, t] : versions) {
+      if (t.status != "seated" || !t.seated_at) continue;
+      const auto at = DateTime::parse_rfc3339(*t.seated_at);
+      if (at && at->unix_millis() == b->seated_at->unix_millis()) {
+        seat_seq = seq;
+        break;
+      }
+    }
+    std::optional<std::int64_t> freed;
+    for (const auto& [seq, t] : versions) {
+      if (seat_seq > 0 && seq > seat_seq && t.status != "seated") {
+        freed = seq;
+        break;
+      }
+    }
+    api::TableSitting sitting;
+    sitting.open_ticket_id = b->open_ticket_id.value_or(b->id);
+    sitting.opened_at = *b->seated_at;
+    sitting.seated_at = *b->seated_at;
+    sitting.guest_count = json::Maybe<std::int32_t>(b->party_size);
+    if (b->customer_id) sitting.customer_id = json::Maybe<Uuid>(*b->customer_id);
+    if (!b->guest_name.empty()) sitting.customer_name = json::Maybe<std::string>(b->guest_name);
+    if (freed) {
+      sitting.status = "cleared";
+      if (auto at = s.fed_at(*freed)) sitting.closed_at = *at;
+    } else {
+      sitting.status = "seated";
+    }
+    const std::int64_t end_ms = sitting.closed_at.has_value() ? sitting.closed_at.value().unix_millis() : now.unix_millis();
+    sitting.minutes = std::max<std::int64_t>(0, (end_ms - sitting.seated_at.unix_millis()) / 60000);
+    if (sitting.closed_at.has_value()) {
+      ++closed_count;
+      closed_minutes += sitting.minutes;
+    }
+    h.covers += std::max<std::int32_t>(0, b->party_size);
+    sittings.emplace_back(seat_seq, std::move(sitting));
+  }
+  // Newest first: by where each began in the feed (of two bills opened in one second, the later).
+  std::stable_sort(sittings.begin(), sittings.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [seq, sitting] : sittings) h.sittings.push_back(std::move(sitting));
   if (h.settled_count > 0) h.average_bill_minor = h.total_minor / h.settled_count;
   if (closed_count > 0) h.average_minutes = closed_minutes / closed_count;
   // Turns a day over the window's days (a part of a day counts as a day).

@@ -193,7 +193,7 @@ Reply award_reply(Standin& s, const Call& call) {
 
 // The stand-in keeps no customer's addresses.
 Reply addresses(Standin&, const Call& call) {
-  if (!Uuid::parse(call.param("customer"))) return not_found(call.request);
+  if (!Uuid::parse(call.param("customer"))) return record_not_found("no customer " + call.param("customer"));
   return json_reply("[]");
 }
 

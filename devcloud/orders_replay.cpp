@@ -195,11 +195,20 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
 
 // A sale: answered with the sale as recorded, lines and all (the terminal keeps it as the
 // sale's detail), and fed back so, under the number its terminal gave it (else one of its own).
+// Refused, as the service refuses them: a sale on a till the stand-in does not hold (404; a
+// terminal sends its sales only after its till's opening was answered, and a till closed since
+// still takes the sales made on it) and one whose total is below zero (422; a terminal never
+// rings one up).
 std::optional<Reply> apply_create_order(Standin& s, Command& c) {
   c.entity = Uuid::v4().to_string();
   auto sale = api::create_order_request_from_value(c.req());
   if (!sale) return error_reply(422, "VALIDATION", "order: " + sale.error().display());
-  c.out = json::to_value(order_record(s, *sale, *Uuid::parse(c.entity), c.caller, c.now));
+  if (!s.latest_row("till", sale->till_id.to_string())) return record_not_found("no till " + sale->till_id.to_string());
+  api::OrderFull record = order_record(s, *sale, *Uuid::parse(c.entity), c.caller, c.now);
+  if (record.total_amount < 0) {
+    return error_reply(422, "VALIDATION", "a sale's total can't be below zero");
+  }
+  c.out = json::to_value(record);
   // Under the terminal's key for it, which the command carries when its request does not.
   if (const std::string sale_key = c.text("idempotency_key"); Uuid::parse(sale_key)) {
     c.out.set("idempotency_key", json::Value(sale_key));
@@ -320,6 +329,28 @@ std::optional<Reply> apply_refund(Standin& s, Command& c) {
   return std::nullopt;
 }
 
+// The live events of a command just applied: each names the entity, what the answer calls it by
+// (its refs and names, for the alert's words) and where the command came from (the device, and a
+// round's key), so the terminal that sent it does not alert itself.
+void publish_events(Standin& s, const Command& c, const Request& r, std::int64_t seq) {
+  const std::span<const TopicEvent> events = events_of_op(c.op);
+  if (events.empty()) return;
+  std::string device = c.text("origin_device_id");
+  if (device.empty()) device = c.text("device_id");
+  json::Value data = event_data(c.entity, c.out, r, std::move(device));
+  if (const std::string table = c.text("table_id"); !table.empty() && data.find("table_id") == nullptr) {
+    data.set("table_id", json::Value(table));
+  }
+  if (c.op == store::op::fire_open_ticket || c.op == store::op::add_ticket_round) {
+    if (const std::string round = text_member(c.req(), "idempotency_key"); !round.empty()) {
+      json::Value origin = *data.find("origin");
+      origin.set("round_idempotency_key", json::Value(round));
+      data.set("origin", std::move(origin));
+    }
+  }
+  for (const TopicEvent& e : events) s.events.publish(e.topic, e.type, data, seq);
+}
+
 // One queued command, applied once by its key: the first answer is kept and sent again. A
 // command that names no operation, or one the service does not know, is refused and nothing
 // is recorded of it.
@@ -403,6 +434,7 @@ Reply replay(Standin& s, const Call& call) {
                               key, op, c.entity, *seq, r.body, answer);
   if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
   if (auto done = tx->commit(); !done) return error_reply(500, "STATE", "state: " + done.error().message);
+  publish_events(s, c, r, *seq);
   return Reply{.headers = {{"x-velto-sync-seq", std::to_string(*seq)}}, .body = answer};
 }
 

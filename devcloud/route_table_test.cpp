@@ -400,7 +400,8 @@ TEST(DevCloudStreams, FiftyHeldStreamsLeaveHealthAndTheReplayAnswering) {
   const std::string path = "/realtime/stream?branch_id=" + text_of(*org.find("branch"), "id");
   std::vector<std::unique_ptr<testing::StreamSocket>> streams;
   for (int i = 0; i < 50; ++i) {
-    streams.push_back(std::make_unique<testing::StreamSocket>(running.cloud->port(), path));
+    streams.push_back(std::make_unique<testing::StreamSocket>(running.cloud->port(), path,
+                                                              "Authorization: " + bearer.front().second + "\r\n"));
     ASSERT_TRUE(streams.back()->read_until("\r\n\r\n")) << "stream " << i << " got no head";
     EXPECT_TRUE(streams.back()->received.starts_with("HTTP/1.1 200")) << streams.back()->received;
   }

@@ -1,7 +1,10 @@
 // Two terminals of one branch on the same stand-in: the first (in this process) seats T1 and sends
 // a round to the kitchen; a second terminal, a process of its own (this program again, as the peer
 // below) with its own home folder and store, enrols on the same stand-in, and its floor shows T1
-// seated while the round's bill is open, the other tables free.
+// seated while the round's bill is open, the other tables free. Then the first moves the party by
+// the floor's Move, T1 -> T2 -> T4 -> T2 -> T4, each once the second says it watches (a file in a
+// folder both know), and the second sees each move on its floor, through the stand-in's live
+// events, and prints how long it took. With the LAN on, the two find each other as peers.
 //
 // The LAN: the test runs itself again inside a network namespace of its own (`unshare -n`, else
 // `unshare -rn` through a user namespace), its loopback brought up, so that both terminals run their
@@ -21,6 +24,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QStandardPaths>
@@ -42,11 +47,23 @@ namespace {
 const QString kEspresso = QStringLiteral("tile-d684ee2a-c550-5d76-8476-18f9409ef91d");
 const QString kT1 = QStringLiteral("table-b1e9d8cb-a6c9-5783-871c-9c58c232039a");
 const QString kT2 = QStringLiteral("table-0452fc1e-c55c-542d-b693-122c0cdfc4b8");
+const QString kT4 = QStringLiteral("table-c3f1bdb3-4af8-5cd6-9fa3-305394a8c87c");
+
+// The party's moves the first terminal makes while the second watches: T1 -> T2 -> T4 -> T2 -> T4
+// (the last one the same act as the second, made again).
+struct Move {
+  QString from, to;
+};
+const Move kMoves[] = {{kT1, kT2}, {kT2, kT4}, {kT4, kT2}, {kT2, kT4}};
+// How long the second terminal waits to see a move: a quarter of the quiet pull's minute, a bound
+// on being told at all, not a speed (the figures are printed).
+constexpr int kSeenWithinMs = 15000;
 
 // What the test hands the peer process.
 const char* const kPeerUrl = "VELTO_PEER_BASE_URL";
 const char* const kPeerHome = "VELTO_PEER_HOME";
 const char* const kPeerLan = "VELTO_PEER_LAN";  // the first terminal's LAN port; "off": no LAN
+const char* const kPeerSteps = "VELTO_PEER_STEPS";  // the folder the two write their steps' files in
 const char* const kInNamespace = "VELTO_SECOND_TERMINAL_NETNS";
 
 // The loopback of a new network namespace is down: up it goes.
@@ -82,7 +99,7 @@ std::string current_test() {
 }
 
 
-// The terminal's LAN as the bridge reports it: {running, tcpPort, lastError}.
+// The terminal's LAN as the bridge reports it: {running, tcpPort, lastError, peerCount, beaconOk}.
 QVariantMap lan_status(Terminal& t) {
   QQmlComponent component(&t.engine());
   component.setData(R"(
@@ -91,7 +108,8 @@ import Velto.CoreBridge
 QtObject {
     function status() {
         const r = Core.lanStatus()
-        return r.ok ? { running: r.value.running, tcpPort: r.value.tcpPort, lastError: r.value.lastError } : {}
+        return r.ok ? { running: r.value.running, tcpPort: r.value.tcpPort, lastError: r.value.lastError,
+                        peerCount: r.value.peerCount, beaconOk: r.value.beaconOk } : {}
     }
 }
 )",
@@ -202,15 +220,48 @@ TEST(SecondTerminal, SeesT1SeatedWhileTheFirstTerminalsRoundIsOpen) {
   env.insert(QString::fromLatin1(kPeerUrl), QString::fromStdString(cloud->base_url()));
   env.insert(QString::fromLatin1(kPeerHome), peer_home);
   env.insert(QString::fromLatin1(kPeerLan), first_port);
+  const QString steps = QString::fromStdString(dir.path().string()) + QStringLiteral("/steps");
+  QDir().mkpath(steps);
+  env.insert(QString::fromLatin1(kPeerSteps), steps);
   peer.setProcessEnvironment(env);
   peer.setProcessChannelMode(QProcess::SeparateChannels);
   peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SecondTerminalPeer.*")});
   ASSERT_TRUE(peer.waitForStarted(30000));
   QByteArray out, err;
+  const auto pump = [&] {
+    out += peer.readAllStandardOutput();
+    err += peer.readAllStandardError();
+  };
+  // The party moved by the floor's Move, each once the second terminal watches.
+  const bool ready = QTest::qWaitFor(
+      [&] {
+        pump();
+        return QFile::exists(steps + QStringLiteral("/ready")) || peer.state() == QProcess::NotRunning;
+      },
+      6 * kWaitMs);
+  if (ready && QFile::exists(steps + QStringLiteral("/ready"))) {
+    int step = 0;
+    for (const Move& m : kMoves) {
+      ++step;
+      SCOPED_TRACE(step);
+      if (t.find(QStringLiteral("floor-detail-move")) == nullptr || t.property_of(m.from, "selected") != true) {
+        ASSERT_TRUE(t.tap(m.from));
+      }
+      ASSERT_TRUE(t.wait(QStringLiteral("floor-detail-move")));
+      ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-move")));
+      ASSERT_TRUE(t.wait(QStringLiteral("floor-move-banner")));
+      ASSERT_TRUE(t.tap(m.to));
+      ASSERT_TRUE(t.wait_until(m.from, [](QQuickItem* g) { return g->property("urgency").toString() == QStringLiteral("free"); }));
+      ASSERT_TRUE(t.wait_until(m.to, [](QQuickItem* g) { return g->property("urgency").toString() != QStringLiteral("free"); }));
+      QFile written(steps + QStringLiteral("/moved-") + QString::number(step));
+      ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+      written.close();
+      pump();
+    }
+  }
   const bool ended = QTest::qWaitFor(
       [&] {
-        out += peer.readAllStandardOutput();
-        err += peer.readAllStandardError();
+        pump();
         return peer.state() == QProcess::NotRunning;
       },
       6 * kWaitMs);
@@ -226,10 +277,12 @@ TEST(SecondTerminal, SeesT1SeatedWhileTheFirstTerminalsRoundIsOpen) {
     if (line.startsWith("second terminal:")) std::printf("%s\n", line.constData());
   }
   EXPECT_TRUE(out.contains("second terminal: T1 seated")) << out.toStdString();
+  EXPECT_TRUE(out.contains("second terminal: saw move 4 ")) << out.toStdString();
   EXPECT_FALSE(out.contains("[  SKIPPED ]")) << out.toStdString();
 
-  // Still open on the first terminal.
-  EXPECT_EQ(urgency(t, kT1), QStringLiteral("seated"));
+  // The party at T4 on the first terminal, with its bill.
+  EXPECT_NE(urgency(t, kT4), QStringLiteral("free"));
+  EXPECT_EQ(urgency(t, kT1), QStringLiteral("free"));
   EXPECT_EQ(log->unserved(), std::vector<std::string>{}) << "every request of both terminals served";
 }
 
@@ -258,10 +311,37 @@ TEST(SecondTerminalPeer, ShowsT1Seated) {
     const QString port = lan_status(t).value(QStringLiteral("tcpPort")).toString();
     EXPECT_FALSE(port.isEmpty());
     EXPECT_NE(port, first_port) << "the second terminal's LAN on a port of its own";
-    std::printf("second terminal: LAN on port %s (the first terminal's: %s)\n", qPrintable(port), qPrintable(first_port));
+    // The two find each other on this machine's loopback alone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lan_status(t).value(QStringLiteral("peerCount")).toUInt() >= 1; }, kWaitMs))
+        << "the second terminal's LAN found no peer (beacon bound: "
+        << lan_status(t).value(QStringLiteral("beaconOk")).toBool() << ")";
+    std::printf("second terminal: LAN on port %s (the first terminal's: %s), %u peer\n", qPrintable(port),
+                qPrintable(first_port), lan_status(t).value(QStringLiteral("peerCount")).toUInt());
   }
   if (!::testing::Test::HasFailure()) std::printf("second terminal: T1 seated, T2 free\n");
   std::fflush(stdout);
+
+  // Each move of the first terminal, seen here: the party's new table taken, the one it left free.
+  const QString steps = qEnvironmentVariable(kPeerSteps);
+  if (steps.isEmpty() || ::testing::Test::HasFailure()) return;
+  QFile ready(steps + QStringLiteral("/ready"));
+  ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+  ready.close();
+  int step = 0;
+  for (const Move& m : kMoves) {
+    ++step;
+    const QString name = steps + QStringLiteral("/moved-") + QString::number(step);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(name); }, 6 * kWaitMs)) << "the first terminal's move " << step;
+    QElapsedTimer seen;
+    seen.start();
+    const bool shown = QTest::qWaitFor(
+        [&] { return urgency(t, m.from) == QStringLiteral("free") && urgency(t, m.to) != QStringLiteral("free"); },
+        kSeenWithinMs);
+    EXPECT_TRUE(shown) << "move " << step << " not seen within " << kSeenWithinMs << " ms: " << urgency(t, m.from).toStdString()
+                       << " / " << urgency(t, m.to).toStdString();
+    std::printf("second terminal: saw move %d after %lld ms\n", step, static_cast<long long>(seen.elapsed()));
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace

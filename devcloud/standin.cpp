@@ -147,6 +147,10 @@ Result<std::int64_t> Standin::publish(const std::optional<std::string>& type, co
     }
     auto put = state->execute("INSERT INTO feed (type, id, data) VALUES (?, ?, ?)", *type, id, data);
     if (!put) return fail(VeltoError::internal("state: " + put.error().message));
+    const std::int64_t seq = state->last_insert_rowid();
+    auto stamped = state->execute("INSERT INTO feed_times (seq, at) VALUES (?, ?)", seq, now_text());
+    if (!stamped) return fail(VeltoError::internal("state: " + stamped.error().message));
+    return seq;
   } else {
     auto put = state->execute("INSERT INTO feed (type, id, data) VALUES (NULL, NULL, NULL)");
     if (!put) return fail(VeltoError::internal("state: " + put.error().message));
@@ -171,6 +175,13 @@ Result<void> Standin::publish_once(const std::string& type, const std::string& i
   auto seq = publish(type, id, data);
   if (!seq) return fail(seq.error());
   return {};
+}
+
+std::optional<DateTime> Standin::fed_at(std::int64_t seq) {
+  auto at = state->query_optional<std::string>("SELECT at FROM feed_times WHERE seq = ?", seq);
+  if (!at || !*at) return std::nullopt;
+  auto parsed = DateTime::parse_rfc3339(**at);
+  return parsed ? std::optional<DateTime>(*parsed) : std::nullopt;
 }
 
 std::int64_t Standin::feed_position() {
@@ -203,9 +214,11 @@ Reply forbidden(std::string_view resource, std::string_view message) {
   return json_reply(json::to_json(body), 403);
 }
 
-Reply not_found(const Request& r) {
-  return error_reply(404, "NOT_FOUND", "the stand-in does not know " + r.method + " " + r.path);
+Reply no_route(const Request& r) {
+  return error_reply(404, "NOT_FOUND", "the stand-in has no route " + r.method + " " + r.path);
 }
+
+Reply record_not_found(std::string_view words) { return error_reply(404, "NOT_FOUND", words); }
 
 std::string query_value(std::string_view query, std::string_view name) {
   while (!query.empty()) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -149,14 +150,49 @@ std::span<const Family* const> families();
 // The operation of that name, or null.
 Apply operation(std::string_view op);
 
+// ---- the live events ----
+
+// The open event streams with the topics each asked for (realtime.cpp), and what goes to them.
+// Its own lock, taken after `mu` when both are held, never before it.
+class EventHub {
+ public:
+  void add(std::vector<std::string> topics, const std::shared_ptr<testing::ReplyStream>& stream);
+  // "id: <id>\nevent: <type>\ndata: <data>\n\n" to every open stream of `topic`; a stream the
+  // terminal has left is dropped.
+  void publish(std::string_view topic, std::string_view type, const json::Value& data, std::int64_t id);
+  // How many streams are open.
+  std::size_t open_streams();
+
+ private:
+  struct Held {
+    std::vector<std::string> topics;
+    std::weak_ptr<testing::ReplyStream> stream;
+  };
+  std::mutex mu_;
+  std::vector<Held> held_;
+};
+
+// The events the service publishes once `op` was applied (a repeat of an applied key publishes
+// none): each as {topic, type}.
+struct TopicEvent {
+  std::string_view topic;
+  std::string_view type;
+};
+std::span<const TopicEvent> events_of_op(std::string_view op);
+// An event's data: {"id", the record's refs and names (for the alert's words), "origin":
+// {"device_id"}}, the device being `device` when given, else the request's X-Velto-Device.
+json::Value event_data(const std::string& id, const json::Value& record, const Request& r, std::string device = {});
+
 // ---- the state ----
 
 struct Standin : Seed {
   DevCloudOptions options;
   testing::Ed25519Signer signer;
   std::string kid;
+  std::string lan_secret;  // the branch's, kept in the state across starts
   mutable std::mutex mu;
   std::optional<sqlite::Connection> state;
+  EventHub events;
 
   const SeedPerson* person(std::string_view id) const;
   // The bearer's user, when the token is one this stand-in gave.
@@ -182,12 +218,15 @@ struct Standin : Seed {
   std::optional<std::string> latest_row(const std::string& type, const std::string& id);
   // The latest version of every row of a type, in feed order.
   std::vector<json::Value> latest_rows(std::string_view type);
-  // A version (none when it is the row's latest as it stands: its sequence is answered).
+  // A version (none when it is the row's latest as it stands: its sequence is answered), with the
+  // time it was fed.
   Result<std::int64_t> publish(const std::optional<std::string>& type, const std::string& id, const std::string& data);
   // The rows in one transaction; the sequence of the last.
   Result<std::int64_t> publish_all(const std::vector<FeedRow>& rows);
   // A seed's row, unless the feed has it already.
   Result<void> publish_once(const std::string& type, const std::string& id, const std::string& data);
+  // When the version at `seq` was fed; none for a version of an older state file.
+  std::optional<DateTime> fed_at(std::int64_t seq);
   // The sequence of the feed's last row (0 when empty).
   std::int64_t feed_position();
 };
@@ -219,7 +258,11 @@ inline constexpr std::string_view kDefaultRoutingMode = "till";
 Reply json_reply(std::string body, int status = 200);
 Reply error_reply(int status, std::string_view code, std::string_view message);
 Reply forbidden(std::string_view resource, std::string_view message);
-Reply not_found(const Request& r);
+// A path no route has (dev_cloud.cpp); its log line says so.
+Reply no_route(const Request& r);
+// A record the stand-in does not hold: 404 in its own words ("no such branch", "no till <id>"),
+// never those of a path it has no route for.
+Reply record_not_found(std::string_view words);
 
 // The value of `name` in a query ("a=1&b=2"), as sent (no decoding: the ids are plain).
 std::string query_value(std::string_view query, std::string_view name);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -113,7 +115,8 @@ TEST(DevCloudTills, ATillsReportIsComputedFromTheServicesOwnRowsAndItsCloseRecon
   ASSERT_EQ(s.movement(mona, pay_out, -1500, "pay_out").status, 200);
   ASSERT_EQ(s.movement(mona, Uuid::v4().to_string(), 500, "correction", pay_out).status, 200);
 
-  api::TillReportResponse r = s.report(mona);
+  // The open till's figures for the manager, who holds the cash spot check (its teller counts blind).
+  api::TillReportResponse r = s.report(bearer_of(s.base, "5678"));
   EXPECT_EQ(r.expected_cash, 50000 + 9000 + 3000 + 1000 + 2000 - 1500 + 500 - 4500);
   EXPECT_EQ(r.total_payments, 18000);
   EXPECT_EQ(r.net_payments, 18000);
@@ -184,6 +187,150 @@ TEST(DevCloudTills, ATillsReportIsComputedFromTheServicesOwnRowsAndItsCloseRecon
   ASSERT_EQ(closed->data.size(), 1u);
   EXPECT_EQ(closed->data[0].id.to_string(), s.till);
   EXPECT_EQ(s.get(mona, "/tills/" + Uuid::v4().to_string() + "/report").status, 404);
+}
+
+// The stand-in refuses what the service refuses, tried over HTTP as another staff member, another
+// device and with no token:
+// - an open till's report (its expected cash) only for one who holds the cash spot check or with a
+//   manager's approval of it, the header as the terminal sends it; never for the kitchen's account;
+// - a push token withdrawn only by the person it is kept for;
+// - a device's snapshot only for that device's own credential;
+// - the event stream only for a staff token;
+// - a sale on a till the stand-in does not hold, or below zero, is refused and nothing recorded;
+// - a record not found says so in its own words, apart from a path no route has.
+TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
+  Standing s;
+  const http::HeaderList none;
+  const http::HeaderList mona = bearer_of(s.base, "1234");
+  const http::HeaderList karim = bearer_of(s.base, "5678");
+  const http::HeaderList youssef = bearer_of(s.base, "2468");
+  const http::HeaderList kitchen = bearer_of(s.base, "1357");
+  const http::HeaderList stranger = {{"Authorization", "Bearer not-a-token-of-this-service"}};
+  const std::string unknown = Uuid::v4().to_string();
+  const json::Value staff = seed_value("staff.json");
+  std::string manager_id, teller_id;
+  for (const json::Value& p : *staff.as_array()) {
+    if (text_of(p, "role") == "branch_manager") manager_id = text_of(p, "id");
+    if (text_of(p, "role") == "teller") teller_id = text_of(p, "id");
+  }
+  ASSERT_FALSE(manager_id.empty());
+  ASSERT_FALSE(teller_id.empty());
+  const auto approved = [&](const http::HeaderList& who, const std::string& approver, const std::string& capability) {
+    http::HeaderList h = who;
+    h.emplace_back("X-Velto-Approval", R"({"amount_minor":null,"approver_id":")" + approver + R"(","capability":")" +
+                                           capability + R"(","id":")" + Uuid::v4().to_string() +
+                                           R"(","percent_bps":null,"value_minor":null})");
+    return h;
+  };
+  const std::string report = "/tills/" + s.till + "/report";
+  const struct {
+    const char* who;
+    http::HeaderList headers;
+    int status;
+  } reports[] = {
+      {"no token", none, 401},
+      {"a token the service never gave", stranger, 401},
+      {"the kitchen's account", kitchen, 403},
+      {"the waiter", youssef, 403},
+      {"the till's own teller, who counts blind", mona, 403},
+      {"the teller approving herself", approved(mona, teller_id, "till.cash_spot_check"), 403},
+      {"the teller with the manager's approval of another act", approved(mona, manager_id, "discounts.apply"), 403},
+      {"the teller with an approver the service does not know", approved(mona, Uuid::v4().to_string(), "till.cash_spot_check"), 403},
+      {"the kitchen's account with the manager's approval", approved(kitchen, manager_id, "till.cash_spot_check"), 403},
+      {"the teller with the manager's approval", approved(mona, manager_id, "till.cash_spot_check"), 200},
+      {"the manager", karim, 200},
+  };
+  for (const auto& c : reports) {
+    const http::Response r = s.get(c.headers, report);
+    EXPECT_EQ(r.status, c.status) << c.who << ": " << r.body;
+    if (c.status == 403) EXPECT_EQ(r.body.find("expected_cash"), std::string::npos) << c.who;
+  }
+
+  // A push token: kept for Mona, refused to Karim and to no one, withdrawn by Mona.
+  const std::string token = R"({"app":"pos","token":"tok-mona"})";
+  ASSERT_EQ(send("PUT", s.base + "/push/token", R"({"app":"pos","locale":"en","platform":"windows","token":"tok-mona"})", mona).status, 204);
+  EXPECT_EQ(send("DELETE", s.base + "/push/token", token, none).status, 401);
+  const http::Response taken = send("DELETE", s.base + "/push/token", token, karim);
+  EXPECT_EQ(taken.status, 403) << taken.body;
+  // Still Mona's: Karim is refused again, Mona withdraws it, and then it is gone for anyone.
+  EXPECT_EQ(send("DELETE", s.base + "/push/token", token, karim).status, 403);
+  EXPECT_EQ(send("DELETE", s.base + "/push/token", token, mona).status, 204);
+  EXPECT_EQ(send("DELETE", s.base + "/push/token", token, karim).status, 204);
+
+  // Two devices, each with its credential: a snapshot for a device's own only.
+  std::map<std::string, std::string> credential;
+  for (const std::string device : {"device-a", "device-b"}) {
+    const http::Response r = send("POST", s.base + "/auth/activate-device",
+                                  R"({"app_version":null,"code":"12345678","device_code":"T-)" + device.substr(7) +
+                                      R"(","device_id":")" + device + R"(","platform":"windows"})");
+    ASSERT_EQ(r.status, 200) << r.body;
+    credential[device] = text_of(json::from_json<json::Value>(r.body).value(), "device_token");
+  }
+  const auto snapshot = [&](const std::string& device, const std::optional<std::string>& with) {
+    http::HeaderList h{{"X-Velto-Device", device}};
+    if (with) h.emplace_back("X-Velto-Device-Token", *with);
+    return s.get(h, "/devices/me/authz-snapshot").status;
+  };
+  EXPECT_EQ(snapshot("device-a", credential["device-a"]), 200);
+  EXPECT_EQ(snapshot("device-b", credential["device-b"]), 200);
+  EXPECT_EQ(snapshot("device-a", credential["device-b"]), 401) << "another device's credential";
+  EXPECT_EQ(snapshot("device-b", credential["device-a"]), 401) << "another device's credential";
+  EXPECT_EQ(snapshot("device-a", std::nullopt), 401);
+  EXPECT_EQ(snapshot("device-a", std::string("devtok-never-given")), 401);
+
+  // The event stream: no token, or one the service never gave, is refused before it opens.
+  EXPECT_EQ(s.get(none, "/realtime/stream?branch_id=" + s.branch + "&topics=orders").status, 401);
+  EXPECT_EQ(s.get(stranger, "/realtime/stream?branch_id=" + s.branch + "&topics=orders").status, 401);
+
+  // Sales the service does not take: on a till it does not hold, below zero. Nothing is recorded;
+  // the same sale on the till it holds is taken.
+  const std::int64_t applied = s.running.cloud->applied_commands();
+  const auto sale = [&](const std::string& till, std::int64_t total) {
+    return s.replay(mona, R"({"op":")" + std::string(store::op::create_order) + R"(","idempotency_key":")" +
+                              Uuid::v4().to_string() + R"(","request":{"branch_id":")" + s.branch +
+                              R"(","device_code":"T-1","items":[{"menu_item_id":")" + kEspresso +
+                              R"(","quantity":1,"unit_price":4500}],"payment_method":"cash","subtotal":4500,)"
+                              R"("tax_amount":0,"till_id":")" + till + R"(","total_amount":)" + std::to_string(total) + "}}");
+  };
+  const http::Response unknown_till = sale(Uuid::v4().to_string(), 4500);
+  EXPECT_EQ(unknown_till.status, 404) << unknown_till.body;
+  EXPECT_NE(unknown_till.body.find("no till"), std::string::npos) << unknown_till.body;
+  const http::Response below_zero = sale(s.till, -100);
+  EXPECT_EQ(below_zero.status, 422) << below_zero.body;
+  EXPECT_EQ(s.running.cloud->applied_commands(), applied) << "a refused sale left something recorded";
+  EXPECT_EQ(sale(s.till, 4500).status, 200);
+  EXPECT_EQ(s.running.cloud->applied_commands(), applied + 1);
+
+  // A record not found, in its own words; a path no route has, in the route's, and its log line
+  // says so.
+  const struct {
+    std::string path;
+    std::string words;
+  } missing[] = {
+      {"/delivery-orders/not-an-id", "no delivery order not-an-id"},
+      {"/delivery-orders/" + unknown, "no delivery order " + unknown},
+      {"/branches/" + unknown, "no such branch"},
+      {"/tills/branches/" + unknown + "/current", "no such branch"},
+      {"/tills/" + unknown + "/report", "no till " + unknown},
+  };
+  for (const auto& m : missing) {
+    const http::Response r = s.get(mona, m.path);
+    EXPECT_EQ(r.status, 404) << m.path;
+    EXPECT_NE(r.body.find(m.words), std::string::npos) << m.path << ": " << r.body;
+    EXPECT_EQ(r.body.find("no route"), std::string::npos) << m.path << ": " << r.body;
+  }
+  const http::Response no_route = s.get(mona, "/tills/" + s.till + "/no-such-part");
+  EXPECT_EQ(no_route.status, 404);
+  EXPECT_NE(no_route.body.find("no route"), std::string::npos) << no_route.body;
+  const std::vector<std::string> log = s.running.log();
+  int route_lines = 0;
+  for (const std::string& line : log) {
+    if (line.find(" 404 ") == std::string::npos) continue;
+    const bool routeless = line.ends_with(" (no route)");
+    EXPECT_EQ(routeless, line.starts_with("GET /tills/" + s.till + "/no-such-part ")) << line;
+    route_lines += routeless ? 1 : 0;
+  }
+  EXPECT_EQ(route_lines, 1);
 }
 
 // A till left open is closed for its teller by one who holds the right, once: a teller is

@@ -313,14 +313,10 @@ inline bool add_to_cart(Terminal& t, const QString& tile, int count) {
   return seen && sell_idle(t);
 }
 
-// The sink has closed `n` jobs, waited for as one of the driver's waits (the event loop still).
+// The sink has closed `n` jobs, the event loop running meanwhile: a print that starts from a
+// reply the terminal gets on its event loop (a reprint fetches its receipt first) cannot start
+// while the loop is held.
 inline bool sink_closed(const testing::PrinterSink& printer, std::size_t n) {
-  const TimedWait timing(Waits::other);
-  return printer.wait_for_closed(n, std::chrono::milliseconds(kWaitMs));
-}
-
-// The sink has `n` jobs, the event loop running meanwhile (the terminal prints from it).
-inline bool jobs_at(const testing::PrinterSink& printer, std::size_t n) {
   return wait_for([&] { return printer.wait_for_closed(n, std::chrono::milliseconds(0)); }, kWaitMs);
 }
 
@@ -864,7 +860,7 @@ inline void first_round(Day& d) {
   walk.shot("round-1");
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.gone(QStringLiteral("screen-sell"))) << "the fired round pops the table's cart";
-  EXPECT_TRUE(jobs_at(printer, 2)) << "the first round's chit at the sink";
+  EXPECT_TRUE(sink_closed(printer, 2)) << "the first round's chit at the sink";
   EXPECT_TRUE(t.wait_until(table, [](QQuickItem* g) { return g->property("covers").toInt() == 2; })) << "T1 seats two";
 }
 
@@ -879,7 +875,7 @@ inline void second_round(Day& d) {
   ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
-  EXPECT_TRUE(jobs_at(printer, 3)) << "the second round's chit at the sink";
+  EXPECT_TRUE(sink_closed(printer, 3)) << "the second round's chit at the sink";
 }
 
 // Both rounds at the service: its bill comes back through the pull, nothing left queued.
@@ -1013,7 +1009,7 @@ inline void charge_split(Day& d) {
   walk.shot("bill-charged");
   // At the printer after the two rounds' chits: the bill's receipt, then the drawer's kick for its
   // cash leg (ESC p).
-  ASSERT_TRUE(jobs_at(printer, 5)) << "the split's receipt and the drawer's kick at the sink";
+  ASSERT_TRUE(sink_closed(printer, 5)) << "the split's receipt and the drawer's kick at the sink";
   {
     const std::vector<std::string> printed = printer.received();
     EXPECT_EQ(printed[3].substr(0, 2), std::string("\x1b@")) << "the bill's receipt";

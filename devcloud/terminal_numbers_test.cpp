@@ -146,5 +146,87 @@ TEST(TerminalNumbers, ABillAndAnOnlineOrderGoByTheNumberTheirReceiptPrintsEveryw
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 
+// A counter sale in cash goes by its terminal's number, "#<device code>-1", on the done card from
+// the start (queued too), in the orders list and in its panel; its receipt is the one its reprint
+// prints. A bill paid in cash gives its change: T2's espresso, 50.40 with the service charge, paid
+// with 100.00, shows 49.60 on the card, and the service's sale keeps it.
+TEST(TerminalNumbers, ACounterSaleGoesByOneNumberAndABillPaidInCashGivesItsChange) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Day d(kEnglishLight, "numbers-cash", Pictures::none);
+  ASSERT_NE(d.terminal, nullptr);
+  Terminal& t = d.t();
+  work(d, {&enrol_teller, &set_printer_from_settings});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const std::string store = store_file(d.home);
+  const auto code = query(store, "SELECT v FROM kv WHERE k = 'device_code'");
+  ASSERT_EQ(code.size(), 1u);
+  const QString number = QStringLiteral("#") + QString::fromStdString(code[0][0]) + QStringLiteral("-1");
+
+  const auto pay_cash = [&] {
+    ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+    ASSERT_TRUE(t.tap(kCash));
+    ASSERT_TRUE(t.fill(QStringLiteral("charge-tendered"), QStringLiteral("100")));
+    ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+    ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  };
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.tap(QStringLiteral("category-adac7ea8-3863-5e0d-abe9-3b8e9250a46b")));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  pay_cash();
+  EXPECT_TRUE(texts_under(t, QStringLiteral("done-headline")).contains(number))
+      << texts_under(t, QStringLiteral("done-card")).toStdString();
+  EXPECT_TRUE(texts_under(t, QStringLiteral("done-detail")).contains(QStringLiteral("55.00")))
+      << texts_under(t, QStringLiteral("done-card")).toStdString();
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }));
+  EXPECT_TRUE(texts_under(t, QStringLiteral("done-headline")).contains(number))
+      << "once the service has it: " << texts_under(t, QStringLiteral("done-headline")).toStdString();
+  EXPECT_FALSE(texts_under(t, QStringLiteral("done-headline")).contains(QStringLiteral("ZAM-")));
+  ASSERT_TRUE(sink_closed(d.printer, 3)) << "the test print, the sale's receipt and the drawer's kick";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  const QString row = row_showing(t, number);
+  ASSERT_FALSE(row.isEmpty()) << texts_under(t, QStringLiteral("screen-orders")).toStdString();
+  ASSERT_TRUE(t.tap(row));
+  EXPECT_TRUE(t.wait_until(QStringLiteral("sale-header"), [&](QQuickItem*) {
+    return texts_under(t, QStringLiteral("sale-header")).contains(number);
+  })) << texts_under(t, QStringLiteral("sale-header")).toStdString();
+  ASSERT_TRUE(t.tap(QStringLiteral("sale-reprint")));
+  ASSERT_TRUE(sink_closed(d.printer, 4)) << "the reprint";
+  // The receipts, the drawer's kick ("ESC p") left out: the sale's, then its reprint's.
+  std::vector<std::string> receipts;
+  for (const std::string& job : d.printer.received()) {
+    if (!job.starts_with("\x1Bp")) receipts.push_back(job);
+  }
+  ASSERT_EQ(receipts.size(), 3u);
+  EXPECT_TRUE(receipts[1] == receipts[2]) << "the receipt printed at the sale is its reprint";
+
+  // T2's bill, paid in cash from the queue.
+  const QString t2 = QStringLiteral("0452fc1e-c55c-542d-b693-122c0cdfc4b8");
+  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+  ASSERT_TRUE(t.tap(QStringLiteral("table-") + t2));
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [&](QQuickItem* s) { return s->property("tableId").toString() == t2; }));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-bills")));
+  const QString charge_bill = t.wait_prefixed(QStringLiteral("queue-charge-"));
+  ASSERT_FALSE(charge_bill.isEmpty()) << "T2's bill in the queue";
+  ASSERT_TRUE(t.tap(charge_bill));
+  pay_cash();
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }));
+  EXPECT_TRUE(texts_under(t, QStringLiteral("done-detail")).contains(QStringLiteral("49.60")))
+      << texts_under(t, QStringLiteral("done-card")).toStdString();
+  EXPECT_TRUE(wait_for([&] {
+    return query(store, "SELECT json_extract(raw, '$.change_given') FROM ledger_orders WHERE json_extract(raw, "
+                        "'$.order_type') = 'dine_in'") == std::vector<std::vector<std::string>>{{"4960"}};
+  })) << "the service's sale of the bill keeps its change";
+  EXPECT_EQ(d.log->unserved(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace velto::devcloud

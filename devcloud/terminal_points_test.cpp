@@ -78,7 +78,7 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
   ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
   QTest::keyClick(&t.view(), Qt::Key_Return);
   ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
-  ASSERT_TRUE(jobs_at(printer, 1)) << "the test print at the sink";
+  ASSERT_TRUE(sink_closed(printer, 1)) << "the test print at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
   ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
 
@@ -97,7 +97,7 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
   EXPECT_TRUE(chit.join(u'\n').contains(QStringLiteral("Espresso"))) << chit.join(u'\n').toStdString();
   walk.shot("chit-preview");
   ASSERT_TRUE(t.tap(QStringLiteral("preview-print")));
-  EXPECT_TRUE(jobs_at(printer, 2)) << "the previewed chit at the sink";
+  EXPECT_TRUE(sink_closed(printer, 2)) << "the previewed chit at the sink";
   ASSERT_TRUE(t.tap(QStringLiteral("preview-done")));
   ASSERT_TRUE(t.gone(QStringLiteral("chit-sheet")));
 

@@ -78,7 +78,8 @@ void add_to(MethodTake& method, std::int64_t amount, bool is_cash, const std::st
 void add_sale(const Standin& s, Figures& f, const json::Value& o, std::pair<std::int64_t, std::int64_t> back) {
   const std::string id = text_member(o, "id");
   const std::string status = text_member(o, "status");
-  if (const std::int64_t number = number_member(o, "order_number"); number > 0) {
+  // The range spans the numbers a terminal gave its sales (a settled bill's sale has no device code).
+  if (const std::int64_t number = number_member(o, "order_number"); number > 0 && !text_member(o, "device_code").empty()) {
     f.range.first = held_i32(f.range.first.has_value() ? std::min<std::int64_t>(f.range.first.value(), number) : number);
     f.range.last = held_i32(f.range.last.has_value() ? std::max<std::int64_t>(f.range.last.value(), number) : number);
   }
@@ -318,15 +319,36 @@ std::optional<std::pair<json::Value, std::int64_t>> applied_close(Standin& s, co
   return std::pair{std::move(*body), std::get<1>(**row)};
 }
 
-// GET /tills/{till}/report: the report of any till the stand-in holds, as of its feed's last row.
+// Whether the request may see an open till's figures: the bearer holds the cash spot check, or
+// the request carries a manager's approval of it (X-Velto-Approval, as the terminal sends it after
+// a manager's PIN) whose approver holds it.
+bool sees_open_till(const Standin& s, const Call& call) {
+  constexpr std::string_view kSpotCheck = "till.cash_spot_check";
+  if (s.holds(*call.who, kSpotCheck)) return true;
+  const auto header = call.request.header("X-Velto-Approval");
+  if (!header) return false;
+  const auto approval = json::from_json<json::Value>(*header);
+  if (!approval || !approval->is_object() || text_member(*approval, "capability") != kSpotCheck) return false;
+  const SeedPerson* approver = s.person(text_member(*approval, "approver_id"));
+  return approver != nullptr && s.holds(*approver, kSpotCheck);
+}
+
+// GET /tills/{till}/report: the report of a till the stand-in holds, as of its feed's last row,
+// for someone of the branch's tills ("till.read": not the kitchen's account); an open till's only
+// with the cash spot check or a manager's approval of it (sees_open_till), since its teller counts
+// blind until the close.
 Reply till_report(Standin& s, const Call& call) {
   const std::string& id = call.param("till");
+  if (!s.holds(*call.who, "till.read")) return forbidden("till", "you can't read till reports");
   std::lock_guard lock(s.mu);
   auto row = s.latest_row("till", id);
-  if (!row) return error_reply(404, "NOT_FOUND", "no till " + id);
+  if (!row) return record_not_found("no till " + id);
   auto record = json::from_json<api::TillRecord>(*row);
   std::optional<api::Till> till = till_of(*row);
   if (!record || !till) return error_reply(500, "STATE", "state: the till's row");
+  if (record->status == "open" && !sees_open_till(s, call)) {
+    return forbidden("till", "The drawer figures stay hidden until the till is closed.");
+  }
   const std::int64_t position = s.feed_position();
   const Figures now = figures_of(s, *record, position);
   const auto close = applied_close(s, id);
@@ -375,7 +397,7 @@ Reply till_report(Standin& s, const Call& call) {
 // GET /tills/branches/{branch}: the branch's tills, newest opening first, a page at a time, by
 // status, teller, device and opening window.
 Reply branch_tills(Standin& s, const Call& call) {
-  if (!s.own_branch(call.param("branch"))) return not_found(call.request);
+  if (!s.own_branch(call.param("branch"))) return record_not_found("no such branch");
   const auto q = [&](std::string_view name) { return percent_decoded(query_value(call.request.query, name)); };
   std::optional<DateTime> from, to;
   for (auto [name, slot] : {std::pair{"from", &from}, std::pair{"to", &to}}) {
@@ -436,7 +458,9 @@ Reply force_close(Standin& s, const Call& call) {
   extra.set("force_closed_by", json::Value(call.who->id.to_string()));
   extra.set("force_close_reason", json::Value(reason));
   const std::string data = till_row(row, record, extra);
-  if (auto seq = s.publish_all({{"till", id, data}}); !seq) return error_reply(500, "STATE", seq.error().display());
+  auto seq = s.publish_all({{"till", id, data}});
+  if (!seq) return error_reply(500, "STATE", seq.error().display());
+  s.events.publish("tills", "till.closed", event_data(id, json::Value{json::Object{}}, call.request), *seq);
   std::optional<api::Till> till = till_of(data);
   if (!till) return error_reply(500, "STATE", "state: the till's row");
   return json_reply(json::to_json(*till));
@@ -445,7 +469,7 @@ Reply force_close(Standin& s, const Call& call) {
 // GET /tills/branches/{branch}/current: the teller's open till (the seed's, unless started
 // without it) and the float the branch suggests.
 Reply current_till(Standin& s, const Call& call) {
-  if (!s.own_branch(call.param("branch"))) return not_found(call.request);
+  if (!s.own_branch(call.param("branch"))) return record_not_found("no such branch");
   api::TillPreFill fill;
   fill.suggested_opening_cash = static_cast<std::int32_t>(s.org.branch.standard_float.has_value() ? s.org.branch.standard_float.value() : 0);
   if (s.till && s.till_open()) {
@@ -486,6 +510,11 @@ void count_lines(const json::Value& sale, std::map<std::string, api::PosMetricsT
     }
   }
   if (const json::Value* lines = sale.find("items"); lines != nullptr && lines->as_array() != nullptr) {
+    // A combo's head line is at 0 and its parts hold the price: the parts count into their head.
+    std::map<std::string, std::int64_t> parts_of_head;
+    for (const json::Value& line : *lines->as_array()) {
+      if (text_member(line, "line_kind") == "combo_part") parts_of_head[text_member(line, "combo_line_id")] += number_member(line, "line_total");
+    }
     for (const json::Value& line : *lines->as_array()) {
       if (text_member(line, "line_kind") == "combo_part") continue;
       const std::string id = text_member(line, "menu_item_id");
@@ -495,6 +524,7 @@ void count_lines(const json::Value& sale, std::map<std::string, api::PosMetricsT
       item.item_name = name;
       item.quantity += number_member(line, "quantity");
       item.revenue += number_member(line, "line_total");
+      if (const auto parts = parts_of_head.find(text_member(line, "id")); parts != parts_of_head.end()) item.revenue += parts->second;
     }
   }
 }
@@ -504,7 +534,7 @@ void count_lines(const json::Value& sale, std::map<std::string, api::PosMetricsT
 // with its refunds taken off; tenders by the sale's legs, items by its lines, hours in branch
 // time.
 Reply pos_metrics(Standin& s, const Call& call) {
-  if (!s.own_branch(call.param("branch"))) return not_found(call.request);
+  if (!s.own_branch(call.param("branch"))) return record_not_found("no such branch");
   const Request& r = call.request;
   auto from = api::CalendarDay::parse(query_value(r.query, "from"));
   auto to = api::CalendarDay::parse(query_value(r.query, "to"));

@@ -23,6 +23,9 @@
 
 #include "app/app_entry.h"
 #include "frame/window_shot.h"
+#ifndef _WIN32
+#include "stop_signals.h"
+#endif
 
 namespace velto::runner {
 
@@ -140,6 +143,13 @@ int run_host(const QStringList& arguments, const NativeServiceMakers& makers, co
                      QCoreApplication::exit(1);
                    });
   if (options.first_frame) host::after_first_frame(view, options.first_frame);
+  // A service manager's stop, a shutdown or `kill`: the window closes, and the program ends as
+  // when a person closes it (the core's tasks ended, its store closed, exit status 0).
+#ifndef _WIN32
+  if (options.stop_signals != nullptr) {
+    QObject::connect(options.stop_signals, &StopSignals::requested, &view, [&view] { view.close(); });
+  }
+#endif
 
   // An offscreen window is shown on no screen, so nothing of it is cut: it keeps the first place.
   const QScreen* screen = view.screen();

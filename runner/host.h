@@ -14,7 +14,8 @@
 //   3. the root from `import Velto.App` and `VeltoApp`, its `arguments` set as it is made;
 //   4. the window shown, now that the root exists (a hidden Qt Quick window draws no frame, so
 //      "after the first frame" is "after the root");
-//   5. the event loop, until the window closes (or the app quits).
+//   5. the event loop, until the window closes (or the app quits); a stop signal taken by
+//      `stop_signals` (stop_signals.h) closes the window as a person does.
 //
 // Exit codes: 0 once the window closed; 1 when the app's library has no start-up, when the root
 // cannot be made (no `Velto.App` in data/, a QML error, a root that is not an item) or the window
@@ -37,9 +38,12 @@ class QQuickWindow;
 
 namespace velto::runner {
 
+class StopSignals;
+
 struct HostOptions {
   QString data_dir;  // the folder "data" beside the executable
   std::function<void(QQuickWindow&)> first_frame;
+  StopSignals* stop_signals = nullptr;  // none: the signals keep their default action
 };
 
 // The window's first place on a screen whose free area is `available`: (10, 10) and 1280 x 720,

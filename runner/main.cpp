@@ -6,11 +6,20 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
+#include <cstdlib>  // defines __GLIBC__ on glibc
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "drive.h"
 #include "entry_arguments.h"
 #include "host.h"
 #include "native/linux_services.h"
 #include "version.h"
+
+#ifndef _WIN32
+#include "stop_signals.h"
+#endif
 
 #ifdef _WIN32
 #include "windows/com_apartment.h"
@@ -19,6 +28,12 @@
 #endif
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Every thread of the terminal shares four heaps (base/heap.h says why), set before the first
+  // thread starts: the core's start, which sets it too, comes after the window's threads made
+  // heaps of their own.
+  (void)mallopt(M_ARENA_MAX, 4);
+#endif
 #ifdef _WIN32
   (void)argc;
   velto::runner::windows::attach_console();
@@ -34,10 +49,18 @@ int main(int argc, char** argv) {
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QGuiApplication application(qt_argc, qt_argv);
+#ifndef _WIN32
+  // SIGTERM, SIGINT and SIGHUP close the window (stop_signals.h); from here on, so that one that
+  // comes while the window is made is not lost.
+  velto::runner::StopSignals stop_signals;
+#endif
   // The organisation and application names are the app's start-up's (run_host, step 0).
   QCoreApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));
   velto::runner::HostOptions options;
   options.data_dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+#ifndef _WIN32
+  options.stop_signals = &stop_signals;
+#endif
   // For the tests and screenshots: the first frame into this file, then the window closes.
   const QString shot = qEnvironmentVariable("VELTO_FIRST_FRAME_PNG");
   if (!shot.isEmpty())

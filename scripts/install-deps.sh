@@ -1,6 +1,15 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and benchmarking Velto needs.
 # Safe to run again; non-interactive; works as root or through sudo.
+#
+# Another install that holds the package manager's locks (apt, dpkg, the desktop's updater, or
+# scripts/test and scripts/run started together) is waited for, as a person would wait: the script
+# says once who holds which lock, waits for it to go (at most VELTO_PACKAGE_LOCK_WAIT seconds,
+# 1800 unless set; then it stops with the lock named) and says when it goes on. The locks are
+# found held in /proc/locks, dpkg's fcntl locks and flock(1)'s alike; apt-get then waits too
+# (DPkg::Lock::Timeout) for one that takes a lock between the look and the call. VELTO_PACKAGE_LOCKS
+# names the lock files (blank-separated) in place of dpkg's and apt's: the script's test holds a
+# lock of its own that way, as a user without root.
 set -euo pipefail
 
 packages=(
@@ -66,6 +75,48 @@ if [ "${#missing[@]}" -eq 0 ]; then
   exit 0
 fi
 
+read -r -a locks <<<"${VELTO_PACKAGE_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock}"
+lock_wait=${VELTO_PACKAGE_LOCK_WAIT:-1800}
+
+# The process id holding a lock on the file (a POSIX or flock lock, from /proc/locks by the
+# file's device and inode); nothing when none does or the file is not there.
+lock_holder() {
+  local major minor inode
+  read -r major minor inode < <(stat -L -c '%Hd %Ld %i' "$1" 2>/dev/null) || return 0
+  local id
+  id=$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")
+  # "1: POSIX  ADVISORY  WRITE 1234 fe:00:405102 0 EOF"; a waiter's line reads "1: -> POSIX ...".
+  awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks 2>/dev/null || true
+}
+
+wait_for_package_locks() {
+  local waited=0 said="" file holder
+  while :; do
+    holder=""
+    for file in "${locks[@]}"; do
+      holder=$(lock_holder "$file")
+      [ -n "$holder" ] && break
+    done
+    [ -z "$holder" ] && break
+    if [ -z "$said" ]; then
+      local name
+      name=$(cat "/proc/$holder/comm" 2>/dev/null || echo "another program")
+      echo "install-deps: another install holds $file ($name, process $holder); waiting for it to finish..."
+      said=1
+    fi
+    if (( waited >= lock_wait )); then
+      echo "install-deps: $file is still held after ${lock_wait} s; run this again once that install is done" >&2
+      exit 1
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+  if [ -n "$said" ]; then echo "install-deps: the package manager is free after ${waited} s; going on"; fi
+}
+
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+wait_for_package_locks
+$SUDO apt-get -o DPkg::Lock::Timeout="$lock_wait" update -q
+wait_for_package_locks
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" install -y -q --no-install-recommends \
+  "${missing[@]}"

@@ -168,6 +168,11 @@ std::optional<std::string> ReplyStream::take(std::chrono::milliseconds wait, boo
   return chunk;
 }
 
+bool ReplyStream::closed() {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
 void ReplyStream::mark_closed() {
   {
     std::lock_guard lock(mutex_);

@@ -84,6 +84,8 @@ class ReplyStream {
   void end();
   // Waits until the exchange is over (ended, the client went, or the server stopped).
   bool wait_closed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Whether the exchange is over.
+  bool closed();
 
   // For FakeCloud: the next chunk, waiting up to `wait`; none with `*finished` false when
   // nothing came yet, none with `*finished` true when the body has ended.

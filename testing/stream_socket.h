@@ -20,7 +20,8 @@ struct StreamSocket {
   int fd = -1;
   std::string received;
 
-  StreamSocket(int port, const std::string& path) {
+  // `headers`: more request header lines, each ending "\r\n" (an "Authorization: Bearer ..." line).
+  StreamSocket(int port, const std::string& path, const std::string& headers = {}) {
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -29,7 +30,7 @@ struct StreamSocket {
     timeval guard{.tv_sec = 10, .tv_usec = 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return;
-    const std::string ask = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string ask = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
     (void)::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
   }
   StreamSocket(const StreamSocket&) = delete;

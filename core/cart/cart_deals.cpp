@@ -96,8 +96,10 @@ Result<std::vector<std::string>> refresh_deals_on_lines(const CartConn& db, std:
     if (auto r = store_deal_cuts(db, table_id, lines, keys, {}); !r) return fail(std::move(r.error()));
     return std::vector<std::string>{};
   }
-  DealRecheck recheck = recheck_deal_applications(stored, deal_lines_of(*lines, keys), *catalog.menu,
-                                                  deal_sell_context(db, catalog), table_id.empty());
+  // A cart keeps its deals wherever it is (a walk-in sale parked on a table and resumed there):
+  // only the rules decide, never the context.
+  DealRecheck recheck =
+      recheck_deal_applications(stored, deal_lines_of(*lines, keys), *catalog.menu, deal_sell_context(db, catalog));
   // Applications kept as they are keep their text (and its stamp).
   if (!recheck.unchanged) {
     if (auto r = write_cart_deals(db, table_id, recheck.kept); !r) return fail(std::move(r.error()));
@@ -316,6 +318,17 @@ Result<std::vector<std::string>> take_cart_deal_notices(const CartConn& db, std:
                                                         const DealCatalog& catalog) {
   if (auto r = refresh_cart_deals(db, table_id, catalog); !r) return fail(std::move(r.error()));
   return take_notice_queue(db, entry::deal_notices);
+}
+
+Result<std::vector<std::string>> drop_cart_deals(const CartConn& db, std::string_view table_id, std::string_view locale) {
+  auto apps = read_cart_deals(db, table_id);
+  if (!apps) return fail(std::move(apps.error()));
+  std::vector<std::string> names;
+  if (apps->empty()) return names;
+  for (const StoredApp& app : *apps) names.push_back(app.name);
+  if (auto r = store_cart_deals(db, table_id, {}); !r) return fail(std::move(r.error()));
+  if (auto r = queue_deal_notices(db, names, locale); !r) return fail(std::move(r.error()));
+  return names;
 }
 
 }  // namespace velto::cart

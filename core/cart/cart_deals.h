@@ -68,6 +68,11 @@ std::vector<StoredApp> load_cart_deals(store::Store& store, std::string_view tab
 // Writes the list, then the lines' deal cuts (their lines entry only when a line changed).
 Result<void> store_cart_deals(const CartConn& db, std::string_view table_id, const std::vector<StoredApp>& apps);
 
+// Takes every application off the context's cart, on the caller's transaction, with a notice for
+// each (a kitchen bill carries no deal: its round comes off the cart without them). Answers the
+// dropped names.
+Result<std::vector<std::string>> drop_cart_deals(const CartConn& db, std::string_view table_id, std::string_view locale);
+
 // The deal view of the context's stored lines, in stored order, with the lines and keys it views
 // (moved, never copied: the views stay on the same texts).
 struct CartDealLines {

@@ -172,18 +172,30 @@ TEST_F(CartDealsTest, TheFollowUpAnswersWhatTheStoreHolds) {
   EXPECT_EQ(lines()[0].deal_cut, 0);
 }
 
-TEST_F(CartDealsTest, ATableCartsApplicationsAllComeOff) {
+// A walk-in sale parked on a table and resumed there keeps what it was given: a table's cart keeps
+// the applications that still fit, like the walk-in cart, and loses the rest with their notices.
+// A kitchen bill carries no deal: a round that leaves the cart takes them all off, each said once.
+TEST_F(CartDealsTest, ATableCartKeepsTheDealsThatStillFitUntilItsRoundGoes) {
   put_lines("T1", {test::line_of("sand", 1000, 2)});
   const std::string key = cart_line_key(lines("T1")[0]);
+  const std::string fits = R"({"id":"a","deal_id":"lunch","name":"Lunch","times":1,"discount":500,"lines":[{"key":")" +
+                           key + R"(","units":2,"discount":500}]})";
   put("cart:deals@table:T1",
-      R"([{"id":"a","deal_id":"lunch","name":"Lunch","times":1,"discount":500,"lines":[{"key":")" + key +
-          R"(","units":2,"discount":500}]},{"id":"b","deal_id":"lunch","name":"Lunch","times":1,"discount":500,"lines":[]}])");
+      "[" + fits + R"(,{"id":"b","deal_id":"lunch","name":"Lunch","times":1,"discount":500,"lines":[]}])");
   const DealCatalog catalog = load_deal_catalog(env());
   auto dropped = change_cart(lock, *store, [&](const CartConn& db) { return refresh_cart_deals(db, "T1", catalog); });
   ASSERT_TRUE(dropped);
-  EXPECT_EQ(*dropped, (std::vector<std::string>{"Lunch", "Lunch"}));
+  EXPECT_EQ(*dropped, (std::vector<std::string>{"Lunch"}));
+  EXPECT_EQ(entry("cart:deals@table:T1"), "[" + fits + "]");
+  EXPECT_EQ(lines("T1")[0].deal_cut, 500);
+  EXPECT_EQ(take_cart_deal_notices(env(), "").size(), 1u);  // one queue for the whole till
+
+  auto taken = change_cart(lock, *store, [&](const CartConn& db) { return drop_cart_deals(db, "T1", "en"); });
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(*taken, (std::vector<std::string>{"Lunch"}));
   EXPECT_EQ(entry("cart:deals@table:T1"), "[]");
-  EXPECT_EQ(take_cart_deal_notices(env(), "").size(), 2u);  // one queue for the whole till
+  EXPECT_EQ(lines("T1")[0].deal_cut, 0);
+  EXPECT_EQ(take_cart_deal_notices(env(), "").size(), 1u);
 }
 
 TEST_F(CartDealsTest, SuggestionsAndViewsBesideTheCart) {

@@ -99,10 +99,9 @@ const rules::DealView* find_deal(const menu::SharedMenu& menu, std::string_view 
 }
 
 DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span<const CartDealLine> lines,
-                                      const menu::SharedMenu& menu, const combos::SellContext& sell,
-                                      bool walk_in) {
+                                      const menu::SharedMenu& menu, const combos::SellContext& sell) {
   DealRecheck out;
-  const bool on_sale = walk_in && sell.sell.pos && !menu.deals.empty();
+  const bool on_sale = sell.sell.pos && !menu.deals.empty();
   if (!on_sale) {
     for (const StoredApp& app : apps) out.dropped_names.push_back(app.name);
     out.unchanged = apps.empty();

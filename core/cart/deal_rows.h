@@ -101,12 +101,11 @@ struct DealRecheck {
 };
 
 // Every application checked again in stored order against the units the kept ones leave: kept
-// only when the cart is the walk-in cart on sale, the catalog has deals and still has this one,
+// only when deals are on sale, the catalog has deals and still has this one,
 // each of its lines is still a plain line of the cart, and the engine gives exactly the stored
 // times and discount for the stored units. An application is never fitted to fewer units.
 DealRecheck recheck_deal_applications(std::span<const StoredApp> apps, std::span<const CartDealLine> lines,
-                                      const menu::SharedMenu& menu, const combos::SellContext& sell,
-                                      bool walk_in);
+                                      const menu::SharedMenu& menu, const combos::SellContext& sell);
 
 // Line key -> (summed discount, the name of the last application using it), over the list. The
 // keys and names view `apps`, which must outlive the map.

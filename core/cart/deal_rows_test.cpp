@@ -78,21 +78,19 @@ TEST(DealRowsTest, RecheckKeepsExactFitsAndDropsTheRest) {
     const char* name;
     std::vector<StoredApp> apps;
     std::vector<CartDealLine> lines;
-    bool walk_in;
     std::vector<std::string> kept_ids;
     std::vector<std::string> dropped;
   };
   const Case cases[] = {
-      {"still fits", {lunch}, two, true, {"a1"}, {}},
-      {"a lowered quantity drops it", {lunch}, one, true, {}, {"Lunch"}},
-      {"the first takes every unit", {lunch, lunch_app("a2", {{"sand", 2, 500}})}, two, true, {"a1"}, {"Lunch"}},
-      {"a deal the catalog lost", {unknown, lunch}, two, true, {"a1"}, {"Gone deal"}},
-      {"another discount than stored", {wrong_discount}, two, true, {}, {"Lunch"}},
-      {"a table's cart", {lunch}, two, false, {}, {"Lunch"}},
-      {"a line that is no longer plain", {lunch}, {deal_line("sand", "sand", 0, 1000, 2, false)}, true, {}, {"Lunch"}},
+      {"still fits", {lunch}, two, {"a1"}, {}},
+      {"a lowered quantity drops it", {lunch}, one, {}, {"Lunch"}},
+      {"the first takes every unit", {lunch, lunch_app("a2", {{"sand", 2, 500}})}, two, {"a1"}, {"Lunch"}},
+      {"a deal the catalog lost", {unknown, lunch}, two, {"a1"}, {"Gone deal"}},
+      {"another discount than stored", {wrong_discount}, two, {}, {"Lunch"}},
+      {"a line that is no longer plain", {lunch}, {deal_line("sand", "sand", 0, 1000, 2, false)}, {}, {"Lunch"}},
   };
   for (const auto& c : cases) {
-    const auto got = recheck_deal_applications(c.apps, c.lines, menu, sale, c.walk_in);
+    const auto got = recheck_deal_applications(c.apps, c.lines, menu, sale);
     std::vector<std::string> ids;
     for (const auto& app : got.kept_of(c.apps)) ids.push_back(app.id);
     EXPECT_EQ(ids, c.kept_ids) << c.name;
@@ -100,19 +98,19 @@ TEST(DealRowsTest, RecheckKeepsExactFitsAndDropsTheRest) {
   }
   auto off_sale = sale;
   off_sale.sell.pos = false;
-  EXPECT_EQ(recheck_deal_applications(std::vector{lunch}, two, menu, off_sale, true).dropped_names,
+  EXPECT_EQ(recheck_deal_applications(std::vector{lunch}, two, menu, off_sale).dropped_names,
             std::vector<std::string>{"Lunch"});
 }
 
 // The re-check as it reads plainly: each application evaluated over every plain line of the
 // cart, with the units of the applications kept before it taken off.
 DealRecheck plain_recheck(std::span<const StoredApp> apps, std::span<const CartDealLine> lines,
-                          const menu::SharedMenu& menu, const combos::SellContext& sell, bool walk_in) {
+                          const menu::SharedMenu& menu, const combos::SellContext& sell) {
   DealRecheck out;
   for (const StoredApp& app : apps) {
     const rules::DealView* deal = find_deal(menu, app.deal_id);
     std::vector<rules::LineUnits> selection;
-    bool found = walk_in && sell.sell.pos && deal != nullptr;
+    bool found = sell.sell.pos && deal != nullptr;
     for (const StoredAppLine& used : app.lines) {
       const auto it = std::ranges::find_if(lines, [&](const CartDealLine& l) { return l.plain && l.key == used.key; });
       if (it == lines.end()) found = false;
@@ -184,9 +182,8 @@ TEST(DealRowsTest, RecheckAgreesWithThePlainReadingOnRandomCarts) {
     // A stored split of an application's discount over its lines that the engine no longer gives:
     // the application is kept with its lines rebuilt.
     if (!apps.empty() && roll(4) == 0) apps.back().lines.front().discount += 1;
-    const bool walk_in = roll(10) != 0;
-    const DealRecheck got = recheck_deal_applications(apps, lines, menu, sale, walk_in);
-    const DealRecheck want = plain_recheck(apps, lines, menu, sale, walk_in);
+    const DealRecheck got = recheck_deal_applications(apps, lines, menu, sale);
+    const DealRecheck want = plain_recheck(apps, lines, menu, sale);
     const std::span<const StoredApp> kept = got.kept_of(apps);
     ASSERT_EQ(std::vector<StoredApp>(kept.begin(), kept.end()), want.kept) << "round " << round;
     ASSERT_EQ(got.dropped_names, want.dropped_names) << "round " << round;

@@ -10,6 +10,7 @@
 #include "core/checkout/load_open_ticket.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/checkout/payment_method_views.h"
+#include "core/checkout/tenders.h"
 #include "core/customers/attach_customer.h"
 #include "core/customers/loyalty_program.h"
 #include "core/customers/settle_customer.h"
@@ -164,6 +165,7 @@ struct SettleStart {
   Uuid till;
   std::vector<menu::CachedPaymentMethod> methods;  // the catalog, read once for the whole settle
   std::string method_name;                         // the chosen method's, as sent
+  bool method_is_cash = false;                     // the chosen method's cash flag
 };
 
 // Steps 1 to 5: the waiver's right, the till id, the redemptions, the methods offered and the
@@ -184,13 +186,15 @@ Result<SettleStart> check_settle(const SettleContext& context, SettleTicketMemo&
   const menu::CachedPaymentMethod* method = find_payment_method_in(*methods, input.payment_method_id);
   if (method == nullptr) return fail(unknown_payment_method_error());
   std::string name = method->name;
-  return SettleStart{*till, std::move(*methods), std::move(name)};
+  const bool is_cash = method->is_cash;
+  return SettleStart{*till, std::move(*methods), std::move(name), is_cash};
 }
 
 // What the request's steps leave for the local order and the transaction.
 struct SettleTerms {
   std::int64_t tip = 0;
   std::optional<std::string> tip_method;
+  bool tip_is_cash = false;  // the tip's method's cash flag, else the sale's
   std::optional<api::ApprovalView> discount_approval;
   customers::SettleCustomerChoice choice;  // keep
   std::vector<ledger::SettleLeg> legs;
@@ -221,10 +225,12 @@ Result<SettleTerms> settle_request(const SettleContext& context, SettleTicketMem
     request.tip_amount = *v;
     terms.tip = *input.tip;
   }
+  terms.tip_is_cash = start.method_is_cash;
   if (input.tip_method_id) {
     if (const menu::CachedPaymentMethod* found = find_payment_method_in(start.methods, *input.tip_method_id)) {
       request.tip_payment_method = json::Maybe<std::string>(found->name);
       terms.tip_method = found->name;
+      terms.tip_is_cash = found->is_cash;
     }
   }
   if (auto id = uuid_of(input.discount_id)) request.discount_id = json::Maybe<Uuid>(*id);
@@ -291,9 +297,11 @@ Result<SettleTerms> settle_request(const SettleContext& context, SettleTicketMem
 }
 
 // Steps 12 and 13: the bill with its rewards ("total_amount" when priced and no redemptions) and
-// the split legs' sum against it; none when the ticket is unknown here.
+// the split legs' sum against it; none when the ticket is unknown here. A bill paid in cash, in one
+// leg with the cash handed over, sends the change given back, by the rule the counter's sale and
+// the charge sheet use.
 Result<std::optional<ledger::TicketBillView>> price_settle(SettleTicketMemo& memo, const SettleTicketInput& input,
-                                                           const SettleTerms& terms,
+                                                           const SettleStart& start, const SettleTerms& terms,
                                                            api::SettleOpenTicketRequest& request) {
   std::optional<ledger::TicketBillView> bill;
   {
@@ -313,6 +321,14 @@ Result<std::optional<ledger::TicketBillView>> price_settle(SettleTicketMemo& mem
       return fail(VeltoError::validation("splits", "split payments (" + std::to_string(static_cast<std::int64_t>(sum)) +
                                                        ") must sum to the total (" + std::to_string(bill->total) + ")"));
     }
+  }
+  if (bill && terms.legs.empty() && start.method_is_cash && input.amount_tendered) {
+    const TenderSummaryView tender = tender_summary_of(
+        {.total_minor = bill->total, .tip_minor = terms.tip, .tip_is_cash = terms.tip_is_cash,
+         .tendered_minor = *input.amount_tendered});
+    auto v = amount32(tender.change_minor, "change_given");
+    if (!v) return fail(std::move(v.error()));
+    request.change_given = *v;
   }
   return bill;
 }
@@ -395,7 +411,7 @@ Result<void> settle_ticket(const SettleContext& context, const SettleTicketInput
   const session::OpStamp stamp = session::op_stamp(context.session, context.skew_secs);
   auto terms = settle_request(context, memo, input, *start, stamp, command);
   if (!terms) return fail(std::move(terms.error()));
-  auto bill = price_settle(memo, input, *terms, command.request);
+  auto bill = price_settle(memo, input, *start, *terms, command.request);
   if (!bill) return fail(std::move(bill.error()));
   if (input.waive_service_charge) command.request.waive_service_charge = true;
 

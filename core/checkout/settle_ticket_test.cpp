@@ -98,7 +98,7 @@ TEST_F(SettleTicketTest, QueuesTheSettleAndTheLocalSaleTogether) {
   EXPECT_EQ(it->op_type, "settle_open_ticket");
   EXPECT_EQ(it->idempotency_key, it->id);
   EXPECT_EQ(it->payload, R"({"ticket_id":")" + std::string(kSettledTicket) +
-                             R"(","request":{"amount_tendered":2000,"payment_method":"cash","till_id":")" +
+                             R"(","request":{"amount_tendered":2000,"change_given":1000,"payment_method":"cash","till_id":")" +
                              std::string(test::kActsTill) +
                              R"(","tip_amount":150,"tip_payment_method":"card","total_amount":1000}})");
   EXPECT_EQ(it->depends_on_seq, item(test::kActsTill)->seq);  // the later of the bill's and the till's
@@ -111,6 +111,48 @@ TEST_F(SettleTicketTest, QueuesTheSettleAndTheLocalSaleTogether) {
   // The service's order id, once it answered.
   ASSERT_TRUE(store.id_map_put("order", std::string(kSettledTicket) + ":settle", "S-9"));
   EXPECT_EQ(settle(in).value(), "S-9");
+}
+
+// A bill paid in cash in one leg sends the change given back: what was handed over less the bill and
+// a cash tip. Card, or a split, sends none.
+TEST_F(SettleTicketTest, ACashBillSendsItsChange) {
+  struct Case {
+    const char* name;
+    std::int64_t tendered;
+    std::int64_t tip;
+    std::string_view tip_method;
+    std::string_view method;
+    bool split;
+    std::optional<std::int32_t> change;
+  } cases[] = {
+      {"84.00 from 100.00", 10000, 0, "", kSettleCash, false, 1600},
+      {"with a 5.00 cash tip", 10000, 500, kSettleCash, kSettleCash, false, 1100},
+      {"with a 5.00 card tip", 10000, 500, kSettleCard, kSettleCash, false, 1600},
+      {"exact", 8400, 0, "", kSettleCash, false, 0},
+      {"by card", 10000, 0, "", kSettleCard, false, std::nullopt},
+      {"split cash and card", 10000, 0, "", kSettleCash, true, std::nullopt},
+  };
+  bill_at(8400);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto in = input();
+    in.payment_method_id = std::string(c.method);
+    in.amount_tendered = c.tendered;
+    if (c.tip > 0) {
+      in.tip = c.tip;
+      in.tip_method_id = std::string(c.tip_method);
+    }
+    if (c.split) in.splits = {{std::string(kSettleCash), 4400}, {std::string(kSettleCard), 4000}};
+    ASSERT_TRUE(settle(in)) << c.name;
+    const json::Value payload = j(*settle_item());
+    const json::Value* change = payload.find("request")->find("change_given");
+    if (c.change) {
+      ASSERT_NE(change, nullptr);
+      EXPECT_EQ(*change, json::Value(*c.change));
+    } else {
+      EXPECT_EQ(change, nullptr);
+    }
+  }
 }
 
 // Settling again while the first settle waits replaces its request and the till's row with it;

@@ -66,14 +66,16 @@ void send_once(const std::shared_ptr<LanNodeState>& state, const std::shared_ptr
   auto datagram = std::make_shared<std::string>(lan_beacon_datagram(state->identity().key, lan_current_beacon(*state)));
   state->loop().post([state, shared, datagram] {
     if (!shared->socket.is_open()) return;  // the node stopped meanwhile
-    std::error_code ec;
-    const udp::endpoint to(asio::ip::make_address_v4(std::string(kBeaconDestination), ec), state->options().beacon_port);
-    shared->socket.async_send_to(asio::buffer(*datagram), to,
-                                 [state, shared, datagram](const std::error_code& sent, std::size_t) {
-                                   if (!sent || sent == asio::error::operation_aborted) return;
-                                   state->report("lan.beacon_send", obs::ReportLevel::error,
-                                                 "udp broadcast: " + sent.message());
-                                 });
+    for (const std::string_view destination : {kBeaconDestination, kBeaconLoopbackDestination}) {
+      std::error_code ec;
+      const udp::endpoint to(asio::ip::make_address_v4(std::string(destination), ec), state->options().beacon_port);
+      shared->socket.async_send_to(asio::buffer(*datagram), to,
+                                   [state, shared, datagram, destination](const std::error_code& sent, std::size_t) {
+                                     if (!sent || sent == asio::error::operation_aborted) return;
+                                     state->report("lan.beacon_send", obs::ReportLevel::error,
+                                                   "udp broadcast to " + std::string(destination) + ": " + sent.message());
+                                   });
+    }
   });
 }
 

@@ -1,6 +1,8 @@
 // The UDP beacon: while the node runs, it broadcasts a signed Beacon to 255.255.255.255 on the
 // beacon port at once and then 3 s after each send (on the node's sleeper), and listens on the
-// same socket for its peers' beacons. The datagram is the JSON text of a SignedFrame whose msg is
+// same socket for its peers' beacons. Each beacon also goes to 127.255.255.255, the loopback's
+// broadcast: every terminal on this machine hears it from 127.0.0.1 with no network at all (an
+// offline laptop running two terminals), and nothing of it leaves the machine. The datagram is the JSON text of a SignedFrame whose msg is
 // the Beacon, nothing before or after it.
 //
 // A received datagram is dropped silently unless all hold, in this order: at most 8192 bytes
@@ -34,6 +36,7 @@ namespace velto::lan {
 
 inline constexpr std::size_t kBeaconMaxBytes = 8192;
 inline constexpr std::string_view kBeaconDestination = "255.255.255.255";
+inline constexpr std::string_view kBeaconLoopbackDestination = "127.255.255.255";
 
 struct Beacon {
   std::string device_id;

@@ -238,3 +238,39 @@ TEST(LanNamespaces, AHostHoldingIdleConnectionsDelaysNoNoticeFromAPeer) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+// Two terminals on one machine with no network but its loopback (a namespace of this test with
+// only `lo` up and no route out): the limited broadcast has nowhere to go, the loopback's reaches
+// both, and each finds the other at 127.0.0.1 on the port its beacon carries.
+TEST(LanNamespaces, TwoTerminalsOnAMachineWithoutANetworkFindEachOther) {
+  if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
+  const std::string name = "velto-" + std::to_string(::getpid()) + "-lo";
+  if (!run("ip netns add " + name) || !run("ip -n " + name + " link set lo up")) {
+    run("ip netns del " + name);
+    GTEST_SKIP() << "could not make the network namespace";
+  }
+  struct Gone {
+    std::string name;
+    ~Gone() { run("ip netns del " + name); }
+  } gone{name};
+  const std::vector<std::string> in = {"ip", "netns", "exec", name};
+  testing::TempDir dir;
+  Terminal a(dir.file("a.db"), "dev-a", in, true);
+  Terminal c(dir.file("c.db"), "dev-c", in, true);
+  ASSERT_EQ(a.port, 47600);
+  ASSERT_NE(c.port, 47600);
+  for (Terminal* t : {&a, &c}) {
+    const std::string want = "status active=1 peers=1 hubs=0 port=" + std::to_string(t->port);
+    EXPECT_EQ(ask_until(*t, "status", "status", want, kTwoCycles), want) << t->device();
+  }
+  EXPECT_EQ(a.ask("peer dev-c", "peer"), "peer dev-c live=1 shift=- tills= port=" + std::to_string(c.port));
+  ASSERT_EQ(c.ask("open T9", "opened"), "opened");
+  const std::string want = "peer dev-c live=1 shift=T9 tills=T9 port=" + std::to_string(c.port);
+  EXPECT_EQ(ask_until(a, "peer dev-c", "peer", want, kOneCycle), want);
+}
+
+}  // namespace
+}  // namespace velto

@@ -174,6 +174,12 @@ void LanNodeState::add_hub(HubAddress hub) {
   if (std::ranges::find(hubs_, hub) == hubs_.end()) hubs_.push_back(std::move(hub));
 }
 
+void LanNodeState::set_typed_hub(std::optional<HubAddress> hub) {
+  std::lock_guard lock(hubs_mutex_);
+  hubs_.clear();
+  if (hub) hubs_.push_back(std::move(*hub));
+}
+
 std::uint32_t LanNodeState::hub_count() const {
   std::lock_guard lock(hubs_mutex_);
   return static_cast<std::uint32_t>(hubs_.size());

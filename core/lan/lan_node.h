@@ -166,6 +166,8 @@ class LanNodeState : public std::enable_shared_from_this<LanNodeState> {
   void prune();
 
   void add_hub(HubAddress hub);
+  // The hub the device's settings name, in place of every hub held before (none: no hub).
+  void set_typed_hub(std::optional<HubAddress> hub);
   std::uint32_t hub_count() const;
   void store_open_tills(std::vector<BeaconTill> tills);
   std::vector<BeaconTill> open_tills() const;

@@ -51,25 +51,16 @@ Result<std::int64_t> count_other_open_tills(store::Store& store, std::string_vie
       "SELECT COUNT(*) FROM ledger_tills WHERE branch_id=?1 AND status='open' AND id<>?2", branch_id, till_id));
 }
 
-std::optional<api::OpenBillsNotice> open_bills_at_close(store::Store& store, std::string_view branch_id,
-                                                        std::int64_t seated_tables, const DateTime& now) {
-  std::vector<till::OpenBill> bills;
-  for (const json::Value& row : store::sync_rows_read_type(store, branch_id, store::row::open_ticket)) {
-    if (!row.is_object() || ledger::json_text(row, "status") != std::optional<std::string_view>("open")) continue;
-    bills.push_back(till::OpenBill{.opened_at = text_or(row, "opened_at"), .amount = int_or_zero(row, "subtotal")});
-  }
+std::optional<api::OpenBillsNotice> open_bills_at_close(store::Store& store, std::span<const till::OpenBill> bills,
+                                                        std::string_view branch_id, std::int64_t seated_tables,
+                                                        const DateTime& now) {
   return till::build_open_bills_notice(bills, seated_tables, session::old_bill_hours(store, branch_id), std::nullopt,
                                        now);
 }
 
-std::optional<till::OpenBillsNoticeView> open_bills_notice(store::Store& store, const session::SessionSlot& session,
+std::optional<till::OpenBillsNoticeView> open_bills_notice(store::Store& store, std::span<const till::OpenBill> bills,
                                                            std::string_view branch_id, std::string_view lan_device_id,
                                                            const DateTime& now_with_skew) {
-  std::vector<till::OpenBill> bills;
-  for (const api::OpenTicketView& ticket : tables::cached_open_tickets(store, session)) {
-    if (ticket.status != "open") continue;
-    bills.push_back(till::OpenBill{.opened_at = ticket.opened_at.to_rfc3339(), .amount = ticket.subtotal});
-  }
   if (bills.empty()) return std::nullopt;
   std::int64_t seated = 0;
   if (auto layout = floor_layout_view(store, lan_device_id)) seated = seated_table_count(*layout);
@@ -102,7 +93,8 @@ Result<CloseTillPreviewView> till_close_figures(const CloseFiguresContext& cx) {
 
   std::int64_t seated = 0;
   if (auto layout = floor_layout_view(cx.store, cx.lan_device_id)) seated = seated_table_count(*layout);
-  const auto bills = open_bills_at_close(cx.store, t.branch_id, seated, cx.store.clock().now());
+  const std::vector<till::OpenBill> open = cx.open_bills ? cx.open_bills() : std::vector<till::OpenBill>{};
+  const auto bills = open_bills_at_close(cx.store, open, t.branch_id, seated, cx.store.clock().now());
   const LastTillWarningView open_now{.open_bills_count = bills ? bills->open_bills_count : 0,
                                      .open_bills_amount = bills ? bills->open_bills_amount : 0,
                                      .seated_tables_count = bills ? bills->seated_tables_count : 0};

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,18 +94,18 @@ Result<std::optional<CloseMethodFigures>> close_method_figures(store::Store& sto
 // The branch's other open tills in the ledger. Failures: internal "db: " + the database's text.
 Result<std::int64_t> count_other_open_tills(store::Store& store, std::string_view branch_id, std::string_view till_id);
 
-// The branch's open bills as a notice, none when no ticket is open; never fails.
-// The open-bills notice of a till screen: the branch's cached open tickets whose status is exactly
-// "open" (tables::cached_open_tickets, each with its opening time and subtotal), the seated tables
-// of the floor (a failure counts as 0) and the branch's old_bill_hours; bills are old before
-// `now` - the hours, `now` being the clock with the server's skew, as the tickets' times are the
-// service's. None without an open bill, whatever the tables.
-std::optional<till::OpenBillsNoticeView> open_bills_notice(store::Store& store, const session::SessionSlot& session,
+// The open-bills notice of a till screen: `bills`, the bills the Bills list shows open (each with
+// its opening time and what it comes to), the seated tables of the floor (a failure counts as 0)
+// and the branch's old_bill_hours; bills are old before `now` - the hours, `now` being the clock
+// with the server's skew, as the tickets' times are the service's. None without an open bill,
+// whatever the tables. Never fails.
+std::optional<till::OpenBillsNoticeView> open_bills_notice(store::Store& store, std::span<const till::OpenBill> bills,
                                                            std::string_view branch_id, std::string_view lan_device_id,
                                                            const DateTime& now_with_skew);
 
-std::optional<api::OpenBillsNotice> open_bills_at_close(store::Store& store, std::string_view branch_id,
-                                                        std::int64_t seated_tables, const DateTime& now);
+std::optional<api::OpenBillsNotice> open_bills_at_close(store::Store& store, std::span<const till::OpenBill> bills,
+                                                        std::string_view branch_id, std::int64_t seated_tables,
+                                                        const DateTime& now);
 
 struct CloseFiguresContext {
   store::Store& store;
@@ -115,6 +116,9 @@ struct CloseFiguresContext {
   // The till ids that live LAN peers announce as open; unset while the LAN is not running (the
   // LAN's own implementation will answer here).
   std::function<std::vector<std::string>()> lan_open_tills;
+  // The bills the Bills list shows open (the mirror with this terminal's and its peers' queued
+  // settles, voids and new bills laid over), with what each comes to; unset: none.
+  std::function<std::vector<till::OpenBill>()> open_bills;
 };
 
 Result<CloseTillPreviewView> till_close_figures(const CloseFiguresContext& context);

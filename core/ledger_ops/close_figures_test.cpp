@@ -17,6 +17,7 @@ class CloseFiguresTest : public till::test::TillFixture {
   TillFills fills;
   std::vector<std::string> ensured;  // the tills whose history fill was started
   std::optional<std::vector<std::string>> lan;  // none: the LAN is not running
+  std::vector<till::OpenBill> bills;             // the bills the Bills list shows open
 
   void SetUp() override {
     session::SessionState s;
@@ -42,6 +43,7 @@ class CloseFiguresTest : public till::test::TillFixture {
                            .label = [](std::string_view code) { return "L:" + std::string(code); },
                            .lan_device_id = "D1"};
     if (lan) cx.lan_open_tills = [this] { return *lan; };
+    cx.open_bills = [this] { return bills; };
     return till_close_figures(cx);
   }
 
@@ -53,11 +55,7 @@ class CloseFiguresTest : public till::test::TillFixture {
     ASSERT_TRUE(store->kv_set("floor:tables", tables + "]"));
   }
 
-  void ticket(std::string_view id, std::string_view status, std::int64_t subtotal) {
-    exec(R"(INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('open_ticket', ')" + std::string(id) +
-         R"(', 'B1', 1, '{"status":")" + std::string(status) + R"(","opened_at":"2024-07-15T08:00:00Z","subtotal":)" +
-         std::to_string(subtotal) + "}')");
-  }
+
 };
 
 TEST_F(CloseFiguresTest, TheFiguresOfTheOpenTillFromItsLedgerReport) {
@@ -101,9 +99,10 @@ TEST_F(CloseFiguresTest, TheLastTillWarningNeedsNoOtherOpenTillAndSomethingStill
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    exec("DELETE FROM sync_rows");
     exec("DELETE FROM ledger_tills WHERE id='T2'");
-    for (std::size_t i = 0; i < c.tickets.size(); ++i) ticket("K" + std::to_string(i), c.tickets[i], 700);
+    bills.clear();
+    for (const std::string& status : c.tickets)
+      if (status == "open") bills.push_back({.opened_at = "2024-07-15T08:00:00Z", .amount = 700});
     if (c.other_open_in_ledger) till("T2");
     lan = c.lan;
     seat(c.seated);

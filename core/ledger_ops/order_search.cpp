@@ -77,6 +77,18 @@ Result<OrderSearchPage> search_orders(store::Store& store, const session::Sessio
   std::vector<OrderSummaryView> server;
   server.reserve(listed->data.size());
   for (const api::Order& order : listed->data) server.push_back(order_summary_from_server_order(order));
+  if (!server.empty()) {
+    // The service may answer before it has applied a void or refund this terminal sent: such a
+    // sale reads as it does here until the command is acknowledged.
+    auto acted = orders_with_open_acts(store);
+    if (!acted) return fail(std::move(acted.error()));
+    for (OrderSummaryView& sale : server) {
+      const auto here = std::ranges::find_if(*acted, [&](const OrderSummaryView& local) {
+        return local.id == sale.id || (local.order_ref && local.order_ref == sale.order_ref);
+      });
+      if (here != acted->end()) sale.status = here->status;
+    }
+  }
 
   std::vector<OrderSummaryView> local;
   if (page == 1 && !teller) {

@@ -9,7 +9,9 @@
 // 4. GET /orders with branch_id, page (0 sent as 1), per_page 50, the filters present and
 //    include_items false, bounded by `limit` on `sleeper` (offline "the server did not answer in
 //    time"); the service's failures as every REST call's.
-// 5. The first listed order's time zone becomes the branch's; each order its summary.
+// 5. The first listed order's time zone becomes the branch's; each order its summary. A sale an
+//    open void or refund of this terminal names (orders_with_open_acts, by server id or order_ref)
+//    takes the status it has here, so a void sent a moment ago reads "voided" on the page too.
 // 6. On page 1 without a teller filter: the unsynced local sales (unsynced_local_orders) that pass
 //    the status, method and time filters (a sale whose time does not read passes only when no time
 //    filter is set), in front, a sale the page already lists (by order_ref) dropped.

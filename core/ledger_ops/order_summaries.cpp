@@ -1,9 +1,12 @@
 #include "core/ledger_ops/order_summaries.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <tuple>
 #include <utility>
 
+#include "api/models/queued_commands.h"
 #include "base/heap.h"
 #include "base/json/reader.h"
 #include "base/sqlite/db_error.h"
@@ -12,6 +15,8 @@
 #include "core/ledger/rows.h"
 #include "core/ledger_ops/lenient_read.h"
 #include "core/orders/sale_number.h"
+#include "core/store/names.h"
+#include "core/store/outbox_queries.h"
 #include "core/text/list_orderings.h"
 #include "core/till/current_till.h"
 #include "rules/text.h"
@@ -38,6 +43,13 @@ const std::string& one_order_state_sql() {
 const std::string& till_orders_sql() {
   static const std::string sql = "SELECT o.okey, o.server_id, o.raw, " + newest_open_command("o.okey") +
                                  " FROM ledger_orders o WHERE o.till_id=?1";
+  return sql;
+}
+
+// The order a command names: by its server id, or by its ledger key.
+const std::string& named_order_sql() {
+  static const std::string sql = "SELECT o.okey, o.server_id, o.raw, " + newest_open_command("o.okey") +
+                                 " FROM ledger_orders o WHERE o.server_id=?1 OR o.okey=?1";
   return sql;
 }
 
@@ -118,11 +130,11 @@ OrderSummaryView summary_of(std::string_view okey, std::optional<std::string_vie
 
 // The rows of a list statement (okey, server_id, raw, newest open command), built and sorted.
 Result<std::vector<OrderSummaryView>> read_list(sqlite::Connection& conn, const std::string& sql,
-                                                std::optional<std::string_view> till_id) {
+                                                std::optional<std::string_view> param) {
   auto snapshot = read_snapshot(conn);
   if (!snapshot) return fail(std::move(snapshot.error()));
-  auto rows = till_id ? conn.query_all<std::string, std::optional<std::string>, std::string, std::optional<std::string>>(
-                            sql, *till_id)
+  auto rows = param ? conn.query_all<std::string, std::optional<std::string>, std::string, std::optional<std::string>>(
+                            sql, *param)
                       : conn.query_all<std::string, std::optional<std::string>, std::string, std::optional<std::string>>(
                             sql);
   if (!rows) return fail(sqlite::to_velto_error(rows.error()));
@@ -194,6 +206,30 @@ Result<std::vector<OrderSummaryView>> ledger_orders_of_till(store::Store& store,
 Result<std::vector<OrderSummaryView>> unsynced_local_orders(store::Store& store) {
   auto locked = store.store_lock();
   return read_list(locked.conn(), unsynced_orders_sql(), std::nullopt);
+}
+
+Result<std::vector<OrderSummaryView>> orders_with_open_acts(store::Store& store) {
+  const std::array<std::string, 2> types{std::string(store::op::void_order), std::string(store::op::refund_order)};
+  auto items = store::outbox_list_open_of_types(store, types);
+  if (!items) return fail(std::move(items.error()));
+  std::vector<std::string> named;
+  for (const store::OutboxEntry& item : *items) {
+    if (item.op_type == store::op::void_order) {
+      if (auto command = api::decode_void_order_payload(item.payload)) named.push_back(command->order_id);
+    } else if (auto command = api::decode_approved_payload(item.payload)) {
+      named.push_back(command->request.order_id.to_string());
+    }
+  }
+  std::ranges::sort(named);
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  std::vector<OrderSummaryView> out;
+  auto locked = store.store_lock();
+  for (const std::string& id : named) {
+    auto rows = read_list(locked.conn(), named_order_sql(), id);
+    if (!rows) return fail(std::move(rows.error()));
+    std::ranges::move(*rows, std::back_inserter(out));
+  }
+  return out;
 }
 
 Result<std::vector<OrderSummaryView>> till_orders_local(store::Store& store, const EnsureTillLedger& ensure_till_ledger) {

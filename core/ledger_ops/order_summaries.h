@@ -94,6 +94,11 @@ Result<std::vector<OrderSummaryView>> ledger_orders_of_till(store::Store& store,
 // follows the queue, not the ledger. Takes the store lock.
 Result<std::vector<OrderSummaryView>> unsynced_local_orders(store::Store& store);
 
+// Every ledger order that an open void or refund of this terminal names (pending, inflight or
+// dead), as its row reads here: a voided sale reads "voided" before the service has it. An item
+// whose payload does not read names none. Takes the store lock.
+Result<std::vector<OrderSummaryView>> orders_with_open_acts(store::Store& store);
+
 // The orders of this terminal's current till from the ledger: validation "shift" / "no shift"
 // without a current till (a current_till failure passes on); `ensure_till_ledger` runs before the
 // list is read and its outcome is ignored.

@@ -6,7 +6,9 @@
 #include "core/ledger/rows.h"
 #include "core/ledger_ops/lenient_read.h"
 #include "core/store/store.h"
+#include "core/text/catalog.h"
 #include "core/till/till_commands.h"
+#include "rules/text.h"
 
 namespace velto::ledger_ops {
 
@@ -35,10 +37,14 @@ struct OrderRange {
   std::optional<std::string> device_code;
 };
 
+// The numbers this till's terminals gave their sales: a settled bill's sale, numbered by the
+// service and with no device code, is no part of the range.
 Result<OrderRange> order_number_range(store::Store& store, std::string_view till_id) {
   auto locked = store.store_lock();
   auto row = locked.conn().query_one<std::optional<std::int64_t>, std::optional<std::int64_t>, std::optional<std::string>>(
-      "SELECT MIN(order_number), MAX(order_number), MAX(device_code) FROM ledger_orders WHERE till_id=?1", till_id);
+      "SELECT MIN(order_number), MAX(order_number), MAX(device_code) FROM ledger_orders"
+      " WHERE till_id=?1 AND device_code IS NOT NULL AND device_code<>''",
+      till_id);
   if (!row) return fail(sqlite::to_velto_error(row.error()));
   auto& [first, last, device_code] = *row;
   return OrderRange{first, last, std::move(device_code)};
@@ -85,6 +91,21 @@ std::vector<till::ReconciliationLineView> reconciliation_lines_to_views(
     });
   }
   return out;
+}
+
+void notes_in_language(std::vector<till::ReconciliationLineView>& lines, std::string_view locale) {
+  constexpr std::string_view kBlindNote = "spot.blind_count_note";
+  const std::string shown = text::catalog_lookup(locale, kBlindNote);
+  for (till::ReconciliationLineView& line : lines) {
+    if (!line.note) continue;
+    const std::string_view note = rules::trim_white_space(*line.note);
+    for (std::string_view language : {"en", "ar"}) {
+      if (note == text::catalog_lookup(language, kBlindNote)) {
+        line.note = shown;
+        break;
+      }
+    }
+  }
 }
 
 json::JsonResult<api::CloseTillResponse> read_close_till_response(std::string_view text) {

@@ -47,6 +47,11 @@ inline constexpr std::string_view kCloseResultKeyPrefix = "till:close_result:";
 std::vector<till::ReconciliationLineView> reconciliation_lines_to_views(
     std::span<const api::TillReconciliationLine> lines, const menu::PaymentLabelResolver& label);
 
+// The report's reconciliation notes as a reader in `locale` reads them: a blind count's note, which
+// the close wrote in its own language (and which the service keeps as written), in `locale`'s
+// words; a teller's own note as written.
+void notes_in_language(std::vector<till::ReconciliationLineView>& lines, std::string_view locale);
+
 // A close answer as kept in kv: "till" and "reconciliation" required.
 json::JsonResult<api::CloseTillResponse> read_close_till_response(std::string_view text);
 

@@ -68,6 +68,44 @@ TEST_F(TillReportViewTest, ALocalReportFillsTheRecordFieldsFiguresAndOrderRange)
   EXPECT_TRUE(v.generated_at.ends_with("+00:00"));
 }
 
+// The range spans the numbers this till's terminals gave their sales: a settled bill's sale, which
+// the service numbered and which has no device code, stands outside it; a till of bills alone has
+// none.
+TEST_F(TillReportViewTest, TheOrderRangeLeavesOutTheServicesNumbers) {
+  till("T1", R"("teller_name":"Mona")");
+  sale("b1", "T1", R"("total_amount":9520,"order_number":53)");
+  EXPECT_EQ(view().order_number_first, std::nullopt) << "a bill's sale alone";
+  EXPECT_EQ(view().order_number_last, std::nullopt);
+  sale("o1", "T1", R"("total_amount":1500,"order_number":1,"device_code":"D49")");
+  sale("o2", "T1", R"("total_amount":500,"order_number":2,"device_code":"D49")");
+  sale("b2", "T1", R"("total_amount":5040,"order_number":138,"device_code":"")");
+  const till::TillReportView v = view();
+  EXPECT_EQ(v.order_number_first, 1);
+  EXPECT_EQ(v.order_number_last, 2);
+  EXPECT_EQ(v.device_code, "D49");
+}
+
+// A blind count's note is written in the close's language; a report reads it in its reader's.
+TEST(ReconciliationNotesTest, ABlindCountsNoteReadsInTheReadersLanguage) {
+  struct Case {
+    std::optional<std::string> note;
+    const char* locale;
+    std::optional<std::string> shown;
+  } cases[] = {
+      {"\u0639\u062f\u0651 \u0645\u0646 \u063a\u064a\u0631 \u0623\u0631\u0642\u0627\u0645", "en", "Blind count"},
+      {" Blind count ", "ar", "\u0639\u062f\u0651 \u0645\u0646 \u063a\u064a\u0631 \u0623\u0631\u0642\u0627\u0645"},
+      {"Blind count", "en", "Blind count"},
+      {"card machine was down", "ar", "card machine was down"},
+      {std::nullopt, "ar", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<till::ReconciliationLineView> lines(1);
+    lines[0].note = c.note;
+    notes_in_language(lines, c.locale);
+    EXPECT_EQ(lines[0].note, c.shown) << c.note.value_or("(none)") << " in " << c.locale;
+  }
+}
+
 TEST_F(TillReportViewTest, RecordFieldsOfTheWrongTypeTakeTheirDefaults) {
   struct Case {
     std::string fields;

@@ -1,6 +1,8 @@
 #include "core/metrics/order_item_entries.h"
 
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "api/models/floor_commands.h"
@@ -8,6 +10,7 @@
 #include "base/json/json.h"
 #include "base/json/reader.h"
 #include "base/time/datetime.h"
+#include "base/wide_int.h"
 #include "core/store/names.h"
 #include "core/tables/open_tickets.h"
 
@@ -41,10 +44,24 @@ const json::Array* non_empty_array(const json::Value& v) {
   return a != nullptr && !a->empty() ? a : nullptr;
 }
 
+std::string text_or_empty(const json::Value& e, std::string_view key) {
+  const json::Value* v = e.find(key);
+  return v != nullptr && v->as_string() != nullptr ? *v->as_string() : std::string();
+}
+
+// A combo is sold as a head line at 0 and its parts holding the price: the parts fold into their
+// head (by "combo_line_id"), which is the one entry, with what the parts took.
 std::vector<ItemFigure> entries_of(const json::Array& items) {
+  std::unordered_map<std::string, i128> parts_of_head;
+  for (const json::Value& e : items) {
+    if (text_or_empty(e, "line_kind") != "combo_part") continue;
+    const std::string head = text_or_empty(e, "combo_line_id");
+    if (!head.empty()) parts_of_head[head] += whole_or_zero(e, "line_total");
+  }
   std::vector<ItemFigure> out;
   out.reserve(items.size());
   for (const json::Value& e : items) {
+    if (text_or_empty(e, "line_kind") == "combo_part" && !text_or_empty(e, "combo_line_id").empty()) continue;
     ItemFigure f;
     if (const json::Value* name = e.find("item_name"); name != nullptr && name->as_string() != nullptr) {
       f.name = *name->as_string();
@@ -55,6 +72,9 @@ std::vector<ItemFigure> entries_of(const json::Array& items) {
     }
     f.quantity = whole_or_zero(e, "quantity");
     f.line_total = whole_or_zero(e, "line_total");
+    if (const auto parts = parts_of_head.find(text_or_empty(e, "id")); parts != parts_of_head.end()) {
+      f.line_total = saturate_i64(i128{f.line_total} + parts->second);
+    }
     out.push_back(std::move(f));
   }
   return out;

@@ -4,7 +4,9 @@
 //   1. the order's ledger JSON: "items" is an array with at least one element: one entry per
 //      element, in order: name = "item_name" when a text (else ""), menu_item_id = a non-empty
 //      text "menu_item_id" (else none), quantity and line_total = JSON integers within int64
-//      (anything else, 2.0 included, gives 0);
+//      (anything else, 2.0 included, gives 0); a combo's parts ("line_kind" "combo_part" naming
+//      their head by "combo_line_id") are no entries of their own: their line totals go to the
+//      head's entry, so a combo counts once at what it sold for;
 //   2. the order's queued commands (outbox rows of entity "order" and the order's key, in queue
 //      order; a "lan_mirror" row stands for its payload's "op"):
 //        create_order        request.items non-empty: expand_order_line_picks

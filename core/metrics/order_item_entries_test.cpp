@@ -48,6 +48,18 @@ TEST_F(OrderItemEntriesTest, TheOrdersOwnItemsComeFirst) {
   EXPECT_EQ(*got, want);
 }
 
+// A combo sold at 145.00 (its head at 0, its parts 90.00 and 55.00) is one entry at 145.00.
+TEST_F(OrderItemEntriesTest, AComboCountsOnceAtWhatItsPartsTook) {
+  auto got = entries("o1", R"({"items":[
+      {"id":"h1","item_name":"Breakfast","menu_item_id":"c1","quantity":1,"line_total":0,"line_kind":"combo"},
+      {"id":"p1","item_name":"Foul","menu_item_id":"m1","quantity":1,"line_total":9000,"line_kind":"combo_part","combo_line_id":"h1"},
+      {"id":"p2","item_name":"Tea","menu_item_id":"m2","quantity":1,"line_total":5500,"line_kind":"combo_part","combo_line_id":"h1"},
+      {"id":"l1","item_name":"Water","menu_item_id":"m3","quantity":2,"line_total":1000}]})");
+  ASSERT_TRUE(got);
+  const std::vector<ItemFigure> want = {{"Breakfast", "c1", 1, 14500}, {"Water", "m3", 2, 1000}};
+  EXPECT_EQ(*got, want);
+}
+
 TEST_F(OrderItemEntriesTest, QueuedCommandsGiveTheItemsOfAnOrderWithout) {
   struct Case {
     const char* name;

@@ -244,7 +244,10 @@ ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZon
   };
 }
 
+// A sale goes by one number wherever a person looks it up: its display number (a counter sale's
+// "D49-1", a bill's "T3-0002"), else its reference, else its number.
 std::string receipt_order_number(const api::ReceiptView& r) {
+  if (has_non_blank(r.display_number)) return "#" + r.display_number;
   if (r.order_ref && !r.order_ref->empty()) return "#" + *r.order_ref;
   if (r.order_number) return "#" + std::to_string(*r.order_number);
   return r.local_order_id.substr(0, r.local_order_id.find('-'));
@@ -279,9 +282,10 @@ void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const Receip
   boxed_number(canvas, number);
   draw_centered(canvas, "Cairo", format_time_in_tz(labels.zone, r.created_at, "%d/%m/%Y %I:%M %p", labels.language),
                 26, 700);
-  // A bill's or an online order's number is its reference, already in the box: said once.
-  if (!r.display_number.empty() && "#" + r.display_number != number)
-    draw_centered(canvas, "Cairo", labels.ref + " " + ltr_isolated(r.display_number), 26, 700);
+  // The sale's reference with the service, when it is not the number in the box (a counter sale's
+  // "ZAM-270101-D49-0001"); a bill's or an online order's is its number, said once.
+  if (r.order_ref && !r.order_ref->empty() && "#" + *r.order_ref != number)
+    draw_centered(canvas, "Cairo", labels.ref + " " + ltr_isolated(*r.order_ref), 26, 700);
   rule(canvas);
 
   if (r.is_delivery) {

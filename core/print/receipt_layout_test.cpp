@@ -220,6 +220,7 @@ TEST(ReceiptLayout, TheBoxedNumberFitsOnOneLineAtBothWidths) {
       SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
       api::ReceiptView short_number = plain_receipt();
       api::ReceiptView long_ref = plain_receipt();
+      long_ref.display_number.clear();  // a sale the service knows by its reference alone
       long_ref.order_ref = "ZAM-261229-495-0001";
       EXPECT_LE(render(long_ref, language, width).rows, render(short_number, language, width).rows);
     }
@@ -368,16 +369,22 @@ TEST(ReceiptLayout, ReceiptsRenderedAtOnceOnSeveralThreadsMatchOneRenderedAlone)
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], i % 2 == 0 ? en : ar) << i;
 }
 
-TEST(ReceiptLayout, OrderNumberPrefersTheReferenceThenTheNumberThenTheLocalId) {
+// A sale goes by one number: its display number (the orders list's), else its reference, else its
+// number, else its local id's first part.
+TEST(ReceiptLayout, OrderNumberIsTheDisplayNumberThenTheReferenceThenTheNumberThenTheLocalId) {
   struct Case {
+    std::string display;
     std::optional<std::string> ref;
     std::optional<std::int64_t> number;
     std::string local;
     std::string want;
   };
-  for (const Case& c : {Case{"B-7", 57, "x-y", "#B-7"}, Case{"", 57, "x-y", "#57"}, Case{std::nullopt, std::nullopt, "aaaa-bbbb", "aaaa"},
-                        Case{std::nullopt, std::nullopt, "whole", "whole"}}) {
+  for (const Case& c : {Case{"D49-1", "ZAM-270101-D49-0001", 1, "x-y", "#D49-1"}, Case{"T3-0002", "T3-0002", 53, "x-y", "#T3-0002"},
+                        Case{"  ", "B-7", 57, "x-y", "#B-7"}, Case{"", "", 57, "x-y", "#57"},
+                        Case{"", std::nullopt, std::nullopt, "aaaa-bbbb", "aaaa"},
+                        Case{"", std::nullopt, std::nullopt, "whole", "whole"}}) {
     api::ReceiptView r;
+    r.display_number = c.display;
     r.order_ref = c.ref;
     r.order_number = c.number;
     r.local_order_id = c.local;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <random>
@@ -112,6 +113,9 @@ TEST(OutboxDrainKill, AProcessKilledAtFiftyPointsLosesNothingAndAppliesNothingTw
     }
   }
   EXPECT_GE(kills, 40);
+  std::size_t faulted = 0;
+  for (const auto& entry : standin->log()) faulted += entry.fault != velto::testing::ReplayFault::none ? 1 : 0;
+  std::printf("%d kills; the service failed %zu of %zu requests\n", kills, faulted, standin->requests());
 
   start += 600'000'000'000;
   child = start_worker(db, cloud.base_url(), start);

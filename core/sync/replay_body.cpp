@@ -373,11 +373,18 @@ std::optional<Built> ticket_body(const BodyInput& in) {
   return std::nullopt;
 }
 
-// The floor: tables, transfers and bookings.
+// The floor: tables, transfers and bookings. Each act carries its item's own key, so the service
+// applies every act once: a repeat of one item is a repeat, while the same move or clear made again
+// later is another item with another key, and another act.
 std::optional<Built> floor_body(const BodyInput& in) {
   [[maybe_unused]] const auto& [env, item, delta, teller] = in;
   const std::string& op = in.item.op_type;
   using R = ReplayRule;
+  const auto base_body = [&](std::string_view name, const std::string& by) {
+    json::Value body = ::velto::sync::base_body(name, by);
+    if (!item.idempotency_key.empty()) body.set("idempotency_key", json::Value(item.idempotency_key));
+    return body;
+  };
   if (op == store::op::hold_table || op == store::op::clear_table || op == store::op::release_table) {
     auto cmd = api::decode_table_op_payload(item.payload);
     if (!cmd) return payload_refusal(cmd.error());

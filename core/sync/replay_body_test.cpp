@@ -155,6 +155,45 @@ TEST_F(ReplayBodyTest, GoldenBodiesOfEveryOperationType) {
   }
 }
 
+// Every floor act carries its item's own key: the same move, clear or release made twice is two
+// items, two keys and two bodies, so the service applies both; one item sent again is the same body.
+// A sale carries its key inside its request, as before.
+TEST_F(ReplayBodyTest, EachFloorActCarriesItsOwnKey) {
+  const std::pair<const char*, const char*> acts[] = {
+      {"hold_table", R"({"table_id":"t1","request":{"party_size":4}})"},
+      {"clear_table", R"({"table_id":"t3","request":{}})"},
+      {"release_table", R"({"table_id":"t1","request":{"bus":false}})"},
+      {"swap_tables", R"({"request":{"table_a":"t2","table_b":"t4"}})"},
+      {"create_table_transfer", R"({"transfer_id":"x","request":{"to":"t2"}})"},
+      {"cancel_table_transfer", R"({"transfer_id":"x","request":{}})"},
+      {"fulfill_table_transfer", R"({"transfer_id":"x","request":{"a":1}})"},
+      {"seat_booking", R"({"booking_id":"b","request":{"table_ids":["t6"]}})"},
+      {"no_show_booking", R"({"booking_id":"b"})"},
+  };
+  for (const auto& [op, payload] : acts) {
+    SCOPED_TRACE(op);
+    store::OutboxEntry first = item(op, payload), again = item(op, payload);
+    first.idempotency_key = std::string(op) + ":a";
+    again.idempotency_key = std::string(op) + ":b";
+    auto a = build_replay_body(env(), first), b = build_replay_body(env(), again);
+    ASSERT_TRUE(a && b);
+    ASSERT_NE(a->body.find("idempotency_key"), nullptr);
+    ASSERT_NE(b->body.find("idempotency_key"), nullptr);
+    EXPECT_EQ(*a->body.find("idempotency_key")->as_string(), std::string(op) + ":a");
+    EXPECT_EQ(*b->body.find("idempotency_key")->as_string(), std::string(op) + ":b");
+    b->body.set("idempotency_key", json::Value(std::string(op) + ":a"));
+    EXPECT_EQ(json::to_string(a->body), json::to_string(b->body)) << "the two differ only in their keys";
+    EXPECT_EQ(body(first), body(first)) << "a retry of one item sends the same body";
+  }
+  store::OutboxEntry sale = item("create_order", R"({"request":{"branch_id":")" + kBranch +
+                                                     R"(","items":[],"payment_method":"cash","till_id":")" + kTill +
+                                                     R"("}})");
+  sale.idempotency_key = "k1";
+  auto built = build_replay_body(env(), sale);
+  ASSERT_TRUE(built) << built.error();
+  EXPECT_EQ(built->body.find("idempotency_key"), nullptr) << "a sale's key stays in its request";
+}
+
 TEST_F(ReplayBodyTest, RefusalsAreFinalTexts) {
   EXPECT_EQ(body(item("bump_kitchen", R"({"item_id":"K1"})", std::nullopt)),
             "refused: queued op has no teller attribution");

@@ -36,6 +36,7 @@ struct FloorActor {
   std::string now;                     // the clock plus the server skew, RFC 3339
   std::optional<std::string> user_id;  // the signed-in user; none when signed out
   std::int64_t clock_offset_ms = 0;    // the server skew, held at the 64-bit limits
+  std::string locale = "en";           // the language of what the act tells staff
 
   bool operator==(const FloorActor&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "core/tables/ticket_fire.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "api/models/tickets.h"
 #include "base/uuid.h"
 #include "core/cart/cart_context.h"
+#include "core/cart/cart_deals.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/kitchen_notes.h"
 #include "core/cart/order_items.h"
@@ -41,10 +43,13 @@ json::Maybe<T> maybe(const std::optional<T>& v) {
   return v ? json::Maybe<T>(*v) : json::Maybe<T>();
 }
 
-// The cart's lines as a round's, on the caller's transaction. A bill carries no staff drink: the marks
-// are stripped first, and come back with the cart when a later step fails. An empty cart is refused.
-Result<std::vector<cart::CartLineView>> cart_round_lines(const cart::CartConn& db, const std::string& context) {
+// The cart's lines as a round's, on the caller's transaction. A bill carries no staff drink and no
+// deal: the marks are stripped and the deals taken off (each with its notice) first, and both come
+// back with the cart when a later step fails. An empty cart is refused.
+Result<std::vector<cart::CartLineView>> cart_round_lines(const cart::CartConn& db, const std::string& context,
+                                                         std::string_view locale) {
   if (auto stripped = cart::strip_staff_marks(db, context); !stripped) return fail(std::move(stripped.error()));
+  if (auto dropped = cart::drop_cart_deals(db, context, locale); !dropped) return fail(std::move(dropped.error()));
   auto lines = cart::cart_lines_with_notes(db, context);
   if (!lines) return lines;
   if (lines->empty()) return fail(VeltoError::validation("cart", "cart is empty"));
@@ -101,7 +106,7 @@ Result<TicketFiredView> fire_ticket(cart::CartLock& cart_lock, store::Store& sto
     return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views)
                                                -> Result<void> {
       const cart::CartConn db = cart::cart_conn(locked);
-      auto lines = cart_round_lines(db, context);
+      auto lines = cart_round_lines(db, context, actor.locale);
       if (!lines) return fail(std::move(lines.error()));
       auto items = cart::order_items_from_cart_lines(*lines);
       if (!items) return fail(std::move(items.error()));
@@ -187,7 +192,7 @@ Result<TicketFiredView> add_ticket_round(cart::CartLock& cart_lock, store::Store
     return store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views)
                                                -> Result<void> {
       const cart::CartConn db = cart::cart_conn(locked);
-      auto lines = cart_round_lines(db, context);
+      auto lines = cart_round_lines(db, context, actor.locale);
       if (!lines) return fail(std::move(lines.error()));
       auto items = cart::order_items_from_cart_lines(*lines);
       if (!items) return fail(std::move(items.error()));

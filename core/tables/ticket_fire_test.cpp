@@ -110,6 +110,20 @@ TEST_F(TicketFire, AFiredTableCartQueuesItsTicketEndsItsHeldOrderEmptiesAndAnnou
   EXPECT_EQ(*replay.find("teller_id"), json::Value("u1"));
 }
 
+// A kitchen bill carries no deal: the round goes without its cart's deals, each said once.
+TEST_F(TicketFire, ATableCartsDealsComeOffWithTheirNoticesWhenItsRoundGoes) {
+  seed_tables({table(std::string(kTable), "seated")});
+  put_cart(kTable);
+  ASSERT_TRUE(store->kv_set(key(cart::entry::deals, kTable),
+                            R"([{"id":"a","deal_id":"d","name":"Soup pair","times":1,"discount":100,"lines":[]}])"));
+  auto fired = fire(*store, {.table_id = std::string(kTable)});
+  ASSERT_TRUE(fired) << fired.error().display();
+  EXPECT_EQ(kv(key(cart::entry::deals, kTable)), "[]");
+  const std::string notices = kv(cart::entry::deal_notices);
+  EXPECT_NE(notices.find("Soup pair"), std::string::npos) << notices;
+  EXPECT_EQ(outbox().front().payload.find("deal"), std::string::npos) << "the bill's request names no deal";
+}
+
 TEST_F(TicketFire, ACustomerTheUserMayAttachGoesWithTheTicketAfterItsQueuedCreation) {
   put_cart("", R"({"customer_id":" )" + std::string(kCustomer) + " \"}");
   store::NewOutboxEntry created;

@@ -154,8 +154,8 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
   // The _two, _few and _many forms of the families whose English has only _one.
   EXPECT_EQ(arabic_only_keys, 56);
   // Every key the lists name, and no other: the English table and the Arabic one with those forms.
-  EXPECT_EQ(rows.size() - arabic_only_keys, 2347u);
-  EXPECT_EQ(rows.size(), 2403u);
+  EXPECT_EQ(rows.size() - arabic_only_keys, 2350u);
+  EXPECT_EQ(rows.size(), 2406u);
   EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
   EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }

@@ -70,6 +70,9 @@ PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items
                                   std::span<const menu::CachedPaymentMethod> methods, std::string_view teller_name) {
   i128 cash = 0;
   i128 sales = 0;
+  i128 refunds = 0;
+  i128 refunds_cash = 0;
+  std::int64_t refunds_count = 0;
   PendingTillCash out;
   for (const store::OutboxEntry& item : open_items) {
     if (item.till_id != till_id) continue;
@@ -86,16 +89,32 @@ PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items
         out.lines.push_back(
             TillReportCashLine{movement.amount, std::move(movement.note), std::string(teller_name), item.event_at});
       }
+    } else if (item.op_type == store::op::refund_order) {
+      if (auto r = api::decode_approved_payload(item.payload)) {
+        const api::CreateRefundRequest& refund = r->request;
+        refunds += refund.amount;
+        ++refunds_count;
+        if (menu::method_is_cash(methods, refund.method)) {
+          refunds_cash += refund.amount;
+          cash -= refund.amount;
+        }
+      }
     }
   }
   out.cash = saturate_i64(cash);
   out.sales_cash = saturate_i64(sales);
+  out.refunds = saturate_i64(refunds);
+  out.refunds_cash = saturate_i64(refunds_cash);
+  out.refunds_count = refunds_count;
   return out;
 }
 
 void apply_pending_cash(TillReportView& view, const PendingTillCash& pending) {
   view.expected_cash = saturate_i64(i128{view.expected_cash} + pending.cash);
   view.cash_sales = saturate_i64(i128{view.cash_sales} + pending.sales_cash);
+  view.refunds = saturate_i64(i128{view.refunds} + pending.refunds);
+  view.refunds_cash = saturate_i64(i128{view.refunds_cash} + pending.refunds_cash);
+  view.refunds_count = saturate_i64(i128{view.refunds_count} + pending.refunds_count);
   view.from_server = false;
   if (pending.lines.empty()) return;
   view.cash_movements.insert(view.cash_movements.end(), pending.lines.begin(), pending.lines.end());
@@ -125,7 +144,7 @@ Result<TillReportView> with_queued_cash(store::Store& store, const session::Sess
   const PendingTillCash pending =
       pending_till_cash(*items, till_id, methods, session ? std::string_view(session->display_name) : "");
 
-  if (pending.cash == 0 && pending.lines.empty() && session && session->online) return cached;
+  if (pending.cash == 0 && pending.lines.empty() && pending.refunds_count == 0 && session && session->online) return cached;
   apply_pending_cash(cached, pending);
   return cached;
 }

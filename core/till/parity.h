@@ -7,14 +7,17 @@
 //
 // with_queued_cash answers with the server's cached report corrected by this terminal's commands
 // of the till that the server has not taken yet. The queued commands that correct a cached report
-// are the till's open outbox items of types "create_order" and "cash_movement" that are not in
-// flight (an item in flight may already be in the server's figures): pending ones and dead ones,
-// whose cash did move. Each adds its cash to expected_cash, a sale's to cash_sales too; each cash
-// movement also adds a cash
-// line (note, the signed-in teller's name, the command's time), and cash_in, cash_out and
-// cash_movements_net are recomputed over all the cash lines, so that the lines and the figures
-// always agree. Cash is told by method_is_cash over the cached payment methods, the same test the
-// ledger's own figures use. A payload that does not decode adds nothing.
+// are the till's open outbox items of types "create_order", "cash_movement" and "refund_order"
+// that are not in flight (an item in flight may already be in the server's figures): pending ones
+// and dead ones, whose cash did move. Each adds its cash to expected_cash, a sale's to cash_sales
+// too; each cash movement also adds a cash line (note, the signed-in teller's name, the command's
+// time), and cash_in, cash_out and cash_movements_net are recomputed over all the cash lines, so
+// that the lines and the figures always agree. Each refund adds its amount to refunds and one to
+// refunds_count; a cash one also to refunds_cash, and takes it from expected_cash, so that the
+// drawer's lines (its cash refunds among them) still add up to the expected cash. Cash is told by
+// method_is_cash over the cached payment methods, the same test the ledger's own figures use. A
+// payload that does not decode adds nothing. A report corrected so is not the server's own
+// (from_server false: the screens mark its figures as not yet confirmed).
 //
 // Divergence lines (at most 20), label "till <id> server vs local":
 //   "<label>: <name> server <server text> local <local text>"
@@ -68,9 +71,12 @@ void report_parity_divergence(obs::EventLogRing& log, std::string_view kind, std
 
 // What the till's queued commands add to a cached server report.
 struct PendingTillCash {
-  std::int64_t cash = 0;        // saturated at the int64 limits
+  std::int64_t cash = 0;        // saturated at the int64 limits; the cash refunds taken off
   std::int64_t sales_cash = 0;  // the part of it the queued sales took
   std::vector<TillReportCashLine> lines;
+  std::int64_t refunds = 0;       // the queued refunds' amounts
+  std::int64_t refunds_cash = 0;  // of them, what goes back in cash
+  std::int64_t refunds_count = 0;
 
   bool operator==(const PendingTillCash&) const = default;
 };
@@ -79,9 +85,9 @@ struct PendingTillCash {
 PendingTillCash pending_till_cash(std::span<const store::OutboxEntry> open_items, std::string_view till_id,
                                   std::span<const menu::CachedPaymentMethod> methods, std::string_view teller_name);
 
-// Adds the pending cash to expected_cash (its sales' part to cash_sales), clears from_server,
-// appends the lines and recomputes
-// cash_in, cash_out and cash_movements_net over all cash lines (saturating sums).
+// Adds the pending cash to expected_cash (its sales' part to cash_sales) and the refunds to the
+// refund figures, clears from_server, appends the lines and recomputes cash_in, cash_out and
+// cash_movements_net over all cash lines (saturating sums).
 void apply_pending_cash(TillReportView& view, const PendingTillCash& pending);
 
 // The divergences of the server's report of a complete till from the ledger's (the figure maps of

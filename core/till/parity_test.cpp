@@ -28,6 +28,13 @@ std::string movement_payload(std::int64_t amount, std::string_view note) {
          std::string(note) + R"("}})";
 }
 
+// A queued refund of a sale, as the refund command queues it.
+std::string refund_payload(std::int64_t amount, std::string_view method) {
+  return R"({"request":{"amount":)" + std::to_string(amount) + R"(,"method":")" + std::string(method) +
+         R"(","order_id":"7a000000-0000-4000-8000-000000000001","reason":"customer_request","till_id":")" +
+         std::string(kTill) + R"("}})";
+}
+
 store::OutboxEntry item(std::string op, std::string payload, std::string status = "pending",
                         std::string till = std::string(kTill)) {
   store::OutboxEntry e;
@@ -118,6 +125,41 @@ TEST(PendingTillCashTest, WhatQueuedCommandsAddToTheDrawer) {
                               kTill, {}, "")
                 .cash,
             40);
+}
+
+// Queued refunds: each counts, its amount among the refunds; a cash one leaves the drawer, so the
+// expected cash goes down by it and the cash refunds up; one in flight may be in the server's
+// figures already, one dead gave the cash back all the same.
+TEST(PendingTillCashTest, QueuedRefundsCountAndTheCashOnesLeaveTheDrawer) {
+  const std::vector<menu::CachedPaymentMethod> methods = {{.name = "drawer", .is_cash = true},
+                                                          {.name = "card", .is_cash = false}};
+  struct Case {
+    const char* name;
+    std::vector<store::OutboxEntry> items;
+    std::int64_t cash, refunds, refunds_cash, count;
+  };
+  const Case cases[] = {
+      {"a cash refund", {item("refund_order", refund_payload(1500, "drawer"))}, -1500, 1500, 1500, 1},
+      {"a card refund: counted, no cash moves", {item("refund_order", refund_payload(2500, "card"))}, 0, 2500, 0, 1},
+      {"a cash sale, a cash refund of part of it and a card one",
+       {item("create_order", sale_payload(kTill, R"("payment_method":"drawer","total_amount":4000)")),
+        item("refund_order", refund_payload(1000, "drawer")), item("refund_order", refund_payload(700, "card"))},
+       3000, 1700, 1000, 2},
+      {"dead: given back all the same", {item("refund_order", refund_payload(900, "drawer"), "dead")}, -900, 900, 900, 1},
+      {"in flight, of another till, undecodable: nothing",
+       {item("refund_order", refund_payload(900, "drawer"), "inflight"),
+        item("refund_order", refund_payload(900, "drawer"), "pending", std::string(kOtherTill)),
+        item("refund_order", "{not json"), item("refund_order", R"({"request":{"amount":5}})")},
+       0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PendingTillCash p = pending_till_cash(c.items, kTill, methods, "Mona");
+    EXPECT_EQ(p.cash, c.cash);
+    EXPECT_EQ(p.refunds, c.refunds);
+    EXPECT_EQ(p.refunds_cash, c.refunds_cash);
+    EXPECT_EQ(p.refunds_count, c.count);
+  }
 }
 
 TEST(PendingTillCashTest, AppliedLinesRecomputeTheCashFigures) {
@@ -238,6 +280,32 @@ TEST_F(ParityCheckTest, TheCachedServerReportWithThisTerminalsQueuedCash) {
   EXPECT_EQ(r->cash_in, 2000);
   EXPECT_EQ(r->cash_movements_net, 2000);
   EXPECT_TRUE(divergences().empty());
+
+  // A cash refund queued meanwhile: one refund more, its cash out of the drawer; a card refund
+  // only counts. The report is still not the server's own figures.
+  TillReportView cached = view(10'000, true);
+  cached.refunds = 3000;
+  cached.refunds_cash = 2000;
+  cached.refunds_count = 2;
+  queue("r1", "refund_order", refund_payload(1200, "cash"), "pending");
+  queue("r2", "refund_order", refund_payload(800, "card"), "pending");
+  const auto refunded = with_queued_cash(core->store(), core->session(), kTill, cached);
+  ASSERT_TRUE(refunded);
+  EXPECT_EQ(refunded->expected_cash, 15'500 - 1200);
+  EXPECT_EQ(refunded->refunds, 3000 + 1200 + 800);
+  EXPECT_EQ(refunded->refunds_cash, 2000 + 1200);
+  EXPECT_EQ(refunded->refunds_count, 4);
+  EXPECT_FALSE(refunded->from_server);
+  // Only refunds queued, online: laid over all the same, and not the server's own figures.
+  for (const char* id : {"m1", "o1"}) {
+    auto locked = core->store().store_lock();
+    ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status = 'acked' WHERE id = ?", std::string(id)));
+  }
+  const auto only_refunds = with_queued_cash(core->store(), core->session(), kTill, cached);
+  ASSERT_TRUE(only_refunds);
+  EXPECT_EQ(only_refunds->expected_cash, 10'000 - 1200);
+  EXPECT_EQ(only_refunds->refunds_count, 4);
+  EXPECT_FALSE(only_refunds->from_server);
 
   // A failed outbox read is returned.
   core->store().arm_fault(store::StoreFaultMode::interrupt, 0);

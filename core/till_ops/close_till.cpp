@@ -173,7 +173,7 @@ Result<ClosedTill> close_till(const TillActEnv& env, const CloseEnv& close, cons
     };
   }
   const ledger_ops::CloseFiguresContext figures_context{env.store, close.ask, close.label, env.lan_device_id,
-                                                        std::move(lan_open_tills)};
+                                                        std::move(lan_open_tills), close.open_bills};
   if (auto f = ledger_ops::till_close_figures(figures_context); f && f->till.id == till->id) figures = std::move(*f);
   const std::vector<ledger_ops::CloseTillMethodView> methods =
       figures ? figures->methods : std::vector<ledger_ops::CloseTillMethodView>{};

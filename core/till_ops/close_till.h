@@ -87,6 +87,8 @@ struct CloseEnv {
   // The till history ask the close figures read the till's report with.
   ledger_ops::TillHistoryAsk ask;
   menu::PaymentLabelResolver label;
+  // The bills the Bills list shows open, for the last till's warning; unset: none.
+  std::function<std::vector<till::OpenBill>()> open_bills;
 };
 
 // A close that has committed: what its outcome is worked out from once the outbox was flushed.

@@ -154,11 +154,14 @@ Result<std::optional<till::TillView>> reconcile_current_till(store::Store& store
   auto records = ledger_branch_tills(store, context->branch_id);
   // Without the branch's rows nothing says the till has gone: the pointer stays as it is.
   if (!records) return *current;
+  // The next opening's suggestion follows the rows once they say something: a close the rows do
+  // not hold yet (its close just acknowledged, not yet fed back) keeps the count the close stored.
   if (auto pending = store::outbox_pending_count(store); pending && *pending == 0) {
-    std::int64_t suggested = last_declared_close(*records, device_id)
-                                 .or_else([&] { return branch_standard_float(store, context->branch_id); })
-                                 .value_or(0);
-    if (auto r = till::store_suggested_opening_cash(store, suggested); !r) return fail(std::move(r.error()));
+    const std::optional<std::int64_t> suggested =
+        last_declared_close(*records, device_id).or_else([&] { return branch_standard_float(store, context->branch_id); });
+    if (suggested) {
+      if (auto r = till::store_suggested_opening_cash(store, *suggested); !r) return fail(std::move(r.error()));
+    }
   }
   const std::optional<std::string> id = *current ? std::optional((*current)->id) : std::nullopt;
   const bool open_queued = till_has_queued_op(store, id, store::op::open_till, store::op::open_shift);

@@ -19,6 +19,7 @@
 #include "core/cart/cart_test_fixture.h"
 #include "core/cart/held_orders.h"
 #include "core/core_test_fixture.h"
+#include "core/checkout/payment_method_views.h"
 #include "core/ledger/server_till.h"
 #include "core/ledger_ops/till_report_view.h"
 #include "core/session/device_config.h"
@@ -458,6 +459,25 @@ TEST_F(TillActsTest, ACloseAnsweredLaterIsQueuedWithTheLocalLines) {
             (till::ReconciliationLineView{"cash", "cash", true, 5000, "disagreed", 0, std::nullopt, false}));
   EXPECT_EQ(report->reconciliation[1],
             (till::ReconciliationLineView{"card", "card", false, 0, "disagreed", 300, "tip jar", false}));
+}
+
+// The next opening's suggestion follows the branch's rows once they say something: rows that hold
+// no declared close yet (a close acknowledged, not yet fed back) keep the count the close stored;
+// this device's declared close, once fed, replaces it.
+TEST_F(TillActsTest, TheOpeningSuggestionKeepsTheLastCountUntilTheRowsSayOtherwise) {
+  Terminal a(clock, sleeper, dir.file("a.db"), cloud.base_url(), false);
+  ASSERT_TRUE(till::store_suggested_opening_cash(a.store(), 49500));
+  ASSERT_TRUE(ledger::ledger_apply_server_till(a.store(), json::parse(server_till(kOtherTill, "open")).value()));
+  ASSERT_TRUE(a.store().kv_set("sync:last_full_at:" + kBranch, "x"));
+  ASSERT_TRUE(refresh_till(*a.core));
+  EXPECT_EQ(checkout::suggested_opening_cash_minor(a.store()).value(), 49500) << "no declared close in the rows";
+
+  json::Value closed = json::parse(server_till(kOtherTill, "closed")).value();
+  closed.set("closing_cash_declared", json::Value(30000));
+  closed.set("device_id", json::Value(a.core->lan_device_id()));
+  ASSERT_TRUE(ledger::ledger_apply_server_till(a.store(), closed));
+  ASSERT_TRUE(refresh_till(*a.core));
+  EXPECT_EQ(checkout::suggested_opening_cash_minor(a.store()).value(), 30000) << "this device's close, fed back";
 }
 
 TEST_F(TillActsTest, TwoTerminalsOneTellerAndAForcedClose) {

@@ -17,6 +17,7 @@ tables::FloorActor floor_actor(Core& core) {
   actor.now = core.now_with_clock_skew().to_rfc3339();
   if (auto s = core.session_snapshot(); s && !s->user_id.empty()) actor.user_id = s->user_id;
   actor.clock_offset_ms = session::skew_ms(core.clock_skew()->load());
+  actor.locale = core.current_locale();
   return actor;
 }
 

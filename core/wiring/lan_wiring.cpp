@@ -80,7 +80,7 @@ Result<void> start_node(Core& core) {
     const std::string hub = trimmed(*config.lan_hub);
     if (!hub.empty()) {
       session::LanHubAddress address = session::parse_lan_hub_address(hub);
-      state_ptr->add_hub({std::move(address.host), address.port});
+      state_ptr->set_typed_hub(lan::HubAddress{std::move(address.host), address.port});
     }
   }
   // A node another start put there meanwhile stops as it is released.
@@ -100,6 +100,14 @@ std::shared_ptr<lan::LanSyncHooks> lan_protocol_hooks(Core& core, const std::str
                                     .session = weak_part(core, core.session()),
                                     .realtime = weak_part(core, core.realtime())};
   return std::make_shared<lansync::ProtocolHooks>(std::move(host), core.clock());
+}
+
+void lan_set_typed_hub(Core& core, const std::optional<session::LanHubAddress>& hub) {
+  auto node = core.lan().node();
+  if (!node) return;
+  const std::shared_ptr<lan::LanNodeState> state = node->state();
+  state->set_typed_hub(hub ? std::optional<lan::HubAddress>(lan::HubAddress{hub->host, hub->port}) : std::nullopt);
+  if (hub) lan::spawn_link_upkeep(state, std::nullopt);
 }
 
 bool lan_active(Core& core) { return core.lan().node() != nullptr; }

@@ -24,6 +24,7 @@
 #include "base/error.h"
 #include "core/core.h"
 #include "core/lan/lan_node.h"
+#include "core/session/device_settings.h"
 
 namespace velto {
 
@@ -43,6 +44,10 @@ struct LanStatusView {
 
 inline constexpr std::size_t kMinLanKeyMaterial = 16;
 
+// The hub typed in the device's settings, honoured by a running LAN at once: it replaces the
+// hub held before (none drops it) and a link pass runs to it. No running LAN: nothing (the next
+// start reads the setting).
+void lan_set_typed_hub(Core& core, const std::optional<session::LanHubAddress>& hub);
 bool lan_active(Core& core);
 std::optional<lan::LanAdvertView> lan_advert(Core& core);
 bool lan_has_peers(Core& core);

@@ -1,6 +1,13 @@
 #include "core/wiring/lan_wiring.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "base/sqlite/transaction.h"
 #include "core/core_test_fixture.h"
@@ -11,6 +18,7 @@
 #include "core/lan/lan_options.h"
 #include "core/lan/lan_send.h"
 #include "core/session/device_config.h"
+#include "core/session/device_settings.h"
 #include "core/store/store.h"
 #include "core/till/current_till.h"
 #include "core/wiring/till_wiring.h"
@@ -149,6 +157,52 @@ TEST_F(LanCalls, StatusAndTheSyncCallsFollowTheRunningNode) {
   EXPECT_TRUE(reports.empty());
 }
 
+// A hub typed in Settings on a running LAN is honoured at once, no restart: the LAN holds it and a
+// link pass reaches it (a peer on an OS port of this machine gets the SYNC line); cleared, the LAN
+// holds none.
+TEST_F(LanCalls, AHubTypedWhileTheLanRunsIsReachedAtOnce) {
+  sign_in();
+  set_secret("00112233445566778899aabbccddeeff");
+  ASSERT_TRUE(lan_start(*core));
+  ASSERT_EQ(lan_status(*core).hub_count, 0u);
+
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string typed = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+
+  // As the bridge's set_device_lan_hub does: the setting saved, its address handed to the LAN.
+  const auto set = [&](std::optional<std::string> hub) {
+    auto address = session::set_device_lan_hub(core->store(), std::move(hub));
+    ASSERT_TRUE(address);
+    lan_set_typed_hub(*core, *address);
+  };
+  set(typed);
+  EXPECT_EQ(lan_status(*core).hub_count, 1u) << "held at once";
+  pollfd waiting{listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 10'000), 1) << "no link came to the typed hub";  // a guard, never reached
+  const int link = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(link, 0);
+  timeval guard{.tv_sec = 10, .tv_usec = 0};
+  ::setsockopt(link, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+  std::string line;
+  char c = 0;
+  while (line.size() < 5 && ::recv(link, &c, 1, 0) == 1) line.push_back(c);
+  EXPECT_EQ(line, "SYNC ");
+  ::close(link);
+  ::close(listener);
+
+  set(std::nullopt);
+  EXPECT_EQ(lan_status(*core).hub_count, 0u);
+  EXPECT_EQ(session::device_config_load(core->store()).lan_hub, std::nullopt);
+}
+
 TEST_F(LanCalls, TakenPortFallsBackToAnOsPortWithOneReport) {
   sign_in();
   set_secret("00112233445566778899aabbccddeeff");
@@ -212,9 +266,12 @@ TEST_F(LanCalls, TheTillCallsReadTheRunningNodeAndItsBeaconCarriesTheTillsOpenHe
   ASSERT_TRUE(core->store().kv_set("till:active_user", "U1"));
   {
     auto locked = core->store().store_lock();
+    // A bill as the pull stores it (the Bills list reads only what reads as a bill).
     ASSERT_TRUE(locked.conn().exec(
-        R"(INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('open_ticket', 'K1', )"
-        R"('8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10', 1, '{"status":"open","opened_at":"2024-07-15T08:00:00Z","subtotal":700}'))"));
+        R"(INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('open_ticket', 'b0000000-0000-4000-8000-000000000001', )"
+        R"('8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10', 1, '{"branch_id":"8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10",)"
+        R"("id":"b0000000-0000-4000-8000-000000000001","items":[],"opened_at":"2024-07-15T08:00:00Z",)"
+        R"("opened_by":"5e000000-0000-4000-8000-000000000001","status":"open","subtotal":700}'))"));
   }
   const auto warned = [&] {
     auto figures = till_close_figures(*core);

@@ -3,12 +3,14 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "api/tills_api.h"
 #include "base/heap.h"
 #include "base/time/clock.h"
 #include "core/cart/cart_lock.h"
 #include "core/core.h"
+#include "core/feeds/open_ticket_feed.h"
 #include "core/lan/lan_send.h"
 #include "core/ledger_ops/branch_tills.h"
 #include "core/ledger_ops/till_history_fill.h"
@@ -21,6 +23,7 @@
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
+#include "core/till/open_bills_notice.h"
 #include "core/till_ops/till_context.h"
 #include "core/wiring/settle_wiring.h"
 
@@ -92,10 +95,28 @@ Result<till::TillReportView> till_report_local(Core& core) {
   return report;
 }
 
+namespace {
+
+// The bills the Bills list shows open, each with what it comes to (its priced bill, service charge
+// and tax included; its subtotal while it has no bill yet). A list that does not read gives none.
+std::vector<till::OpenBill> open_bills_of(Core& core) {
+  std::vector<till::OpenBill> bills;
+  auto views = feeds::read_open_tickets(core.store(), core.session(), core.current_locale());
+  if (!views) return bills;
+  for (const ledger::TicketView& t : *views) {
+    if (t.status != "open") continue;
+    bills.push_back(till::OpenBill{.opened_at = t.opened_at, .amount = t.bill ? t.bill->total : t.subtotal});
+  }
+  return bills;
+}
+
+}  // namespace
+
 Result<std::optional<till::OpenBillsNoticeView>> open_bills_notice(Core& core) {
   auto context = till_ops::till_session_context(core.session());
   if (!context) return fail(std::move(context.error()));
-  return ledger_ops::open_bills_notice(core.store(), core.session(), context->branch_id, core.lan_device_id(),
+  const std::vector<till::OpenBill> bills = open_bills_of(core);
+  return ledger_ops::open_bills_notice(core.store(), bills, context->branch_id, core.lan_device_id(),
                                        core.now_with_clock_skew());
 }
 
@@ -114,6 +135,7 @@ Result<ledger_ops::CloseTillPreviewView> till_close_figures(Core& core) {
       .label = payment_label(core),
       .lan_device_id = core.lan_device_id(),
       .lan_open_tills = std::move(lan_open_tills),
+      .open_bills = [&core] { return open_bills_of(core); },
   };
   return ledger_ops::till_close_figures(context);
 }
@@ -146,6 +168,7 @@ till_ops::CloseEnv till_close_env(Core& core) {
       .locale = core.current_locale(),
       .ask = till_history_ask(core),
       .label = payment_label(core),
+      .open_bills = [&core] { return open_bills_of(core); },
   };
 }
 

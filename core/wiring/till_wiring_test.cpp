@@ -7,8 +7,10 @@
 
 #include "core/core_test_fixture.h"
 #include "core/ledger/ledger_test_fixture.h"
+#include "core/feeds/open_ticket_feed.h"
 #include "core/ledger/writer.h"
 #include "core/net/net_test_fixture.h"
+#include "core/store/outbox.h"
 #include "core/store/store_tx.h"
 #include "testing/fake_cloud.h"
 
@@ -117,6 +119,49 @@ TEST_F(TillScreensTest, TheReportOfTheCurrentTillOrNoTill) {
   ASSERT_TRUE(preview) << preview.error().display();
   EXPECT_EQ(preview->expected_cash, 400);
   EXPECT_EQ(preview->last_till_warning, std::nullopt);
+}
+
+// The open-bills notice counts what the Bills list shows open: a bill settled here whose settle
+// has not reached the service is not open, and an open bill comes to its priced total, service
+// charge included.
+TEST_F(TillScreensTest, TheOpenBillsNoticeCountsTheBillsListsBills) {
+  const std::string branch = "11111111-1111-4111-8111-111111111111";
+  session::SessionState state;
+  state.snapshot.user_id = "U1";
+  state.snapshot.branch_id = branch;
+  test::sign_in(*core, std::move(state));
+  const auto bill = [&](std::string_view id) {
+    return R"({"bill":{"discount_amount":0,"service_charge_amount":2160,"service_charge_rate":0.12,"subtotal":18000,)"
+           R"("tax_amount":0,"tax_inclusive":true,"tax_rate":0.14,"total":20160},"branch_id":")" + branch +
+           R"(","id":")" + std::string(id) +
+           R"(","items":[],"opened_at":"2024-07-15T08:00:00Z","opened_by":"5e000000-0000-4000-8000-000000000001",)"
+           R"("status":"open","subtotal":18000})";
+  };
+  const std::string open_bill = "b0000000-0000-4000-8000-000000000001";
+  const std::string settled_here = "b0000000-0000-4000-8000-000000000002";
+  {
+    auto locked = core->store().store_lock();
+    for (const std::string& id : {open_bill, settled_here}) {
+      ASSERT_TRUE(locked.conn().execute(
+          "INSERT INTO sync_rows(type, id, branch_id, seq, data) VALUES ('open_ticket', ?1, ?2, 1, ?3)", id, branch,
+          bill(id)));
+    }
+    store::NewOutboxEntry settle;
+    settle.id = settled_here + ":settle";
+    settle.op_type = "settle_open_ticket";
+    settle.idempotency_key = settle.id;
+    settle.payload = R"({"ticket_id":")" + settled_here + R"(","request":{}})";
+    settle.event_at = "2024-07-15T09:00:00Z";
+    ASSERT_TRUE(store::outbox_insert(locked, settle));
+  }
+  auto listed = feeds::read_open_tickets(core->store(), core->session(), "en");
+  ASSERT_TRUE(listed) << listed.error().display();
+  ASSERT_EQ(listed->size(), 1u) << "the Bills list";
+  auto notice = open_bills_notice(*core);
+  ASSERT_TRUE(notice) << notice.error().display();
+  ASSERT_TRUE(*notice);
+  EXPECT_EQ((*notice)->open_bills_count, 1);
+  EXPECT_EQ((*notice)->open_bills_amount_minor, 20160);
 }
 
 }  // namespace

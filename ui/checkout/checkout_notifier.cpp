@@ -555,7 +555,9 @@ QFuture<void> CheckoutNotifier::charge() {
         o.is_cash = receipt.is_cash;
         o.created_at = receipt.created_at;
         o.order_number = receipt.order_number;
-        if (kind == TargetKind::bill) o.change_minor = receipt.change_minor;
+        // A bill's change is the receipt's; a cash bill whose receipt carries none yet (a copy the
+        // service has not answered for) keeps the change the tender gave.
+        if (kind == TargetKind::bill && (receipt.change_minor > 0 || !receipt.is_cash)) o.change_minor = receipt.change_minor;
       } else {
         if (const cb::VeltoError* e = r.error(); e && *alive && self && self->deps_.shared) {
           self->deps_.shared->connectivity_refresh()->report_error(*e);

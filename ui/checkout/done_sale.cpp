@@ -45,7 +45,10 @@ DoneSale::~DoneSale() {
   if (dismiss_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(dismiss_);
 }
 
+// The sale's one number, as its receipt, the orders list and the till's range give it.
 QString DoneSale::sale_ref() const {
+  if (receipt_ && receipt_->display_number && !receipt_->display_number->trimmed().isEmpty())
+    return QLatin1Char('#') + *receipt_->display_number;
   if (receipt_ && !receipt_->order_ref.isEmpty()) return QLatin1Char('#') + receipt_->order_ref;
   if (queued_) return QLatin1Char('#') + outcome_.local_order_id.value_or(QString()).left(8);
   if (outcome_.order_number) return QLatin1Char('#') + QString::number(*outcome_.order_number);

@@ -109,7 +109,10 @@ QString vat_percent(double rate) {
   return QString::number(static_cast<double>(tenths) / 10.0, 'f', 1);
 }
 
+// The number in the box, as the printed receipt has it: the display number, else the reference,
+// else the number.
 QString paper_order_number(const cb::ReceiptView& r) {
+  if (r.display_number && !r.display_number->trimmed().isEmpty()) return u'#' + *r.display_number;
   if (!r.order_ref.isEmpty()) return u'#' + r.order_ref;
   if (r.order_number) return u'#' + QString::number(*r.order_number);
   return r.local_order_id.section(u'-', 0, 0).toUpper();
@@ -144,8 +147,8 @@ QList<PaperRow> receipt_rows(const cb::ReceiptView& r, const PaperInputs& in) {
   box.kind = Kind::order_box;
   out.append(box);
   out.append(text_row(in.time(r.created_at), 13, 700, true));
-  // A bill's or an online order's number is its reference, already in the box: said once.
-  if (r.display_number && u'#' + *r.display_number != number) out.append(text_row(tr(QStringLiteral("receipt.ref")) + u' ' + *r.display_number, 13, 700, true));
+  // The sale's reference with the service when it is not the number in the box; said once.
+  if (!r.order_ref.isEmpty() && u'#' + r.order_ref != number) out.append(text_row(tr(QStringLiteral("receipt.ref")) + u' ' + r.order_ref, 13, 700, true));
   if (!r.is_delivery && r.service_mode) {
     if (*r.service_mode == QLatin1String("dine_in")) out.append(text_row(tr(QStringLiteral("charge.dine_in")), 13, 700, true));
     if (*r.service_mode == QLatin1String("takeaway")) out.append(text_row(tr(QStringLiteral("charge.pickup")), 13, 700, true));

@@ -61,11 +61,22 @@ TEST_F(RealCoreTest, TextsFollowTheCoresLanguage) {
   EXPECT_EQ(human_message(not_signed_in, &core_tr), QStringLiteral("Sign in first."));
   EXPECT_EQ(human_message(VeltoError::transient(QString()), &core_tr), QStringLiteral("Network problem, please try again."));
   EXPECT_EQ(api::is_rtl(core).value(), false);
+  // The store's refusals on a full or read-only disk, in the core's words (core/store/store_test.cpp).
+  const VeltoError full = VeltoError::internal(QStringLiteral("db: database or disk is full"));
+  const VeltoError read_only = VeltoError::internal(QStringLiteral("db: attempt to write a readonly database"));
+  EXPECT_EQ(UiText::of_error(full).resolve(&core_tr),
+            QStringLiteral("The terminal's storage is full: nothing was saved. Free space, then try again."));
+  EXPECT_EQ(UiText::of_error(read_only).resolve(&core_tr),
+            QStringLiteral("The terminal's storage is read-only: nothing was saved. Have it made writable, then try again."));
 
   ASSERT_TRUE(api::set_locale(core, QStringLiteral("ar")).ok());
   EXPECT_EQ(api::is_rtl(core).value(), true);
   EXPECT_EQ(human_message(not_signed_in, &core_tr), QString::fromUtf8("سجّل الدخول أولًا."));
   EXPECT_EQ(UiText::of_key(QStringLiteral("err.generic")).resolve(&core_tr), QString::fromUtf8("حدث خطأ ما."));
+  EXPECT_EQ(UiText::of_error(full).resolve(&core_tr),
+            QString::fromUtf8("ذاكرة تخزين الجهاز ممتلئة: لم يُحفظ شيء. أفرغ مساحة، ثم حاول مرة أخرى."));
+  EXPECT_EQ(UiText::of_error(read_only).resolve(&core_tr),
+            QString::fromUtf8("ذاكرة تخزين الجهاز للقراءة فقط: لم يُحفظ شيء. اطلب جعلها قابلة للكتابة، ثم حاول مرة أخرى."));
   EXPECT_EQ(human_message(VeltoError::forbidden(QStringLiteral("orders"), QStringLiteral("void")), &core_tr),
             QString::fromUtf8("ليس لديك صلاحية للقيام بذلك."));
 }

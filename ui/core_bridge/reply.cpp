@@ -1,9 +1,17 @@
 #include "core_bridge/reply.h"
 
+#include <QtGlobal>
+
+#include "core_bridge/ui_text.h"
+
 namespace velto::ui::core_bridge {
 
 ReplyFailure::ReplyFailure() : state_(std::in_place_index<2>, Fault::not_initialised()) {}
-ReplyFailure::ReplyFailure(VeltoError error) : state_(std::in_place_index<1>, std::move(error)) {}
+ReplyFailure::ReplyFailure(VeltoError error) : state_(std::in_place_index<1>, std::move(error)) {
+  // Staff read what happened and what to do (ui_text.h); the store's own words stay in the log.
+  const VeltoError& e = std::get<1>(state_);
+  if (!storage_refusal_key(e).isEmpty()) qWarning("velto: the terminal's store refused a write: %s", qPrintable(e.text_form()));
+}
 ReplyFailure::ReplyFailure(Fault fault) : state_(std::in_place_index<2>, std::move(fault)) {}
 ReplyFailure::ReplyFailure(None) : state_(std::in_place_index<0>) {}
 ReplyFailure ReplyFailure::none() { return ReplyFailure(None{}); }

@@ -102,6 +102,12 @@ constexpr Known kKnownPrefixes[] = {
     {"transfer is already ", "err.transfer_gone"},
 };
 
+// The store's refusals no retry mends, by SQLite's own words, anywhere in an internal detail.
+constexpr Known kStorageRefusals[] = {
+    {"database or disk is full", "err.storage_full"},
+    {"attempt to write a readonly database", "err.storage_read_only"},
+};
+
 const QHash<QString, QString>& message_table() {
   static const QHash<QString, QString> table = [] {
     QHash<QString, QString> t;
@@ -148,6 +154,14 @@ QString text_or(const QString& message, const Translate& tr) {
 
 const QHash<QString, QString>& known_messages() { return message_table(); }
 
+QString storage_refusal_key(const VeltoError& error) {
+  if (error.kind != VeltoError::Kind::Internal) return {};
+  for (const Known& k : kStorageRefusals) {
+    if (error.detail.contains(QLatin1String(k.message))) return QString::fromLatin1(k.key);
+  }
+  return {};
+}
+
 QString known_message_key(const QString& message) {
   const QString whole = known_messages().value(message);
   if (!whole.isEmpty()) return whole;
@@ -181,6 +195,7 @@ QString human_message(const VeltoError& e, const Translate& tr) {
       if (!blank(e.action) && (translated_refusal(e.resource) || coded(e.resource))) return e.action;
       return tr(QStringLiteral("err.not_allowed"));
     case Kind::Internal:
+      if (const QString storage = storage_refusal_key(e); !storage.isEmpty()) return tr(storage);
       return text_or(e.detail, tr);
   }
   return tr(QStringLiteral("err.generic"));

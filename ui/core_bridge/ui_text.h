@@ -18,6 +18,10 @@
 // | internal        | or(detail)                                                               |
 // or(message): blank -> "err.generic"; one of the known messages -> its key's text (whole,
 // case-sensitive, untrimmed); else the message unchanged. Every branch returns a text.
+// An internal failure of the terminal's own store that no retry mends is said first, whatever
+// the rest of the detail: SQLite's "database or disk is full" anywhere in it is
+// "err.storage_full", "attempt to write a readonly database" "err.storage_read_only" (the
+// detail itself goes to the log as the failure is received, reply.cpp).
 #pragma once
 
 #include <functional>
@@ -42,6 +46,9 @@ QString human_message(const VeltoError& error, const Translate& tr);
 QString known_message_key(const QString& message);
 // The fixed messages of the core and the server known whole, each with its text key.
 const QHash<QString, QString>& known_messages();
+// "err.storage_full" or "err.storage_read_only" for an internal failure of the terminal's store
+// that way (above); else an empty string.
+QString storage_refusal_key(const VeltoError& error);
 
 struct UiText {
   Q_GADGET

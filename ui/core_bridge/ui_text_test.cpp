@@ -78,6 +78,28 @@ TEST(HumanMessageTest, TheKnownMessagesShowTheirKeys) {
   }
 }
 
+// The store's refusals as the core sends them for a charge, a park or a close on a full or
+// read-only disk (core/store/store_test.cpp has the core's words): what happened and what to do,
+// never SQLite's English (the frame's road, which hides any other internal detail, is the park's
+// in ui/order/held_orders_test.cpp). A server's words are not the terminal's disk.
+TEST(HumanMessageTest, AFullOrReadOnlyStoreSaysWhatHappenedAndWhatToDo) {
+  const std::pair<VeltoError, const char*> cases[] = {
+      {VeltoError::internal(s("db: database or disk is full")), "err.storage_full"},
+      {VeltoError::internal(s("commit: db: database or disk is full")), "err.storage_full"},
+      {VeltoError::internal(s("db: attempt to write a readonly database")), "err.storage_read_only"},
+  };
+  for (const auto& [error, key] : cases) {
+    EXPECT_EQ(storage_refusal_key(error), s(key)) << qPrintable(error.detail);
+    EXPECT_EQ(shown(error), key_text(s(key))) << qPrintable(error.detail);
+    EXPECT_EQ(UiText::of_error(error).resolve(&key_text), key_text(s(key)));
+  }
+  for (const VeltoError& other : {VeltoError::internal(s("db: disk I/O error")), VeltoError::internal(s("disk full")),
+                                  VeltoError::server(500, s("STATE"), s("db: database or disk is full")),
+                                  VeltoError::validation(s("note"), s("database or disk is full"))}) {
+    EXPECT_TRUE(storage_refusal_key(other).isEmpty()) << qPrintable(other.text_form());
+  }
+}
+
 TEST(HumanMessageTest, EachKindHasItsRule) {
   struct Case {
     VeltoError error;

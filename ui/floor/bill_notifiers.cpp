@@ -413,13 +413,13 @@ QVariantList TableHistoryNotifier::sittings() const {
     QVariantMap row{{QStringLiteral("title"), title}, {QStringLiteral("detail"), detail.join(QStringLiteral(" · "))}};
     if (s.total_amount) {
       row.insert(QStringLiteral("minor"), *s.total_amount);
-    } else if (s.status == u"open") {
+    } else if (s.status == u"open" || s.status == u"seated") {
       row.insert(QStringLiteral("tag"), QStringLiteral("tables.still_open"));
       row.insert(QStringLiteral("tagTone"), QStringLiteral("accent"));
-    } else {
+    } else if (s.status == u"voided") {
       row.insert(QStringLiteral("tag"), QStringLiteral("history.voided"));
       row.insert(QStringLiteral("tagTone"), QStringLiteral("neutral"));
-    }
+    }  // a sitting moved on, or a party that left without a bill here, carries no tag
     out.append(row);
   }
   return out;

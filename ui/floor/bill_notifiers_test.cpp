@@ -9,6 +9,8 @@
 
 #include <QSignalSpy>
 
+#include <iterator>
+
 #include "design_system/texts.h"
 #include "order/order_test_support.h"
 
@@ -377,6 +379,38 @@ TEST_F(BillNotifiersTest, HistoryFailuresOfferARetryOnlyOffline) {
   EXPECT_TRUE(rows[1].toMap().value(QStringLiteral("detail")).toString().contains(QStringLiteral("A-12")));
   EXPECT_TRUE(rows[1].toMap().value(QStringLiteral("detail")).toString().contains(QStringLiteral("3 ")));
   EXPECT_EQ(rows[1].toMap().value(QStringLiteral("minor")).toLongLong(), 4500);
+}
+
+// A sitting without a total is tagged by what became of it: still open while its bill or its
+// seated booking holds the table, voided only when its bill was voided, and nothing for one that
+// moved to another table or a party that left without a bill here.
+TEST_F(BillNotifiersTest, ASittingWithoutATotalIsTaggedByWhatBecameOfIt) {
+  const struct {
+    const char* status;
+    QString tag;
+  } cases[] = {
+      {"open", QStringLiteral("tables.still_open")}, {"seated", QStringLiteral("tables.still_open")},
+      {"voided", QStringLiteral("history.voided")},  {"moved", QString()},
+      {"cleared", QString()},
+  };
+  cb::TableHistoryView view;
+  for (const auto& c : cases) {
+    cb::TableSittingView sitting;
+    sitting.display_ref = QString::fromLatin1(c.status);
+    sitting.status = QString::fromLatin1(c.status);
+    view.sittings.append(sitting);
+  }
+  scripted.answer(kTableHistory, view);
+  TableHistoryNotifier history;
+  history.set_shared(&shared);
+  history.set_table_id(QStringLiteral("tb2"));
+  history.load();
+  settle();
+  const QVariantList rows = history.sittings();
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(std::size(cases)));
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].toMap().value(QStringLiteral("tag")).toString(), cases[i].tag) << cases[i].status;
+  }
 }
 
 TEST_F(BillNotifiersTest, TheBillsListGroupsMineAndAStartedBillNamesTheWalkInCart) {

@@ -288,7 +288,13 @@ TEST_F(FloorControllerTest, ArrivalsNoShowsAndTheWaitlist) {
   booking.party_size = 3;
   booking.guest_name = QStringLiteral("Nour");
   booking.table_ids = {QStringLiteral("A")};
-  scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{booking});
+  booking.status = QStringLiteral("confirmed");
+  // One seated already (a queued seat the core lays over the list) has arrived: no seating or
+  // no-show for it.
+  core_bridge::BookingView seated = booking;
+  seated.id = QStringLiteral("bk-seated");
+  seated.status = QStringLiteral("seated");
+  scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{booking, seated});
   core_bridge::TransferQueueView wished, any;
   wished.id = QStringLiteral("w1");
   wished.target_table_id = QStringLiteral("B");
@@ -509,6 +515,7 @@ TEST_F(FloorControllerTest, EachTableStateHasItsPillControlsQuickActAndMoveRole)
   // With arrivals waiting a free table also offers to seat a booking here.
   core_bridge::BookingView arrival;
   arrival.id = QStringLiteral("bk2");
+  arrival.status = QStringLiteral("confirmed");
   scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{arrival});
   order->facts()->load_floor();
   settle();

@@ -126,7 +126,9 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         scripted.answer(fn::list_categories, QList<core_bridge::CategoryView>{});
         scripted.answer(fn::list_menu_items, QList<core_bridge::MenuItemView>{});
         scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
-        scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{core_bridge::BookingView{}});
+        core_bridge::BookingView arrival;
+        arrival.status = QStringLiteral("confirmed");
+        scripted.answer(fn::list_arrivals, QList<core_bridge::BookingView>{arrival});
         scripted.answer(fn::list_transfer_queue, QList<core_bridge::TransferQueueView>{});
         scripted.answer(fn::floor_layout, layout(ar));
         auto t1_bill = ticket_of("k1", QStringLiteral("T1"));

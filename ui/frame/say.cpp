@@ -15,7 +15,8 @@ QString core_text(const core_bridge::CoreHandle& core, const QString& key) {
 }
 
 QString error_text(const core_bridge::CoreHandle& core, const core_bridge::VeltoError& error) {
-  if (error.kind == core_bridge::VeltoError::Kind::Internal && core_bridge::known_message_key(error.detail).isEmpty()) {
+  if (error.kind == core_bridge::VeltoError::Kind::Internal && core_bridge::known_message_key(error.detail).isEmpty() &&
+      core_bridge::storage_refusal_key(error).isEmpty()) {
     return core_text(core, QStringLiteral("err.generic"));
   }
   return core_bridge::human_message(error, [&core](const QString& key) { return core_text(core, key); });

@@ -13,7 +13,8 @@ namespace velto::ui::frame {
 // The text of a catalog key in the language in force (the key itself when the core lacks it).
 QString core_text(const core_bridge::CoreHandle& core, const QString& key);
 // A failure as staff read it; an internal failure's detail (the store's or the bridge's English)
-// is never shown: its text is the generic one unless the detail is a known message.
+// is never shown: its text is the generic one unless the detail is a known message or the store's
+// refusal of a full or read-only disk (core_bridge/ui_text.h).
 QString error_text(const core_bridge::CoreHandle& core, const core_bridge::VeltoError& error);
 // A toast of `message` (no glyph when empty), with an action when `action` is given.
 void show_toast(const QString& message, const QString& glyph = {}, const QString& tone = QStringLiteral("neutral"),

@@ -179,7 +179,13 @@ void ScopeFacts::load_floor(Done done) {
                   if (auto error = failure_of(arrivals)) report(*error);
                   if (floor.ok()) floor_ = floor.value();
                   if (transfers.ok()) transfers_ = transfers.value();
-                  if (arrivals.ok()) arrivals_ = arrivals.value();
+                  // Arrivals are the bookings still to come: one seated (here or by a bill that
+                  // names it) has arrived, and offers no seating or no-show.
+                  if (arrivals.ok()) {
+                    arrivals_.clear();
+                    for (const core_bridge::BookingView& b : arrivals.value())
+                      if (b.status == QLatin1String("confirmed")) arrivals_.append(b);
+                  }
                   emit floorChanged();
                   finish(done);
                 });

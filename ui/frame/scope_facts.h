@@ -130,6 +130,7 @@ class ScopeFacts : public QObject {
   const std::optional<core_bridge::FloorLayoutView>& floor_layout() const { return floor_; }
   // Whether the floor has a section or a table.
   bool has_floor() const { return floor_ && (!floor_->sections.isEmpty() || !floor_->tables.isEmpty()); }
+  // Today's bookings still to come (confirmed); a seated one has arrived and is left out.
   const QList<core_bridge::BookingView>& arrivals() const { return arrivals_; }
   const QList<core_bridge::TransferQueueView>& transfer_queue() const { return transfers_; }
   const QList<core_bridge::TicketView>& open_tickets() const { return tickets_; }

@@ -211,6 +211,7 @@ TEST_F(ScopeFactsTest, TheFloorsReadsEachKeepWhatFailedAndTheSyncReadsAnyway) {
   transfer.id = QStringLiteral("tr1");
   core_bridge::BookingView booking;
   booking.id = QStringLiteral("b1");
+  booking.status = QStringLiteral("confirmed");
   core_bridge::TicketView ticket;
   ticket.id = QStringLiteral("k1");
   scripted.answer(fn::floor_layout, layout);

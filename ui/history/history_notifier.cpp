@@ -2,7 +2,9 @@
 
 #include <QFuture>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
@@ -54,10 +56,11 @@ void HistoryNotifier::set_shared(frame::SharedState* shared) {
   shared_ = shared;
   emit sharedChanged();
   if (!shared_) return;
-  const auto quietly = [this] { refresh_quietly(); };
-  connect(shared_->ticks()->drawer(), &frame::TickNotifier::changed, this, quietly);
-  connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, quietly);
-  connect(shared_->connectivity_pulse(), &frame::TickNotifier::changed, this, quietly);
+  // A sale written, voided, refunded, acknowledged or pulled: the list and the shown sale again.
+  const auto reread = [this] { reread_quietly(); };
+  connect(shared_->ticks()->drawer(), &frame::TickNotifier::changed, this, reread);
+  connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, reread);
+  connect(shared_->connectivity_pulse(), &frame::TickNotifier::changed, this, [this] { refresh_quietly(); });
   start();
 }
 
@@ -110,7 +113,11 @@ QString HistoryNotifier::scope_line() const {
   // Worked out again only when what it says changed: a keystroke asks the core nothing.
   const std::optional<std::pair<qint64, qint64>> figures =
       stats_ ? std::optional(std::pair(stats_->orders, stats_->total_minor)) : std::nullopt;
-  ScopeLineInputs inputs{scope_, server_total_, own_till_.isEmpty(), loading_, figures, Texts::instance()->revision()};
+  // With a search typed the line counts what the search found among the rows read, not every sale
+  // the service holds.
+  const qint64 found = scope_ == OrdersScope::All && !search_.trimmed().isEmpty() ? filtered_.size() : -1;
+  ScopeLineInputs inputs{scope_, server_total_, found, own_till_.isEmpty(), loading_, figures,
+                         Texts::instance()->revision()};
   if (scope_line_ && scope_line_->first == inputs) return scope_line_->second;
   const auto tr = [](const char* key) { return Texts::instance()->tr(QString::fromLatin1(key)); };
   const auto count = [&](const char* key, qint64 n) {
@@ -119,7 +126,11 @@ QString HistoryNotifier::scope_line() const {
   QStringList parts;
   if (scope_ == OrdersScope::All) {
     parts << tr("order.all");
-    if (server_total_ > 0) parts << count("history.found_count", server_total_);
+    if (found >= 0) {
+      parts << count("history.found_count", found);
+    } else if (server_total_ > 0) {
+      parts << count("history.found_count", server_total_);
+    }
   } else if (own_till_.isEmpty() && !loading_) {
     parts << tr("history.no_shift");
   } else {
@@ -234,9 +245,7 @@ void HistoryNotifier::load_all(bool fresh, std::function<void()> done) {
     derive();
   }
   emit changed();
-  const std::optional<QString> status_word =
-      filter_ == OrdersFilter::Voided ? std::optional<QString>(QStringLiteral("voided")) : std::nullopt;
-  api::search_order_rows(core(), status_word, std::nullopt, std::nullopt, std::nullopt, std::nullopt, next_page_)
+  api::search_order_rows(core(), status_filter(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, next_page_)
       .then(QtFuture::Launch::Sync,
             [self = QPointer<HistoryNotifier>(this), seq, fresh, done](Reply<core_bridge::OrderRowPage> reply) {
               if (!self || seq != self->load_seq_) {
@@ -343,7 +352,77 @@ void HistoryNotifier::refresh_quietly() {
     if (online_ && !loading_) load_all(true);
     return;
   }
-  if (!loading_) load_till();
+  reread_quietly();
+}
+
+void HistoryNotifier::reread_quietly() {
+  if (!started_) return;
+  if (quiet_busy_) {
+    quiet_again_ = true;
+    return;
+  }
+  quiet_busy_ = true;
+  const auto finished = [self = QPointer<HistoryNotifier>(this)] {
+    if (!self) return;
+    self->quiet_busy_ = false;
+    if (std::exchange(self->quiet_again_, false)) self->reread_quietly();
+  };
+  const auto then_panel = [self = QPointer<HistoryNotifier>(this), finished] {
+    if (!self) return;
+    self->reread_selected(finished);
+  };
+  if (scope_ == OrdersScope::ThisTill) {
+    load_till(then_panel);
+  } else if (!online_ || loading_ || loading_more_) {
+    then_panel();  // the read under way, or the return online, brings the rows
+  } else {
+    reread_page(load_seq_, 1, std::max<quint32>(next_page_, 2) - 1, std::make_shared<QList<Sale>>(), then_panel);
+  }
+}
+
+void HistoryNotifier::reread_page(quint64 seq, quint32 page, quint32 pages, std::shared_ptr<QList<Sale>> rows,
+                                  std::function<void()> done) {
+  api::search_order_rows(core(), status_filter(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, page)
+      .then(QtFuture::Launch::Sync, [self = QPointer<HistoryNotifier>(this), seq, page, pages, rows,
+                                     done](Reply<core_bridge::OrderRowPage> reply) {
+        // A fresh read, a further page or another scope since: theirs stands. A failure keeps the rows.
+        if (!self || seq != self->load_seq_ || self->scope_ != OrdersScope::All || !reply.ok()) {
+          done();
+          return;
+        }
+        const core_bridge::OrderRowPage& read = reply.value();
+        rows->append(sales_of(read.rows));
+        if (page < pages && read.has_more) {
+          self->reread_page(seq, page + 1, pages, rows, done);
+          return;
+        }
+        self->set_rows(*rows);
+        self->next_page_ = page + 1;
+        self->server_total_ = read.total;
+        self->server_more_ = read.has_more;
+        self->derive();
+        self->keep_selection_honest();
+        emit self->changed();
+        done();
+      });
+}
+
+void HistoryNotifier::reread_selected(std::function<void()> done) {
+  const std::optional<Sale> sale = selected();
+  if (!sale) {
+    done();
+    return;
+  }
+  if (sale->unsynced) {
+    load_queued_receipt(sale->id);
+    done();
+    return;
+  }
+  load_detail(sale->id, std::move(done), true);
+}
+
+std::optional<QString> HistoryNotifier::status_filter() const {
+  return filter_ == OrdersFilter::Voided ? std::optional<QString>(QStringLiteral("voided")) : std::nullopt;
 }
 
 void HistoryNotifier::seek_match() {
@@ -356,7 +435,23 @@ void HistoryNotifier::seek_match() {
 }
 
 void HistoryNotifier::keep_selection_honest() {
-  if (selected_id_ && !selected()) clearSelection();
+  if (!selected_id_ || selected()) return;
+  // A queued sale the service has since answered is listed under the service's id: the panel
+  // follows it.
+  if (selected_ref_) {
+    for (const SaleRow& row : loaded_) {
+      if (row.sale.order_ref != selected_ref_) continue;
+      selected_id_ = row.sale.id;
+      emit changed();
+      if (row.sale.unsynced) {
+        load_queued_receipt(row.sale.id);
+      } else {
+        load_detail(row.sale.id, {}, true);
+      }
+      return;
+    }
+  }
+  clearSelection();
 }
 
 void HistoryNotifier::select(const QString& sale_id) {
@@ -367,6 +462,7 @@ void HistoryNotifier::select(const QString& sale_id) {
   }
   if (!sale) return;
   selected_id_ = sale_id;
+  selected_ref_ = sale->order_ref;
   detail_.reset();
   receipt_.reset();
   refunds_.reset();
@@ -379,7 +475,7 @@ void HistoryNotifier::select(const QString& sale_id) {
   }
 }
 
-void HistoryNotifier::load_detail(const QString& id, std::function<void()> done) {
+void HistoryNotifier::load_detail(const QString& id, std::function<void()> done, bool keep_shown) {
   struct Parts {
     std::optional<core_bridge::OrderDetailView> detail;
     std::optional<core_bridge::ReceiptView> receipt;
@@ -387,12 +483,16 @@ void HistoryNotifier::load_detail(const QString& id, std::function<void()> done)
     int left = 3;
   };
   auto parts = std::make_shared<Parts>();
-  const auto finish = [self = QPointer<HistoryNotifier>(this), id, parts, done] {
+  const auto finish = [self = QPointer<HistoryNotifier>(this), id, parts, done, keep_shown] {
     if (--parts->left > 0) return;
     if (self && self->selected_id_ == id) {
-      self->detail_ = parts->detail;
-      self->receipt_ = parts->receipt;
-      self->refunds_ = parts->refunds;
+      // Read again behind what is shown: a part that failed keeps its last answer.
+      const auto take = [keep_shown](auto& shown, auto& read) {
+        if (read || !keep_shown) shown = std::move(read);
+      };
+      take(self->detail_, parts->detail);
+      take(self->receipt_, parts->receipt);
+      take(self->refunds_, parts->refunds);
       self->detail_loading_ = false;
       emit self->changed();
     }
@@ -424,6 +524,7 @@ void HistoryNotifier::load_queued_receipt(const QString& id) {
 void HistoryNotifier::clearSelection() {
   if (!selected_id_ && !detail_ && !receipt_ && !refunds_ && !detail_loading_) return;
   selected_id_.reset();
+  selected_ref_.reset();
   detail_.reset();
   receipt_.reset();
   refunds_.reset();

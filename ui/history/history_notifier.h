@@ -32,6 +32,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -158,11 +159,23 @@ class HistoryNotifier : public QObject {
   void load_all(bool fresh, std::function<void()> done = {});
   void load_till(std::function<void()> done = {});
   void load_programme();
+  // The connectivity's change: scope "all" reads page 1 again on the way back online; scope "this
+  // till" reads quietly.
   void refresh_quietly();
+  // Once a sale was written, changed or answered: the scope's rows again (in scope "all" every
+  // loaded page, one after the other, laid in at once), keeping the selection, then the selected
+  // sale's detail, receipt and refunds, what is shown staying until the answers come. One at a
+  // time; asked during one, exactly one more follows.
+  void reread_quietly();
+  void reread_page(quint64 seq, quint32 page, quint32 pages, std::shared_ptr<QList<Sale>> rows,
+                   std::function<void()> done);
+  void reread_selected(std::function<void()> done);
+  std::optional<QString> status_filter() const;
   void derive();
   void seek_match();
   void keep_selection_honest();
-  void load_detail(const QString& id, std::function<void()> done = {});
+  // `keep_shown`: a part whose read fails keeps what is shown (else it is cleared).
+  void load_detail(const QString& id, std::function<void()> done = {}, bool keep_shown = false);
   void load_queued_receipt(const QString& id);
   void set_rows(const QList<Sale>& rows);
   void fail_list(const core_bridge::VeltoError& error);
@@ -189,6 +202,7 @@ class HistoryNotifier : public QObject {
   bool server_more_ = false;
   qint64 visible_limit_ = 20;
   std::optional<QString> selected_id_;
+  std::optional<QString> selected_ref_;  // its order_ref, followed when its id changes on acknowledgement
   std::optional<core_bridge::OrderDetailView> detail_;
   std::optional<core_bridge::ReceiptView> receipt_;
   std::optional<core_bridge::OrderRefundsView> refunds_;
@@ -202,6 +216,7 @@ class HistoryNotifier : public QObject {
   struct ScopeLineInputs {
     OrdersScope scope;
     qint64 server_total;
+    qint64 found;  // the rows a typed search keeps; -1 with no search
     bool no_till;
     bool loading;
     std::optional<std::pair<qint64, qint64>> figures;  // sales, total
@@ -214,6 +229,8 @@ class HistoryNotifier : public QObject {
   quint64 till_seq_ = 0;  // till reads
   quint32 next_page_ = 1;
   int seeks_ = 0;
+  bool quiet_busy_ = false;
+  bool quiet_again_ = false;
 };
 
 }  // namespace velto::ui::history

@@ -14,6 +14,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "design_system/data_table.h"
 #include "design_system/texts.h"
+#include "frame/providers.h"
 #include "scripted_core.h"
 #include "screen_references.h"
 
@@ -504,6 +505,91 @@ TEST_F(HistoryNotifierTest, AReloadAfterAVoidDropsASaleGoneFromPageOne) {
 }
 
 
+// A sale voided or refunded behind the panel (here, on a peer, or acknowledged by the service)
+// shows its new state on the drawer's tick, in either scope, with the sale kept selected and its
+// detail and refunds read again; what is shown stays until the answers come.
+TEST_F(HistoryNotifierTest, ADrawerTickReadsTheListAndTheShownSaleAgain) {
+  frame::SharedState shared;
+  for (const int scope : {0, 1}) {
+    SCOPED_TRACE(scope == 0 ? "this till" : "all tills");
+    const QList<Sale> before{sale(QStringLiteral("a"), 2), sale(QStringLiteral("b"), 3)};
+    Sale voided = sale(QStringLiteral("a"), 2);
+    voided.status = QStringLiteral("voided");
+    scripted.answer(kListTillOrders, rows_of(before));
+    scripted.answer(kSearchOrders, page(before, false, 2));
+    core_bridge::OrderRefundsView refunds;
+    refunds.order_id = QStringLiteral("a");
+    core_bridge::RefundView queued;
+    queued.id = QStringLiteral("r1");
+    queued.queued = true;
+    refunds.refunds = {queued};
+    scripted.answer(kListOrderRefunds, refunds);
+    HistoryNotifier history(core);
+    history.set_own_till_id(QStringLiteral("till-1"));
+    history.set_shared(&shared);
+    history.setScope(scope);
+    settle();
+    history.select(QStringLiteral("a"));
+    settle();
+    ASSERT_TRUE(history.refunds());
+    ASSERT_TRUE(history.refunds()->refunds.front().queued);
+    const int details = scripted.calls_of(kOrderDetail);
+    const int refund_reads = scripted.calls_of(kListOrderRefunds);
+
+    // The service has the void and the refund.
+    scripted.answer(kListTillOrders, rows_of({voided, before[1]}));
+    scripted.answer(kSearchOrders, page({voided, before[1]}, false, 2));
+    refunds.refunds.front().queued = false;
+    scripted.answer(kListOrderRefunds, refunds);
+    scripted.late(kListOrderRefunds);
+    shared.ticks()->drawer()->bump();
+    settle();
+    ASSERT_TRUE(history.selected());
+    EXPECT_EQ(history.selected()->status, QStringLiteral("voided")) << "the row, without the scope switched";
+    EXPECT_EQ(history.selected_id(), QStringLiteral("a"));
+    EXPECT_EQ(scripted.calls_of(kOrderDetail), details + 1);
+    EXPECT_TRUE(history.refunds()->refunds.front().queued) << "what is shown stays until the answer";
+    const QList<int> pending = pending_of(kListOrderRefunds);
+    ASSERT_EQ(pending.size(), 1);
+    scripted.release(pending[0], ok(refunds));
+    scripted.late(kListOrderRefunds, false);
+    settle();
+    EXPECT_EQ(scripted.calls_of(kListOrderRefunds), refund_reads + 1);
+    EXPECT_FALSE(history.refunds()->refunds.front().queued);
+  }
+}
+
+// Ticks while a quiet read is under way give exactly one more read once it is done, never one per
+// tick; in scope "all" every loaded page is read again.
+TEST_F(HistoryNotifierTest, TicksDuringAQuietReadGiveOneMore) {
+  frame::SharedState shared;
+  scripted.answer(kSearchOrders, page({sale(QStringLiteral("a"))}, true, 60));
+  HistoryNotifier history(core);
+  history.set_shared(&shared);
+  history.setScope(1);
+  settle();
+  history.showMore();
+  settle();
+  ASSERT_EQ(searches(), (QStringList{"@1", "@2"}));
+
+  scripted.late(kSearchOrders);
+  const int from = scripted.log().size();
+  shared.ticks()->drawer()->bump();
+  shared.ticks()->drawer()->bump();
+  shared.ticks()->ticket()->bump();
+  settle();
+  for (int answered = 0; answered < 4; ++answered) {
+    const QList<int> reads = pending_of(kSearchOrders);
+    ASSERT_EQ(reads.size(), 1) << "one read at a time";
+    scripted.release(reads[0], ok(page({sale(QStringLiteral("a"))}, true, 60)));
+    settle();
+  }
+  scripted.late(kSearchOrders, false);
+  EXPECT_TRUE(pending_of(kSearchOrders).isEmpty());
+  EXPECT_EQ(searches(from), (QStringList{"@1", "@2", "@1", "@2"}));
+  EXPECT_EQ(history.loaded_count(), 2);
+}
+
 constexpr int kFormatMoney = 132;
 constexpr int kTillFiguresVisible = 299;
 
@@ -524,12 +610,15 @@ TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {
     bool stats_come;
     bool figures_visible;
     QString line;
+    QString searched;  // the line once "1" is typed
   } cases[] = {
-      {"all, found", 1, "till-1", true, true, QStringLiteral("All · Found: \u206642\u2069")},
-      {"this till, figures", 0, "till-1", true, true, QStringLiteral("This till · Sales: \u20663\u2069 · EGP 32.00")},
-      {"this till, blind", 0, "till-1", false, false, QStringLiteral("This till · Blind count")},
-      {"this till, figures not yet", 0, "till-1", false, true, QStringLiteral("This till")},
-      {"no till", 0, "", true, true, QStringLiteral("Open a till to see its sales.")},
+      // All: the service's count, then what the search found among the rows read.
+      {"all, found", 1, "till-1", true, true, QStringLiteral("All · Found: \u206642\u2069"),
+       QStringLiteral("All · Found: \u20661\u2069")},
+      {"this till, figures", 0, "till-1", true, true, QStringLiteral("This till · Sales: \u20663\u2069 · EGP 32.00"), {}},
+      {"this till, blind", 0, "till-1", false, false, QStringLiteral("This till · Blind count"), {}},
+      {"this till, figures not yet", 0, "till-1", false, true, QStringLiteral("This till"), {}},
+      {"no till", 0, "", true, true, QStringLiteral("Open a till to see its sales."), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -547,7 +636,7 @@ TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {
     // A keystroke asks the core nothing for it.
     const qint64 asked = scripted.calls_of(kTillFiguresVisible) + scripted.calls_of(kFormatMoney);
     history.setSearch(QStringLiteral("1"));
-    EXPECT_EQ(history.scope_line(), c.line);
+    EXPECT_EQ(history.scope_line(), c.searched.isEmpty() ? c.line : c.searched);
     EXPECT_EQ(scripted.calls_of(kTillFiguresVisible) + scripted.calls_of(kFormatMoney), asked);
   }
   Texts::instance()->set_provider({});

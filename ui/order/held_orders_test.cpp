@@ -58,24 +58,29 @@ class HeldOrdersTest : public OrderTest {
 TEST_F(HeldOrdersTest, ParkingSendsTheHeaderAndRereadsTheCartHeldOrdersAndFloor) {
   struct Case {
     const char* name;
-    bool empty, taken, refused;
+    bool empty, taken;
+    const char* refusal;  // the core's internal detail; none: parked
     QStringList reads;
     QStringList toasts;
   };
   const QStringList after_park = by_name(kHeldDraftsFloor + QStringList{QStringLiteral("cart_view")});
   const Case cases[] = {
-      {"parked", false, false, false, after_park, {}},
-      {"its table was taken", false, true, false, after_park, {QStringLiteral("tables.taken")}},
-      // Refused: the cart stays as it was and nothing is read again.
-      {"refused", false, false, true, {}, {QStringLiteral("err.generic")}},
-      {"an empty cart", true, false, false, {}, {}},
+      {"parked", false, false, nullptr, after_park, {}},
+      {"its table was taken", false, true, nullptr, after_park, {QStringLiteral("tables.taken")}},
+      // Refused: the cart stays as it was and nothing is read again; the store's English never
+      // shows, but a full or read-only disk says what happened and what to do.
+      {"refused", false, false, "disk I/O error", {}, {QStringLiteral("err.generic")}},
+      {"refused: the disk is full", false, false, "db: database or disk is full", {}, {QStringLiteral("err.storage_full")}},
+      {"refused: the store is read-only", false, false, "db: attempt to write a readonly database", {},
+       {QStringLiteral("err.storage_read_only")}},
+      {"an empty cart", true, false, nullptr, {}, {}},
   };
   for (const Case& c : cases) {
     for (const std::optional<QString>& table : {std::optional<QString>(), std::optional<QString>(QStringLiteral("t1"))}) {
       SCOPED_TRACE(::testing::Message() << c.name << " / " << table.value_or(QStringLiteral("walk-in")).toStdString());
       CartNotifier* cart = c.empty ? (order->carts()->rebuild(), loaded_cart(table, {})) : named_cart(table);
-      if (c.refused) {
-        scripted.fail(fn::hold_cart_on_table, VeltoError::internal(QStringLiteral("disk I/O error")));
+      if (c.refusal != nullptr) {
+        scripted.fail(fn::hold_cart_on_table, VeltoError::internal(QString::fromLatin1(c.refusal)));
       } else {
         scripted.answer(fn::hold_cart_on_table, c.taken);
       }
@@ -96,7 +101,7 @@ TEST_F(HeldOrdersTest, ParkingSendsTheHeaderAndRereadsTheCartHeldOrdersAndFloor)
       EXPECT_EQ(scripted.last(fn::hold_cart_on_table).args,
                 (QVariantList{table_arg, QStringLiteral("Nour"), QStringLiteral("h0"),
                               QStringLiteral("2026-03-01T09:00:00.000Z"), table_arg}));
-      EXPECT_EQ(keys_of(*cart).isEmpty(), !c.refused);
+      EXPECT_EQ(keys_of(*cart).isEmpty(), c.refusal == nullptr);
       scripted.forget(fn::hold_cart_on_table);
     }
   }

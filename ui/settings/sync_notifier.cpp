@@ -51,20 +51,29 @@ SyncNotifier::SyncNotifier(core_bridge::CoreHandle core, frame::SharedState* sha
       shared_(shared),
       refresh_shell_(std::move(refresh_shell)),
       waiting_rows_(new WaitingRows(this)) {
-  if (shared_) connect(shared_->realtime_connected(), &frame::FlagNotifier::changed, this, [this] {
+  follow_shared();
+  read_health();
+}
+
+// What the card says follows the outbox and the sync state as they change (a sale queued, sent or
+// refused, the service gone or back), not only the connectivity checks' pulses.
+void SyncNotifier::follow_shared() {
+  if (!shared_) return;
+  connect(shared_->realtime_connected(), &frame::FlagNotifier::changed, this, [this] {
     read_health();
     emit changed();
   });
-  read_health();
+  connect(shared_->ticks()->sync(), &frame::TickNotifier::changed, this, [this] { load(); });
 }
 
 void SyncNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
+  if (shared_) {
+    disconnect(shared_->realtime_connected(), nullptr, this, nullptr);
+    disconnect(shared_->ticks()->sync(), nullptr, this, nullptr);
+  }
   shared_ = shared;
-  if (shared_) connect(shared_->realtime_connected(), &frame::FlagNotifier::changed, this, [this] {
-    read_health();
-    emit changed();
-  });
+  follow_shared();
   emit sharedChanged();
   read_health();
   emit changed();

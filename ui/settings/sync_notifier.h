@@ -155,6 +155,8 @@ class SyncNotifier : public QObject {
   void set_shared(frame::SharedState* shared);
 
  private:
+  // Connects to the shared state's connectivity flag and sync ticks.
+  void follow_shared();
   core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   static QVariantList to_qml(const QList<core_bridge::OutboxItemView>& items);
   QVariant qml_status() const { return status_ ? QVariant::fromValue(*status_) : QVariant(); }

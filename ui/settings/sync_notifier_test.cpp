@@ -119,6 +119,36 @@ TEST_F(SyncTest, TheOutboxSplitsIntoStuckHeldAndWaiting) {
   }
 }
 
+// The card follows the outbox as it changes: a sale queued while the service is away turns "all
+// sent" into one waiting, offline, and its sending turns it back, each on the sync tick alone.
+TEST_F(SyncTest, TheCardFollowsTheOutboxOnTheSyncTick) {
+  SyncStatusView online;
+  online.online = true;
+  scripted.answer(fn::sync_status, online);
+  scripted.answer(fn::list_outbox, QList<OutboxItemView>{});
+  SyncNotifier sync(core, &shared, {});
+  sync.load();
+  settle();
+  ASSERT_TRUE(sync.all_clear());
+
+  SyncStatusView offline;
+  scripted.answer(fn::sync_status, offline);
+  scripted.answer(fn::list_outbox, QList<OutboxItemView>{item("s", "create_order")});
+  shared.ticks()->sync()->bump();
+  settle();
+  EXPECT_FALSE(sync.all_clear());
+  EXPECT_EQ(ids(sync.waiting()), QStringList{"s"});
+  ASSERT_TRUE(sync.status());
+  EXPECT_FALSE(sync.status()->online);
+
+  scripted.answer(fn::sync_status, online);
+  scripted.answer(fn::list_outbox, QList<OutboxItemView>{});
+  shared.ticks()->sync()->bump();
+  settle();
+  EXPECT_TRUE(sync.all_clear());
+  EXPECT_TRUE(sync.status()->online);
+}
+
 TEST_F(SyncTest, AWaitersViewCountsTicketCommandsOnly) {
   scripted.answer(fn::list_outbox, QList<OutboxItemView>{item("s", "create_order"), item("v", "void_order", "dead")});
   SyncNotifier sync(core, &shared, {});

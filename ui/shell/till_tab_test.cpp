@@ -537,6 +537,34 @@ TEST_F(TillTabTest, TheDrawersCardShowsEightPrintsARowAndPreviewsItsReport) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown("till-report-sheet") != nullptr; })) << "a tap previews the report";
 }
 
+// A drawer's row says what the drawer is now: after a force close the row reads force-closed, as
+// the count above it does.
+TEST_F(TillTabTest, ADrawersRowFollowsItsDrawerAfterAForceClose) {
+  own_till(true);
+  QList<core_bridge::TillSummaryView> drawers;
+  for (int i = 0; i < 2; ++i) {
+    core_bridge::TillSummaryView t;
+    t.id = QStringLiteral("d%1").arg(i);
+    t.teller_name = QStringLiteral("Teller %1").arg(i);
+    t.is_open = true;
+    t.status = QStringLiteral("open");
+    drawers.append(t);
+  }
+  fake.answer(tf::list_tills, drawers);
+  show();
+  ASSERT_TRUE(shown("drawer-1"));
+  const auto label = [&] { return shown("drawer-1")->property("status").toMap().value(QStringLiteral("label")).toString(); };
+  const QString open_label = label();
+  EXPECT_FALSE(open_label.isEmpty());
+  drawers[1].is_open = false;
+  drawers[1].status = QStringLiteral("force_closed");
+  fake.answer(tf::list_tills, drawers);
+  model()->refresh();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return label() != open_label; })) << "the row still reads " << open_label.toStdString();
+  EXPECT_EQ(label(), Texts::instance()->tr(QStringLiteral("tills.force_closed")));
+  EXPECT_TRUE(shown("drawers-open-count")->property("text").toString().contains(QStringLiteral("1")));
+}
+
 TEST_F(TillTabTest, LinksAndLedgerStandSideBySideFrom972Wide) {
   own_till(true);
   show();

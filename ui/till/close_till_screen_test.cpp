@@ -292,6 +292,37 @@ TEST_F(CloseTillScreenTest, TheExpectedCashSaysWhatItsFiguresLack) {
   }
 }
 
+// The drawer's rows above the expected cash add up to it, each its own figure; what was voided
+// never reached the drawer and shows beneath the sum. Opening 200.00, cash sales 50.40, a voided
+// 45.00: the rows make 250.40.
+TEST_F(CloseTillScreenTest, TheDrawersRowsAddUpAndTheVoidedStandsBelowTheirSum) {
+  TillReportView report;
+  report.opening_cash_minor = 20000;
+  report.expected_cash_minor = 25040;
+  report.voided_amount_minor = 4500;
+  report.synced = true;
+  scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report, 5040));
+  show();
+  const auto amount = [&](const char* name) { return item(name)->property("amount").toLongLong(); };
+  const auto top = [&](const char* name) {
+    QQuickItem* it = item(name);
+    return it->mapToItem(nullptr, QPointF(0, 0)).y();
+  };
+  ASSERT_TRUE(item("close-voided") && item("close-voided")->isVisible());
+  EXPECT_EQ(amount("close-opening"), 20000);
+  EXPECT_EQ(amount("close-cash-sales"), 5040);
+  EXPECT_EQ(amount("close-expected-cash"), 25040);
+  qint64 rows = 0;
+  for (const char* row : {"close-opening", "close-cash-sales", "close-paid-in", "close-paid-out", "close-other-moves",
+                          "close-cash-refunds", "close-voided"}) {
+    QQuickItem* it = item(row);
+    if (it && it->isVisible() && top(row) < top("close-expected-cash")) rows += amount(row);
+  }
+  EXPECT_EQ(rows, 25040) << "the rows above the expected cash make it";
+  EXPECT_GT(top("close-voided"), top("close-expected-cash"));
+  EXPECT_EQ(amount("close-voided"), -4500);
+}
+
 TEST_F(CloseTillScreenTest, ABlindCountShowsNoVerdictAndAManagersPinUnlocksTheFigures) {
   scripted.answer(fn::till_figures_visible, false);
   core_bridge::ActDecisionView ask;
@@ -358,6 +389,27 @@ TEST_F(CloseTillScreenTest, TheLastTillBodyHasEveryPlaceholderReplaced) {
   EXPECT_TRUE(body.contains(QStringLiteral("\u20662\u2069"))) << body.toStdString();
   // A till with only cash has no method checks.
   EXPECT_FALSE(item("close-methods")->isVisible());
+}
+
+// A blind close keeps the bills' amount hidden: its last-till body says how many bills and
+// tables, and no amount at all (never "0.00").
+TEST_F(CloseTillScreenTest, ABlindLastTillBodyNamesNoAmount) {
+  scripted.answer(fn::till_figures_visible, false);
+  CloseTillPreviewView preview;
+  preview.methods = {method("cash", true)};
+  preview.blind = true;
+  preview.last_till_warning = core_bridge::LastTillWarningView{3, 0, 2};
+  scripted.answer(fn::close_till_preview, preview);
+  scripted.answer(fn::format_money, QStringLiteral("0.00"));
+  show();
+  ASSERT_TRUE(model()->property("blind").toBool());
+  QVariant answer;
+  ASSERT_TRUE(QMetaObject::invokeMethod(screen(), "lastTillBody", Q_RETURN_ARG(QVariant, answer)));
+  const QString body = answer.toString();
+  EXPECT_FALSE(body.contains(QStringLiteral("0.00"))) << body.toStdString();
+  EXPECT_FALSE(body.contains(QLatin1Char('{'))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("\u20663\u2069"))) << body.toStdString();
+  EXPECT_TRUE(body.contains(QStringLiteral("\u20662\u2069"))) << body.toStdString();
 }
 
 TEST_F(CloseTillScreenTest, ARefusedCloseStaysWithItsReasonAndAClosedTillShowsTheZReportThenPops) {

@@ -456,11 +456,14 @@ TEST_F(TillScreensTest, TheTablesNameEachMethodAndOfflineFollowsTheSession) {
   EXPECT_EQ(check[2].value(QStringLiteral("declared")), QStringLiteral("5.00"));
   EXPECT_EQ(check[2].value(QStringLiteral("difference")), QStringLiteral("0.00"));
 
+  // Offline says so; online, figures the service has not confirmed (its cached report with what is
+  // still queued here laid over it) say that instead.
   struct Case {
     bool online;
     bool synced;
     bool offline_pill;
-  } cases[] = {{true, false, false}, {false, true, true}, {true, true, false}};
+    bool unconfirmed_pill;
+  } cases[] = {{true, false, false, true}, {false, true, true, false}, {false, false, true, false}, {true, true, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "online " << c.online << ", synced " << c.synced);
     core_bridge::SessionSnapshot session;
@@ -470,6 +473,11 @@ TEST_F(TillScreensTest, TheTablesNameEachMethodAndOfflineFollowsTheSession) {
     r.synced = c.synced;
     show_report(r);
     EXPECT_EQ(shown("till-report-offline"), c.offline_pill);
+    EXPECT_EQ(shown("till-report-unconfirmed"), c.unconfirmed_pill);
+    if (c.unconfirmed_pill) {
+      EXPECT_EQ(item("till-report-unconfirmed")->property("status").toMap().value(QStringLiteral("label")).toString(),
+                Texts::instance()->tr(QStringLiteral("till.figures_unconfirmed")));
+    }
     EXPECT_TRUE(shown("table-empty"));  // no sales: the methods table says so
   }
 }
@@ -766,6 +774,7 @@ TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences)
   // Each scene sets its answers up and shows its page; `ar` gives the core's texts in Arabic.
   const std::function<void(bool)> reportFull = [&](bool ar) {
     TillReportView full;
+    full.synced = true;  // the service's own figures
     full.expected_cash_minor = 5000;
     full.device_code = QStringLiteral("T2");
     full.order_number_first = 12;
@@ -934,6 +943,7 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
   TillPrinting no_printer(nullptr, &timers);
   const auto showPrint = [&](bool ar, const char* print) {
     TillReportView report;
+    report.synced = true;  // the service's own figures
     report.expected_cash_minor = 5000;
     report.closing_cash_declared_minor = 4900;
     report.device_code = QStringLiteral("T2");

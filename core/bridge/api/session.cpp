@@ -20,6 +20,7 @@
 #include "core/wiring/till_wiring.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/device_wiring.h"
+#include "core/wiring/lan_wiring.h"
 #include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/menu_wiring.h"
 #include "core/wiring/pull_wiring.h"
@@ -139,6 +140,7 @@ void set_device_code(Core& core, std::string code) { velto::set_device_code(core
 Result<void> set_device_lan_hub(Core& core, std::optional<std::string> hub) {
   auto set = session::set_device_lan_hub(core.store(), std::move(hub));
   if (!set) return fail(set.error());
+  velto::lan_set_typed_hub(core, *set);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include "core/ledger_ops/cash_movements.h"
 #include "core/ledger_ops/order_summaries.h"
 #include "core/ledger_ops/till_parity_check.h"
+#include "core/ledger_ops/till_report_view.h"
 #include "core/wiring/review_wiring.h"
 #include "core/till/cash_spot.h"
 #include "core/till/current_till.h"
@@ -151,11 +152,13 @@ bool till_figures_visible(Core& core) { return till::can_cash_spot_check(core.se
 
 namespace {
 
-// A report of a till still open is blind to someone without the cash spot check.
+// A report of a till still open is blind to someone without the cash spot check; one shown reads
+// its blind-count notes in the reader's language.
 Result<till::TillReportView> unless_blind(Core& core, till::TillReportView report) {
   if (auto seen = till::blind_report_refusal(core.session(), core.current_locale(), report.is_open); !seen) {
     return fail(seen.error());
   }
+  ledger_ops::notes_in_language(report.reconciliation, core.current_locale());
   return report;
 }
 

@@ -26,12 +26,13 @@ VeltoPageScaffold {
     readonly property real difference: verdict !== undefined ? verdict.difference : 0
     readonly property bool needsReason: verdict !== undefined && verdict.needsReason === true
     // The last-till body with every placeholder replaced, its amount formatted by the core when the
-    // confirm opens.
+    // confirm opens; a blind close keeps the bills' amount hidden and says nothing of it.
     function lastTillBody() {
         const w = close.lastTill
         if (w === undefined)
             return ""
-        return Texts.tr("till.last_till_body").split("{bills}").join("\u2066" + w.bills + "\u2069")
+        return Texts.tr(close.blind ? "till.last_till_body_blind" : "till.last_till_body")
+            .split("{bills}").join("\u2066" + w.bills + "\u2069")
             .split("{amount}").join("\u2066" + close.money(w.amount) + "\u2069")
             .split("{tables}").join("\u2066" + w.tables + "\u2069")
     }
@@ -550,6 +551,17 @@ VeltoPageScaffold {
                 }
                 VeltoHairline { width: parent.width }
                 VeltoSummaryLine {
+                    objectName: "close-expected-cash"
+                    width: parent.width
+                    label: page.tr("till.expected_cash")
+                    amount: figuresCard.r ? figuresCard.r.expectedCashMinor : 0
+                    currency: close.currency
+                    total: true
+                }
+                // What was voided never reached the drawer: shown beneath its sum, no part of it.
+                VeltoHairline { width: parent.width; visible: voided.visible }
+                VeltoSummaryLine {
+                    id: voided
                     objectName: "close-voided"
                     width: parent.width
                     visible: figuresCard.r !== undefined && figuresCard.r.voidedAmountMinor > 0
@@ -557,14 +569,6 @@ VeltoPageScaffold {
                     amount: figuresCard.r ? -figuresCard.r.voidedAmountMinor : 0
                     currency: close.currency
                     muted: true
-                }
-                VeltoSummaryLine {
-                    objectName: "close-expected-cash"
-                    width: parent.width
-                    label: page.tr("till.expected_cash")
-                    amount: figuresCard.r ? figuresCard.r.expectedCashMinor : 0
-                    currency: close.currency
-                    total: true
                 }
                 VeltoHairline { width: parent.width }
                 VeltoButton {

@@ -116,7 +116,9 @@ Column {
                 required property var row
                 readonly property bool busy: card.till !== null && card.till.printRevision >= 0
                                              && (card.till.drawerReportLoadingId === row.id || card.till.drawerPrinting(row.id))
+                // Read again whenever the row changes (a force close), the texts or a print do.
                 readonly property var status: Texts.revision >= 0 && card.till !== null && card.till.printRevision >= 0
+                                              && drawer.row !== undefined && drawer.row.status !== undefined
                                               ? card.till.drawerStatus(index) : undefined
                 width: parent ? parent.width : 0
                 visible: index < 8

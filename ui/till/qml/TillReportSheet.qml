@@ -100,6 +100,12 @@ Item {
                 visible: sheet.r !== undefined && report.offline
                 status: ({ label: sheet.tr("chrome.offline"), tone: "warning" })
             },
+            // Online, but the figures are not the service's own yet (what is queued here is in them).
+            VeltoStatusPill {
+                objectName: "till-report-unconfirmed"
+                visible: sheet.r !== undefined && !report.offline && !sheet.r.synced
+                status: ({ label: sheet.tr("till.figures_unconfirmed"), tone: "neutral" })
+            },
             VeltoHeaderAction {
                 objectName: "till-report-close"
                 glyph: "close"
