@@ -6,7 +6,8 @@
 // and held-orders button, a short cart that scrolls whole, the foot's discount, start time and park,
 // the flight to the cart's icon; a held order on a table opening that table's page, a combo's pick
 // that must be customised opening its item sheet, the till reconciled once back online, and the
-// shell read again after the acts on tables, held orders and rounds.
+// shell read again after the acts on tables, held orders and rounds; each sell screen its own menu
+// filter and in-cart counts, and a line's note and chit opening one editor and one preview.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -1118,6 +1119,74 @@ TEST_F(SellTab, TheOrderActsReadTheShellAgain) {
     QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
     EXPECT_TRUE(wait_for([&] { return shown("sell-no-till") != nullptr; })) << "the shell still holds the closed till";
   }
+}
+
+// Each sell screen keeps its own menu filter and in-cart counts: the Sell tab's grid stays on the
+// category picked there and counts the walk-in cart's lines after T1's page, pushed from the floor,
+// picked another category and counted T1's; T1's page, shown again, still shows its own.
+TEST_F(SellTab, EachSellScreenKeepsItsFilterAndCounts) {
+  cb::CategoryView coffee;
+  coffee.id = QStringLiteral("c1");
+  coffee.name = QStringLiteral("Coffee");
+  coffee.is_active = true;
+  cb::CategoryView breakfast = coffee;
+  breakfast.id = QStringLiteral("c2");
+  breakfast.name = QStringLiteral("Breakfast");
+  fake.answer(of::list_categories, QList<cb::CategoryView>{coffee, breakfast});
+  cb::MenuItemView foul = item_of("foul", "Foul", 6000);
+  foul.category_id = QStringLiteral("c2");
+  fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), item_of("tea", "Tea", 2000), foul});
+  // The walk-in cart holds two foul; T1's one foul and one latte.
+  cb::CartLineView walk_in_foul = line_of("k1", "foul", "Foul");
+  walk_in_foul.qty = 2;
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{walk_in_foul}, totals_of(2, 12000, 12000)));
+  fake.answer_for(of::cart_view,
+                  view_of(QList<cb::CartLineView>{line_of("k2", "foul", "Foul"), line_of("k3", "latte", "Latte")},
+                          totals_of(2, 10500, 10500)),
+                  std::optional<QString>(QStringLiteral("T1")));
+  cb::FloorTableStateView t1;
+  t1.id = QStringLiteral("T1");
+  t1.label = QStringLiteral("T1");
+  t1.status = QStringLiteral("occupied");
+  t1.party_size = 2;
+  cb::FloorLayoutView plan;
+  plan.tables = {t1};
+  fake.answer(of::floor_layout, plan);
+  start();
+  QQuickItem* walk_in = find_item(item("tab-stack-sell"), QStringLiteral("screen-sell"));
+  ASSERT_TRUE(walk_in);
+  // What a screen's grid shows: its tiles by id, each with its count ("latte 1 tea"), in id order.
+  const auto grid_of = [&](QQuickItem* screen) {
+    QStringList tiles;
+    for (const char* id : {"foul", "latte", "tea"}) {
+      QQuickItem* tile = find_item(screen, QStringLiteral("tile-") + QString::fromLatin1(id), testing::Shown::subtree);
+      if (!tile) continue;
+      QQuickItem* pill = find_item(tile, QStringLiteral("tile-count-") + QString::fromLatin1(id));
+      tiles.append(QString::fromLatin1(id) +
+                   (pill && !pill->childItems().isEmpty() ? QLatin1Char(' ') + pill->childItems().first()->property("text").toString() : QString()));
+    }
+    return tiles.join(QStringLiteral(", "));
+  };
+  const auto shows = [&](QQuickItem* screen, const QString& expected) {
+    QString seen;
+    EXPECT_TRUE(wait_for([&] { return (seen = grid_of(screen)) == expected; })) << seen.toStdString();
+  };
+  ASSERT_TRUE(wait_for([&] { return showing(find_item(walk_in, QStringLiteral("category-c2"))); }));
+  tap(find_item(walk_in, QStringLiteral("category-c2")));
+  shows(walk_in, QStringLiteral("foul 2"));
+
+  QQuickItem* page = t1_page_from_the_floor();
+  ASSERT_NE(page, nullptr) << "T1's page from the floor";
+  ASSERT_TRUE(wait_for([&] { return showing(find_item(page, QStringLiteral("category-c1"))); }));
+  tap(find_item(page, QStringLiteral("category-c1")));
+  shows(page, QStringLiteral("latte 1, tea"));
+
+  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
+  ASSERT_TRUE(wait_for([&] { return showing(walk_in); }));
+  shows(walk_in, QStringLiteral("foul 2"));
+  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+  ASSERT_TRUE(wait_for([&] { return showing(page); }));
+  shows(page, QStringLiteral("latte 1, tea"));
 }
 
 // A phone's cart is its sheet's panel alone: a line's kitchen note opens one editor, which stores

@@ -86,7 +86,6 @@ VeltoPageScaffold {
     onOrderNotifierChanged: if (orderNotifier !== null) orderNotifier.ensureInit()
     Component.onCompleted: if (orderNotifier !== null) orderNotifier.ensureInit()
     onCartChanged: {
-        screen.order.countFor(cart)
         // A cart made anew (the carts cleared) answers no read the one before it was asked.
         screen.chargeAsked = false
     }
@@ -272,6 +271,7 @@ VeltoPageScaffold {
                 id: grid
                 objectName: "sell-menu"
                 order: screen.order
+                cart: screen.cart
                 tablet: !screen.phoneLayout
                 fast: screen.fastSell
                 anchors.fill: parent
