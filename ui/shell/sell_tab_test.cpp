@@ -143,6 +143,18 @@ cb::ComboChoiceDetail choice_of(const char* id, const char* name) {
   return c;
 }
 
+// A floor plan of one table, T1, seated for two.
+cb::FloorLayoutView t1_seated() {
+  cb::FloorTableStateView t1;
+  t1.id = QStringLiteral("T1");
+  t1.label = QStringLiteral("T1");
+  t1.status = QStringLiteral("occupied");
+  t1.party_size = 2;
+  cb::FloorLayoutView plan;
+  plan.tables = {t1};
+  return plan;
+}
+
 class SellTab : public testing::ShellCoreTest {
  protected:
   void SetUp() override {
@@ -497,14 +509,7 @@ TEST_F(SellTab, ALineThatCannotBeEditedIsNamedInItsWarning) {
 // A table's page, pushed from the floor, says whose order it is: the table's label and guests, the
 // round being taken, and the way back. The walk-in tab on a tablet has no header.
 TEST_F(SellTab, ATablesPageHasItsHeader) {
-  cb::FloorTableStateView t1;
-  t1.id = QStringLiteral("T1");
-  t1.label = QStringLiteral("T1");
-  t1.status = QStringLiteral("occupied");
-  t1.party_size = 2;
-  cb::FloorLayoutView plan;
-  plan.tables = {t1};
-  fake.answer(of::floor_layout, plan);
+  fake.answer(of::floor_layout, t1_seated());
   start();
   EXPECT_EQ(sell()->property("title").toString(), QString());
   EXPECT_FALSE(showing(find_item(sell(), QStringLiteral("velto.page.header"))));
@@ -684,14 +689,7 @@ TEST_F(SellTab, ThePhonesCartSheetHasItsTitleCountAndClose) {
   EXPECT_TRUE(wait_for([&] { return item("phone-cart") == nullptr; })) << "the sheet closed";
 
   // A table seated, no bill yet: its label and the first round.
-  cb::FloorTableStateView t1;
-  t1.id = QStringLiteral("T1");
-  t1.label = QStringLiteral("T1");
-  t1.status = QStringLiteral("occupied");
-  t1.party_size = 2;
-  cb::FloorLayoutView plan;
-  plan.tables = {t1};
-  fake.answer(of::floor_layout, plan);
+  fake.answer(of::floor_layout, t1_seated());
   scope->container()->state()->ticks()->floor()->bump();
   QQuickItem* page = t1_page_from_the_floor();
   ASSERT_NE(page, nullptr) << "T1's page from the floor";
@@ -1144,14 +1142,7 @@ TEST_F(SellTab, EachSellScreenKeepsItsFilterAndCounts) {
                   view_of(QList<cb::CartLineView>{line_of("k2", "foul", "Foul"), line_of("k3", "latte", "Latte")},
                           totals_of(2, 10500, 10500)),
                   std::optional<QString>(QStringLiteral("T1")));
-  cb::FloorTableStateView t1;
-  t1.id = QStringLiteral("T1");
-  t1.label = QStringLiteral("T1");
-  t1.status = QStringLiteral("occupied");
-  t1.party_size = 2;
-  cb::FloorLayoutView plan;
-  plan.tables = {t1};
-  fake.answer(of::floor_layout, plan);
+  fake.answer(of::floor_layout, t1_seated());
   start();
   QQuickItem* walk_in = find_item(item("tab-stack-sell"), QStringLiteral("screen-sell"));
   ASSERT_TRUE(walk_in);
