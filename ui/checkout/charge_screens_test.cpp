@@ -487,7 +487,8 @@ Window {
                 sourceComponent: DonePageView { done: window.done }
             }
         }
-        Component { id: cardC; DoneCardView { done: window.done; phone: window.phone } }
+        // The sell screen's card: a "Not printed" line leads to the printer settings.
+        Component { id: cardC; DoneCardView { done: window.done; phone: window.phone; printerSettings: () => {} } }
         Component.onCompleted: {
             if (!window.page)
                 Overlays.showVeltoTopCard(shell, cardC, window.phone ? { top: 60, start: 16, end: 16 }

@@ -189,6 +189,12 @@ void FloorTablesModel::apply(const QList<TableItem>& next, bool regroup) {
   apply_keyed(rows_, next, [](const TableItem& t) { return t.id; });
 }
 
+void FloorTablesModel::replace(const QList<TableItem>& next) {
+  beginResetModel();
+  rows_ = next;
+  endResetModel();
+}
+
 int FloorTablesModel::indexOf(const QString& table_id) const {
   for (int i = 0; i < rows_.size(); ++i)
     if (rows_[i].id == table_id) return i;
@@ -479,7 +485,13 @@ void FloorController::rebuild() {
     item.height = shown[i].height;
     plan_items.append(item);
   }
-  list_->apply(list_items, /*regroup=*/true);
+  const std::pair<QString, QString> listing{shown_section_, active_filter_};
+  if (listed_ == listing) {
+    list_->apply(list_items, /*regroup=*/true);
+  } else {
+    list_->replace(list_items);
+    listed_ = listing;
+  }
   worklist_->apply(work_items);
   plan_->apply(plan_items);
   ++revision_;

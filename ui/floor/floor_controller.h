@@ -101,6 +101,10 @@ class FloorTablesModel : public frame::KeyedListModel {
   // stands: a list grouped by urgency heads its groups by the rows added and taken away, never by
   // a row's changed values, so a group's header would go on naming the table's old group.
   void apply(const QList<TableItem>& next, bool regroup = false);
+  // The rows made anew: a list of another section or filter is a new list, whose groups a list
+  // view heads afresh (rows taken away and put in across groups would leave heads naming the
+  // groups the rows had before).
+  void replace(const QList<TableItem>& next);
   Q_INVOKABLE int indexOf(const QString& table_id) const;
   // How many rows have that urgency (a list group's count).
   Q_INVOKABLE int countOf(const QString& urgency) const;
@@ -292,6 +296,8 @@ class FloorController : public QObject {
   QString shown_section_;
   QString filter_;
   QString active_filter_;
+  // The section and filter the list's rows were last made for.
+  std::optional<std::pair<QString, QString>> listed_;
   QString selected_;
   QString move_from_;
   QString walk_in_;

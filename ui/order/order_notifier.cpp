@@ -46,7 +46,7 @@ QVariant MenuItemListModel::data(const QModelIndex& index, int role) const {
     case ImageRole: return pictures_.value(item.id);
     case KindRole: return item.kind;
     case ActiveRole: return item.is_active;
-    case InCartRole: return counts_.value(item.id);
+    case InCartRole: return qint64{0};
     case ItemRole: return QVariant::fromValue(item);
     default: return {};
   }
@@ -69,37 +69,69 @@ void MenuItemListModel::apply(const QList<core_bridge::MenuItemView>& next) {
   }
 }
 
-void MenuItemListModel::set_counts(const QHash<QString, qint64>& counts) {
-  if (counts == counts_) return;
-  const QHash<QString, qint64> old = std::exchange(counts_, counts);
-  for (int i = 0; i < rows_.size(); ++i) {
-    const QString& id = rows_[i].id;
-    if (old.value(id) != counts_.value(id)) emit dataChanged(index(i), index(i), {InCartRole});
-  }
-}
-
 // --- the filter ---
 
-MenuFilterModel::MenuFilterModel(MenuItemListModel* source, QObject* parent)
-    : QSortFilterProxyModel(parent), items_(source) {
-  setSourceModel(source);
+MenuFilterModel::MenuFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
   connect(this, &QAbstractItemModel::rowsInserted, this, &MenuFilterModel::countChanged);
   connect(this, &QAbstractItemModel::rowsRemoved, this, &MenuFilterModel::countChanged);
   connect(this, &QAbstractItemModel::modelReset, this, &MenuFilterModel::countChanged);
   connect(this, &QAbstractItemModel::layoutChanged, this, &MenuFilterModel::countChanged);
 }
 
-void MenuFilterModel::setFilter(const QString& category_id, const QString& search) {
-  const QString folded = search.trimmed().toLower();
-  if (category_id == category_ && folded == search_) return;
-  category_ = category_id;
-  search_ = folded;
-  invalidateFilter();
+void MenuFilterModel::set_items(MenuItemListModel* items) {
+  if (items_ == items) return;
+  items_ = items;
+  setSourceModel(items);
+  emit itemsChanged();
   emit countChanged();
 }
 
+void MenuFilterModel::set_cart(CartNotifier* cart) {
+  if (cart_ == cart) return;
+  disconnect(cart_link_);
+  cart_ = cart;
+  if (cart_) cart_link_ = connect(cart_, &CartNotifier::changed, this, [this] { read_counts(); });
+  read_counts();
+  emit cartChanged();
+}
+
+void MenuFilterModel::read_counts() {
+  const QHash<QString, qint64> now = cart_ ? cart_->counts() : QHash<QString, qint64>{};
+  if (now == counts_) return;
+  const QHash<QString, qint64> old = std::exchange(counts_, now);
+  for (int i = 0; i < rowCount(); ++i) {
+    const QString id = QSortFilterProxyModel::data(index(i, 0), MenuItemListModel::IdRole).toString();
+    if (old.value(id) != counts_.value(id)) emit dataChanged(index(i, 0), index(i, 0), {MenuItemListModel::InCartRole});
+  }
+}
+
+QVariant MenuFilterModel::data(const QModelIndex& index, int role) const {
+  if (role != MenuItemListModel::InCartRole) return QSortFilterProxyModel::data(index, role);
+  return counts_.value(QSortFilterProxyModel::data(index, MenuItemListModel::IdRole).toString());
+}
+
+void MenuFilterModel::set_category_id(const QString& category_id) {
+  if (category_id == category_) return;
+  category_ = category_id;
+  invalidateFilter();
+  emit filterChanged();
+  emit countChanged();
+}
+
+void MenuFilterModel::set_search(const QString& search) {
+  if (search == search_text_) return;
+  search_text_ = search;
+  const QString folded = search.trimmed().toLower();
+  if (folded != search_) {
+    search_ = folded;
+    invalidateFilter();
+    emit countChanged();
+  }
+  emit filterChanged();
+}
+
 bool MenuFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
-  if (row < 0 || row >= items_->rows().size()) return false;
+  if (!items_ || row < 0 || row >= items_->rows().size()) return false;
   const core_bridge::MenuItemView& item = items_->rows()[row];
   if (!item.is_active) return false;
   if (!search_.isEmpty()) return items_->folded_name(item.id).contains(search_);
@@ -122,7 +154,6 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       desk_(new NotifierDesk(this)),
       own_facts_(new frame::ScopeFacts(core_, this)),
       category_model_(new CategoryListModel(this)) {
-  visible_ = new MenuFilterModel(menu_, this);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
   follow_staff_previews();
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
@@ -162,7 +193,6 @@ OrderNotifier::OrderNotifier(QObject* parent)
       desk_(new NotifierDesk(this)),
       own_facts_(new frame::ScopeFacts(core_bridge::CoreHandle{}, this)),
       category_model_(new CategoryListModel(this)) {
-  visible_ = new MenuFilterModel(menu_, this);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
   follow_staff_previews();
   follow_facts();
@@ -288,17 +318,6 @@ QVariantMap OrderNotifier::categoryStyle(const QString& name, bool dark) {
                     {QStringLiteral("accent"), v.accent}};
   styles_.insert(key, style);
   return style;
-}
-
-void OrderNotifier::countFor(CartNotifier* cart) {
-  if (counted_ == cart) return;
-  disconnect(counted_link_);
-  counted_ = cart;
-  if (cart == nullptr) return menu_->set_counts({});
-  counted_link_ = connect(cart, &CartNotifier::changed, this, [this] {
-    if (counted_) menu_->set_counts(counted_->counts());
-  });
-  menu_->set_counts(cart->counts());
 }
 
 QVariantMap OrderNotifier::ctaFor(CartNotifier* cart, bool has_own_till) const {

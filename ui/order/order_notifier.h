@@ -85,8 +85,8 @@ class SellController;
 // True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
 bool looks_like_time_label(const QString& text);
 
-// The menu's items as rows, changed by rows (by id): id, name, price, category, picture, kind and
-// the count of each item in the cart shown. Names are folded to lower case, and each picture checked
+// The menu's items as rows, changed by rows (by id): id, name, price, category, picture and kind
+// (a grid's own filter adds each item's count in the cart that grid's screen shows). Names are folded to lower case, and each picture checked
 // against the core's picture folder (`tile_image_source`), once per catalog load.
 class MenuItemListModel : public frame::KeyedListModel {
   Q_OBJECT
@@ -115,8 +115,6 @@ class MenuItemListModel : public frame::KeyedListModel {
   void apply(const QList<core_bridge::MenuItemView>& next);
   // The folder pictures may come from (none: no pictures); the next load checks against it.
   void set_images_dir(const QString& dir) { images_dir_ = dir; }
-  // Sets the in-cart counts (item id to quantity): only rows whose count changed signal.
-  void set_counts(const QHash<QString, qint64>& counts);
 
  protected:
   qsizetype size() const override { return rows_.size(); }
@@ -126,31 +124,53 @@ class MenuItemListModel : public frame::KeyedListModel {
   QHash<QString, QString> folded_;
   QHash<QString, QString> pictures_;  // item id to the picture's file URL (absent: none)
   QString images_dir_;
-  QHash<QString, qint64> counts_;
 };
 
-// The items the grid shows: active ones, of the category picked (none: all), whose folded name holds
-// the folded search text.
+// The items one menu grid shows: active ones of `items`, of the category picked (none: all), whose
+// folded name holds the folded search text; each with its count in `cart`, the cart that grid's
+// screen shows (none: 0). Each grid has its own, so two screens never share a filter or counts.
 class MenuFilterModel : public QSortFilterProxyModel {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("owned by its notifier")
+  Q_PROPERTY(velto::ui::order::MenuItemListModel* items READ items WRITE set_items NOTIFY itemsChanged)
+  Q_PROPERTY(velto::ui::order::CartNotifier* cart READ cart WRITE set_cart NOTIFY cartChanged)
+  Q_PROPERTY(QString categoryId READ category_id WRITE set_category_id NOTIFY filterChanged)
+  Q_PROPERTY(QString search READ search WRITE set_search NOTIFY filterChanged)
   Q_PROPERTY(int count READ count NOTIFY countChanged)
  public:
-  explicit MenuFilterModel(MenuItemListModel* source, QObject* parent = nullptr);
+  explicit MenuFilterModel(QObject* parent = nullptr);
+  MenuItemListModel* items() const { return items_; }
+  void set_items(MenuItemListModel* items);
+  CartNotifier* cart() const { return cart_; }
+  void set_cart(CartNotifier* cart);
+  QString category_id() const { return category_; }
+  void set_category_id(const QString& category_id);
+  QString search() const { return search_text_; }
+  void set_search(const QString& search);
   int count() const { return rowCount(); }
-  Q_INVOKABLE void setFilter(const QString& category_id, const QString& search);
+  // The row's values; InCartRole: its item's count in the cart.
+  QVariant data(const QModelIndex& index, int role) const override;
 
  signals:
+  void itemsChanged();
+  void cartChanged();
+  void filterChanged();
   void countChanged();
 
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 
  private:
-  MenuItemListModel* items_;
+  // Takes the cart's counts; only rows whose count moved signal.
+  void read_counts();
+
+  QPointer<MenuItemListModel> items_;
+  QPointer<CartNotifier> cart_;
+  QMetaObject::Connection cart_link_;
+  QHash<QString, qint64> counts_;
   QString category_;
-  QString search_;
+  QString search_text_;
+  QString search_;  // folded
 };
 
 class OrderNotifier : public QObject {
@@ -163,7 +183,6 @@ class OrderNotifier : public QObject {
   Q_PROPERTY(bool isLoadingCatalog READ is_loading_catalog NOTIFY changed)
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
   Q_PROPERTY(velto::ui::order::MenuItemListModel* menuItems READ menu_items CONSTANT)
-  Q_PROPERTY(velto::ui::order::MenuFilterModel* visibleItems READ visible_items CONSTANT)
   Q_PROPERTY(velto::ui::order::CartRegistry* carts READ carts CONSTANT)
   Q_PROPERTY(int draftCount READ draft_count NOTIFY changed)
   // The menu's active categories, in the menu's order, each with the count of its active items
@@ -215,7 +234,6 @@ class OrderNotifier : public QObject {
   int clock_skew_minutes() const { return facts()->clock_skew_minutes(); }
   const QList<core_bridge::CategoryView>& categories() const { return categories_; }
   MenuItemListModel* menu_items() const { return menu_; }
-  MenuFilterModel* visible_items() const { return visible_; }
   int draft_count() const { return static_cast<int>(drafts_.size()); }
   CategoryListModel* category_model() const { return category_model_; }
   // The colour family of a category (or item) name in the dark or light theme: {styleKey,
@@ -329,8 +347,6 @@ class OrderNotifier : public QObject {
                                                                 const QString& line_key);
   // The taps of the sell screen on a cart (one per cart, kept).
   Q_INVOKABLE velto::ui::order::SellController* sellFor(const QVariant& table_id);
-  // The menu's in-cart counts follow `cart`.
-  Q_INVOKABLE void countFor(velto::ui::order::CartNotifier* cart);
   // The cart's main action: {isFire, labelKey, amountMinor, count, enabled, reason, needsTill}.
   Q_INVOKABLE QVariantMap ctaFor(velto::ui::order::CartNotifier* cart, bool has_own_till) const;
   // The sell page's header for `cart`: {title, subtitle} (texts, empty when none); `wide` in
@@ -400,11 +416,8 @@ class OrderNotifier : public QObject {
   std::shared_ptr<checkout::ReceiptPrinter> printer_;
   frame::DineInFlags* dine_in_;
   MenuItemListModel* menu_;
-  MenuFilterModel* visible_;
   QHash<QString, SellController*> sells_;
   SellController* walk_in_sell_ = nullptr;
-  QPointer<CartNotifier> counted_;
-  QMetaObject::Connection counted_link_;
   QMetaObject::Connection catalog_tick_link_;
   frame::OrderDesk* desk_;
 

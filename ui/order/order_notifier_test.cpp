@@ -200,11 +200,12 @@ TEST_F(OrderNotifierTest, ALanguageChangeReadsTheMenuAgainInTheNewLanguage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown_name() == c.item; }));
     ASSERT_EQ(order->category_model()->rows().size(), 1);
     EXPECT_EQ(order->category_model()->rows()[0].name, c.category);
-    order->visible_items()->setFilter({}, c.search);
-    EXPECT_EQ(order->visible_items()->count(), 1);
-    order->visible_items()->setFilter({}, c.old_search);
-    EXPECT_EQ(order->visible_items()->count(), 0);
-    order->visible_items()->setFilter({}, {});
+    MenuFilterModel shown;
+    shown.set_items(order->menu_items());
+    shown.set_search(c.search);
+    EXPECT_EQ(shown.count(), 1);
+    shown.set_search(c.old_search);
+    EXPECT_EQ(shown.count(), 0);
   }
   VeltoLocale::instance()->set(QStringLiteral("en"));
 }

@@ -29,6 +29,8 @@
 #include "design_system/motion.h"
 #include "design_system/toasts.h"
 #include "frame/display_choices.h"
+#include "order/cart_notifier.h"
+#include "order/order_notifier.h"
 #include "order_test_support.h"
 #include "screen_references.h"
 
@@ -313,14 +315,20 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           return QTest::qWaitFor([&] {
             QObject* cart = screen->property("cart").value<QObject*>();
             QObject* strip = screen->findChild<QObject*>(QStringLiteral("held-strip"));
-            QObject* panel = screen->findChild<QObject*>(QStringLiteral("cart-panel"));
-            QObject* notes = panel ? panel->property("notes").value<QObject*>() : nullptr;
+            // The cart's notes, as the panel shown reads them (a phone has none until its cart opens).
+            auto* order = screen->property("order").value<OrderNotifier*>();
+            auto* of_cart = qobject_cast<CartNotifier*>(cart);
+            QObject* notes = order && of_cart ? order->notesFor(of_cart) : nullptr;
             const bool notes_in = (!note || (notes && notes->property("orderNote").toString() == *note)) &&
                                   (!kitchen_note || (notes && notes->property("kitchenNote").toString() == *kitchen_note));
             // A table's cart holds no held strip; its bill is in once the header names the table.
             if (scene.table)
               return cart && cart->property("loaded").toBool() && tiles() == tile_count && notes_in &&
                      screen->property("title").toString().startsWith(QStringLiteral("T1"));
+            // A phone's held orders are in its cart sheet, made when it opens: their count is read.
+            if (scene.width < 600)
+              return cart && cart->property("loaded").toBool() && tiles() == tile_count && notes_in && order &&
+                     order->draft_count() == drafts.size();
             return cart && cart->property("loaded").toBool() && tiles() == tile_count && strip && notes_in &&
                    strip->property("count").toInt() == drafts.size() + (scene.lines ? 1 : 0);
           });
@@ -351,9 +359,10 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         }
         if (scene.sheet != nullptr) {
           const QLatin1StringView sheet(scene.sheet);
+          // The tablet's cart panel opens its sheets; a phone has none beside the menu, only its bar.
           QObject* panel = screen->findChild<QObject*>(QStringLiteral("cart-panel"));
           QObject* cart = screen->property("cart").value<QObject*>();
-          ASSERT_TRUE(panel && cart);
+          ASSERT_TRUE(cart && (panel || sheet == QLatin1StringView("phone-cart")));
           QString opened;
           if (sheet == QLatin1StringView("note")) {
             opened = QStringLiteral("note-editor");

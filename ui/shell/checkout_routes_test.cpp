@@ -7,7 +7,7 @@
 // customer on the walk-in cart, as the core holds it when Charge is tapped, is the sale's. A table's
 // bill charged from the queue follows its bill as another terminal changes it, and says so when a
 // refusal came of that; a quick cash tile only tenders. An online order arriving leaves the order in
-// the pane where it is.
+// the pane where it is. After "New sale" a tap is taken whatever its time.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core_bridge/gen/api_functions.h"
 #include "checkout/charge_desk.h"
@@ -39,7 +40,12 @@ namespace checkout_routes_test {
 
 namespace cb = core_bridge;
 using ::velto::ui::testing::ok;
+using shell::testing::bill_tender;
+using shell::testing::card_receipt;
+using shell::testing::cart_view_of;
+using shell::testing::t3_bill;
 using shell::testing::latte_line;
+using shell::testing::mona;
 
 namespace f {
 constexpr int attach_customer = 14;
@@ -89,50 +95,6 @@ constexpr int tender_summary = 295;
 constexpr int ticket_reward_lines = 296;
 }  // namespace f
 
-// What the core answers a load of the cart: `lines`, `totals` (by default the lines' count and
-// sum) and the header `meta`.
-cb::CartView cart_view_of(const QList<cb::CartLineView>& lines, std::optional<cb::CartTotals> totals = {},
-                          const cb::CartMeta& meta = {}) {
-  cb::CartView v;
-  v.lines = lines;
-  if (totals) {
-    v.totals = *totals;
-  } else {
-    for (const cb::CartLineView& line : lines) {
-      v.totals.item_count += line.qty;
-      v.totals.subtotal_minor += line.line_total_minor;
-    }
-    v.totals.total_minor = v.totals.subtotal_minor;
-  }
-  v.meta = meta;
-  return v;
-}
-
-// Runs the event loop until `done` holds, 30 s at most (the core's answers hop through its threads,
-// so on a loaded machine they land after any fixed number of event rounds); whether it does.
-bool until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
-
-QQuickItem* find_item(QQuickItem* item, const QString& name) {
-  return shell::testing::find_item(item, name, shell::testing::Shown::subtree);
-}
-
-cb::PaymentMethodView method(const char* id, const char* label, bool cash) {
-  cb::PaymentMethodView m;
-  m.id = QString::fromLatin1(id);
-  m.label = QString::fromLatin1(label);
-  m.is_cash = cash;
-  if (!cash) m.icon = QStringLiteral("card");
-  return m;
-}
-
-cb::CustomerView mona() {
-  cb::CustomerView c;
-  c.id = QStringLiteral("c2");
-  c.name = QStringLiteral("Mona Hassan");
-  c.phone = QStringLiteral("+201001234567");
-  return c;
-}
-
 // The catalog's "Staff 10%" preset.
 cb::DiscountView staff_discount() {
   cb::DiscountView staff;
@@ -144,17 +106,6 @@ cb::DiscountView staff_discount() {
   return staff;
 }
 
-// The receipt of a card sale the core answers.
-cb::ReceiptView card_receipt(const char* local_id, const char* ref, qint64 total, const char* at) {
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QString::fromLatin1(local_id);
-  receipt.order_ref = QString::fromLatin1(ref);
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = total;
-  receipt.created_at = QString::fromLatin1(at);
-  return receipt;
-}
-
 cb::ChitLineView chit_line(const char* text, bool large = false) {
   cb::ChitLineView l;
   l.text = QString::fromUtf8(text);
@@ -163,145 +114,17 @@ cb::ChitLineView chit_line(const char* text, bool large = false) {
   return l;
 }
 
-class CheckoutThroughTheShell : public testing::ShellCoreTest {
+class CheckoutThroughTheShell : public testing::ShellWindowTest {
  protected:
   void SetUp() override {
-    ShellCoreTest::SetUp();
+    ShellWindowTest::SetUp();
     Motion::instance()->setChoice(QStringLiteral("reduced"));
-    // The teller's own till is open.
-    fake.reply_to(shell::testing::fn::own_open_till,
-                  ok(std::optional<cb::TillView>(shell::testing::till_of(QStringLiteral("till-1")))));
-    fake.answer(f::can, true);
-    fake.answer(f::list_categories, QList<cb::CategoryView>{shell::testing::coffee_category()});
-    fake.answer(f::list_menu_items, QList<cb::MenuItemView>{shell::testing::latte_item()});
-    fake.answer(f::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
-    fake.answer(f::list_item_addons, QList<cb::ItemAddonView>{});
-    cb::CartTotals totals;
-    totals.item_count = 1;
-    totals.subtotal_minor = totals.total_minor = 4500;
-    fake.answer(f::cart_view, cart_view_of({latte_line()}, totals));
-    fake.answer(f::cart_totals, totals);  // the checkout's own read
-    fake.answer(f::cart_meta, cb::CartMeta{});
-    fake.answer(f::list_open_tickets, QList<cb::TicketView>{});
-    fake.answer(f::list_drafts, QList<cb::DraftView>{});
-    fake.answer(f::floor_layout, cb::FloorLayoutView{});
-    // The charge sheet's reads: two methods, no discount presets, the cart's totals.
-    fake.answer(f::available_payment_methods,
-                QList<cb::PaymentMethodView>{method("cash", "Cash", true), method("card", "Card", false)});
-    fake.answer(f::org_logo_local_path, std::optional<QString>());
-    fake.answer(f::list_discounts, QList<cb::DiscountView>{});
-    fake.answer(f::cart_discount_id, std::optional<QString>());
-    fake.answer(f::cart_discount, cb::CartDiscountView{});
-    fake.answer(f::cart_reward_lines, QList<cb::RewardLineInput>{});
-    cb::TenderSummaryView tender;
-    tender.due_minor = tender.cash_due_minor = 4500;
-    tender.due_label_key = QStringLiteral("order.total");
-    tender.change_is_final = true;
-    fake.answer(f::tender_summary, tender);
-    // The branch's loyalty programme is on.
-    cb::LoyaltyProgrammeView programme;
-    programme.enabled = true;
-    programme.mode = QStringLiteral("points");
-    programme.program_name = QStringLiteral("Stars");
-    fake.answer(f::loyalty_settings, programme);
-    fake.answer(f::search_customers, QList<cb::CustomerView>{mona()});
-    fake.answer(f::customer_by_id, std::optional<cb::CustomerView>(mona()));
-    // A printer brand and no printer: the chits are made for the brand, and nothing prints.
-    cb::DeviceConfigView device;
-    device.printer_brand = QStringLiteral("epson");
-    fake.answer(f::device_config, device);
+    testing::script_a_tellers_sale(fake);
   }
   void TearDown() override {
     for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
       AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
-    close_shell();
-    ShellCoreTest::TearDown();
-  }
-  // The window and the scope gone, as when the program's signed-in frame ends.
-  void close_shell() {
-    host.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    scope.reset();
-  }
-  // The program's own scope and shell in a tablet's window, on the tab asked for: a teller's, or a
-  // waiter's (who takes no money) when asked. A shell already shown goes first.
-  QQuickItem* open_tab(const char* tab, const char* screen, bool waiter = false) {
-    close_shell();
-    fake.answer(f::can, !waiter);
-    scope = std::make_unique<ReadyScope>();
-    ReadyScope::Config config;
-    config.core = core;
-    config.timers = &timers;
-    config.clock = [] { return QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::UTC); };
-    config.capabilities = [waiter](const cb::CoreHandle&) -> CapabilityTest {
-      return [waiter](const QString& capability) {
-        return !waiter || (capability != QStringLiteral("payments.take") && capability != QStringLiteral("till.open"));
-      };
-    };
-    scope->start_with(config);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine);
-    component.setData(shell::testing::kRouteHostWindow, QUrl::fromLocalFile(QStringLiteral("/checkout_routes_test.qml")));
-    host.reset(component.createWithInitialProperties({{QStringLiteral("container"), QVariant::fromValue(scope->container())}}));
-    if (!host) {
-      ADD_FAILURE() << component.errorString().toStdString();
-      return nullptr;
-    }
-    window = qobject_cast<QQuickWindow*>(host.get());
-    window->resize(1280, 800);
-    QQuickItem* shell = wait_for(QStringLiteral("role-shell"));
-    if (!shell) return nullptr;
-    QQuickItem* found = nullptr;
-    EXPECT_TRUE(until([&] {
-      QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QString::fromLatin1(tab)));
-      return (found = find_item(window->contentItem(), QString::fromLatin1(screen))) != nullptr;
-    })) << screen;
-    return found;
-  }
-  QQuickItem* shown(const QString& name) const { return find_item(window->contentItem(), name); }
-  QQuickItem* wait_for(const QString& name) {
-    QQuickItem* found = nullptr;
-    EXPECT_TRUE(until([&] { return (found = shown(name)) != nullptr; })) << name.toStdString();
-    return found;
-  }
-  bool gone(const QString& name) {
-    return until([&] { return shown(name) == nullptr; });
-  }
-  // The middle of a shown item once it came to rest inside the window (a sheet slides in).
-  // The item is looked up again at each look: a list's delegate may be made anew meanwhile.
-  std::optional<QPoint> rest_point(const QString& name) {
-    if (!wait_for(name)) return std::nullopt;
-    QQuickItem* item = nullptr;
-    QPointF last(-1, -1);
-    int still = 0;
-    const bool rests = until([&] {
-      item = shown(name);
-      if (!item) return false;
-      const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-      still = at == last ? still + 1 : 0;
-      last = at;
-      return item->window() && item->isVisible() && item->isEnabled() && at.x() >= 0 && at.y() >= 0 &&
-             at.x() < window->width() && at.y() < window->height() && still >= 3;
-    });
-    EXPECT_TRUE(rests) << name.toStdString() << (item && !item->isEnabled() ? " stays disabled" : " does not come to rest");
-    if (!rests) return std::nullopt;
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-  }
-  // A press and release at the middle of a shown item, as a finger does.
-  void tap(const QString& name) {
-    if (const auto at = rest_point(name)) QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
-  }
-  // A press held until `held` is there, then let go.
-  void long_press(const QString& name, const QString& held) {
-    const auto at = rest_point(name);
-    if (!at) return;
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, *at);
-    EXPECT_TRUE(until([&] { return shown(held) != nullptr; })) << held.toStdString();
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, *at);
-  }
-  void set_text(const QString& field, const QString& text) {
-    QQuickItem* item = wait_for(field);
-    if (item) item->setProperty("text", text);
+    ShellWindowTest::TearDown();
   }
   checkout::ChargeSheet* charge_sheet() const {
     checkout::ChargeDesk* desk = scope->container()->charge();
@@ -329,11 +152,6 @@ class CheckoutThroughTheShell : public testing::ShellCoreTest {
     return out;
   }
 
-  frame::ManualTimerSource timers;
-  std::unique_ptr<ReadyScope> scope;
-  QQmlEngine engine;
-  std::unique_ptr<QObject> host;
-  QQuickWindow* window = nullptr;
 };
 
 // The walk-in cart charged from the sell screen's Charge with Mona picked in the sheet: the sale
@@ -524,13 +342,8 @@ TEST_F(CheckoutThroughTheShell, TheSellScreensKitchenChitsOpenTheirPreviewsWhose
 TEST_F(CheckoutThroughTheShell, ATileTappedBesideTheDoneCardOrAsItLeavesAddsItsItem) {
   // The card rises away over its own time, as a person sees it.
   Motion::instance()->setChoice(QStringLiteral("full"));
-  cb::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0001");
-  receipt.order_ref = QStringLiteral("CAI-0301-12");
+  cb::ReceiptView receipt = card_receipt("L-7f3a9c21-0001", "CAI-0301-12", 4500, "2026-03-01T09:30:00Z");
   receipt.order_number = 12;
-  receipt.payment_label = QStringLiteral("Card");
-  receipt.total_minor = 4500;
-  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
   fake.answer(f::checkout, receipt);
   // The tile's add: the emptied cart holds the latte again.
   fake.answer(f::cart_change, cart_view_of({latte_line()}));
@@ -569,49 +382,51 @@ TEST_F(CheckoutThroughTheShell, ATileTappedBesideTheDoneCardOrAsItLeavesAddsItsI
   EXPECT_TRUE(until([&] { return shown(QStringLiteral("screen-orders")) != nullptr; })) << "the rail's tap was lost";
 }
 
-// The bill of T3 as the core lists it: a 12 % service charge on what stands of its two lines,
-// Mixed grill 85.00 and Molokhia 35.00 (voided or not), VAT 14 % inside.
-cb::TicketView t3_bill(bool molokhia_voided) {
-  cb::TicketLineView grill;
-  grill.id = QStringLiteral("5b0c7a12-9d3e-4f61-8a2b-3c4d5e6f7a81");
-  grill.name = QStringLiteral("Mixed grill");
-  grill.qty = 1;
-  grill.line_total_minor = 8500;
-  grill.round_number = 1;
-  grill.round_fired_at = QStringLiteral("2026-03-01T09:05:00Z");
-  cb::TicketLineView molokhia = grill;
-  molokhia.id = QStringLiteral("6c1d8b23-ae4f-4072-9b3c-4d5e6f7a8b92");
-  molokhia.name = QStringLiteral("Molokhia");
-  molokhia.line_total_minor = 3500;
-  molokhia.voided = molokhia_voided;
-  cb::TicketView t;
-  t.id = QStringLiteral("3f2e1d0c-4b5a-4687-9a8b-7c6d5e4f3a21");
-  t.ticket_ref = QStringLiteral("T3-0001");
-  t.status = QStringLiteral("open");
-  t.opened_by_name = QStringLiteral("Youssef");
-  t.guest_count = 2;
-  t.opened_at = QStringLiteral("2026-03-01T09:00:00Z");
-  t.items = {grill, molokhia};
-  t.subtotal = molokhia_voided ? 8500 : 12000;
-  cb::TicketBillView bill;
-  bill.subtotal = t.subtotal;
-  bill.service_charge = molokhia_voided ? 1020 : 1440;
-  bill.total = bill.subtotal + bill.service_charge;  // 95.20, or 134.40
-  bill.tax = molokhia_voided ? 1169 : 1651;
-  bill.tax_rate = 0.14;
-  bill.service_charge_rate = 0.12;
-  bill.tax_inclusive = true;
-  t.bill = bill;
-  return t;
-}
-
-cb::TenderSummaryView bill_tender(qint64 total, qint64 split_remaining) {
-  cb::TenderSummaryView t;
-  t.due_minor = t.cash_due_minor = total;
-  t.split_remaining_minor = split_remaining;
-  t.due_label_key = QStringLiteral("order.total");
-  t.change_is_final = true;
-  return t;
+// After "New sale" the screen is the person's again, whatever the time since: a tap on a tile or on
+// the rail's Orders 0, 120, 350 or 600 ms later is taken, as the done card rises away beside the
+// tile in the standard layout, and as fast-sell's done page leaves the menu it covered.
+TEST_F(CheckoutThroughTheShell, ATapAfterNewSaleIsTakenWhateverItsTime) {
+  use_manual_clock();
+  Motion::instance()->setChoice(QStringLiteral("full"));
+  cb::ReceiptView receipt = card_receipt("L-7f3a9c21-0001", "CAI-0301-12", 4500, "2026-03-01T09:30:00Z");
+  receipt.order_number = 12;
+  fake.answer(f::checkout, receipt);
+  fake.answer(f::cart_change, cart_view_of({latte_line()}));
+  for (const char* layout : {"standard", "fast"}) {
+    SCOPED_TRACE(layout);
+    ASSERT_TRUE(open_tab("sell", "screen-sell"));
+    scope->container()->choices()->sell_layout()->set(QString::fromLatin1(layout));
+    QQuickItem* shell = shown(QStringLiteral("role-shell"));
+    const qsizetype orders =
+        shell->property("model").value<QObject*>()->property("barTabs").toStringList().indexOf(QStringLiteral("orders"));
+    ASSERT_GE(orders, 0);
+    const QString rail = QStringLiteral("rail-tab-") + QString::number(orders);
+    for (const bool on_the_rail : {false, true}) {
+      for (const int delay : {0, 120, 350, 600}) {
+        SCOPED_TRACE((on_the_rail ? "the rail's Orders " : "a tile ") + std::to_string(delay) + " ms after");
+        QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
+        ASSERT_TRUE(until([&] { return shown(QStringLiteral("tile-latte")) || shown(QStringLiteral("category-box-c1")); }));
+        if (!shown(QStringLiteral("tile-latte"))) tap(QStringLiteral("category-box-c1"));
+        const std::optional<QPoint> at = rest_point(on_the_rail ? rail : QStringLiteral("tile-latte"));
+        ASSERT_TRUE(at);
+        tap(QStringLiteral("cart-cta"));
+        ASSERT_TRUE(sheet_loaded());
+        tap(QStringLiteral("charge-method-card"));
+        tap(QStringLiteral("charge-charge"));
+        const std::optional<QPoint> new_sale = rest_point(QStringLiteral("done-new-sale"));
+        ASSERT_TRUE(new_sale);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *new_sale);
+        clock->advance(delay);
+        const int adds = fake.calls_of(f::cart_change);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
+        if (on_the_rail)
+          EXPECT_TRUE(until([&] { return shown(QStringLiteral("screen-orders")) != nullptr; })) << "the tap was lost";
+        else
+          EXPECT_TRUE(until([&] { return fake.calls_of(f::cart_change) == adds + 1; })) << "the tap was lost";
+        ASSERT_TRUE(gone(QStringLiteral("done-new-sale")));
+      }
+    }
+  }
 }
 
 // A bill charged from the queue's pane, with the catalog's English texts, the teller's till open.
@@ -620,12 +435,7 @@ class BillChargeThroughTheShell : public CheckoutThroughTheShell {
   void SetUp() override {
     CheckoutThroughTheShell::SetUp();
     ASSERT_TRUE(screen_references::use_catalog_texts());
-    fake.answer(f::list_open_tickets, QList<cb::TicketView>{t3_bill(false)});
-    fake.answer(f::ticket_reward_lines, QList<cb::RewardLineInput>{});
-    fake.answer(f::split_auto_fill, std::optional<cb::CheckoutSplit>());
-    fake.answer(f::tender_summary, bill_tender(13440, 0));
-    fake.answer(f::cash_quick_tenders, QList<cb::CashQuickTenderView>{{15000, QStringLiteral("150")}, {20000, QStringLiteral("200")}});
-    fake.answer(f::settle_ticket, std::optional<QString>());  // queued: no receipt to print
+    testing::script_t3_bill(fake);
   }
   void TearDown() override {
     CheckoutThroughTheShell::TearDown();
@@ -829,7 +639,7 @@ cb::DeliveryOrderView online_order(const char* id, const char* name, const char*
 // The online table's rows (each keyed by its order's id), top to bottom.
 QList<QQuickItem*> online_rows(QQuickItem* root) {
   QList<QQuickItem*> out;
-  QQuickItem* table = find_item(root, QStringLiteral("queue-online-table"));
+  QQuickItem* table = shell::testing::find_item(root, QStringLiteral("queue-online-table"), shell::testing::Shown::subtree);
   std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
     if (item->objectName() == QStringLiteral("table-row") && item->isVisible()) out.append(item);
     for (QQuickItem* child : item->childItems()) walk(child);

@@ -2,7 +2,8 @@
 // Void bill open their sheets and the void goes out with its reason; a bill page left with "Table
 // actions" shows its table in the inspector; the list's rows offer one quick act (none on a free
 // table, whose guests are asked first) and no amount for a bill of nothing; the inspector counts
-// seats and guests with their nouns and its stepper starts from the seats.
+// seats and guests with their nouns and its stepper starts from the seats; the list's group heads
+// name the rows beneath them after a switch between sections.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,9 +12,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
@@ -324,6 +329,92 @@ TEST_F(FloorThroughTheShell, APhonesTableSheetOpensTheHistoryAndTheVoid) {
   tap(QStringLiteral("void-confirm"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(ofn::void_ticket) == 1; }));
   EXPECT_EQ(fake.last(ofn::void_ticket).args.value(0).toString(), QStringLiteral("tk-1"));
+}
+
+// The list's group heads name the rows beneath them after a switch between sections, in English
+// and Arabic: Indoor (T1 seated, T2 and T3 free) and Terrace (T5, T6, T7 seated, T8 free), each
+// head's count that of its rows.
+TEST_F(FloorThroughTheShell, TheListsGroupsFollowASectionSwitch) {
+  cb::FloorLayoutView layout;
+  for (const auto& [id, name] : {std::pair{"indoor", "Indoor"}, std::pair{"terrace", "Terrace"}}) {
+    cb::FloorSectionInfo section;
+    section.id = QString::fromLatin1(id);
+    section.name = QString::fromLatin1(name);
+    layout.sections.append(section);
+  }
+  const auto at = [](const char* id, const char* status, const char* section, int x) {
+    cb::FloorTableStateView t = table(id, status);
+    t.section_id = QString::fromLatin1(section);
+    t.pos_x = x;
+    t.pos_y = 40;
+    if (t.status == QStringLiteral("seated")) t.seated_at = QStringLiteral("2026-03-01T09:10:00Z");
+    return t;
+  };
+  layout.tables = {at("T1", "seated", "indoor", 40),  at("T2", "free", "indoor", 180),
+                   at("T3", "free", "indoor", 320),   at("T5", "seated", "terrace", 40),
+                   at("T6", "seated", "terrace", 180), at("T7", "seated", "terrace", 320),
+                   at("T8", "free", "terrace", 460)};
+  fake.answer(ofn::floor_layout, layout);
+  fake.answer(ofn::list_open_tickets, QList<cb::TicketView>{});
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+  QQuickItem* floor = open_floor(390, 844);
+  ASSERT_TRUE(floor);
+  // The list as a person reads it, top to bottom: each head's word (by its urgency) and count,
+  // then the urgencies of the rows under it.
+  const auto read_list = [&] {
+    QQuickItem* list = find_item(window->contentItem(), QStringLiteral("floor-list"));
+    std::vector<std::pair<qreal, QString>> parts;
+    for (QQuickItem* part : list->property("contentItem").value<QQuickItem*>()->childItems()) {
+      if (!part->isVisible()) continue;
+      const QString name = part->objectName();
+      const qreal y = part->y();
+      if (name.startsWith(QStringLiteral("floor-group-"))) {
+        const QString urgency = name.mid(QStringLiteral("floor-group-").size());
+        QQuickItem* count = find_item(part, QStringLiteral("floor-group-count-") + urgency);
+        parts.emplace_back(y, QStringLiteral("[") + urgency + QLatin1Char(' ') + (count ? count->property("text").toString() : QString()) + QLatin1Char(']'));
+      } else if (name.startsWith(QStringLiteral("floor-row-"))) {
+        parts.emplace_back(y + 0.5, name.mid(QStringLiteral("floor-row-").size()) + QLatin1Char(':') + part->property("urgency").toString());
+      }
+    }
+    std::sort(parts.begin(), parts.end());
+    QStringList out;
+    for (const auto& [y, text] : parts) out.append(text);
+    // The counts are isolated left to right; a person reads the digits.
+    return out.join(QLatin1Char(' ')).remove(QChar(0x2066)).remove(QChar(0x2069));
+  };
+  const QString indoor = QStringLiteral("[seated 1] T1:seated [free 2] T2:free T3:free");
+  const QString terrace = QStringLiteral("[seated 3] T5:seated T6:seated T7:seated [free 1] T8:free");
+  const auto shows = [&](const QString& expected) {
+    QString seen;
+    const bool came = QTest::qWaitFor([&] { return (seen = read_list()) == expected; }, 5000);
+    EXPECT_TRUE(came) << seen.toStdString();
+  };
+  // A section's chip tapped in the middle of its part inside the window (in Arabic the row of
+  // chips runs past the window's edge).
+  const auto pick = [&](const char* section) {
+    QQuickItem* chip = wait_for(QStringLiteral("floor-section-") + QString::fromLatin1(section));
+    ASSERT_TRUE(chip);
+    const QRectF part = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()))
+                            .intersected(QRectF(0, 0, window->width(), window->height()));
+    ASSERT_FALSE(part.isEmpty());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, part.center().toPoint());
+  };
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    VeltoLocale::instance()->set(QString::fromLatin1(language));
+    pick("indoor");
+    shows(indoor);
+    for (int round = 0; round < 2; ++round) {
+      pick("terrace");
+      shows(terrace);
+      pick("indoor");
+      shows(indoor);
+    }
+  }
 }
 
 }  // namespace floor_routes_test

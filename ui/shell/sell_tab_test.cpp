@@ -6,7 +6,8 @@
 // and held-orders button, a short cart that scrolls whole, the foot's discount, start time and park,
 // the flight to the cart's icon; a held order on a table opening that table's page, a combo's pick
 // that must be customised opening its item sheet, the till reconciled once back online, and the
-// shell read again after the acts on tables, held orders and rounds.
+// shell read again after the acts on tables, held orders and rounds; each sell screen its own menu
+// filter and in-cart counts, and a line's note and chit opening one editor and one preview.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -139,6 +141,18 @@ cb::ComboChoiceDetail choice_of(const char* id, const char* name) {
   c.item_name = QString::fromLatin1(name);
   c.available = true;
   return c;
+}
+
+// A floor plan of one table, T1, seated for two.
+cb::FloorLayoutView t1_seated() {
+  cb::FloorTableStateView t1;
+  t1.id = QStringLiteral("T1");
+  t1.label = QStringLiteral("T1");
+  t1.status = QStringLiteral("occupied");
+  t1.party_size = 2;
+  cb::FloorLayoutView plan;
+  plan.tables = {t1};
+  return plan;
 }
 
 class SellTab : public testing::ShellCoreTest {
@@ -495,14 +509,7 @@ TEST_F(SellTab, ALineThatCannotBeEditedIsNamedInItsWarning) {
 // A table's page, pushed from the floor, says whose order it is: the table's label and guests, the
 // round being taken, and the way back. The walk-in tab on a tablet has no header.
 TEST_F(SellTab, ATablesPageHasItsHeader) {
-  cb::FloorTableStateView t1;
-  t1.id = QStringLiteral("T1");
-  t1.label = QStringLiteral("T1");
-  t1.status = QStringLiteral("occupied");
-  t1.party_size = 2;
-  cb::FloorLayoutView plan;
-  plan.tables = {t1};
-  fake.answer(of::floor_layout, plan);
+  fake.answer(of::floor_layout, t1_seated());
   start();
   EXPECT_EQ(sell()->property("title").toString(), QString());
   EXPECT_FALSE(showing(find_item(sell(), QStringLiteral("velto.page.header"))));
@@ -682,14 +689,7 @@ TEST_F(SellTab, ThePhonesCartSheetHasItsTitleCountAndClose) {
   EXPECT_TRUE(wait_for([&] { return item("phone-cart") == nullptr; })) << "the sheet closed";
 
   // A table seated, no bill yet: its label and the first round.
-  cb::FloorTableStateView t1;
-  t1.id = QStringLiteral("T1");
-  t1.label = QStringLiteral("T1");
-  t1.status = QStringLiteral("occupied");
-  t1.party_size = 2;
-  cb::FloorLayoutView plan;
-  plan.tables = {t1};
-  fake.answer(of::floor_layout, plan);
+  fake.answer(of::floor_layout, t1_seated());
   scope->container()->state()->ticks()->floor()->bump();
   QQuickItem* page = t1_page_from_the_floor();
   ASSERT_NE(page, nullptr) << "T1's page from the floor";
@@ -1118,6 +1118,152 @@ TEST_F(SellTab, TheOrderActsReadTheShellAgain) {
     EXPECT_TRUE(wait_for([&] { return shown("sell-no-till") != nullptr; })) << "the shell still holds the closed till";
   }
 }
+
+// Each sell screen keeps its own menu filter and in-cart counts: the Sell tab's grid stays on the
+// category picked there and counts the walk-in cart's lines after T1's page, pushed from the floor,
+// picked another category and counted T1's; T1's page, shown again, still shows its own.
+TEST_F(SellTab, EachSellScreenKeepsItsFilterAndCounts) {
+  cb::CategoryView coffee;
+  coffee.id = QStringLiteral("c1");
+  coffee.name = QStringLiteral("Coffee");
+  coffee.is_active = true;
+  cb::CategoryView breakfast = coffee;
+  breakfast.id = QStringLiteral("c2");
+  breakfast.name = QStringLiteral("Breakfast");
+  fake.answer(of::list_categories, QList<cb::CategoryView>{coffee, breakfast});
+  cb::MenuItemView foul = item_of("foul", "Foul", 6000);
+  foul.category_id = QStringLiteral("c2");
+  fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), item_of("tea", "Tea", 2000), foul});
+  // The walk-in cart holds two foul; T1's one foul and one latte.
+  cb::CartLineView walk_in_foul = line_of("k1", "foul", "Foul");
+  walk_in_foul.qty = 2;
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{walk_in_foul}, totals_of(2, 12000, 12000)));
+  fake.answer_for(of::cart_view,
+                  view_of(QList<cb::CartLineView>{line_of("k2", "foul", "Foul"), line_of("k3", "latte", "Latte")},
+                          totals_of(2, 10500, 10500)),
+                  std::optional<QString>(QStringLiteral("T1")));
+  fake.answer(of::floor_layout, t1_seated());
+  start();
+  QQuickItem* walk_in = find_item(item("tab-stack-sell"), QStringLiteral("screen-sell"));
+  ASSERT_TRUE(walk_in);
+  // What a screen's grid shows: its tiles by id, each with its count ("latte 1 tea"), in id order.
+  const auto grid_of = [&](QQuickItem* screen) {
+    QStringList tiles;
+    for (const char* id : {"foul", "latte", "tea"}) {
+      QQuickItem* tile = find_item(screen, QStringLiteral("tile-") + QString::fromLatin1(id), testing::Shown::subtree);
+      if (!tile) continue;
+      QQuickItem* pill = find_item(tile, QStringLiteral("tile-count-") + QString::fromLatin1(id));
+      tiles.append(QString::fromLatin1(id) +
+                   (pill && !pill->childItems().isEmpty() ? QLatin1Char(' ') + pill->childItems().first()->property("text").toString() : QString()));
+    }
+    return tiles.join(QStringLiteral(", "));
+  };
+  const auto shows = [&](QQuickItem* screen, const QString& expected) {
+    QString seen;
+    EXPECT_TRUE(wait_for([&] { return (seen = grid_of(screen)) == expected; })) << seen.toStdString();
+  };
+  ASSERT_TRUE(wait_for([&] { return showing(find_item(walk_in, QStringLiteral("category-c2"))); }));
+  tap(find_item(walk_in, QStringLiteral("category-c2")));
+  shows(walk_in, QStringLiteral("foul 2"));
+
+  QQuickItem* page = t1_page_from_the_floor();
+  ASSERT_NE(page, nullptr) << "T1's page from the floor";
+  ASSERT_TRUE(wait_for([&] { return showing(find_item(page, QStringLiteral("category-c1"))); }));
+  tap(find_item(page, QStringLiteral("category-c1")));
+  shows(page, QStringLiteral("latte 1, tea"));
+
+  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("sell")));
+  ASSERT_TRUE(wait_for([&] { return showing(walk_in); }));
+  shows(walk_in, QStringLiteral("foul 2"));
+  QMetaObject::invokeMethod(shell(), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+  ASSERT_TRUE(wait_for([&] { return showing(page); }));
+  shows(page, QStringLiteral("latte 1, tea"));
+}
+
+// A phone's cart is its sheet's panel alone: a line's kitchen note opens one editor, which stores
+// the note typed over the one it had, and a line's chit preview opens one preview, whose send
+// prints once. A tablet's cart panel opens one of each too.
+class SellTabSizes : public SellTab, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(SellTabSizes, ALinesNoteAndChitOpenOneEditorAndOnePreview) {
+  const QSize size = GetParam();
+  cb::CartLineView latte = line_of("k1", "latte", "Latte");
+  latte.kitchen_note = QStringLiteral("Extra hot");
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{latte}, totals_of(1, 4500, 4500)));
+  fake.reply_to(core_bridge::fn::cart_set_line_kitchen_note, ok());
+  cb::CartLineChit chit;
+  cb::ChitLineView chit_line;
+  chit_line.text = QStringLiteral("1 x Latte");
+  chit.lines = {chit_line};
+  fake.answer(core_bridge::fn::cart_line_chit, chit);
+  // A printer brand and no printer: the chit is made for the brand, and nothing prints.
+  cb::DeviceConfigView device;
+  device.printer_brand = QStringLiteral("epson");
+  fake.answer(core_bridge::fn::device_config, device);
+  const auto sheets = [&](const char* name) { return count_items(root(), QString::fromLatin1(name)); };
+  const auto no_printer_toasts = [&] { return toasts().count(QStringLiteral("printing.no_printer")); };
+  // The line's kitchen sheet, by a long press on the line.
+  const auto kitchen_sheet = [&] {
+    QPointF last(-1, -1);
+    int still = 0;
+    ASSERT_TRUE(wait_for([&] {
+      QQuickItem* line = shown("line-edit-latte");
+      if (!line) return false;
+      const QPointF at = line->mapToScene(QPointF(line->width() / 2, line->height() / 2));
+      still = at == last ? still + 1 : 0;
+      last = at;
+      return still >= 3;
+    }));
+    const QPoint at = last.toPoint();
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(wait_for([&] { return shown("row-kitchen-sheet") != nullptr; }));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+  };
+  {
+    start(size.width(), size.height());
+    if (size.width() < 600) {
+      ASSERT_TRUE(wait_for([&] { return showing(item("sell-bar")); }));
+      tap(item("sell-bar-count"));
+      // Once the sheet has risen (its card no longer slides).
+      ASSERT_TRUE(wait_for([&] {
+        QQuickItem* page = item("velto-sheet");
+        return shown("phone-cart") != nullptr && page != nullptr && page->property("cardOffset").toReal() == 0;
+      }));
+    }
+    ASSERT_NO_FATAL_FAILURE(kitchen_sheet());
+    tap_at_rest("row-kitchen-note");
+    ASSERT_TRUE(wait_for([&] { return shown("note-field") != nullptr; }));
+    settle();
+    EXPECT_EQ(sheets("note-editor"), 1) << "editors opened";
+    EXPECT_EQ(shown("note-field")->property("text").toString(), QStringLiteral("Extra hot"));
+    shown("note-field")->setProperty("text", QStringLiteral("Less ice"));
+    const qint64 saves = fake.calls_of(core_bridge::fn::cart_set_line_kitchen_note);
+    tap_at_rest("note-save");
+    ASSERT_TRUE(wait_for([&] { return sheets("note-editor") == 0; }));
+    settle();
+    EXPECT_EQ(fake.calls_of(core_bridge::fn::cart_set_line_kitchen_note), saves + 1);
+    EXPECT_EQ(fake.last(core_bridge::fn::cart_set_line_kitchen_note).arg(QStringLiteral("note")).toString(),
+              QStringLiteral("Less ice"));
+
+    // The editor gone, the line's kitchen sheet it was opened from stands again.
+    ASSERT_TRUE(wait_for([&] { return shown("row-kitchen-sheet") != nullptr; }));
+    EXPECT_EQ(sheets("row-kitchen-sheet"), 1);
+    tap_at_rest("row-kitchen-preview");
+    ASSERT_TRUE(wait_for([&] { return shown("preview-print") != nullptr; }));
+    settle();
+    EXPECT_EQ(sheets("chit-sheet"), 1) << "previews opened";
+    const qsizetype said = no_printer_toasts();
+    tap_at_rest("preview-print");
+    ASSERT_TRUE(wait_for([&] { return no_printer_toasts() == said + 1; }));
+    settle();
+    EXPECT_EQ(no_printer_toasts(), said + 1) << "the chit was sent once";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, SellTabSizes, ::testing::Values(QSize(390, 844), QSize(1280, 800)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::string(info.param.width() < 600 ? "Phone" : "Tablet");
+                         });
 
 }  // namespace sell_tab_test
 }  // namespace velto::ui::shell

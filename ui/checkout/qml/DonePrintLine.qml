@@ -49,8 +49,9 @@ Row {
         font.weight: Font.DemiBold
         color: line.tone
     }
+    // A chevron only where the line is a way to the printer settings.
     VeltoIcon {
-        visible: line.state === "noPrinter"
+        visible: line.leadsToSettings
         anchors.verticalCenter: parent.verticalCenter
         name: "chevron.forward"
         size: 14

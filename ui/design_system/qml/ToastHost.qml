@@ -84,6 +84,8 @@ Item {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: host.shown ? host.shown.message : ""
 
+        // Every press on the pill is the toast's, entering, standing or leaving.
+        VeltoCover { anchors.fill: parent }
         VeltoShadow {
             x: -extent; y: -extent
             width: pillBox.width + 2 * extent

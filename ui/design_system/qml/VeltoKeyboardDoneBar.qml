@@ -19,6 +19,8 @@ Item {
         y: root.height - KeyboardDone.keyboardInset - height
         color: "#ffd1d4da"
         Accessible.role: Accessible.ToolBar
+        // A press on the strip is the strip's alone, never the page's beneath it.
+        VeltoCover { anchors.fill: parent }
         Item {
             objectName: "keyboard-done"
             anchors.right: parent.right

@@ -4,7 +4,13 @@ import Velto.DesignSystem
 // One entry of the overlay host's stack (a sheet, a dialog or a top card): answers once, leaves the
 // stack when it is popped or removed, stays on screen for `exitDuration` after a pop (its own exit
 // runs in `onLeaving`), then goes.
-Item {
+//
+// Every press that lands on the entry is the entry's: while a sheet or a dialog stands (opening
+// included) the whole window is covered, so a press beside its card is its scrim's; its card, and
+// a top card's, is covered for as long as it is drawn, standing or leaving. Nothing beneath a cover
+// takes a press there (the page, the entries below: each entry is a cover layer for the ones above
+// it). Beside a top card, or beside a card on its way out, the press is the page's.
+VeltoCoverLayer {
     id: entry
     property Item host
     property Component content
@@ -16,19 +22,19 @@ Item {
     // While held (set through `Overlays.holdPop` by the content), Back, Escape, a tap beside and a
     // drag leave the entry where it is; the content's own close still closes it.
     property bool popHeld: false
-    // The part that stays inert while the entry leaves (a dialog's or a sheet's card): a press on it
-    // does nothing. Every other press goes to the page under the entry, which is the user's again
-    // as soon as the entry is on its way out; none: the whole entry lets presses through.
+    // The part that is drawn over the page (a dialog's or a sheet's card, the top card): covered while
+    // the entry is shown, inert while it leaves. Every other press goes to the page under the entry
+    // once it is on its way out (a top card's at any time); none: nothing of the entry covers then.
     property Item shielded: null
-    // Instead of `shielded`: whether the entry's point (x, y) is on a part that stays inert.
+    // Instead of `shielded`: whether the entry's point (x, y) is on a part that is drawn over the page.
     property var shieldTest: null
     // Set by a kind that plays its own dismissal before the pop (a sheet sliding away, a top card
     // rising): from then on the entry leaves as if popped.
     property bool leavingSoon: false
     // On its way out: its parts take no input (each kind disables them on this).
     readonly property bool leaves: popped || leavingSoon
-    // Whether the screen beneath is the entry's while it stands (a sheet, a dialog); a top card
-    // leaves the screen usable. Once on its way out no entry holds it.
+    // Whether the screen beneath is the entry's while it stands (a sheet, a dialog): the whole window
+    // is covered. A top card leaves the screen usable. Once on its way out no entry holds it.
     property bool holdsScreen: true
     readonly property bool isTop: host !== null && host.topEntry === entry
     readonly property bool veltoOverlayEntry: true
@@ -76,25 +82,21 @@ Item {
 
     VeltoTimer { id: exit; duration: entry.exitDuration; onFired: entry.finish() }
 
-    // Once leaving, the entry only plays its exit: a tap on its fading card does nothing (it must
-    // not act for the entry now on top), nor does it reach the page under the card. A tap anywhere
-    // else is the page's: the page's first tap after an answer is not lost.
-    MouseArea {
-        objectName: "entry-leaving-shield"
+    // While it stands the window is the entry's.
+    VeltoCover {
+        objectName: "entry-cover"
         anchors.fill: parent
-        z: 1000
-        enabled: entry.leaves
-        visible: entry.leaves
-        function onPart(x, y) {
-            if (entry.shieldTest)
-                return entry.shieldTest(x, y)
-            const part = entry.shielded
-            if (part === null || !part.visible)
-                return false
-            const at = part.mapFromItem(this, x, y)
-            return at.x >= 0 && at.y >= 0 && at.x < part.width && at.y < part.height
-        }
-        onPressed: (mouse) => mouse.accepted = onPart(mouse.x, mouse.y)
-        onWheel: (wheel) => wheel.accepted = onPart(wheel.x, wheel.y)
+        visible: entry.holdsScreen && !entry.leaves
+    }
+    // Its drawn part, following the part's slide and scale: once leaving, the entry only plays its
+    // exit, so a tap on its fading card does nothing (it must not act for the entry now on top) and
+    // does not reach the page under the card. A tap anywhere else is the page's: the page's first
+    // tap after an answer is not lost.
+    VeltoCover {
+        objectName: "entry-part-cover"
+        parent: entry.shielded ?? entry
+        anchors.fill: parent
+        visible: entry.shielded !== null || entry.shieldTest !== null
+        test: entry.shielded === null && entry.shieldTest !== null ? ((x, y) => entry.shieldTest(x, y)) : undefined
     }
 }

@@ -11,10 +11,6 @@ Item {
     property var stack: []
     readonly property Item topEntry: stack.length > 0 ? stack[stack.length - 1] : null
     readonly property int depth: stack.length
-    // An entry holds the screen beneath (a sheet or a dialog, not on its way out): the screen's
-    // own handlers that would still see a press the entry took stay off meanwhile. A top card and
-    // a leaving entry hold nothing: a tap beside them, or as they leave, is the screen's.
-    readonly property bool holdsScreen: stack.some(e => e.holdsScreen && !e.leaves)
 
     Component.onCompleted: Overlays.registerHost(host)
     // A root made before its window (as the program makes it) gets the window afterwards.

@@ -21,6 +21,9 @@ Item {
         id: stack
         anchors.fill: parent
         initialItem: rootPage
+        // The page shown takes its taps while pages come and go (the menu as soon as a page leaves
+        // it); the one leaving, or the one a page comes over, takes none.
+        VeltoStackPresses { stack: stack }
         pushEnter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
             NumberAnimation { property: "y"; from: stack.height * 0.02; to: 0; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }

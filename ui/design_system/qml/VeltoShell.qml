@@ -3,7 +3,8 @@ import Velto.DesignSystem
 
 // The app root: the page background of the theme in force, the layout mirrored for right-to-left
 // languages, the overlay host (sheets, dialogs, top cards) over the pages, the keyboard's done strip
-// over both, its label the text of "common.done", and the toast layer over everything.
+// over both, its label the text of "common.done", and the toast layer over everything. The pages
+// are a cover layer: no press lands on them where an overlay is drawn above them.
 Rectangle {
     id: root
     default property alias content: pageHolder.data
@@ -23,7 +24,7 @@ Rectangle {
         anchors.fill: parent
         VeltoKeyboardDoneBar {
             anchors.fill: parent
-            Item { id: pageHolder; anchors.fill: parent }
+            VeltoCoverLayer { id: pageHolder; anchors.fill: parent }
             VeltoOverlayHost { id: overlayHost; anchors.fill: parent }
         }
     }

@@ -14,6 +14,8 @@ T.StackView {
     property var pending: []   // [{page, answer, result}] of pages pushed through pushPage
 
     initialItem: rootPage
+    // The page shown takes its taps while pages come and go; the one leaving takes none.
+    VeltoStackPresses { stack: stack }
     Component.onCompleted: if (active) VeltoPages.activate(stack)
     Component.onDestruction: VeltoPages.removed(stack)
     onActiveChanged: active ? VeltoPages.activate(stack) : VeltoPages.deactivate(stack)

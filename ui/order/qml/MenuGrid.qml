@@ -10,6 +10,8 @@ import Velto.Order
 Item {
     id: root
     required property OrderNotifier order
+    // The cart the grid's screen shows: the tiles count its lines.
+    property CartNotifier cart: null
     // A tablet's menu stands 24 from its edges, a phone's 16.
     property bool tablet: true
     readonly property real inset: tablet ? 24 : 16
@@ -41,8 +43,14 @@ Item {
 
     // A search looks through every category; closing it shows the one picked again.
     readonly property string filterCategory: searchOpen ? "" : categoryId
-    onSearchChanged: order.visibleItems.setFilter(filterCategory, search)
-    onFilterCategoryChanged: order.visibleItems.setFilter(filterCategory, search)
+    // The items this grid shows, its own: another screen's grid keeps its filter and counts.
+    MenuFilterModel {
+        id: shownItems
+        items: root.order.menuItems
+        cart: root.cart
+        categoryId: root.filterCategory
+        search: root.search
+    }
 
     // The chips 12 below the top, 44 high; the bar of an open category 8 above and below its 44.
     Item {
@@ -204,7 +212,7 @@ Item {
         clip: true
         cellWidth: root.tileWidth + 12
         cellHeight: SellRules.tileExtent(1.0, root.tileWidth) + 12
-        model: root.order.visibleItems
+        model: shownItems
         // The tile itself is the delegate, its own properties the model's roles.
         delegate: SellTile {
             required picture

@@ -86,7 +86,6 @@ VeltoPageScaffold {
     onOrderNotifierChanged: if (orderNotifier !== null) orderNotifier.ensureInit()
     Component.onCompleted: if (orderNotifier !== null) orderNotifier.ensureInit()
     onCartChanged: {
-        screen.order.countFor(cart)
         // A cart made anew (the carts cleared) answers no read the one before it was asked.
         screen.chargeAsked = false
     }
@@ -266,17 +265,13 @@ VeltoPageScaffold {
             x: screen.phoneLayout || screen.cartOnRight ? 0 : screen.cartWidth + 1
             y: strip.height
             width: screen.phoneLayout ? parent.width : parent.width - screen.cartWidth - 1
-            height: (screen.phoneLayout ? parent.height - bar.height : parent.height) - strip.height
+            height: parent.height - (bar.item ? bar.item.height : 0) - strip.height
             backLabel: Texts.revision >= 0 ? Texts.tr("sell.back_to_menu") : ""
             MenuGrid {
                 id: grid
                 objectName: "sell-menu"
-                // Under a sheet or a dialog the tiles take no press: a grid's tile handlers would
-                // otherwise still see a press the overlay took, and tap or long-press the tile beneath.
-                // Beside the done card, or as a sheet leaves, a tap on a tile is the tile's.
-                readonly property Item overlays: screen.Window.window ? Overlays.hostOf(screen) : null
-                enabled: overlays === null || !overlays.holdsScreen
                 order: screen.order
+                cart: screen.cart
                 tablet: !screen.phoneLayout
                 fast: screen.fastSell
                 anchors.fill: parent
@@ -291,39 +286,46 @@ VeltoPageScaffold {
             height: parent.height
             color: Theme.hairline
         }
-        CartPanel {
+        // The tablet's cart panel is made on a tablet only, the phone's sell bar on a phone only: a
+        // phone's cart is its sheet's panel alone, so a note or a chit asked of the cart opens one
+        // editor or one preview, from the panel the person sees.
+        Loader {
             id: panel
-            visible: !screen.phoneLayout
+            active: !screen.phoneLayout
             x: screen.cartOnRight ? parent.width - screen.cartWidth : 0
             width: screen.cartWidth
             height: parent.height
-            cart: screen.cart
-            cta: screen.cta
-            currency: screen.order.currency
-            locked: screen.fastSell && screen.chargePinned
-            editOnTap: screen.fastSell
-            notes: screen.cart ? screen.order.notesFor(screen.cart) : null
-            order: screen.order
-            chitPreview: screen.chitPreview
-            cartAnchors: screen.cartAnchors
-            onAct: screen.act()
-            onOpenTill: screen.openTill()
-            onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
-                                                            : itemOpener.edit(lineKey, screen.tableId)
-            onHeldOpenedOnTable: (tableId) => screen.openTable(tableId)
+            sourceComponent: CartPanel {
+                cart: screen.cart
+                cta: screen.cta
+                currency: screen.order.currency
+                locked: screen.fastSell && screen.chargePinned
+                editOnTap: screen.fastSell
+                notes: screen.cart ? screen.order.notesFor(screen.cart) : null
+                order: screen.order
+                chitPreview: screen.chitPreview
+                cartAnchors: screen.cartAnchors
+                onAct: screen.act()
+                onOpenTill: screen.openTill()
+                onEditLine: (lineKey, kind) => kind === "combo" ? comboOpener.edit(lineKey, screen.tableId)
+                                                                : itemOpener.edit(lineKey, screen.tableId)
+                onHeldOpenedOnTable: (tableId) => screen.openTable(tableId)
+            }
         }
-        SellBar {
+        Loader {
             id: bar
-            visible: screen.phoneLayout && shows
+            active: screen.phoneLayout
             anchors.bottom: parent.bottom
             width: parent.width
-            cart: screen.cart
-            cta: screen.cta
-            currency: screen.order.currency
-            onAct: screen.act()
-            onOpenTill: screen.openTill()
-            cartAnchors: screen.cartAnchors
-            onOpen: screen.openCart()
+            sourceComponent: SellBar {
+                cart: screen.cart
+                cta: screen.cta
+                currency: screen.order.currency
+                onAct: screen.act()
+                onOpenTill: screen.openTill()
+                cartAnchors: screen.cartAnchors
+                onOpen: screen.openCart()
+            }
         }
     }
     // On a phone the cart opens as a large sheet over the menu; its main action closes it first.

@@ -115,7 +115,8 @@ Item {
         function addLatte(screen) {
             scripted.replyTo(fn.cartTotals, scripted.cartTotals({ itemCount: 1, subtotalMinor: 4500 }))
             mouseClick(find(screen, "tile-latte"))
-            tryVerify(() => find(screen, "line-k1") !== null)
+            // A phone has no cart panel beside the menu: the line is in the cart.
+            tryVerify(() => screen.cart.lineOf("k1") !== undefined && (screen.phoneLayout || find(screen, "line-k1") !== null))
         }
         // A tap on the line of `itemId`, its row's height settled on the animation clock.
         function tapLine(screen, itemId) {

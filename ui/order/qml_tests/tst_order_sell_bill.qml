@@ -24,6 +24,8 @@ Item {
 
     Component { id: sellC; SellScreen { width: root.width; height: root.height } }
     Component { id: phoneC; SellScreen { width: 390; height: 844 } }
+    // The screens go under the window's overlays, as the app's shell lays them.
+    VeltoCoverLayer { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
 
     TestCase {
@@ -76,7 +78,7 @@ Item {
             return found !== null && found.visible
         }
         function ready(props, component) {
-            const screen = createTemporaryObject(component || sellC, root, props || {})
+            const screen = createTemporaryObject(component || sellC, pages, props || {})
             screen.shared = scripted.newSharedState()
             tryVerify(() => find(screen, "tile-latte") !== null)
             return screen

@@ -235,11 +235,13 @@ Item {
             const screen = ready(true, "standard")
             const cart = find(screen, "cart-panel")
             const panel = find(screen, "sell-sheet-panel")
+            // Where the cart stands in the screen.
+            const cartX = () => cart.mapToItem(screen, 0, 0).x
             verify(!screen.fastSell)
-            compare(cart.x, screen.width - screen.cartWidth)
+            compare(cartX(), screen.width - screen.cartWidth)
             screen.choices.sellLayout.set("fast")
             verify(screen.fastSell)
-            compare(cart.x, 0)
+            compare(cartX(), 0)
             compare(panel.x, screen.cartWidth + 1)
             openMenu(screen)
             mouseClick(find(screen, "tile-latte"))
@@ -249,7 +251,7 @@ Item {
             verify(!screen.fastSell)
             compare(panel.depth, 1)
             tryVerify(() => find(root, "item-sheet") === null)
-            tryCompare(cart, "x", screen.width - screen.cartWidth)
+            tryVerify(() => cartX() === screen.width - screen.cartWidth)
             tryCompare(panel, "x", 0)
             // Standard again, the next sheet stands over the screen.
             mouseClick(find(screen, "tile-latte"))
@@ -260,7 +262,7 @@ Item {
             phone.choices.sellLayout.set("fast")
             verify(!phone.fastSell)
             verify(phone.phoneLayout)
-            verify(!find(phone, "cart-panel").visible)
+            verify(find(phone, "cart-panel") === null, "a phone makes no tablet cart panel")
         }
     }
 }
