@@ -51,14 +51,19 @@ std::vector<std::vector<QPointF>> flatten(const QPainterPath& path) {
   return contours;
 }
 
+// A path mapped into an area's device units: a flipped one is also moved by the area's width, so two
+// areas of one scale but different widths map it apart (0 when it is not flipped).
 struct MappedKey {
   QString text;
   double scale;
   bool flip;
+  double flip_width;
   bool dashed;
   bool operator==(const MappedKey&) const = default;
 };
-size_t qHash(const MappedKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.scale, k.flip, k.dashed); }
+size_t qHash(const MappedKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.scale, k.flip, k.flip_width, k.dashed);
+}
 
 std::mutex g_mapped_mutex;
 QHash<MappedKey, QPainterPath>& mapped_cache() {
@@ -116,7 +121,7 @@ void paint_glyph(QPainter& painter, const std::vector<GlyphShape>& shapes, QSize
   const double k = std::min(area.width(), area.height()) / 24.0;
   const QTransform to_device = paint.flip ? QTransform(-k, 0, 0, k, area.width(), 0) : QTransform::fromScale(k, k);
   auto device = [&](const QString& text, const QPainterPath& path, bool dashed) {
-    const MappedKey key{text, k, paint.flip, dashed};
+    const MappedKey key{text, k, paint.flip, paint.flip ? area.width() : 0.0, dashed};
     std::lock_guard lock(g_mapped_mutex);
     auto& cache = mapped_cache();
     if (auto it = cache.constFind(key); it != cache.cend()) return *it;

@@ -100,6 +100,32 @@ TEST(GlyphSet, ExactlyTheFirstSevenMirrorAndFlipInRightToLeft) {
   EXPECT_EQ(mirrored, 7);
 }
 
+// A flipped glyph painted in a wider area of the same scale is the same picture moved by the
+// difference in width, whichever of the two was painted first (each keeps its own mapped paths).
+TEST(GlyphSet, AFlippedGlyphStaysInItsOwnAreaWhateverWasPaintedBefore) {
+  const std::vector<GlyphShape> chevron = glyph_shapes(Glyph::chevronForward);
+  for (const bool wide_first : {false, true}) {
+    SCOPED_TRACE(wide_first ? "the wide area first" : "the square area first");
+    const auto paint = [&](int width) {
+      QImage img(width, kSide, QImage::Format_ARGB32);
+      img.fill(Qt::white);
+      QPainter p(&img);
+      paint_glyph(p, chevron, QSizeF(width, kSide), {Qt::black, Qt::white, false, true});
+      return img;
+    };
+    QImage square, wide;
+    if (wide_first) {
+      wide = paint(kSide + 10);
+      square = paint(kSide);
+    } else {
+      square = paint(kSide);
+      wide = paint(kSide + 10);
+    }
+    // The flip's mirror line is the area's middle: the wide picture's glyph stands 10 further right.
+    EXPECT_EQ(wide.copy(10, 0, kSide, kSide), square);
+  }
+}
+
 TEST(GlyphSet, EveryGlyphMatchesAnIndependentSvgRenderer) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

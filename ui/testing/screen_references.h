@@ -14,6 +14,11 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
 #include <QPair>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -23,8 +28,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "design_system/glyph_icon.h"
+#include "design_system/glyphs.h"
 #include "frame/window_shot.h"
 #include "design_system/texts.h"
 #include "ui_test_support.h"
@@ -145,11 +154,69 @@ inline void expect_no_english_on_arabic(const QQuickItem* at, const QString& nam
                                  << english.join(QStringLiteral("\n  ")).toStdString();
 }
 
+// Each shown forward chevron under `at` (the kit's glyph "chevronForward") that, as drawn in
+// `shot`, points toward the start side: forward is toward the end side, to the right in English and
+// to the left in Arabic, whatever mirrors the chevron on the way. Read from the pixels a person
+// sees: the glyph is painted both ways round at the item's size and the shot's ink there is matched
+// against each; a chevron that matches neither is covered by something drawn over it and is passed.
+inline QStringList backward_chevrons(const QQuickItem* at, const QImage& shot) {
+  QStringList out;
+  if (at == nullptr || !at->isVisible() || at->opacity() <= 0) return out;
+  if (at->inherits("velto::ui::VeltoGlyphIcon") && at->property("glyph").toString() == QStringLiteral("chevronForward")) {
+    const qreal dpr = shot.devicePixelRatio();
+    const QRect box = QRectF(at->mapRectToScene(QRectF(0, 0, at->width(), at->height())).topLeft() * dpr,
+                             QSizeF(at->width(), at->height()) * dpr)
+                          .toAlignedRect();
+    if (box.width() >= 8 && box.height() >= 8 && shot.rect().contains(box)) {
+      // How much the shot's ink in the box is like the glyph painted pointing right or left (the
+      // cosine of the two inks, 1 for the same shape).
+      const auto likeness = [&](bool pointing_left) {
+        QImage painted(box.size(), QImage::Format_ARGB32);
+        painted.fill(Qt::white);
+        {
+          QPainter painter(&painted);
+          paint_icon(painter, glyph_from_name(u"chevronForward"), QStringLiteral("chevronForward"),
+                     QRectF(QPointF(0, 0), QSizeF(box.size())), at->property("size").toReal() * dpr, Qt::black, false,
+                     pointing_left);
+        }
+        const int ground = qGray(shot.pixel(box.topLeft()));
+        double both = 0, theirs = 0, ours = 0;
+        for (int y = 0; y < box.height(); ++y) {
+          for (int x = 0; x < box.width(); ++x) {
+            const double a = std::abs(qGray(shot.pixel(box.left() + x, box.top() + y)) - ground);
+            const double b = 255 - qGray(painted.pixel(x, y));
+            both += a * b;
+            theirs += a * a;
+            ours += b * b;
+          }
+        }
+        return theirs > 0 && ours > 0 ? both / std::sqrt(theirs * ours) : 0.0;
+      };
+      const double right = likeness(false);
+      const double left = likeness(true);
+      if (std::max(right, left) > 0.7 && (left > right) != VeltoLocale::instance()->rtl()) {
+        const QQuickItem* named = at;
+        while (named != nullptr && named->objectName().isEmpty()) named = named->parentItem();
+        out.append(QStringLiteral("%1 at %2,%3")
+                       .arg(named != nullptr ? named->objectName() : QStringLiteral("a chevron"))
+                       .arg(box.x() / dpr)
+                       .arg(box.y() / dpr));
+      }
+    }
+  }
+  for (const QQuickItem* child : at->childItems()) out += backward_chevrons(child, shot);
+  return out;
+}
+
 // Expects `window` to look exactly like `refs`/`name` (see expect_image_matches), and an Arabic
-// window to show no catalog text in English.
+// window to show no catalog text in English; every forward chevron points toward the end side.
 inline void expect_matches(QQuickWindow* window, const QString& refs, const QString& write_to, const QString& name) {
   expect_no_english_on_arabic(window->contentItem(), name);
-  expect_image_matches(frame::window_shot(*window), refs, write_to, name);
+  const QImage shot = frame::window_shot(*window);
+  const QStringList backward = backward_chevrons(window->contentItem(), shot);
+  EXPECT_TRUE(backward.isEmpty()) << name.toStdString() << ": a forward chevron points toward the start side under "
+                                  << backward.join(QStringLiteral(", ")).toStdString();
+  expect_image_matches(shot, refs, write_to, name);
 }
 
 // Expects the part of `window` under `item` to look exactly like `refs`/`name` (and the same of

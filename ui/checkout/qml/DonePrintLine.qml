@@ -49,14 +49,13 @@ Row {
         font.weight: Font.DemiBold
         color: line.tone
     }
-    // A chevron only where the line is a way to the printer settings.
+    // A chevron only where the line is a way to the printer settings; the glyph turns toward the
+    // end side with the language by itself.
     VeltoIcon {
         visible: line.leadsToSettings
         anchors.verticalCenter: parent.verticalCenter
         name: "chevron.forward"
         size: 14
         color: line.tone
-        // Forward is toward the end side.
-        transform: Scale { xScale: VeltoLocale.rtl ? -1 : 1; origin.x: 7 }
     }
 }
