@@ -63,10 +63,7 @@ std::int32_t to_i32(std::int64_t v) {
 std::string reward_cap_text(std::int64_t n, std::string_view locale) {
   if (n == 1)
     return text::catalog_lookup(locale, "loyalty.reward_cap_one");
-  std::string text = text::catalog_lookup(locale, "loyalty.reward_cap_many");
-  if (auto at = text.find("{n}"); at != std::string::npos)
-    text.replace(at, 3, std::to_string(n));
-  return text;
+  return text::counted_text(locale, "loyalty.reward_cap_many", "{n}", n);
 }
 
 RewardBoardView check_reward_lines(std::span<const cart::RewardLineInput> lines,

@@ -77,8 +77,8 @@ struct RewardBoardView {
   bool operator==(const RewardBoardView &) const = default;
 };
 
-// "loyalty.reward_cap_one" for 1, else "loyalty.reward_cap_many" with "{n}"
-// replaced.
+// "loyalty.reward_cap_one" for 1, else the form of "loyalty.reward_cap_many" for `n`
+// (Arabic's noun takes the count's form) with "{n}" replaced.
 std::string reward_cap_text(std::int64_t n, std::string_view locale);
 
 RewardBoardView check_reward_lines(std::span<const cart::RewardLineInput> lines,
