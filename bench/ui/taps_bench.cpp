@@ -19,17 +19,18 @@
 // its figure runs from the click to the end of the first frame from which the result is whole: the
 // item holding it drawn with every ancestor at full opacity and scale 1, in the same place in the
 // scene as in each frame after it for 300 ms (a result still fading, popping or sliding in is not
-// yet read). Beside each tap, the time its calls
-// spent in the core in the same span (the timed core, timed_core.cpp, in front of
-// libvelto_core.so: a sync call's dispatch, a port call to its reply) and the span's wall time
-// outside any call (`_idle_ms`: waits on timers, the event loop, the screens' own work); the calls
-// that took the most in each tap go to the standard error, by function.
+// yet read). Beside each tap, the time its calls spent in the core in the same span (the timed
+// core, timed_core.cpp, in front of libvelto_core.so: a sync call's dispatch, a port call to its
+// reply) and the span's wall time outside any call (`_idle_ms`: waits on timers, the event loop,
+// the screens' own work); the calls that took the most in each tap go to the standard error, by
+// function.
 //
 // Counters (ms): open_till_ms, charge_ms, split_ms, refund_ms, void_ms, each with _core_ms and
-// _idle_ms. A result not whole within 20 s is no figure: the run fails, naming the taps whose
-// result never came. With VELTO_TAPS_SHOTS naming a folder, the window as it stood when a result
-// did not come goes there (<tap>.png); with VELTO_TIMED_CORE_TRACE set, each click's time and every
-// call go to the standard error, for a timeline of the tap.
+// _idle_ms; queued_online, the done cards (of two) drawn "Queued" while the stand-in was up. A
+// result not whole within 20 s is no figure: the run fails, naming the taps whose result never
+// came. With VELTO_TAPS_SHOTS naming a folder, the window as it stood when a result did not come
+// goes there (<tap>.png); with VELTO_TIMED_CORE_TRACE set, each click's time and every call go to
+// the standard error, for a timeline of the tap.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
@@ -247,6 +248,7 @@ int work_part(int argc, char** argv, const std::string& part) {
   std::unique_ptr<dc::DevCloud> cloud = std::move(*started);
   const int port = cloud->port();
   std::map<std::string, Tap> taps;
+  int queued_online = 0;  // online done cards drawn "Queued"
   const auto fail = [&](const char* why) {
     std::fprintf(stderr, "taps bench: %s: %s\n", part.c_str(), why);
     return 1;
@@ -267,11 +269,22 @@ int work_part(int argc, char** argv, const std::string& part) {
     // The counter sale in cash, exact.
     // "Exact" tenders the amount due and charges.
     if (!espressos_on_the_sheet(t, 2) || !t.tap(day::kCash)) return fail("no cash sale");
+    // Online, a done card drawn "Queued" is a wrong word: the sale is being sent.
+    bool queued_drawn = false;
+    const QMetaObject::Connection queued_frames =
+        QObject::connect(&t.view(), &QQuickWindow::afterRendering, &t.view(), [&] {
+          queued_drawn = queued_drawn || day::queued(find_drawn(t.view().contentItem(), QStringLiteral("done-card")));
+        }, Qt::DirectConnection);
+    const auto count_queued = [&] {
+      queued_online += !offline && queued_drawn ? 1 : 0;
+      queued_drawn = false;
+    };
     taps["charge"] = timed_tap(t, "charge", QStringLiteral("charge-exact"),
                                [&] { return find_drawn(t.view().contentItem(), QStringLiteral("done-card")); });
     // Online, the sale is taken by the service before it is refunded (its lines are offered then).
     if (!offline && !t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !day::queued(c); }))
       return fail("the cash sale stayed queued");
+    count_queued();
     if (!t.tap(QStringLiteral("done-new-sale")) || !t.gone(QStringLiteral("done-card"))) return fail("no new sale");
 
     // The counter sale split: 20.00 in cash, the rest by card.
@@ -283,6 +296,8 @@ int work_part(int argc, char** argv, const std::string& part) {
                               [&] { return find_drawn(t.view().contentItem(), QStringLiteral("done-card")); });
     if (!offline && !t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !day::queued(c); }))
       return fail("the split sale stayed queued");
+    count_queued();
+    QObject::disconnect(queued_frames);
     if (!t.tap(QStringLiteral("done-new-sale")) || !t.gone(QStringLiteral("done-card"))) return fail("no new sale");
 
     // Offline, both sales wait in the outbox, and a queued sale is neither refunded nor voided:
@@ -331,7 +346,7 @@ int work_part(int argc, char** argv, const std::string& part) {
     taps["void"] = timed_tap(t, "void", QStringLiteral("void-confirm"),
                              [&] { return panel_state(t, QStringLiteral("Voided")); });
   }
-  std::string line = kFiguresMark;
+  std::string line = std::string(kFiguresMark) + " queued_online=" + std::to_string(queued_online);
   for (const char* name : kTaps) {
     const Tap& tap = taps[name];
     line += " " + std::string(name) + "_ms=" + std::to_string(tap.ms) + " " + name + "_core_ms=" + std::to_string(tap.core_ms) +

@@ -83,9 +83,9 @@ class DoneCardTest : public CheckoutTest {
     Texts::instance()->set_provider({});
     CheckoutTest::TearDown();
   }
-  void show(ChargeOutcome outcome, PrintState print, bool page = false) {
+  void show(ChargeOutcome outcome, PrintState print, bool page = false, frame::ScopeFacts* facts = nullptr) {
     window.reset();
-    done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick}, std::move(outcome), print,
+    done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick, facts}, std::move(outcome), print,
                                       std::nullopt);
     QObject::connect(done.get(), &DoneSale::finished, [this](DoneCardResult r) { results.append(r); });
     QQmlComponent component(&engine);
@@ -149,6 +149,22 @@ TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
     EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(),
               page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));
     EXPECT_FALSE(text_of(QStringLiteral("done-detail")).contains(tr("charge.will_send"))) << page;
+  }
+}
+
+TEST_F(DoneCardTest, ASaleBeingSentWhileOnlineReadsAsASaleUntilTheGraceEnds) {
+  frame::ScopeFacts online{core};  // online until told otherwise
+  for (const bool page : {false, true}) {
+    show(sale(true), PrintState::printed, page, &online);
+    const QString sale_word = tr("charge.sale") + QStringLiteral(" #a1b2c3d4");
+    EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(),
+              page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));
+    EXPECT_FALSE(text_of(QStringLiteral("done-detail")).contains(tr("charge.will_send"))) << page;
+    done->hold_open();
+    timers.advance(DoneSale::kSendGrace);
+    settle();
+    EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(), tr("sync.queued") + QStringLiteral(" · #a1b2c3d4"));
+    EXPECT_TRUE(text_of(QStringLiteral("done-detail")).endsWith(tr("charge.will_send"))) << page;
   }
 }
 

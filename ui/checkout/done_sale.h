@@ -28,6 +28,7 @@
 #include "checkout/view_hold.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
+#include "frame/scope_facts.h"
 #include "frame/timer_source.h"
 
 namespace velto::ui::checkout {
@@ -64,11 +65,15 @@ class DoneSale : public QObject {
   Q_PROPERTY(bool canAddPoints READ can_add_points CONSTANT)
  public:
   static constexpr std::chrono::milliseconds kAutoClose{6000};
+  // How long a sale sent while online may wait for the service's answer before it reads "Queued".
+  static constexpr std::chrono::milliseconds kSendGrace{3000};
   struct Deps {
     core_bridge::CoreHandle core;
     frame::TimerSource* timers = nullptr;
     std::shared_ptr<ReceiptPrinter> printer;
     frame::TickNotifier* sync_tick = nullptr;
+    // The terminal's connectivity; none: a sale not yet sent reads "Queued" at once.
+    frame::ScopeFacts* facts = nullptr;
   };
   // `print_job`: the charge's print still running, if any.
   DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
@@ -76,7 +81,9 @@ class DoneSale : public QObject {
   ~DoneSale() override;
 
   PrintState print_state() const { return print_; }
-  bool queued() const { return queued_; }
+  // Whether the card says "Queued" (see above); `pending` whether the core still holds the sale.
+  bool queued() const { return queued_ && shown_queued_; }
+  bool pending() const { return queued_; }
   bool clearing() const { return clearing_; }
   const std::optional<core_bridge::UiText>& clear_error() const { return clear_error_; }
   const std::optional<core_bridge::ReceiptView>& receipt() const { return receipt_; }
@@ -124,12 +131,19 @@ class DoneSale : public QObject {
  private:
   void arm_dismiss();
   void check_synced();
+  void watch_sending();
+  void end_send_watch();
+  void show_queued();
   void finish(DoneCardResult result);
 
   Deps deps_;
   ChargeOutcome outcome_;
   PrintState print_;
-  bool queued_;
+  bool queued_;  // the core still holds the sale to send
+  bool shown_queued_ = true;
+  int failed_at_charge_ = 0;
+  std::uint64_t grace_ = 0;
+  QMetaObject::Connection facts_link_;
   std::optional<core_bridge::ReceiptView> receipt_;
   bool clearing_ = false, checking_ = false, done_ = false;
   std::optional<core_bridge::UiText> clear_error_;
