@@ -22,7 +22,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 using namespace std::chrono_literals;
-constexpr int kClearTable = 82, kOrderReceiptView = 202;
+constexpr int kClearTable = 82, kOrderReceiptView = 202, kSyncStatus = 290;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -83,9 +83,9 @@ class DoneCardTest : public CheckoutTest {
     Texts::instance()->set_provider({});
     CheckoutTest::TearDown();
   }
-  void show(ChargeOutcome outcome, PrintState print, bool page = false, frame::ScopeFacts* facts = nullptr) {
+  void show(ChargeOutcome outcome, PrintState print, bool page = false) {
     window.reset();
-    done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick, facts}, std::move(outcome), print,
+    done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick}, std::move(outcome), print,
                                       std::nullopt);
     QObject::connect(done.get(), &DoneSale::finished, [this](DoneCardResult r) { results.append(r); });
     QQmlComponent component(&engine);
@@ -153,9 +153,12 @@ TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
 }
 
 TEST_F(DoneCardTest, ASaleBeingSentWhileOnlineReadsAsASaleUntilTheGraceEnds) {
-  frame::ScopeFacts online{core};  // online until told otherwise
+  cb::SyncStatusView online;
+  online.online = true;
+  online.pending_count = 1;
+  scripted.answer(kSyncStatus, online);
   for (const bool page : {false, true}) {
-    show(sale(true), PrintState::printed, page, &online);
+    show(sale(true), PrintState::printed, page);
     const QString sale_word = tr("charge.sale") + QStringLiteral(" #a1b2c3d4");
     EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(),
               page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));

@@ -49,13 +49,15 @@ DoneSale::~DoneSale() {
 
 // Online at the charge, the sale is on its way: "Queued" only once it plainly is not.
 void DoneSale::watch_sending() {
-  frame::ScopeFacts* facts = deps_.facts;
-  if (facts == nullptr || !facts->is_online() || deps_.timers == nullptr) return;
+  if (deps_.timers == nullptr) return;
+  const cb::Reply<cb::SyncStatusView> status = api::sync_status(deps_.core);
+  if (!status.ok() || !status.value().online) return;
   shown_queued_ = false;
-  failed_at_charge_ = facts->sync_failed();
-  facts_link_ = connect(facts, &frame::ScopeFacts::changed, this, [this, facts] {
-    if (!facts->is_online() || facts->sync_failed() > failed_at_charge_) show_queued();
-  });
+  dead_at_charge_ = status.value().dead_count;
+  if (deps_.connectivity_pulse != nullptr)
+    pulse_link_ = connect(deps_.connectivity_pulse, &frame::TickNotifier::changed, this, &DoneSale::read_send_state);
+  if (deps_.sync_tick != nullptr)
+    tick_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSale::read_send_state);
   QPointer<DoneSale> self(this);
   grace_ = deps_.timers->start(this, kSendGrace, [self] {
     if (!self) return;
@@ -64,8 +66,16 @@ void DoneSale::watch_sending() {
   });
 }
 
+// An unreadable status changes nothing: the grace decides.
+void DoneSale::read_send_state() {
+  if (done_ || !queued_ || shown_queued_) return;
+  const cb::Reply<cb::SyncStatusView> status = api::sync_status(deps_.core);
+  if (status.ok() && (!status.value().online || status.value().dead_count > dead_at_charge_)) show_queued();
+}
+
 void DoneSale::end_send_watch() {
-  disconnect(facts_link_);
+  disconnect(pulse_link_);
+  disconnect(tick_link_);
   if (grace_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(grace_);
   grace_ = 0;
 }

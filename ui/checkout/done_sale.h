@@ -11,6 +11,12 @@
 //
 // A failed clearing shows its reason ("err.generic" for a fault of the bridge) and enables the
 // button again. Results that come after `finished` are dropped. GUI thread only.
+//
+// A sale the core still holds to send reads "Queued" (`queued`) at once when the core's sync status
+// says it is offline at the charge (or cannot be read). Online it is being sent: it reads as a sale
+// until the first of the status saying offline or a send failed for good (read again on each sync
+// tick and connectivity pulse), or `kSendGrace` on the frame's timers without the service's
+// answer; an answer in time never shows it queued.
 #pragma once
 
 #include <QObject>
@@ -28,7 +34,6 @@
 #include "checkout/view_hold.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
-#include "frame/scope_facts.h"
 #include "frame/timer_source.h"
 
 namespace velto::ui::checkout {
@@ -72,8 +77,7 @@ class DoneSale : public QObject {
     frame::TimerSource* timers = nullptr;
     std::shared_ptr<ReceiptPrinter> printer;
     frame::TickNotifier* sync_tick = nullptr;
-    // The terminal's connectivity; none: a sale not yet sent reads "Queued" at once.
-    frame::ScopeFacts* facts = nullptr;
+    frame::TickNotifier* connectivity_pulse = nullptr;
   };
   // `print_job`: the charge's print still running, if any.
   DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
@@ -132,6 +136,7 @@ class DoneSale : public QObject {
   void arm_dismiss();
   void check_synced();
   void watch_sending();
+  void read_send_state();
   void end_send_watch();
   void show_queued();
   void finish(DoneCardResult result);
@@ -141,9 +146,9 @@ class DoneSale : public QObject {
   PrintState print_;
   bool queued_;  // the core still holds the sale to send
   bool shown_queued_ = true;
-  int failed_at_charge_ = 0;
+  quint32 dead_at_charge_ = 0;
   std::uint64_t grace_ = 0;
-  QMetaObject::Connection facts_link_;
+  QMetaObject::Connection pulse_link_, tick_link_;
   std::optional<core_bridge::ReceiptView> receipt_;
   bool clearing_ = false, checking_ = false, done_ = false;
   std::optional<core_bridge::UiText> clear_error_;

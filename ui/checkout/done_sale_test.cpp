@@ -12,7 +12,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 using namespace std::chrono_literals;
-constexpr int kClearTable = 82, kClockSkew = 83, kOrderReceiptView = 202, kSyncStatus = 290;
+constexpr int kClearTable = 82, kOrderReceiptView = 202, kSyncStatus = 290;
 
 ChargeOutcome sale(bool queued, std::optional<QString> table = std::nullopt) {
   ChargeOutcome o;
@@ -34,13 +34,13 @@ ChargeOutcome sale(bool queued, std::optional<QString> table = std::nullopt) {
 class Done : public CheckoutTest {
  protected:
   std::unique_ptr<DoneSale> make(ChargeOutcome outcome, PrintState print,
-                                 std::optional<QFuture<PrintState>> job = std::nullopt, frame::ScopeFacts* facts = nullptr) {
-    auto done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick, facts}, std::move(outcome),
+                                 std::optional<QFuture<PrintState>> job = std::nullopt) {
+    auto done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick, &pulse}, std::move(outcome),
                                            print, std::move(job));
     QObject::connect(done.get(), &DoneSale::finished, [this](DoneCardResult r) { results.append(r); });
     return done;
   }
-  frame::TickNotifier sync_tick;
+  frame::TickNotifier sync_tick, pulse;
   QList<DoneCardResult> results;
 };
 
@@ -103,25 +103,28 @@ TEST_F(Done, AQueuedSaleTurnsIntoItsNumberOnASyncTick) {
   EXPECT_EQ(scripted.calls_of(kOrderReceiptView), 2);  // no check once sent
 }
 
-// The terminal's connectivity as the core reports it: online or not, and how many sends failed for good.
-void report_status(::velto::ui::testing::ScriptedCore& scripted, frame::ScopeFacts& facts, bool online, quint32 dead) {
+// The core's sync status: online or not, and how many sends failed for good.
+cb::SyncStatusView status_of(bool online, quint32 dead) {
   cb::SyncStatusView status;
   status.online = online;
   status.pending_count = 1;
   status.dead_count = dead;
-  scripted.answer(kSyncStatus, status);
-  facts.sync_from_status();
+  return status;
 }
 
 TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
-  scripted.answer(kClockSkew, qint32{0});
   struct Case {
     const char* what;
     bool online;  // at the charge
-    std::function<void(frame::ScopeFacts&)> then;  // what happens after the charge
+    std::function<void()> then;  // what happens after the charge
     bool queued_at_once, queued_after;
   };
-  const auto acked = [this](frame::ScopeFacts&) {
+  // The status read again on a connectivity pulse.
+  const auto reads = [this](bool online, quint32 dead) {
+    scripted.answer(kSyncStatus, status_of(online, dead));
+    pulse.bump();
+  };
+  const auto acked = [this] {
     timers.advance(200ms);
     cb::ReceiptView sent = *sale(true).receipt;
     sent.queued_offline = false;
@@ -133,35 +136,34 @@ TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
   };
   const Case cases[] = {
       {"online, the service's answer after 200 ms", true, acked, false, false},
-      {"online, no answer within the grace", true, [this](frame::ScopeFacts&) { timers.advance(DoneSale::kSendGrace); },
+      {"online, no answer within the grace", true, [this] { timers.advance(DoneSale::kSendGrace); },
        false, true},
       {"online, then offline during the grace", true,
-       [this](frame::ScopeFacts& f) {
+       [&] {
          timers.advance(500ms);
-         report_status(scripted, f, false, 0);
+         reads(false, 0);
        },
        false, true},
       {"online, a send failing during the grace", true,
-       [this](frame::ScopeFacts& f) { report_status(scripted, f, true, 1); }, false, true},
+       [&] { reads(true, 1); }, false, true},
       {"online, the status read again unchanged", true,
-       [this](frame::ScopeFacts& f) {
+       [&] {
          timers.advance(2999ms);
-         report_status(scripted, f, true, 0);
+         reads(true, 0);
        },
        false, false},
-      {"offline at the charge", false, [this](frame::ScopeFacts&) { timers.advance(10000ms); }, true, true},
+      {"offline at the charge", false, [this] { timers.advance(10000ms); }, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    frame::ScopeFacts facts{core};
-    report_status(scripted, facts, c.online, 0);
+    scripted.answer(kSyncStatus, status_of(c.online, 0));
     scripted.answer(kOrderReceiptView, *sale(true).receipt);  // not sent yet, until a case says so
-    auto done = make(sale(true), PrintState::printed, std::nullopt, &facts);
+    auto done = make(sale(true), PrintState::printed);
     bool ever_queued = done->queued();
     QObject::connect(done.get(), &DoneSale::changed, [&] { ever_queued = ever_queued || done->queued(); });
     EXPECT_EQ(done->queued(), c.queued_at_once);
     EXPECT_TRUE(done->pending());
-    c.then(facts);
+    c.then();
     settle();
     EXPECT_EQ(done->queued(), c.queued_after);
     EXPECT_EQ(ever_queued, c.queued_at_once || c.queued_after);
@@ -170,6 +172,9 @@ TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
     }
     done->hold_open();
   }
+  // A status that cannot be read at the charge says nothing of the link: "Queued" at once, as before.
+  scripted.fail(kSyncStatus, cb::VeltoError::internal(QStringLiteral("gone")));
+  EXPECT_TRUE(make(sale(true), PrintState::printed)->queued());
 }
 
 TEST_F(Done, AReprintSendsTheReceiptWithoutTheKick) {
