@@ -29,9 +29,9 @@
 // field does key by key. `waste_items/after_locale_switch` asks after the display language changed
 // between English and Arabic, `waste_items/after_locale_switch_new_catalog` the same when the
 // catalog changed since either menu was built (the menu dropped, then built for the language on
-// screen, as a catalog refresh builds it); each waits, with the timer paused, up to 300 ms for a
-// menu of the new language (a person's next tap comes later than that after a switch), and then
-// times the sheet's first search.
+// screen, as a catalog refresh builds it); each times the sheet's first search at once after the
+// switch, as the waste page asks on the language's change, with no pause for the core's own build
+// of the new language's menu.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,7 +44,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -377,15 +376,8 @@ void pull_new_addons(Core& core, std::uint64_t n) {
 }
 
 // The display language switched between English and Arabic (the settings' choice, the core's
-// set_locale), then up to 300 ms for a menu of the new language.
-void switch_locale(Core& core, std::uint64_t n) {
-  const std::string locale = n % 2 == 0 ? "ar" : "en";
-  api::set_locale(core, locale);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  while (core.menu().find(locale).menu == nullptr && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+// set_locale); the call timed next comes straight after it.
+void switch_locale(Core& core, std::uint64_t n) { api::set_locale(core, n % 2 == 0 ? "ar" : "en"); }
 
 // The same after a catalog change: the menus dropped, the one of the language on screen built
 // again as a refresh builds it, on its own thread before any screen asks.

@@ -80,7 +80,10 @@ TEST(TerminalDayOffline, ASaleMadeWhileTheServiceIsDownWaitsAndPushNowDeliversIt
   ASSERT_TRUE(t.tap(kCard));
   ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
   ASSERT_TRUE(t.wait(QStringLiteral("done-card"))) << "the sale goes through without the service";
-  EXPECT_TRUE(queued(t.find(QStringLiteral("done-card")))) << "with the service down the card says the sale is queued";
+  // The core has not met the service's absence yet (its status still says online): the card reads
+  // as a sale being sent until its grace for the service's answer ends.
+  EXPECT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* card) { return queued(card); }))
+      << "with the service down the card comes to say the sale is queued";
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
 

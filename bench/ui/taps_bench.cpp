@@ -16,18 +16,21 @@
 // again, `--taps-part=online|offline`) with a fresh home, as the day's benchmark runs its parts.
 //
 // A tap is the driver's click once its button has stood still for 150 ms (the wait is not timed);
-// its figure runs from the click to the end of the first frame whose scene holds the result
-// visible (opacity above 0 all the way up: begun to be drawn). Beside each tap, the time its calls
-// spent in the core in the same span (the timed core, timed_core.cpp, in front of
-// libvelto_core.so: a sync call's dispatch, a port call to its reply) and the span's wall time
-// outside any call (`_idle_ms`: waits on timers, the event loop, the screens' own work); the calls
-// that took the most in each tap go to the standard error, by function.
+// its figure runs from the click to the end of the first frame from which the result is whole: the
+// item holding it drawn with every ancestor at full opacity and scale 1, in the same place in the
+// scene as in each frame after it for 300 ms (a result still fading, popping or sliding in is not
+// yet read). Beside each tap, the time its calls spent in the core in the same span (the timed
+// core, timed_core.cpp, in front of libvelto_core.so: a sync call's dispatch, a port call to its
+// reply) and the span's wall time outside any call (`_idle_ms`: waits on timers, the event loop,
+// the screens' own work); the calls that took the most in each tap go to the standard error, by
+// function.
 //
 // Counters (ms): open_till_ms, charge_ms, split_ms, refund_ms, void_ms, each with _core_ms and
-// _idle_ms; a result not drawn within 20 s counts as 20,000 (and `missing` counts them). With
-// VELTO_TAPS_SHOTS naming a folder, the window as it stood when a result did not come goes there
-// (<tap>.png); with VELTO_TIMED_CORE_TRACE set, each click's time and every call go to the
-// standard error, for a timeline of the tap.
+// _idle_ms; queued_online, the done cards (of two) drawn "Queued" while the stand-in was up. A
+// result not whole within 20 s is no figure: the run fails, naming the taps whose result never
+// came. With VELTO_TAPS_SHOTS naming a folder, the window as it stood when a result did not come
+// goes there (<tap>.png); with VELTO_TIMED_CORE_TRACE set, each click's time and every call go to
+// the standard error, for a timeline of the tap.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemModel>
@@ -40,6 +43,7 @@
 #include <QPoint>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QTest>
 
 #include <algorithm>
@@ -91,27 +95,31 @@ QQuickItem* find_drawn(QQuickItem* item, const QString& name) {
   return nullptr;
 }
 
-// Whether a text item holding `words` is drawn (a status pill's word in the orders table or the
-// sale panel: "Partly refunded", "Voided").
-bool text_drawn(QQuickItem* item, const QString& words) {
-  if (item == nullptr || !item->isVisible() || item->opacity() <= 0) return false;
-  if (item->inherits("QQuickText") && item->width() > 0 && item->height() > 0 && item->property("text").toString().contains(words))
-    return true;
-  for (QQuickItem* child : item->childItems()) {
-    if (text_drawn(child, words)) return true;
+// Drawn as it will stay: every ancestor at full opacity and scale 1 (no fade or pop under way).
+bool whole(const QQuickItem* item) {
+  if (!drawn(item)) return false;
+  for (const QQuickItem* i = item; i != nullptr; i = i->parentItem()) {
+    if (i->opacity() < 0.999 || !qFuzzyCompare(i->scale(), 1.0)) return false;
   }
-  return false;
+  return true;
 }
 
-// The word of the sale panel's state pill, shown for a voided, failed or queued sale.
-QString panel_state(dc::Terminal& t) {
-  QQuickItem* state = find_drawn(t.view().contentItem(), QStringLiteral("sale-state"));
-  if (state == nullptr) return {};
-  for (QQuickItem* child : state->childItems()) {
-    const QVariant status = child->property("status");
-    if (status.isValid()) return status.value<QJSValue>().toVariant().toMap().value(QStringLiteral("label")).toString();
+// The drawn text item holding `words` under `item` (a status pill's word in the orders table or
+// the sale panel: "Partly refunded", "Voided"), or null.
+QQuickItem* text_drawn(QQuickItem* item, const QString& words) {
+  if (item == nullptr || !item->isVisible() || item->opacity() <= 0) return nullptr;
+  if (item->inherits("QQuickText") && item->width() > 0 && item->height() > 0 && item->property("text").toString().contains(words))
+    return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = text_drawn(child, words)) return found;
   }
-  return {};
+  return nullptr;
+}
+
+// The sale panel's state pill's word drawn (a voided, failed or queued sale), wherever the pill sits
+// under the panel's state part.
+QQuickItem* panel_state(dc::Terminal& t, const QString& word) {
+  return text_drawn(find_drawn(t.view().contentItem(), QStringLiteral("sale-state")), word);
 }
 
 struct Tap {
@@ -121,9 +129,13 @@ struct Tap {
   bool drawn = false;
 };
 
+// How long a result stays whole and in place before its first such frame is taken as the figure.
+constexpr qint64 kStillNs = 300'000'000;
+
 // The button `name` clicked where the driver taps it (once it stood still), then the frames watched
-// until one ends with `result` holding; the calls of the span read from the timed core.
-Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std::function<bool()>& result) {
+// until the item `result` finds is whole and stays in place; the calls of the span read from the
+// timed core.
+Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std::function<QQuickItem*()>& result) {
   Tap out;
   const std::optional<QPoint> at = t.still_at({}, name);
   if (!at) {
@@ -135,9 +147,20 @@ Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std
   core_calls(*before);
   QElapsedTimer clock;
   qint64 at_ns = -1;
+  QRectF at_rect;
   const QMetaObject::Connection frames =
       QObject::connect(&t.view(), &QQuickWindow::afterRendering, &t.view(), [&] {
-        if (at_ns < 0 && result()) at_ns = clock.nsecsElapsed();
+        QQuickItem* item = result();
+        if (item == nullptr || !whole(item)) {
+          at_ns = -1;
+          return;
+        }
+        const QRectF rect = item->mapRectToScene(item->boundingRect());
+        if (at_ns < 0 || rect != at_rect) {
+          at_ns = clock.nsecsElapsed();
+          at_rect = rect;
+          core_calls(*after);  // the calls of the span up to this frame, not the watch after it
+        }
       }, Qt::DirectConnection);
   clock.start();
   if (qEnvironmentVariableIsSet("VELTO_TIMED_CORE_TRACE")) {
@@ -145,10 +168,10 @@ Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std
                  double(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()) / 1e3);
   }
   QTest::mouseClick(&t.view(), Qt::LeftButton, {}, *at);
-  (void)dc::wait_for([&] { return at_ns >= 0; }, kResultLimitMs);
+  (void)dc::wait_for([&] { return at_ns >= 0 && clock.nsecsElapsed() - at_ns >= kStillNs; }, kResultLimitMs);
   QObject::disconnect(frames);
-  core_calls(*after);
   out.drawn = at_ns >= 0;
+  if (!out.drawn) core_calls(*after);
   if (!out.drawn && qEnvironmentVariableIsSet("VELTO_TAPS_SHOTS")) {
     const QString shot = qEnvironmentVariable("VELTO_TAPS_SHOTS") + QStringLiteral("/") + QString::fromLatin1(label);
     t.view().grabWindow().save(shot + QStringLiteral(".png"));
@@ -225,6 +248,7 @@ int work_part(int argc, char** argv, const std::string& part) {
   std::unique_ptr<dc::DevCloud> cloud = std::move(*started);
   const int port = cloud->port();
   std::map<std::string, Tap> taps;
+  int queued_online = 0;  // online done cards drawn "Queued"
   const auto fail = [&](const char* why) {
     std::fprintf(stderr, "taps bench: %s: %s\n", part.c_str(), why);
     return 1;
@@ -245,11 +269,22 @@ int work_part(int argc, char** argv, const std::string& part) {
     // The counter sale in cash, exact.
     // "Exact" tenders the amount due and charges.
     if (!espressos_on_the_sheet(t, 2) || !t.tap(day::kCash)) return fail("no cash sale");
+    // Online, a done card drawn "Queued" is a wrong word: the sale is being sent.
+    bool queued_drawn = false;
+    const QMetaObject::Connection queued_frames =
+        QObject::connect(&t.view(), &QQuickWindow::afterRendering, &t.view(), [&] {
+          queued_drawn = queued_drawn || day::queued(find_drawn(t.view().contentItem(), QStringLiteral("done-card")));
+        }, Qt::DirectConnection);
+    const auto count_queued = [&] {
+      queued_online += !offline && queued_drawn ? 1 : 0;
+      queued_drawn = false;
+    };
     taps["charge"] = timed_tap(t, "charge", QStringLiteral("charge-exact"),
                                [&] { return find_drawn(t.view().contentItem(), QStringLiteral("done-card")); });
     // Online, the sale is taken by the service before it is refunded (its lines are offered then).
     if (!offline && !t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !day::queued(c); }))
       return fail("the cash sale stayed queued");
+    count_queued();
     if (!t.tap(QStringLiteral("done-new-sale")) || !t.gone(QStringLiteral("done-card"))) return fail("no new sale");
 
     // The counter sale split: 20.00 in cash, the rest by card.
@@ -261,6 +296,8 @@ int work_part(int argc, char** argv, const std::string& part) {
                               [&] { return find_drawn(t.view().contentItem(), QStringLiteral("done-card")); });
     if (!offline && !t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !day::queued(c); }))
       return fail("the split sale stayed queued");
+    count_queued();
+    QObject::disconnect(queued_frames);
     if (!t.tap(QStringLiteral("done-new-sale")) || !t.gone(QStringLiteral("done-card"))) return fail("no new sale");
 
     // Offline, both sales wait in the outbox, and a queued sale is neither refunded nor voided:
@@ -307,9 +344,9 @@ int work_part(int argc, char** argv, const std::string& part) {
     if (!t.tap(QStringLiteral("sale-void")) || !t.wait(QStringLiteral("void-sheet"))) return fail("no void sheet");
     if (!t.tap(QStringLiteral("void-reason-mistake"))) return fail("no void reason");
     taps["void"] = timed_tap(t, "void", QStringLiteral("void-confirm"),
-                             [&] { return panel_state(t) == QStringLiteral("Voided"); });
+                             [&] { return panel_state(t, QStringLiteral("Voided")); });
   }
-  std::string line = kFiguresMark;
+  std::string line = std::string(kFiguresMark) + " queued_online=" + std::to_string(queued_online);
   for (const char* name : kTaps) {
     const Tap& tap = taps[name];
     line += " " + std::string(name) + "_ms=" + std::to_string(tap.ms) + " " + name + "_core_ms=" + std::to_string(tap.core_ms) +
@@ -327,17 +364,21 @@ void taps(benchmark::State& state, const char* part) {
       state.SkipWithError(error.c_str());
       return;
     }
+    // A result that never came is no figure: the run says which, and gives none.
+    std::string missing;
     double total = 0;
-    double missing = 0;
     for (const char* name : kTaps) {
       total += figures[std::string(name) + "_ms"];
-      missing += figures[std::string(name) + "_missing"];
+      if (figures[std::string(name) + "_missing"] != 0) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    }
+    if (!missing.empty()) {
+      state.SkipWithError(("no whole result within " + std::to_string(kResultLimitMs / 1000) + " s: " + missing).c_str());
+      return;
     }
     state.SetIterationTime(total / 1e3);
     for (const auto& [name, value] : figures) {
       if (!name.ends_with("_missing")) state.counters[name] = value;
     }
-    state.counters["missing"] = missing;
   }
 }
 

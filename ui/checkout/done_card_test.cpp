@@ -22,7 +22,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 using namespace std::chrono_literals;
-constexpr int kClearTable = 82, kOrderReceiptView = 202;
+constexpr int kClearTable = 82, kOrderReceiptView = 202, kSyncStatus = 290;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -149,6 +149,25 @@ TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
     EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(),
               page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));
     EXPECT_FALSE(text_of(QStringLiteral("done-detail")).contains(tr("charge.will_send"))) << page;
+  }
+}
+
+TEST_F(DoneCardTest, ASaleBeingSentWhileOnlineReadsAsASaleUntilTheGraceEnds) {
+  cb::SyncStatusView online;
+  online.online = true;
+  online.pending_count = 1;
+  scripted.answer(kSyncStatus, online);
+  for (const bool page : {false, true}) {
+    show(sale(true), PrintState::printed, page);
+    const QString sale_word = tr("charge.sale") + QStringLiteral(" #a1b2c3d4");
+    EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(),
+              page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));
+    EXPECT_FALSE(text_of(QStringLiteral("done-detail")).contains(tr("charge.will_send"))) << page;
+    done->hold_open();
+    timers.advance(DoneSale::kSendGrace);
+    settle();
+    EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(), tr("sync.queued") + QStringLiteral(" · #a1b2c3d4"));
+    EXPECT_TRUE(text_of(QStringLiteral("done-detail")).endsWith(tr("charge.will_send"))) << page;
   }
 }
 

@@ -38,11 +38,53 @@ DoneSale::DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::opti
   if (queued_ && deps_.sync_tick != nullptr) {
     sync_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSale::check_synced);
   }
+  if (queued_) watch_sending();
 }
 
 DoneSale::~DoneSale() {
   disconnect(sync_link_);
+  end_send_watch();
   if (dismiss_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(dismiss_);
+}
+
+// Online at the charge, the sale is on its way: "Queued" only once it plainly is not.
+void DoneSale::watch_sending() {
+  if (deps_.timers == nullptr) return;
+  const cb::Reply<cb::SyncStatusView> status = api::sync_status(deps_.core);
+  if (!status.ok() || !status.value().online) return;
+  shown_queued_ = false;
+  dead_at_charge_ = status.value().dead_count;
+  if (deps_.connectivity_pulse != nullptr)
+    pulse_link_ = connect(deps_.connectivity_pulse, &frame::TickNotifier::changed, this, &DoneSale::read_send_state);
+  if (deps_.sync_tick != nullptr)
+    tick_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSale::read_send_state);
+  QPointer<DoneSale> self(this);
+  grace_ = deps_.timers->start(this, kSendGrace, [self] {
+    if (!self) return;
+    self->grace_ = 0;
+    self->show_queued();
+  });
+}
+
+// An unreadable status changes nothing: the grace decides.
+void DoneSale::read_send_state() {
+  if (done_ || !queued_ || shown_queued_) return;
+  const cb::Reply<cb::SyncStatusView> status = api::sync_status(deps_.core);
+  if (status.ok() && (!status.value().online || status.value().dead_count > dead_at_charge_)) show_queued();
+}
+
+void DoneSale::end_send_watch() {
+  disconnect(pulse_link_);
+  disconnect(tick_link_);
+  if (grace_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(grace_);
+  grace_ = 0;
+}
+
+void DoneSale::show_queued() {
+  end_send_watch();
+  if (done_ || !queued_ || shown_queued_) return;
+  shown_queued_ = true;
+  emit changed();
 }
 
 // The sale's one number, as its receipt, the orders list and the till's range give it.
@@ -104,6 +146,7 @@ void DoneSale::check_synced() {
         self->queued_ = false;
         self->receipt_ = std::move(receipt);
         disconnect(self->sync_link_);
+        self->end_send_watch();
         if (self->dismiss_ != 0) self->arm_dismiss();
         emit self->changed();
       });
@@ -152,6 +195,7 @@ void DoneSale::let_go() {
     done_ = true;
     hold_open();
     disconnect(sync_link_);
+    end_send_watch();
   }
   deps_.timers = nullptr;
   hold_.let_go();
@@ -162,6 +206,7 @@ void DoneSale::finish(DoneCardResult result) {
   done_ = true;
   hold_open();
   disconnect(sync_link_);
+  end_send_watch();
   emit finished(result);
 }
 

@@ -11,6 +11,12 @@
 //
 // A failed clearing shows its reason ("err.generic" for a fault of the bridge) and enables the
 // button again. Results that come after `finished` are dropped. GUI thread only.
+//
+// A sale the core still holds to send reads "Queued" (`queued`) at once when the core's sync status
+// says it is offline at the charge (or cannot be read). Online it is being sent: it reads as a sale
+// until the first of the status saying offline or a send failed for good (read again on each sync
+// tick and connectivity pulse), or `kSendGrace` on the frame's timers without the service's
+// answer; an answer in time never shows it queued.
 #pragma once
 
 #include <QObject>
@@ -64,11 +70,14 @@ class DoneSale : public QObject {
   Q_PROPERTY(bool canAddPoints READ can_add_points CONSTANT)
  public:
   static constexpr std::chrono::milliseconds kAutoClose{6000};
+  // How long a sale sent while online may wait for the service's answer before it reads "Queued".
+  static constexpr std::chrono::milliseconds kSendGrace{3000};
   struct Deps {
     core_bridge::CoreHandle core;
     frame::TimerSource* timers = nullptr;
     std::shared_ptr<ReceiptPrinter> printer;
     frame::TickNotifier* sync_tick = nullptr;
+    frame::TickNotifier* connectivity_pulse = nullptr;
   };
   // `print_job`: the charge's print still running, if any.
   DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
@@ -76,7 +85,9 @@ class DoneSale : public QObject {
   ~DoneSale() override;
 
   PrintState print_state() const { return print_; }
-  bool queued() const { return queued_; }
+  // Whether the card says "Queued" (see above); `pending` whether the core still holds the sale.
+  bool queued() const { return queued_ && shown_queued_; }
+  bool pending() const { return queued_; }
   bool clearing() const { return clearing_; }
   const std::optional<core_bridge::UiText>& clear_error() const { return clear_error_; }
   const std::optional<core_bridge::ReceiptView>& receipt() const { return receipt_; }
@@ -124,12 +135,20 @@ class DoneSale : public QObject {
  private:
   void arm_dismiss();
   void check_synced();
+  void watch_sending();
+  void read_send_state();
+  void end_send_watch();
+  void show_queued();
   void finish(DoneCardResult result);
 
   Deps deps_;
   ChargeOutcome outcome_;
   PrintState print_;
-  bool queued_;
+  bool queued_;  // the core still holds the sale to send
+  bool shown_queued_ = true;
+  quint32 dead_at_charge_ = 0;
+  std::uint64_t grace_ = 0;
+  QMetaObject::Connection pulse_link_, tick_link_;
   std::optional<core_bridge::ReceiptView> receipt_;
   bool clearing_ = false, checking_ = false, done_ = false;
   std::optional<core_bridge::UiText> clear_error_;

@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include "checkout/checkout_test_support.h"
 
 namespace velto::ui::checkout::done_sale_test {
@@ -10,7 +12,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 using namespace std::chrono_literals;
-constexpr int kClearTable = 82, kOrderReceiptView = 202;
+constexpr int kClearTable = 82, kOrderReceiptView = 202, kSyncStatus = 290;
 
 ChargeOutcome sale(bool queued, std::optional<QString> table = std::nullopt) {
   ChargeOutcome o;
@@ -33,12 +35,12 @@ class Done : public CheckoutTest {
  protected:
   std::unique_ptr<DoneSale> make(ChargeOutcome outcome, PrintState print,
                                  std::optional<QFuture<PrintState>> job = std::nullopt) {
-    auto done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick}, std::move(outcome), print,
-                                           std::move(job));
+    auto done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick, &pulse}, std::move(outcome),
+                                           print, std::move(job));
     QObject::connect(done.get(), &DoneSale::finished, [this](DoneCardResult r) { results.append(r); });
     return done;
   }
-  frame::TickNotifier sync_tick;
+  frame::TickNotifier sync_tick, pulse;
   QList<DoneCardResult> results;
 };
 
@@ -99,6 +101,80 @@ TEST_F(Done, AQueuedSaleTurnsIntoItsNumberOnASyncTick) {
   sync_tick.bump();
   settle();
   EXPECT_EQ(scripted.calls_of(kOrderReceiptView), 2);  // no check once sent
+}
+
+// The core's sync status: online or not, and how many sends failed for good.
+cb::SyncStatusView status_of(bool online, quint32 dead) {
+  cb::SyncStatusView status;
+  status.online = online;
+  status.pending_count = 1;
+  status.dead_count = dead;
+  return status;
+}
+
+TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
+  struct Case {
+    const char* what;
+    bool online;  // at the charge
+    std::function<void()> then;  // what happens after the charge
+    bool queued_at_once, queued_after;
+  };
+  // The status read again on a connectivity pulse.
+  const auto reads = [this](bool online, quint32 dead) {
+    scripted.answer(kSyncStatus, status_of(online, dead));
+    pulse.bump();
+  };
+  const auto acked = [this] {
+    timers.advance(200ms);
+    cb::ReceiptView sent = *sale(true).receipt;
+    sent.queued_offline = false;
+    sent.order_ref = QStringLiteral("ZAM-260301-A-0008");
+    scripted.answer(kOrderReceiptView, sent);
+    sync_tick.bump();
+    settle();
+    timers.advance(10000ms);
+  };
+  const Case cases[] = {
+      {"online, the service's answer after 200 ms", true, acked, false, false},
+      {"online, no answer within the grace", true, [this] { timers.advance(DoneSale::kSendGrace); },
+       false, true},
+      {"online, then offline during the grace", true,
+       [&] {
+         timers.advance(500ms);
+         reads(false, 0);
+       },
+       false, true},
+      {"online, a send failing during the grace", true,
+       [&] { reads(true, 1); }, false, true},
+      {"online, the status read again unchanged", true,
+       [&] {
+         timers.advance(2999ms);
+         reads(true, 0);
+       },
+       false, false},
+      {"offline at the charge", false, [this] { timers.advance(10000ms); }, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted.answer(kSyncStatus, status_of(c.online, 0));
+    scripted.answer(kOrderReceiptView, *sale(true).receipt);  // not sent yet, until a case says so
+    auto done = make(sale(true), PrintState::printed);
+    bool ever_queued = done->queued();
+    QObject::connect(done.get(), &DoneSale::changed, [&] { ever_queued = ever_queued || done->queued(); });
+    EXPECT_EQ(done->queued(), c.queued_at_once);
+    EXPECT_TRUE(done->pending());
+    c.then();
+    settle();
+    EXPECT_EQ(done->queued(), c.queued_after);
+    EXPECT_EQ(ever_queued, c.queued_at_once || c.queued_after);
+    if (!c.queued_after && !ever_queued && !done->pending()) {
+      EXPECT_EQ(done->sale_ref(), QStringLiteral("#ZAM-260301-A-0008"));
+    }
+    done->hold_open();
+  }
+  // A status that cannot be read at the charge says nothing of the link: "Queued" at once, as before.
+  scripted.fail(kSyncStatus, cb::VeltoError::internal(QStringLiteral("gone")));
+  EXPECT_TRUE(make(sale(true), PrintState::printed)->queued());
 }
 
 TEST_F(Done, AReprintSendsTheReceiptWithoutTheKick) {
