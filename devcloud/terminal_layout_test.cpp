@@ -178,6 +178,14 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-move")));
   ASSERT_TRUE(t.wait(QStringLiteral("floor-detail-history")));
   walk.shot("floor-move-1280x720");
+  // The banner says that a free table takes the party and a seated one swaps with it.
+  const bool arabic = std::string(GetParam().name) != "en-light";
+  EXPECT_TRUE(t.find(QStringLiteral("floor-move-banner"))
+                  ->property("text")
+                  .toString()
+                  .contains(arabic ? QStringLiteral("اختر الطاولة التي تنتقل إليها، وإن كانت مشغولة تتبادلان الأماكن")
+                                   : QStringLiteral("Pick the table to move to; a seated one swaps places")))
+      << t.find(QStringLiteral("floor-move-banner"))->property("text").toString().toStdString();
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-history")));
   ASSERT_TRUE(t.wait(QStringLiteral("table-history-sheet")));
   const QRectF pane = in_window(t.find(QStringLiteral("floor-pane")));
