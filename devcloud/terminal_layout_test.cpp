@@ -4,12 +4,16 @@
 // pills side by side at 1280x720 and 800x1280, the kitchen segment tapped, the online orders' names
 // and next steps whole; the sell screen's cart and a sale's panel whole at 1280x720; the floor's
 // inspector of a bill of two rounds in move mode, its history reached; a phone's floor list with
-// each table under its own group after a table was seated.
+// each table under its own group after a table was seated; the headers of the till's pages over a
+// body scrolled beneath them.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QQuickItem>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QTest>
 
 #include <functional>
@@ -77,6 +81,39 @@ QList<QQuickItem*> shown_prefixed(QQuickItem* at, const QString& prefix) {
   return out;
 }
 
+// The first shown flickable under `at` that is taller than 100 (a page's scrolling body).
+QQuickItem* body_scroller(QQuickItem* at) {
+  if (at == nullptr || !at->isVisible()) return nullptr;
+  if (at->inherits("QQuickFlickable") && at->height() > 100) return at;
+  for (QQuickItem* child : at->childItems()) {
+    if (QQuickItem* found = body_scroller(child)) return found;
+  }
+  return nullptr;
+}
+
+// How many pixels of the band from the page's top to its header's bottom change while its body is
+// scrolled 160 up (past its end when it holds less): none when the header stands over nothing.
+int header_band_changes(Terminal& t, const QString& page, const QString& header) {
+  QQuickItem* page_item = t.find(page);
+  QQuickItem* header_item = t.find(page, header);
+  QQuickItem* scroller = body_scroller(page_item);
+  if (page_item == nullptr || header_item == nullptr || scroller == nullptr) return -1;
+  const QImage before = t.settled();
+  const QRectF head = in_window(header_item);
+  const QRect band = QRectF(QPointF(in_window(page_item).left(), in_window(page_item).top()), head.bottomRight())
+                         .toAlignedRect()
+                         .intersected(before.rect());
+  const qreal was = scroller->property("contentY").toReal();
+  scroller->setProperty("contentY", was + 160);
+  const QImage after = t.view().grabWindow().convertToFormat(QImage::Format_RGB32);
+  scroller->setProperty("contentY", was);
+  int changed = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    for (int x = band.left(); x <= band.right(); ++x) changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+  }
+  return changed;
+}
+
 class TerminalLayout : public ::testing::TestWithParam<Look> {};
 
 TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
@@ -141,6 +178,14 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-move")));
   ASSERT_TRUE(t.wait(QStringLiteral("floor-detail-history")));
   walk.shot("floor-move-1280x720");
+  // The banner says that a free table takes the party and a seated one swaps with it.
+  const bool arabic = std::string(GetParam().name) != "en-light";
+  EXPECT_TRUE(t.find(QStringLiteral("floor-move-banner"))
+                  ->property("text")
+                  .toString()
+                  .contains(arabic ? QStringLiteral("اختر الطاولة التي تنتقل إليها، وإن كانت مشغولة تتبادلان الأماكن")
+                                   : QStringLiteral("Pick the table to move to; a seated one swaps places")))
+      << t.find(QStringLiteral("floor-move-banner"))->property("text").toString().toStdString();
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-history")));
   ASSERT_TRUE(t.wait(QStringLiteral("table-history-sheet")));
   const QRectF pane = in_window(t.find(QStringLiteral("floor-pane")));
@@ -186,6 +231,55 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-tip")));
   walk.shot("charge");
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+// A page's header stands on the page's own ground: its body scrolled beneath it draws nothing into
+// the header's band, on a phone and a tablet (the drawer home with its cash movements, the cash
+// page, Record waste, Settings, the cash spot's report).
+TEST_P(TerminalLayout, HeadersStandOverScrolledContentUnchanged) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), GetParam().preferences);
+  Walk walk(t, GetParam(), "headers");
+  ASSERT_TRUE(karims_day(t));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+  for (const char* amount : {"20", "35"}) {
+    ASSERT_TRUE(t.tap(QStringLiteral("till-link-cash")));
+    ASSERT_TRUE(t.tap(QStringLiteral("cash-pay-in")));
+    ASSERT_TRUE(t.fill(QStringLiteral("cash-amount"), QString::fromLatin1(amount)));
+    ASSERT_TRUE(t.fill(QStringLiteral("cash-note"), QStringLiteral("Float for change")));
+    ASSERT_TRUE(t.tap(QStringLiteral("cash-record")));
+    ASSERT_TRUE(t.wait(QStringLiteral("cash-row-0")));
+    ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+    ASSERT_TRUE(t.wait(QStringLiteral("till-link-cash")));
+  }
+  const QString header = QStringLiteral("velto.page.header");
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width());
+    t.view().resize(size);
+    ASSERT_TRUE(t.wait(QStringLiteral("till-link-cash")));
+    walk.shot(size.width() > 800 ? "till-1280x800" : "till-390x844");
+    EXPECT_EQ(header_band_changes(t, QStringLiteral("screen-till"), header), 0) << "the drawer home";
+    ASSERT_TRUE(t.tap(QStringLiteral("till-link-cash")));
+    ASSERT_TRUE(t.wait(QStringLiteral("cash-row-1")));
+    EXPECT_EQ(header_band_changes(t, QStringLiteral("screen-cash"), header), 0) << "the cash page";
+    ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+    ASSERT_TRUE(t.gone(QStringLiteral("screen-cash")));
+    // On a phone the link rests under the tab bar: scrolled up to the middle first.
+    ASSERT_TRUE(Terminal::scroll_into_view(t.find(QStringLiteral("till-link-waste"))));
+    ASSERT_TRUE(t.tap(QStringLiteral("till-link-waste")));
+    ASSERT_TRUE(t.wait(QStringLiteral("screen-waste")));
+    EXPECT_EQ(header_band_changes(t, QStringLiteral("screen-waste"), header), 0) << "Record waste";
+    ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+    ASSERT_TRUE(t.wait(QStringLiteral("till-link-cash")));
+  }
+  t.view().resize(1280, 800);
+  ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  EXPECT_EQ(header_band_changes(t, QStringLiteral("screen-settings"), header), 0) << "Settings";
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 

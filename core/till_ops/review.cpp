@@ -53,6 +53,9 @@ std::string_view review_what_key(std::string_view capability, std::string_view o
   if (capability == "till.cash_spot_check") return "review.what_cash_spot";
   if (capability == "inventory.waste.record") return "review.what_waste";
   if (capability == "orders.held.resume_others") return "review.what_resume_held";
+  if (capability == "orders.service_charge.waive") return "review.what_service_charge";
+  if (capability == "orders.staff_drink.record") return "review.what_staff_drink";
+  if (capability == "orders.deals.apply") return "review.what_deal";
   if (capability.size() >= 15 && capability.starts_with("orders.discount")) return "review.what_discount";
   if (op_type == "cash_spot_check") return "review.what_cash_spot";
   return "review.what_other";

@@ -211,6 +211,9 @@ TEST_F(ReviewTest, WhatKeys) {
       {"inventory.waste.record", "x", "review.what_waste"},
       {"orders.held.resume_others", "x", "review.what_resume_held"},
       {"refunds.create", "x", "review.what_refund"},
+      {"orders.service_charge.waive", "waive_service", "review.what_service_charge"},
+      {"orders.staff_drink.record", "x", "review.what_staff_drink"},
+      {"orders.deals.apply", "x", "review.what_deal"},
       {"nobody.knows", "other", "review.what_other"},
   };
   for (const Case& c : cases) EXPECT_EQ(review_what_key(c.capability, c.op), c.key) << c.capability;

@@ -133,8 +133,10 @@ bool translated_refusal(const QString& resource) {
 }
 
 // Refusals of a field whose detail the core wrote in the catalog's words of the language in force
-// (a customer's empty name, an unusable phone): the text stands alone, with no field before it.
-constexpr const char* kTranslatedValidations[] = {"customers.name_required", "customers.phone_invalid"};
+// (a customer's empty name, an unusable phone, a void of a sale with refunds): the text stands
+// alone, with no field before it.
+constexpr const char* kTranslatedValidations[] = {"customers.name_required", "customers.phone_invalid",
+                                                  "history.void_cannot_refunded"};
 
 bool translated_validation(const QString& detail, const Translate& tr) {
   for (const char* key : kTranslatedValidations) {

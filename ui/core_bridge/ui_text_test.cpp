@@ -149,19 +149,29 @@ TEST(HumanMessageTest, EachKindHasItsRule) {
             QStringLiteral("Try again in 30s (30)"));
 }
 
-// The core refuses a new customer's name or phone with the catalog's text in the language in force:
-// it stands alone, in Arabic as in English; a detail of the same field that is not one keeps it.
-TEST(HumanMessageTest, ACustomersTranslatedRefusalStandsWithoutItsField) {
-  const QHash<QString, QString> ar{{s("customers.name_required"), s("\u0623\u062f\u062e\u0644 \u0627\u0633\u0645 \u0627\u0644\u0639\u0645\u064a\u0644")},
-                                   {s("customers.phone_invalid"), s("\u0631\u0642\u0645 \u0627\u0644\u0647\u0627\u062a\u0641 \u063a\u064a\u0631 \u0635\u062d\u064a\u062d")}};
+// The core refuses a new customer's name or phone, or the void of a sale with refunds, with the
+// catalog's text in the language in force: it stands alone, in Arabic as in English; a detail of the
+// same field that is not one keeps the field.
+TEST(HumanMessageTest, ARefusalTheCoreWordedStandsWithoutItsField) {
+  const QHash<QString, QString> ar{
+      {s("customers.name_required"), s("\u0623\u062f\u062e\u0644 \u0627\u0633\u0645 \u0627\u0644\u0639\u0645\u064a\u0644")},
+      {s("customers.phone_invalid"), s("\u0631\u0642\u0645 \u0627\u0644\u0647\u0627\u062a\u0641 \u063a\u064a\u0631 \u0635\u062d\u064a\u062d")},
+      {s("history.void_cannot_refunded"), s("\u0639\u0644\u0649 \u0647\u0630\u0647 \u0627\u0644\u0639\u0645\u0644\u064a\u0629 \u0627\u0633\u062a\u0631\u062f\u0627\u062f\u0627\u062a")}};
   const QHash<QString, QString> en{{s("customers.name_required"), s("Enter the customer's name")},
-                                   {s("customers.phone_invalid"), s("That does not look like a phone number")}};
+                                   {s("customers.phone_invalid"), s("That does not look like a phone number")},
+                                   {s("history.void_cannot_refunded"), s("This sale has refunds; refund what is left instead of voiding it.")}};
   for (const auto* language : {&ar, &en}) {
     const Translate tr = [language](const QString& key) { return language->value(key, key); };
-    const QString name = tr(s("customers.name_required")), phone = tr(s("customers.phone_invalid"));
-    EXPECT_EQ(human_message(VeltoError::validation(s("name"), name), tr), name);
-    EXPECT_EQ(human_message(VeltoError::validation(s("phone"), phone), tr), phone);
+    const struct {
+      const char* field;
+      const char* key;
+    } worded[] = {{"name", "customers.name_required"}, {"phone", "customers.phone_invalid"}, {"order_id", "history.void_cannot_refunded"}};
+    for (const auto& w : worded) {
+      const QString text = tr(QLatin1String(w.key));
+      EXPECT_EQ(human_message(VeltoError::validation(QLatin1String(w.field), text), tr), text) << w.key;
+    }
     EXPECT_EQ(human_message(VeltoError::validation(s("name"), s("too long")), tr), s("name too long"));
+    EXPECT_EQ(human_message(VeltoError::validation(s("order_id"), s("no such sale")), tr), s("order id no such sale"));
   }
 }
 

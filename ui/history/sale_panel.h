@@ -75,8 +75,8 @@ SaleFigures sale_figures(const core_bridge::OrderSummaryView& sale, const std::o
 // The totals rows (see above); titles are text keys except the deals' names.
 QList<PanelRow> total_rows(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderDetailView>& detail,
                            const SaleFigures& figures, bool inclusive);
-// The text key that blocks a void, or "" when none.
-QString void_block_key(const core_bridge::OrderSummaryView& sale);
+// The text key that blocks a void (its state, or refunds on it), or "" when none.
+QString void_block_key(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderRefundsView>& refunds);
 // The text key that blocks a refund, or "" when none.
 QString refund_block_key(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderRefundsView>& refunds);
 

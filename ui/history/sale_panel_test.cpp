@@ -203,6 +203,9 @@ TEST_F(SalePanelTest, WhatBlocksARefundOrAVoid) {
   all.refundable_remaining_minor = 0;
   OrderRefundsView other = all;
   other.order_id = QStringLiteral("elsewhere");
+  OrderRefundsView part = all;
+  part.refunded_minor = 3000;
+  part.refundable_remaining_minor = 6000;
   struct Case {
     const char* name;
     OrderSummaryView sale;
@@ -217,12 +220,17 @@ TEST_F(SalePanelTest, WhatBlocksARefundOrAVoid) {
       {"failed", sale(QStringLiteral("f"), QStringLiteral("failed")), std::nullopt, "history.void_cannot_failed",
        "history.void_cannot_failed"},
       {"queued", queued, std::nullopt, "history.void_cannot_queued", "history.void_cannot_queued"},
-      {"refunded in full", sale(QStringLiteral("r")), all, "", "history.refund_all"},
+      {"refunded in full", sale(QStringLiteral("r")), all, "history.refund_all", "history.refund_all"},
+      {"marked refunded, refunds not read", sale(QStringLiteral("r"), QStringLiteral("refunded")), std::nullopt,
+       "history.refund_all", ""},
+      {"refunded in part", sale(QStringLiteral("r")), part, "history.void_cannot_refunded", ""},
+      {"marked refunded in part, refunds not read", sale(QStringLiteral("r"), QStringLiteral("partially_refunded")),
+       std::nullopt, "history.void_cannot_refunded", ""},
       {"another sale's refunds", sale(QStringLiteral("r")), other, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(void_block_key(c.sale), c.void_key);
+    EXPECT_EQ(void_block_key(c.sale, c.refunds), c.void_key);
     EXPECT_EQ(refund_block_key(c.sale, c.refunds), c.refund_key);
   }
 }
@@ -282,7 +290,7 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
   EXPECT_EQ(rows[0].amount, -1200);
   EXPECT_TRUE(rows[0].subtitle.startsWith(QStringLiteral("Mona · ")));
   EXPECT_EQ(panel.refunds_summary_amount(), 1200);
-  EXPECT_TRUE(panel.void_enabled());
+  EXPECT_FALSE(panel.void_enabled()) << "a sale with refunds is not voided";
   EXPECT_FALSE(panel.refund_enabled());
   EXPECT_FALSE(panel.block_text().isEmpty());
 

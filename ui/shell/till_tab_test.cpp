@@ -251,6 +251,33 @@ TEST_F(TillTabTest, AFloatThatDiffersFromTheLastCountAsksAReasonAndSendsIt) {
   EXPECT_TRUE(fake.last(tf::open_till).arg(QStringLiteral("reason")).isNull()) << "no reason when none is asked";
 }
 
+// A refused opening says why below the form's buttons: "Open till", where the finger was, and the
+// switch stay where they stood; the next opening takes the text away and still moves nothing.
+TEST_F(TillTabTest, ARefusedOpeningMovesNoButtonUnderTheFinger) {
+  own_till(false);
+  fake.fail(tf::open_till, core_bridge::VeltoError::validation(QStringLiteral("opening_cash_minor"), QStringLiteral("too much")));
+  show();
+  const auto tops = [&] {
+    std::vector<double> out;
+    for (const char* name : {"open-till-button", "open-till-switch"}) {
+      QQuickItem* button = shown(name);
+      out.push_back(button ? button->mapToScene({}).y() : -1);
+    }
+    return out;
+  };
+  const std::vector<double> before = tops();
+  QMetaObject::invokeMethod(shown("open-till-button"), "clicked");
+  ASSERT_TRUE(wait_for([&] { return shown("open-till-error") != nullptr; })) << "the refusal shown";
+  settle();
+  EXPECT_EQ(tops(), before);
+  fake.reply_to(tf::open_till, ok(core_bridge::OpenTillOutcome{}));
+  QMetaObject::invokeMethod(shown("open-till-button"), "clicked");
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(tf::open_till) == 2; }));
+  settle();
+  EXPECT_EQ(shown("open-till-error"), nullptr);
+  EXPECT_EQ(tops(), before);
+}
+
 // The open-bills banner on the open-till form and on the drawer home: the core's words for the
 // notice's own time (else the oldest bill's, else a dash), never the raw stamp; any old bill adds
 // the old-bills part and the warning tone.

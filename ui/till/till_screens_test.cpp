@@ -723,6 +723,8 @@ TEST_F(TillScreensTest, ManagerActionsListPickAndSignOffWithOnePin) {
     EXPECT_FALSE(shown("review-result"));
     EXPECT_EQ(shown("review-offline"), !c.online);
     EXPECT_EQ(item("review-authorize")->isEnabled(), c.online);
+    // The button says what it does, not the page's title.
+    EXPECT_EQ(item("review-authorize")->property("label").toString(), QStringLiteral("Clear with a manager's PIN"));
     QMetaObject::invokeMethod(item("review-act-a"), "tapped");
     settle();
     EXPECT_FALSE(item("review-act-a")->property("selected").toBool());

@@ -79,14 +79,6 @@ Column {
         onDigit: d => sheet.typeDigit(d)
         onDeleted: sheet.auth.popDigit()
     }
-    NoticeBanner {
-        objectName: "reauth-error"
-        visible: sheet.auth.error !== undefined
-        width: parent.width - 2 * sheet.padding
-        tone: "danger"
-        glyph: "exclamationmark.circle"
-        text: Texts.revision >= 0 && sheet.auth.error !== undefined ? Texts.of(sheet.auth.error) : ""
-    }
     VeltoButton {
         objectName: "reauth-sign-in"
         width: parent.width - 2 * sheet.padding
@@ -94,6 +86,22 @@ Column {
         icon: "arrow.right.circle"
         busy: sheet.auth.busy
         onClicked: sheet.submit()
+    }
+    // The refusal below "Sign in", in a place kept for it: neither the pad nor the button moves when
+    // it comes or goes (a message longer than two lines grows the place).
+    Item {
+        objectName: "reauth-error-slot"
+        width: parent.width - 2 * sheet.padding
+        height: Math.max(64, reauthError.visible ? reauthError.implicitHeight : 0)
+        NoticeBanner {
+            id: reauthError
+            objectName: "reauth-error"
+            visible: sheet.auth.error !== undefined
+            width: parent.width
+            tone: "danger"
+            glyph: "exclamationmark.circle"
+            text: Texts.revision >= 0 && sheet.auth.error !== undefined ? Texts.of(sheet.auth.error) : ""
+        }
     }
     VeltoButton {
         objectName: "reauth-switch"

@@ -81,6 +81,10 @@ Item {
         function test_the_sixth_digit_submits_and_an_accepted_pin_resumes() {
             const auth = createTemporaryObject(authC, root)
             const answer = openReauth(auth)
+            // Where the pad and "Sign in" stand: the refusal moves neither.
+            const tops = () => ["pin-key-5", "reauth-sign-in", "reauth-switch"]
+                .map(name => Math.round(find(topSheet(), name).mapToItem(null, 0, 0).y))
+            const before = tops()
             typeOnPad("12345")
             compare(scripted.calls(fnLogin), 0)
             typeOnPad("6")
@@ -89,6 +93,8 @@ Item {
             verify(!answer.done)
             verify(find(topSheet(), "reauth-error").visible)
             compare(auth.pinLength, 0)
+            testClock.advance(1000)
+            compare(tops(), before)
 
             scripted.replyTo(fnLogin, scripted.signedIn("Mona"))
             typeOnPad("123456")

@@ -62,13 +62,21 @@ Column {
         // Once the sheet has come in, the PIN field takes the keys.
         Component.onCompleted: Qt.callLater(() => pin.input.forceActiveFocus())
     }
-    NoticeBanner {
-        objectName: "manager-pin-error"
+    // The refusal in a place kept for it, so that neither the field nor the buttons move when it
+    // comes or goes (a message longer than two lines grows the place).
+    Item {
+        objectName: "manager-pin-error-slot"
         width: sheet.inner
-        visible: sheet.prompt !== null && sheet.prompt.error !== undefined
-        tone: "danger"
-        glyph: "exclamationmark.circle"
-        text: sheet.prompt && sheet.prompt.error !== undefined && Texts.revision >= 0 ? Texts.of(sheet.prompt.error) : ""
+        height: Math.max(64, error.visible ? error.implicitHeight : 0)
+        NoticeBanner {
+            id: error
+            objectName: "manager-pin-error"
+            width: parent.width
+            visible: sheet.prompt !== null && sheet.prompt.error !== undefined
+            tone: "danger"
+            glyph: "exclamationmark.circle"
+            text: sheet.prompt && sheet.prompt.error !== undefined && Texts.revision >= 0 ? Texts.of(sheet.prompt.error) : ""
+        }
     }
     Row {
         width: sheet.inner

@@ -3,7 +3,9 @@ import Velto.DesignSystem
 
 // The frame of a full page on the `ground` colour: with a title, a header (back tile only when the
 // page can pop), then the body taking the rest. With `contentWidth` the header, and with `holdBody`
-// the body too, are held to that width at the start edge on tablets.
+// the body too, are held to that width at the start edge on tablets. The body clips to its box: a
+// scrolled or over-pulled body passes under the header, never through its title or buttons, and a
+// press on the header never reaches a row scrolled beneath it.
 Rectangle {
     id: root
     default property alias body: bodyHolder.data
@@ -51,6 +53,7 @@ Rectangle {
         y: topY
         width: root.width
         height: root.height - topY
+        clip: true
         contentWidth: held ? root.contentWidth : "full"
         gutter: held
         Item { id: bodyHolder; anchors.fill: parent }

@@ -136,8 +136,14 @@ Item {
             const pin = find(shell, "manager-pin-sheet")
             verify(pin, "the PIN sheet opened over the void sheet")
             find(pin, "manager-pin").text = "9999"
+            // Where the field and the buttons stand: the refusal moves none of them.
+            const tops = () => ["manager-pin", "manager-pin-approve", "manager-pin-cancel"]
+                .map(name => Math.round(find(pin, name).mapToItem(null, 0, 0).y))
+            const before = tops()
             press(find(pin, "manager-pin-approve"))
             tryVerify(() => find(pin, "manager-pin-error").visible, 1000, "the refusal shows")
+            testClock.advance(1000)
+            compare(tops(), before)
             compare(find(shell, "manager-pin-sheet"), pin)
             compare(scripted.calls(fnApproveOrderAct), 1)
             press(find(pin, "manager-pin-cancel"))

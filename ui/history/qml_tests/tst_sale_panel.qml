@@ -67,7 +67,7 @@ Item {
                   block: "history.void_cannot_voided", struck: true },
                 { tag: "failed", id: "failed", state: true, refund: false, void_: false,
                   block: "history.void_cannot_failed" },
-                { tag: "refunded in full", id: "refunded", state: false, refund: false, void_: true,
+                { tag: "refunded in full", id: "refunded", state: false, refund: false, void_: false,
                   block: "history.refund_all", refunds: true },
             ]
         }

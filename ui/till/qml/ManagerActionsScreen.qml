@@ -105,7 +105,7 @@ VeltoPageScaffold {
                 width: parent.width
                 visible: page.hasActs
                 glyph: "lock"
-                label: Texts.revision >= 0 ? Texts.tr("review.title") : ""
+                label: Texts.revision >= 0 ? Texts.tr("review.clear") : ""
                 enabled: page.review !== null && page.review.canAuthorize
                 busy: page.review !== null && page.review.busy
                 onClicked: page.signOff()

@@ -108,12 +108,6 @@ Column {
                 color: Theme.textMuted
                 text: Texts.revision >= 0 ? Texts.tr(opening.reasonRequired ? "till.opening_reason_hint" : "till.opening_hint") : ""
             }
-            Loader { width: parent.width; active: opening.error !== undefined; visible: active; sourceComponent: NoticeBanner {
-                objectName: "open-till-error"
-                tone: "danger"
-                glyph: "alertCircle"
-                text: Texts.revision >= 0 && opening.error !== undefined ? Texts.of(opening.error) : ""
-            } }
             VeltoButton {
                 objectName: "open-till-button"
                 width: parent.width
@@ -130,6 +124,13 @@ Column {
                 label: Texts.revision >= 0 ? Texts.tr("till.switch_teller") : ""
                 onClicked: opening.signOut()
             }
+            // Below the buttons: a refusal moves neither of them from under the finger.
+            Loader { width: parent.width; active: opening.error !== undefined; visible: active; sourceComponent: NoticeBanner {
+                objectName: "open-till-error"
+                tone: "danger"
+                glyph: "alertCircle"
+                text: Texts.revision >= 0 && opening.error !== undefined ? Texts.of(opening.error) : ""
+            } }
         }
     }
 
