@@ -62,6 +62,18 @@ QString row_showing(Terminal& t, const QString& number) {
   return row;
 }
 
+// A table seated from the floor with a round of one espresso, its bill sent to the queue: the
+// queue's charge button of that bill (empty when the queue shows none).
+QString bill_in_queue(Terminal& t, const QString& table_id) {
+  if (!open_tab(t, QStringLiteral("floor")) || !t.tap(QStringLiteral("table-") + table_id) ||
+      !t.tap(QStringLiteral("floor-detail-seatAndOrder")) ||
+      !t.wait_until(QStringLiteral("screen-sell"), [&](QQuickItem* s) { return s->property("tableId").toString() == table_id; }) ||
+      !add_to_cart(t, kEspresso, 1) || !t.tap(QStringLiteral("cart-cta")) || !t.gone(QStringLiteral("screen-sell")) ||
+      !open_tab(t, QStringLiteral("queue")) || !t.tap(QStringLiteral("queue-segment-bills")))
+    return {};
+  return t.wait_prefixed(QStringLiteral("queue-charge-"));
+}
+
 TEST(TerminalNumbers, ABillAndAnOnlineOrderGoByTheNumberTheirReceiptPrintsEverywhere) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
   Branch branch;
@@ -73,17 +85,7 @@ TEST(TerminalNumbers, ABillAndAnOnlineOrderGoByTheNumberTheirReceiptPrintsEveryw
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
 
   // T1 seated with a round of one espresso; its bill charged by card from the queue.
-  const QString table = QStringLiteral("table-") + kT1;
-  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
-  ASSERT_TRUE(t.tap(table));
-  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
-  ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }));
-  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
-  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
-  ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
-  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
-  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-bills")));
-  const QString charge_bill = t.wait_prefixed(QStringLiteral("queue-charge-"));
+  const QString charge_bill = bill_in_queue(t, kT1);
   ASSERT_FALSE(charge_bill.isEmpty()) << "T1's bill in the queue";
   ASSERT_TRUE(t.tap(charge_bill));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
@@ -115,7 +117,7 @@ TEST(TerminalNumbers, ABillAndAnOnlineOrderGoByTheNumberTheirReceiptPrintsEveryw
 
   // T1's history: the settled sitting by the same number.
   ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
-  ASSERT_TRUE(t.tap(table));
+  ASSERT_TRUE(t.tap(QStringLiteral("table-") + kT1));
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-history")));
   EXPECT_TRUE(t.wait_until(QStringLiteral("history-sitting-0"), [&](QQuickItem*) {
     return texts_under(t, QStringLiteral("history-sitting-0")).contains(bill);
@@ -205,16 +207,7 @@ TEST(TerminalNumbers, ACounterSaleGoesByOneNumberAndABillPaidInCashGivesItsChang
 
   // T2's bill, paid in cash from the queue.
   const QString t2 = QStringLiteral("0452fc1e-c55c-542d-b693-122c0cdfc4b8");
-  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
-  ASSERT_TRUE(t.tap(QStringLiteral("table-") + t2));
-  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
-  ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [&](QQuickItem* s) { return s->property("tableId").toString() == t2; }));
-  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
-  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
-  ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
-  ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
-  ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-bills")));
-  const QString charge_bill = t.wait_prefixed(QStringLiteral("queue-charge-"));
+  const QString charge_bill = bill_in_queue(t, t2);
   ASSERT_FALSE(charge_bill.isEmpty()) << "T2's bill in the queue";
   ASSERT_TRUE(t.tap(charge_bill));
   pay_cash();
