@@ -2160,11 +2160,19 @@ TEST_F(DevCloudTwoTerminals, ABillsVoidedLineAndItsChargeReachBothKitchenBoards)
 
   auto voided = void_ticket_line(*other, ticket, bills[0].items[1].id.to_string(), std::string("mistake"));
   ASSERT_TRUE(voided.has_value()) << voided.error().display();
+  // The void asks the waiter's terminal to send at once: on a loaded machine its background drain may
+  // already have had it taken, when the board holds the service's word from its next pull.
+  const auto pending = store::outbox_list_pending(other->store());
+  ASSERT_TRUE(pending.has_value());
+  const bool still_queued = std::ranges::any_of(
+      *pending, [](const store::OutboxEntry& e) { return e.op_type == store::op::void_ticket_line; });
+  if (!still_queued) ASSERT_TRUE(pull_sync_with_status(*other, false, true).has_value());
   board = board_of(*other);
   ASSERT_EQ(board.size(), 1u);
-  EXPECT_EQ(voided_lines(board[0]), (std::vector<bool>{false, true})) << "the waiter's board, the void still queued";
+  EXPECT_EQ(voided_lines(board[0]), (std::vector<bool>{false, true}))
+      << (still_queued ? "the waiter's board, the void still queued" : "the waiter's board, the void taken");
   EXPECT_EQ(board[0].status, "firing");
-  EXPECT_EQ(voided_lines(board_of(*core)[0]), (std::vector<bool>{false, false})) << "the service does not have it yet";
+  EXPECT_EQ(voided_lines(board_of(*core)[0]), (std::vector<bool>{false, false})) << "the teller's board before its pull";
 
   ASSERT_TRUE(flush_outbox(*other).has_value());
   ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
