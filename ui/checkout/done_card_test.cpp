@@ -15,6 +15,7 @@
 #include "design_system/motion.h"
 #include "design_system/texts.h"
 #include "screen_references.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::done_card_test {
 namespace {
@@ -261,8 +262,7 @@ TEST_F(DoneCardTest, APressOnTheCardHoldsItOpen) {
 // programme is on; it keeps the card open and opens the award sheet, which awards the member
 // attached at checkout at once, for the order's id (the local id only without it).
 TEST_F(DoneCardTest, AddPointsOpensTheAwardSheetForTheSaleWhileTheProgrammeIsOn) {
-  constexpr int kLoyaltyAward = 186;
-  scripted.answer(kLoyaltyAward, cb::LoyaltyAwardOutcome{});
+  scripted.answer(core_bridge::fn::loyalty_award, cb::LoyaltyAwardOutcome{});
   for (const bool page : {false, true}) {
     SCOPED_TRACE(page ? "page" : "card");
     ChargeOutcome off = sale(false);
@@ -282,12 +282,12 @@ TEST_F(DoneCardTest, AddPointsOpensTheAwardSheetForTheSaleWhileTheProgrammeIsOn)
     on.loyalty_member_id = QStringLiteral("m-1");
     show(on, PrintState::printed, page);
     ASSERT_TRUE(shown(QStringLiteral("done-add-points")));
-    const qint64 awards = scripted.calls_of(kLoyaltyAward);
+    const qint64 awards = scripted.calls_of(core_bridge::fn::loyalty_award);
     tap(QStringLiteral("done-add-points"));
     EXPECT_FALSE(done->auto_close_pending()) << "the card stays under the sheet";
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(window->contentItem(), QStringLiteral("loyalty-award-sheet")) != nullptr; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted.calls_of(kLoyaltyAward) == awards + 1; }));
-    const auto& call = scripted.last(kLoyaltyAward);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted.calls_of(core_bridge::fn::loyalty_award) == awards + 1; }));
+    const auto& call = scripted.last(core_bridge::fn::loyalty_award);
     EXPECT_EQ(call.args.value(0).toString(), QStringLiteral("o-7"));
     EXPECT_TRUE(call.args.value(1).isNull()) << "the local id only without the order's";
     EXPECT_EQ(call.args.value(2).toString(), QStringLiteral("2026-03-01T09:30:00Z"));

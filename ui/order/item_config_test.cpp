@@ -1,6 +1,7 @@
 #include "order/item_config.h"
 
 #include "order/order_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order {
 namespace {
@@ -9,7 +10,6 @@ using namespace testing;  // NOLINT
 using core_bridge::CoreEnums::ModifierGroupKind;
 
 constexpr int kPreview = 214;
-constexpr int kRecipe = 94;
 
 core_bridge::ModifierGroupView cfg_group(const QString& id, const QStringList& options, std::optional<int> max,
                                         std::optional<QString> type = {}, bool required = false) {
@@ -237,7 +237,7 @@ TEST_F(ItemConfigTest, CommitSendsSinglesFirstAndReplacesAnEditedLineByKey) {
 
 TEST_F(ItemConfigTest, RecipeOnlyWhileShownAndLastConfigurationReadOnce) {
   auto config = open(latte());
-  scripted.answer(kRecipe, QList<core_bridge::ComputedRecipeLineView>{{"Milk", "ml", 200, "base", true}});
+  scripted.answer(core_bridge::fn::compute_recipe, QList<core_bridge::ComputedRecipeLineView>{{"Milk", "ml", 200, "base", true}});
   config->toggleMulti("extras", "shot");
   settle();
   EXPECT_TRUE(config->state().recipe_lines.isEmpty());

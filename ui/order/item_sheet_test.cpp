@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "order/order_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order {
 namespace {
@@ -16,7 +17,6 @@ using namespace testing;  // NOLINT
 using core_bridge::CoreEnums::ModifierGroupKind;
 
 constexpr int kSheetValidate = 313;
-constexpr int kSheetPreview = 214;
 
 TEST(SheetKeys, Table) {
   struct Case {
@@ -316,7 +316,7 @@ TEST_F(ItemSheetTest, SummaryChipsRemoveOnlyWhatMayBeRemoved) {
   sheet.tapOption("cup", "glass");
   core_bridge::LinePreviewView p;
   p.parts = {{"size", "S", "S"}, {"addon", "sugar", "Sugar"}, {"addon", "oat", "Oat"}, {"addon", "glass", "Glass"}};
-  scripted.answer(kSheetPreview, p);
+  scripted.answer(core_bridge::fn::preview_configured_line, p);
   sheet.start();
   settle();
   QStringList removable;

@@ -22,6 +22,7 @@
 #include "design_system/toasts.h"
 #include "order_test_support.h"
 #include "screen_references.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order::testing {
 namespace staff_drink_screens_test {
@@ -40,8 +41,6 @@ Window {
     }
 }
 )";
-
-constexpr int kPreviewStaffDrink = 215;
 
 struct Scene {
   const char* name;
@@ -127,7 +126,7 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
         if (scene.over)
           preview.over_warning = ar ? QStringLiteral("تجاوز حصة اليوم: يحتاج المدير إلى المراجعة")
                                     : QStringLiteral("Over today's allowance: a manager will review it");
-        scripted.answer(kPreviewStaffDrink, preview);
+        scripted.answer(core_bridge::fn::preview_staff_drink, preview);
 
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         Theme::instance()->setChoice(QString::fromLatin1(theme));
