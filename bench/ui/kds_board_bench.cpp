@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
 #include "queue/kds_notifier.h"
-#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/pages.h"
@@ -33,7 +34,6 @@
 #include "frame/start_up.h"
 #include "frame_timing.h"
 #include "real_core.h"
-#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "shell/shell_notifier.h"
 #include "till/cash_movements_notifier.h"

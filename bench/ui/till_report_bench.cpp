@@ -32,12 +32,12 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
-#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "till/report_tables.h"
 #include "till/till_report_notifier.h"

@@ -11,9 +11,9 @@
 
 #include <iterator>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "order/order_test_support.h"
-#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::floor {
 namespace {

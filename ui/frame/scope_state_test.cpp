@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "frame/display_choices.h"
 #include "frame/kitchen_routing.h"
 #include "frame/recompute.h"
 #include "frame/testing/frame_test_fixture.h"
-#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::frame::scope_state_test {
 

@@ -7,8 +7,8 @@
 
 #include <QCoreApplication>
 
-#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "history/history_notifier.h"
 #include "scripted_core.h"

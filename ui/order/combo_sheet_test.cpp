@@ -2,10 +2,10 @@
 
 #include <QSignalSpy>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/motion.h"
 #include "order/combo_sheet_opener.h"
 #include "order/order_test_support.h"
-#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order {
 namespace {
@@ -138,7 +138,7 @@ TEST_F(ComboSheetTest, PickDetailsShowSizesExtrasAndNeeds) {
   core_bridge::ComboDraft draft;
   draft.combo_id = "meal";
   draft.picks = {{"drink", "cola", std::nullopt, 1, {{"shot", 2}}, {}, std::nullopt}, {"dessert", "cake", std::nullopt, 1, {}, {}, std::nullopt}};
-  scripted.answer(169, QList<core_bridge::ItemAddonView>{{"shot", "Shot"}});
+  scripted.answer(core_bridge::fn::list_item_addons, QList<core_bridge::ItemAddonView>{{"shot", "Shot"}});
   ComboSheet s(d, draft, std::nullopt, order.get());
   s.start();
   settle();

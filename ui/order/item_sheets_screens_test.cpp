@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
@@ -26,7 +27,6 @@
 #include "order/item_sheet.h"
 #include "order_test_support.h"
 #include "screen_references.h"
-#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order::testing {
 namespace item_sheets_screens_test {

@@ -11,8 +11,8 @@
 
 #include <deque>
 
-#include "order_test_support.h"
 #include "core_bridge/gen/api_functions.h"
+#include "order_test_support.h"
 
 namespace velto::ui::order::testing {
 namespace {

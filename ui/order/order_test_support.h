@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/toasts.h"

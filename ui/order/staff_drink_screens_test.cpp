@@ -17,12 +17,12 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
 #include "order_test_support.h"
 #include "screen_references.h"
-#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order::testing {
 namespace staff_drink_screens_test {
@@ -101,7 +101,7 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
         core_bridge::CatStyleView style;
         style.style_key = QStringLiteral("coffee");
         style.accent = QString::fromLatin1(QLatin1StringView(theme) == QLatin1StringView("dark") ? "#C4875A" : "#8A4B1F");
-        scripted.answer(75, style);
+        scripted.answer(core_bridge::fn::category_style, style);
         auto latte = line_of("k1", "latte", 1);
         latte.name = menu_latte.name;
         latte.unit_price_minor = 4500;

@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QPromise>
 
-#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"

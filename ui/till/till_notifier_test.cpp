@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
