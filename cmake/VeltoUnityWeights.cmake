@@ -52,7 +52,6 @@ set("VELTO_UNITY_WEIGHT_<build>/ui/floor/.rcc/qmlcache/velto_floor_qml/TablePick
 set("VELTO_UNITY_WEIGHT_<build>/ui/floor/.rcc/qmlcache/velto_floor_qml/WaiterVoidSheet_qml.cpp" 0)
 set("VELTO_UNITY_WEIGHT_<build>/ui/floor/velto_floor_qmltyperegistrations.cpp" 53)
 set("VELTO_UNITY_WEIGHT_<build>/ui/frame/.rcc/qmlcache/velto_frame_qml/BootView_qml.cpp" 0)
-set("VELTO_UNITY_WEIGHT_<build>/ui/frame/.rcc/qmlcache/velto_frame_qml/LeastScreen_qml.cpp" 0)
 set("VELTO_UNITY_WEIGHT_<build>/ui/frame/.rcc/qmlcache/velto_frame_qml/OrientationProbe_qml.cpp" 0)
 set("VELTO_UNITY_WEIGHT_<build>/ui/frame/velto_frame_qmltyperegistrations.cpp" 39)
 set("VELTO_UNITY_WEIGHT_<build>/ui/queue/.rcc/qmlcache/velto_queue_qml/AcceptingRow_qml.cpp" 38)

@@ -658,7 +658,9 @@ struct EnumCodec {
       // {"word": null} stands for the word.
       typename Src::ObjectState st;
       if (!s.begin_object(st)) return false;
-      bool more;
+      // next_key sets `more` whenever it succeeds; its failures, out of line, answer false, which
+      // GCC cannot see at -O2 (a false -Wmaybe-uninitialized): the value is never read unset.
+      bool more = false;
       if (!s.next_key(st, more, word)) return false;
       if (!more) return s.fail(ErrorKind::invalid_value, "invalid value: map, expected map with a single key");
       if (!match(s, word, out)) return false;

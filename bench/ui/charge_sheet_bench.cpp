@@ -27,6 +27,7 @@
 #include "checkout/charge_sheet.h"
 #include "checkout/checkout_notifier.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/start_up.h"
@@ -131,8 +132,8 @@ struct ScriptedScene {
     cb::SessionSnapshot session;
     session.user_id = QStringLiteral("u1");
     session.currency_code = QStringLiteral("EGP");
-    scripted.answer(98, std::optional<cb::SessionSnapshot>(session));
-    scripted.answer(119, cb::DeviceConfigView{});
+    scripted.answer(velto::ui::core_bridge::fn::current_session, std::optional<cb::SessionSnapshot>(session));
+    scripted.answer(velto::ui::core_bridge::fn::device_config, cb::DeviceConfigView{});
     cb::PaymentMethodView cash, card;
     cash.id = QStringLiteral("cash");
     cash.label = QStringLiteral("Cash");
@@ -141,20 +142,20 @@ struct ScriptedScene {
     card.id = QStringLiteral("card");
     card.label = QStringLiteral("Card");
     card.icon = QStringLiteral("card");
-    scripted.answer(16, QList<cb::PaymentMethodView>{cash, card});
-    scripted.answer(203, std::optional<QString>());
+    scripted.answer(velto::ui::core_bridge::fn::available_payment_methods, QList<cb::PaymentMethodView>{cash, card});
+    scripted.answer(velto::ui::core_bridge::fn::org_logo_local_path, std::optional<QString>());
     cb::CartTotals totals;
     totals.item_count = kLines;
     totals.subtotal_minor = totals.total_minor = 123450;
-    scripted.answer(69, totals);
-    scripted.answer(60, QList<cb::RewardLineInput>{});
+    scripted.answer(velto::ui::core_bridge::fn::cart_totals, totals);
+    scripted.answer(velto::ui::core_bridge::fn::cart_reward_lines, QList<cb::RewardLineInput>{});
     cb::TenderSummaryView tender;
     tender.due_minor = tender.cash_due_minor = 123450;
     tender.due_label_key = QStringLiteral("order.total");
     tender.change_is_final = true;
-    scripted.answer(295, tender);
-    scripted.answer(276, std::optional<cb::CheckoutSplit>());
-    scripted.answer(72, QList<cb::CashQuickTenderView>{{150000, QStringLiteral("1500")}, {200000, QStringLiteral("2000")}});
+    scripted.answer(velto::ui::core_bridge::fn::tender_summary, tender);
+    scripted.answer(velto::ui::core_bridge::fn::split_auto_fill, std::optional<cb::CheckoutSplit>());
+    scripted.answer(velto::ui::core_bridge::fn::cash_quick_tenders, QList<cb::CashQuickTenderView>{{150000, QStringLiteral("1500")}, {200000, QStringLiteral("2000")}});
   }
   ~ScriptedScene() {
     cb::VeltoCore::stop();

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
@@ -57,10 +58,6 @@ constexpr int kPulsing = 10;
 constexpr int kBills = 300;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-constexpr int kCurrentSession = 98;
-constexpr int kCan = 23;
-constexpr int kFloorLayout = 128;
-constexpr int kTickets = 172;
 
 cb::FloorLayoutView big_floor() {
   cb::FloorLayoutView f;
@@ -252,10 +249,10 @@ struct Scene {
     session.user_id = QStringLiteral("u1");
     session.display_name = QStringLiteral("Sara Adel");
     session.currency_code = QStringLiteral("EGP");
-    scripted.answer(kCurrentSession, std::optional<cb::SessionSnapshot>(session));
-    scripted.answer(kCan, true);
-    scripted.answer(kFloorLayout, floor ? big_floor() : cb::FloorLayoutView{});
-    scripted.answer(kTickets, open_bills(floor ? kPulsing : kBills, floor));
+    scripted.answer(velto::ui::core_bridge::fn::current_session, std::optional<cb::SessionSnapshot>(session));
+    scripted.answer(velto::ui::core_bridge::fn::can, true);
+    scripted.answer(velto::ui::core_bridge::fn::floor_layout, floor ? big_floor() : cb::FloorLayoutView{});
+    scripted.answer(velto::ui::core_bridge::fn::list_open_tickets, open_bills(floor ? kPulsing : kBills, floor));
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
     order = std::make_unique<velto::ui::order::OrderNotifier>(core, shared.get());

@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
 #include "queue/kds_notifier.h"
-#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 
@@ -50,11 +50,6 @@ constexpr int kLines = 6;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
 constexpr int kKdsList = velto::ui::core_bridge::fn::kds_board;
-constexpr int kKdsBump = 144;
-constexpr int kKdsUnbump = 148;
-constexpr int kClockSkew = 83;
-constexpr int kOutbox = 176;
-constexpr int kSyncStatus = 290;
 
 QList<KdsTicketView> board_tickets(bool first_bumped) {
   const char* const names[kLines] = {"Lentil soup", "Koshari", "Grilled chicken", "Falafel wrap", "Mint tea",
@@ -164,12 +159,12 @@ struct Scene {
     core = scripted.start_core();
     velto::ui::core_bridge::SyncStatusView online;
     online.online = true;
-    scripted.answer(kSyncStatus, online);
-    scripted.answer(kOutbox, QList<velto::ui::core_bridge::OutboxItemView>{});
-    scripted.answer(kClockSkew, qint32{0});
+    scripted.answer(velto::ui::core_bridge::fn::sync_status, online);
+    scripted.answer(velto::ui::core_bridge::fn::list_outbox, QList<velto::ui::core_bridge::OutboxItemView>{});
+    scripted.answer(velto::ui::core_bridge::fn::clock_skew_minutes, qint32{0});
     scripted.answer(kKdsList, velto::ui::testing::kds_board_of(board_tickets(false)));
-    scripted.reply_to(kKdsBump, velto::ui::testing::ok());
-    scripted.reply_to(kKdsUnbump, velto::ui::testing::ok());
+    scripted.reply_to(velto::ui::core_bridge::fn::kds_bump, velto::ui::testing::ok());
+    scripted.reply_to(velto::ui::core_bridge::fn::kds_unbump, velto::ui::testing::ok());
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
     notifier = velto::ui::queue::KdsNotifier::of(*shared);

@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
 #include "plain_page.h"
-#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
 
@@ -52,12 +52,7 @@ constexpr int kCountedFrames = 600;
 constexpr int kSearchRounds = 20;
 const char* const kTyped = "12.50";  // five keystrokes: an amount as a teller types it
 
-constexpr int kListOrderRefunds = 174;
 constexpr int kListTillOrders = velto::ui::core_bridge::fn::list_till_order_rows;
-constexpr int kOrderDetail = 201;
-constexpr int kOrderReceiptView = 202;
-constexpr int kSaleTaxInclusive = 253;
-constexpr int kTillStatsChecked = 306;
 
 QList<cb::OrderSummaryView> sales() {
   const char* const types[] = {"dine_in", "takeaway", "delivery"};
@@ -163,11 +158,11 @@ struct Scene {
     core = scripted.start_core();
     const QList<cb::OrderSummaryView> rows = sales();
     scripted.answer(kListTillOrders, velto::ui::testing::order_rows(rows));
-    scripted.answer(kTillStatsChecked, cb::TillStatsView{123400, kSales});
-    scripted.answer(kSaleTaxInclusive, false);
-    scripted.answer(kOrderDetail, detail_of(QStringLiteral("s0")));
-    scripted.answer(kOrderReceiptView, cb::ReceiptView{});
-    scripted.answer(kListOrderRefunds, cb::OrderRefundsView{});
+    scripted.answer(velto::ui::core_bridge::fn::till_stats_checked, cb::TillStatsView{123400, kSales});
+    scripted.answer(velto::ui::core_bridge::fn::sale_tax_inclusive, false);
+    scripted.answer(velto::ui::core_bridge::fn::order_detail, detail_of(QStringLiteral("s0")));
+    scripted.answer(velto::ui::core_bridge::fn::order_receipt_view, cb::ReceiptView{});
+    scripted.answer(velto::ui::core_bridge::fn::list_order_refunds, cb::OrderRefundsView{});
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -274,7 +269,7 @@ void BM_RowTapToSalePanelFrame(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     const QString id = QStringLiteral("s%1").arg(100 + ++i % 2);
-    scene.scripted.answer(kOrderDetail, detail_of(id));
+    scene.scripted.answer(velto::ui::core_bridge::fn::order_detail, detail_of(id));
     QMetaObject::invokeMethod(scene.history, "select", Q_ARG(QString, id));
     settle([&] {
       return !scene.history->property("detailLoading").toBool() && scene.history->property("detail").isValid() &&
@@ -298,7 +293,7 @@ QQuickItem* pane_with_a_sale(benchmark::State& state, Scene& scene) {
     return nullptr;
   }
   const QString id = QStringLiteral("s101");
-  scene.scripted.answer(kOrderDetail, detail_of(id));
+  scene.scripted.answer(velto::ui::core_bridge::fn::order_detail, detail_of(id));
   QMetaObject::invokeMethod(scene.history, "select", Q_ARG(QString, id));
   QQuickItem* pane = sale_shown(scene) || settle([&] { return sale_shown(scene); })
                          ? find(scene.root.get(), QStringLiteral("orders-pane"))

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
@@ -56,27 +57,6 @@ using namespace velto::bench_ui;
 constexpr int kItems = 2000;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-
-constexpr int kCan = 23;
-constexpr int kCartAppliedDeals = 34;
-constexpr int kCartChange = 104;
-constexpr int kCartDealSuggestions = 44;
-constexpr int kCartKitchenNote = 48;
-constexpr int kCartLines = 51;
-constexpr int kCartMeta = 53;
-constexpr int kCartNote = 54;
-constexpr int kCartSetMeta = 64;
-constexpr int kCartTotals = 69;
-constexpr int kClockSkew = 83;
-constexpr int kCurrentSession = 98;
-constexpr int kListCategories = 164;
-constexpr int kListDrafts = 168;
-constexpr int kListModifierGroups = 170;
-constexpr int kListMenuItems = 171;
-constexpr int kListOpenTickets = 172;
-constexpr int kSyncStatus = 290;
-constexpr int kTakeDealNotices = 292;
-constexpr int kTakeStaffNotices = 294;
 
 QList<cb::MenuItemView> menu() {
   const char* const names[] = {"Flat white", "Koshari", "Grilled chicken", "Falafel wrap", "Mint tea", "Rice pudding"};
@@ -236,31 +216,31 @@ struct Scene {
     session.user_id = QStringLiteral("U1");
     session.display_name = QStringLiteral("Sara Adel");
     session.currency_code = QStringLiteral("EGP");
-    scripted.answer(kCurrentSession, std::optional<cb::SessionSnapshot>(session));
-    scripted.answer(kCan, true);
+    scripted.answer(velto::ui::core_bridge::fn::current_session, std::optional<cb::SessionSnapshot>(session));
+    scripted.answer(velto::ui::core_bridge::fn::can, true);
     cb::SyncStatusView online;
     online.online = true;
-    scripted.answer(kSyncStatus, online);
-    scripted.answer(kClockSkew, qint32{0});
+    scripted.answer(velto::ui::core_bridge::fn::sync_status, online);
+    scripted.answer(velto::ui::core_bridge::fn::clock_skew_minutes, qint32{0});
     cb::CategoryView category;
     category.id = QStringLiteral("c1");
     category.name = QStringLiteral("Everything");
     category.is_active = true;
-    scripted.answer(kListCategories, QList<cb::CategoryView>{category});
-    scripted.answer(kListMenuItems, menu());
-    scripted.answer(kListModifierGroups, QList<cb::ModifierGroupView>{});
-    scripted.answer(kListDrafts, QList<cb::DraftView>{});
-    scripted.answer(kListOpenTickets, QList<cb::TicketView>{});
-    scripted.answer(kCartLines, QList<cb::CartLineView>{});
-    scripted.answer(kCartTotals, totals_of(0));
-    scripted.answer(kCartMeta, cb::CartMeta{});
-    scripted.reply_to(kCartSetMeta, velto::ui::testing::ok());
-    scripted.answer(kCartNote, std::optional<QString>());
-    scripted.answer(kCartKitchenNote, std::optional<QString>());
-    scripted.answer(kCartDealSuggestions, QList<cb::DealSuggestion>{});
-    scripted.answer(kCartAppliedDeals, QList<cb::AppliedDealView>{});
-    scripted.answer(kTakeDealNotices, QList<QString>{});
-    scripted.answer(kTakeStaffNotices, QList<QString>{});
+    scripted.answer(velto::ui::core_bridge::fn::list_categories, QList<cb::CategoryView>{category});
+    scripted.answer(velto::ui::core_bridge::fn::list_menu_items, menu());
+    scripted.answer(velto::ui::core_bridge::fn::list_item_modifier_groups, QList<cb::ModifierGroupView>{});
+    scripted.answer(velto::ui::core_bridge::fn::list_drafts, QList<cb::DraftView>{});
+    scripted.answer(velto::ui::core_bridge::fn::list_open_tickets, QList<cb::TicketView>{});
+    scripted.answer(velto::ui::core_bridge::fn::cart_lines, QList<cb::CartLineView>{});
+    scripted.answer(velto::ui::core_bridge::fn::cart_totals, totals_of(0));
+    scripted.answer(velto::ui::core_bridge::fn::cart_meta, cb::CartMeta{});
+    scripted.reply_to(velto::ui::core_bridge::fn::cart_set_meta, velto::ui::testing::ok());
+    scripted.answer(velto::ui::core_bridge::fn::cart_note, std::optional<QString>());
+    scripted.answer(velto::ui::core_bridge::fn::cart_kitchen_note, std::optional<QString>());
+    scripted.answer(velto::ui::core_bridge::fn::cart_deal_suggestions, QList<cb::DealSuggestion>{});
+    scripted.answer(velto::ui::core_bridge::fn::cart_applied_deals, QList<cb::AppliedDealView>{});
+    scripted.answer(velto::ui::core_bridge::fn::take_deal_notices, QList<QString>{});
+    scripted.answer(velto::ui::core_bridge::fn::take_staff_drink_notices, QList<QString>{});
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -330,8 +310,8 @@ void BM_QuickAddTapToCountFrame(benchmark::State& state) {
   qint64 qty = 0;
   for (auto _ : state) {
     ++qty;
-    scene.scripted.answer(kCartChange, view_with(item, qty));
-    scene.scripted.answer(kCartLines, lines_with(item, qty));
+    scene.scripted.answer(velto::ui::core_bridge::fn::cart_change, view_with(item, qty));
+    scene.scripted.answer(velto::ui::core_bridge::fn::cart_lines, lines_with(item, qty));
     QMetaObject::invokeMethod(sell, "tapItem", Q_ARG(QString, item), Q_ARG(QPointF, QPointF(100, 100)));
     if (!settle([&] { return tile->property("inCart").toLongLong() == qty; })) {
       state.SkipWithError("the count did not show");
@@ -382,7 +362,7 @@ void BM_CartChangeAlone(benchmark::State& state) {
   add.unit_price_minor = 2500;
   for (auto _ : state) {
     ++qty;
-    scene.scripted.answer(kCartChange, view_with(QStringLiteral("i0"), qty));
+    scene.scripted.answer(velto::ui::core_bridge::fn::cart_change, view_with(QStringLiteral("i0"), qty));
     auto changed = api::cart_change(scene.core, std::nullopt, add);
     settle([&] { return changed.isFinished(); });
     benchmark::DoNotOptimize(changed.result());

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/overlays.h"
@@ -48,14 +49,6 @@ constexpr int kStuck = 20;
 constexpr double kStep = 32;  // pixels per frame
 constexpr int kCountedFrames = 600;
 constexpr int kPulseEvery = 60;
-constexpr int kClockSkew = 83;
-constexpr int kDeviceConfig = 119;
-constexpr int kFloorLayout = 128;
-constexpr int kLanActive = 151;
-constexpr int kOutbox = 176;
-constexpr int kPendingOutbox = 208;
-constexpr int kRecentLogs = 220;
-constexpr int kSyncStatus = 290;
 
 QList<OutboxItemView> outbox() {
   const char* const ops[] = {"create_order", "add_round", "void_line", "cash_movement"};
@@ -163,14 +156,14 @@ struct Scene {
     core = scripted.start_core();
     velto::ui::core_bridge::SyncStatusView online;
     online.online = true;
-    scripted.answer(kSyncStatus, online);
-    scripted.answer(kOutbox, outbox());
-    scripted.answer(kClockSkew, qint32{0});
-    scripted.answer(kDeviceConfig, velto::ui::core_bridge::DeviceConfigView{});
-    scripted.answer(kLanActive, false);
-    scripted.answer(kPendingOutbox, quint32{kWaiting});
-    scripted.answer(kRecentLogs, QList<velto::ui::core_bridge::DiagLogView>{});
-    scripted.answer(kFloorLayout, velto::ui::core_bridge::FloorLayoutView{});
+    scripted.answer(velto::ui::core_bridge::fn::sync_status, online);
+    scripted.answer(velto::ui::core_bridge::fn::list_outbox, outbox());
+    scripted.answer(velto::ui::core_bridge::fn::clock_skew_minutes, qint32{0});
+    scripted.answer(velto::ui::core_bridge::fn::device_config, velto::ui::core_bridge::DeviceConfigView{});
+    scripted.answer(velto::ui::core_bridge::fn::lan_active, false);
+    scripted.answer(velto::ui::core_bridge::fn::pending_outbox_count, quint32{kWaiting});
+    scripted.answer(velto::ui::core_bridge::fn::recent_logs, QList<velto::ui::core_bridge::DiagLogView>{});
+    scripted.answer(velto::ui::core_bridge::fn::floor_layout, velto::ui::core_bridge::FloorLayoutView{});
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

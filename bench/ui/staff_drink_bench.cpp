@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
@@ -46,25 +47,6 @@ using namespace velto::bench_ui;
 
 constexpr const char* kTyped = "Omar Nabil, kitchen.";  // 20 characters
 constexpr int kRounds = 20;
-
-constexpr int kCan = 23;
-constexpr int kCartAppliedDeals = 34;
-constexpr int kCartDealSuggestions = 44;
-constexpr int kCartLines = 51;
-constexpr int kCartMeta = 53;
-constexpr int kCartNote = 54;
-constexpr int kCartKitchenNote = 48;
-constexpr int kCartTotals = 69;
-constexpr int kClockSkew = 83;
-constexpr int kCurrentSession = 98;
-constexpr int kListCategories = 164;
-constexpr int kListDrafts = 168;
-constexpr int kListMenuItems = 171;
-constexpr int kListOpenTickets = 172;
-constexpr int kPreviewStaffDrink = 215;
-constexpr int kSyncStatus = 290;
-constexpr int kTakeDealNotices = 292;
-constexpr int kTakeStaffNotices = 294;
 
 const char* const kSell = R"(
 import QtQuick
@@ -122,17 +104,17 @@ struct Scene {
     session.user_id = QStringLiteral("U1");
     session.display_name = QStringLiteral("Sara Adel");
     session.currency_code = QStringLiteral("EGP");
-    scripted.answer(kCurrentSession, std::optional<cb::SessionSnapshot>(session));
-    scripted.answer(kCan, true);
+    scripted.answer(velto::ui::core_bridge::fn::current_session, std::optional<cb::SessionSnapshot>(session));
+    scripted.answer(velto::ui::core_bridge::fn::can, true);
     cb::SyncStatusView online;
     online.online = true;
-    scripted.answer(kSyncStatus, online);
-    scripted.answer(kClockSkew, qint32{0});
+    scripted.answer(velto::ui::core_bridge::fn::sync_status, online);
+    scripted.answer(velto::ui::core_bridge::fn::clock_skew_minutes, qint32{0});
     cb::CategoryView coffee;
     coffee.id = QStringLiteral("c1");
     coffee.name = QStringLiteral("Coffee");
     coffee.is_active = true;
-    scripted.answer(kListCategories, QList<cb::CategoryView>{coffee});
+    scripted.answer(velto::ui::core_bridge::fn::list_categories, QList<cb::CategoryView>{coffee});
     cb::MenuItemView item;
     item.id = QStringLiteral("latte");
     item.name = QStringLiteral("Latte");
@@ -140,28 +122,28 @@ struct Scene {
     item.category_id = coffee.id;
     item.is_active = true;
     item.kind = QStringLiteral("item");
-    scripted.answer(kListMenuItems, QList<cb::MenuItemView>{item});
-    scripted.answer(kListDrafts, QList<cb::DraftView>{});
-    scripted.answer(kListOpenTickets, QList<cb::TicketView>{});
-    scripted.answer(kCartLines, QList<cb::CartLineView>{latte()});
+    scripted.answer(velto::ui::core_bridge::fn::list_menu_items, QList<cb::MenuItemView>{item});
+    scripted.answer(velto::ui::core_bridge::fn::list_drafts, QList<cb::DraftView>{});
+    scripted.answer(velto::ui::core_bridge::fn::list_open_tickets, QList<cb::TicketView>{});
+    scripted.answer(velto::ui::core_bridge::fn::cart_lines, QList<cb::CartLineView>{latte()});
     cb::CartTotals totals;
     totals.item_count = 1;
     totals.subtotal_minor = 4500;
     totals.total_minor = 4500;
-    scripted.answer(kCartTotals, totals);
-    scripted.answer(kCartMeta, cb::CartMeta{});
-    scripted.answer(kCartNote, std::optional<QString>());
-    scripted.answer(kCartKitchenNote, std::optional<QString>());
-    scripted.answer(kCartDealSuggestions, QList<cb::DealSuggestion>{});
-    scripted.answer(kCartAppliedDeals, QList<cb::AppliedDealView>{});
-    scripted.answer(kTakeDealNotices, QList<QString>{});
-    scripted.answer(kTakeStaffNotices, QList<QString>{});
+    scripted.answer(velto::ui::core_bridge::fn::cart_totals, totals);
+    scripted.answer(velto::ui::core_bridge::fn::cart_meta, cb::CartMeta{});
+    scripted.answer(velto::ui::core_bridge::fn::cart_note, std::optional<QString>());
+    scripted.answer(velto::ui::core_bridge::fn::cart_kitchen_note, std::optional<QString>());
+    scripted.answer(velto::ui::core_bridge::fn::cart_deal_suggestions, QList<cb::DealSuggestion>{});
+    scripted.answer(velto::ui::core_bridge::fn::cart_applied_deals, QList<cb::AppliedDealView>{});
+    scripted.answer(velto::ui::core_bridge::fn::take_deal_notices, QList<QString>{});
+    scripted.answer(velto::ui::core_bridge::fn::take_staff_drink_notices, QList<QString>{});
     cb::StaffDrinkPreviewView preview;
     preview.access.decision = QStringLiteral("allow");
     preview.decision.allowed = true;
     preview.can_record = true;
     preview.headline = QStringLiteral("3 left today");
-    scripted.answer(kPreviewStaffDrink, preview);
+    scripted.answer(velto::ui::core_bridge::fn::preview_staff_drink, preview);
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -243,11 +225,11 @@ void BM_StaffNoteKeystroke(benchmark::State& state) {
     state.SkipWithError("the staff drink sheet did not open");
     return;
   }
-  const std::int64_t asked = scene.scripted.calls_of(kPreviewStaffDrink);
+  const std::int64_t asked = scene.scripted.calls_of(velto::ui::core_bridge::fn::preview_staff_drink);
   type_note(state, window, field);
   // Each keystroke reached the sheet and asked the core's preview with the note as typed.
   state.counters["previews_per_key"] =
-      double(scene.scripted.calls_of(kPreviewStaffDrink) - asked) / (kRounds * (int(std::strlen(kTyped)) + 1));
+      double(scene.scripted.calls_of(velto::ui::core_bridge::fn::preview_staff_drink) - asked) / (kRounds * (int(std::strlen(kTyped)) + 1));
 }
 BENCHMARK(BM_StaffNoteKeystroke)->Iterations(1)->Unit(benchmark::kMillisecond);
 

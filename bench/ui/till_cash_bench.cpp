@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/pages.h"
@@ -33,7 +34,6 @@
 #include "frame/start_up.h"
 #include "frame_timing.h"
 #include "real_core.h"
-#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "shell/shell_notifier.h"
 #include "till/cash_movements_notifier.h"
@@ -59,23 +59,7 @@ constexpr int kCountedFrames = 600;
 constexpr int kTypingRounds = 10;
 const char* const kTyped = "Item 1999 and 1 more";  // 20 characters
 
-namespace fn {
-constexpr int app_route = 3;
-constexpr int branch_open_tills = 20;
-constexpr int can = 23;
-constexpr int check_till_elsewhere = 76;
-constexpr int current_session = 98;
-constexpr int list_cash_movements = 163;
-constexpr int list_till_orders = 178;
-constexpr int open_bills_notice = 198;
-constexpr int own_open_till = 205;
-constexpr int refresh_till = 233;
-constexpr int suggested_opening_cash_minor = 284;
-constexpr int till_figures_visible = 299;
-constexpr int till_lock = 300;
-constexpr int till_report = velto::ui::core_bridge::fn::till_drawer_report;
-constexpr int till_stats_checked = 306;
-}  // namespace fn
+namespace fn = velto::ui::core_bridge::fn;
 
 QList<cb::LedgerCashMovementView> movements() {
   const char* const notes[] = {"Milk from the corner shop", "Change for the float", "Cleaning supplies", "Ice"};
@@ -192,7 +176,7 @@ struct Scripted {
     scripted.answer(fn::till_stats_checked, cb::TillStatsView{4200, 3});
     cb::TillReportView report;
     report.synced = true;
-    scripted.answer(fn::till_report, velto::ui::testing::drawer_report(report));
+    scripted.answer(fn::till_drawer_report, velto::ui::testing::drawer_report(report));
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
   }

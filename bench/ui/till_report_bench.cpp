@@ -32,12 +32,12 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
-#include "core_bridge/gen/api_functions.h"
 #include "scripted_core.h"
 #include "till/report_tables.h"
 #include "till/till_report_notifier.h"
@@ -62,12 +62,7 @@ using namespace velto::bench_ui;
 constexpr int kSales = 500;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
-constexpr int kDeviceConfig = 119;
-constexpr int kFormatMoney = 132;
-constexpr int kFormatStamp = 133;
-constexpr int kListTills = 181;
 constexpr int kListOrdersForTill = velto::ui::core_bridge::fn::list_order_rows_for_till;
-constexpr int kPaymentMethodLabel = 206;
 constexpr int kTillReportFor = velto::ui::core_bridge::fn::till_drawer_report_for;
 
 cb::TillReportView day_report() {
@@ -207,10 +202,10 @@ struct Scene {
     cb::VeltoCore::stop();
     cb::CoreBridge::instance().reset_for_testing();
     core = scripted.start_core();
-    scripted.answer(kDeviceConfig, cb::DeviceConfigView{});
-    scripted.answer(kFormatMoney, QStringLiteral("25.00"));
-    scripted.answer(kFormatStamp, QStringLiteral("1 Mar 12:00"));
-    scripted.answer(kPaymentMethodLabel, QStringLiteral("Card"));
+    scripted.answer(velto::ui::core_bridge::fn::device_config, cb::DeviceConfigView{});
+    scripted.answer(velto::ui::core_bridge::fn::format_money, QStringLiteral("25.00"));
+    scripted.answer(velto::ui::core_bridge::fn::format_stamp, QStringLiteral("1 Mar 12:00"));
+    scripted.answer(velto::ui::core_bridge::fn::payment_method_label, QStringLiteral("Card"));
     scripted.answer(kTillReportFor, velto::ui::testing::drawer_report(day_report(), 500000));
     scripted.answer(kListOrdersForTill, velto::ui::testing::order_rows(day_orders()));
     cb::TillSummaryView past;
@@ -219,7 +214,7 @@ struct Scene {
     past.opened_at = QStringLiteral("2026-03-01T08:00:00Z");
     past.closed_at = QStringLiteral("2026-03-01T22:00:00Z");
     past.cash_discrepancy_minor = -100;
-    scripted.answer(kListTills, QList<cb::TillSummaryView>{past});
+    scripted.answer(velto::ui::core_bridge::fn::list_tills, QList<cb::TillSummaryView>{past});
     shared = std::make_unique<velto::ui::frame::SharedState>();
     shared->set_core(core);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -437,15 +432,7 @@ Window {
     }
 })";
 
-namespace fn {
-constexpr int close_count_check = 84;
-constexpr int close_till_preview = 88;
-constexpr int list_till_orders = 178;
-constexpr int own_open_till = 205;
-constexpr int till_figures_visible = 299;
-constexpr int till_report = velto::ui::core_bridge::fn::till_drawer_report;
-constexpr int till_stats_checked = 306;
-}  // namespace fn
+namespace fn = velto::ui::core_bridge::fn;
 
 constexpr int kKeystrokes = 20;
 const char* const kCounted = "5119.00";  // the drawer's cash as a teller types it
@@ -460,7 +447,7 @@ struct CloseScene : Scene {
     own.teller_name = QStringLiteral("Mona");
     scripted.answer(fn::own_open_till, std::optional<cb::TillView>(own));
     scripted.answer(fn::till_figures_visible, true);
-    scripted.answer(fn::till_report, velto::ui::testing::drawer_report(day_report(), 500000));
+    scripted.answer(fn::till_drawer_report, velto::ui::testing::drawer_report(day_report(), 500000));
     cb::CloseTillPreviewView preview;
     scripted.answer(fn::close_till_preview, preview);
     scripted.answer(fn::list_till_orders, day_orders());

@@ -27,8 +27,8 @@ const api::Discount* find_active_preset(std::span<const api::Discount> presets, 
 std::optional<ResolvedBillDiscount> resolve_bill_discount(const BillDiscountChoice& choice,
                                                           const TicketDiscountFacts& ticket,
                                                           std::span<const api::Discount> presets) {
-  const std::optional<std::int64_t> cap =
-      ticket.subtotal_minor && *ticket.subtotal_minor >= 1 ? ticket.subtotal_minor : std::nullopt;
+  const std::int64_t subtotal = ticket.subtotal_minor.value_or(0);
+  const bool billed = subtotal >= 1;
   if (choice.kind == "none") return std::nullopt;
 
   std::optional<std::string> id;
@@ -47,8 +47,8 @@ std::optional<ResolvedBillDiscount> resolve_bill_discount(const BillDiscountChoi
   ResolvedBillDiscount out;
   // The base a percentage is taken of and the bound of a fixed amount; a fixed amount without a
   // bill is not held, a percentage of no bill is nothing.
-  const std::int64_t fixed_bound = cap.value_or(std::numeric_limits<std::int64_t>::max());
-  const std::int64_t percent_base = cap.value_or(0);
+  const std::int64_t fixed_bound = billed ? subtotal : std::numeric_limits<std::int64_t>::max();
+  const std::int64_t percent_base = billed ? subtotal : 0;
   const Decimal typed = rules::decimal_from_f64(value.value_or(0));
   if (id) {
     out.kind = rules::DiscountKind::preset;

@@ -100,8 +100,10 @@ struct ChargeLoyalty {
   Sleeper& sleeper;
 };
 
-// What a charge takes of the core, read when the charge begins (core/wiring/charge_wiring.h). The
-// cloud is the one seam a second implementation stands behind.
+// What a charge takes of the core (core/wiring/charge_wiring.h): the core's objects by reference (the
+// cart's lock, store, session and menu slots), and values read when the charge begins, two of them
+// answered by the cart's callables (its instant and this terminal's device id). Its one seam, the
+// one a second implementation stands behind, is the loyalty check's cloud.
 struct ChargeContext {
   // The cart lock, the store and the session slot the charge works through, with what the cart's
   // staff-drink re-pricing reads (the menu, the locale).

@@ -19,10 +19,12 @@ namespace velto {
 checkout::ChargeContext charge_context(Core& core) {
   // One instant for the whole charge: the sale, the staff pool's day and every stamp it writes.
   const DateTime now = core.now_with_clock_skew();
-  cart::CartEnv cart = cart_env(core);
-  cart.now = [at = now.to_rfc3339()] { return at; };
   tables::FloorActor floor = floor_actor(core);
   floor.now = now.to_rfc3339();
+  // The cart's two callables answer what was read here, as every other field does.
+  cart::CartEnv cart = cart_env(core);
+  cart.now = [at = floor.now] { return at; };
+  cart.device_id = [id = floor.device_id] { return id; };
   std::string lan_device_id = floor.device_id;  // the same store read
   return checkout::ChargeContext{
       .cart = std::move(cart),

@@ -37,16 +37,7 @@ using core_bridge::VeltoError;
 using frame::testing::failure_reply;
 
 // Function numbers the screens call.
-namespace fn {
-constexpr int current_session = 98;
-constexpr int device_config = 119;
-constexpr int list_branches = 162;
-constexpr int login = 184;
-constexpr int new_bridge = 196;
-constexpr int pin_wait_seconds = 209;
-constexpr int reconfigure_readiness = 222;
-constexpr int restore_session_cached = 248;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 template <class T>
 QByteArray ok(const T& value) {

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
 
@@ -17,15 +18,13 @@ using core_bridge::CoreHandle;
 using core_bridge::VeltoError;
 using testing::CheckoutTest;
 
-constexpr int kApproveDiscount = 8;
-
 class ApprovalSheetTest : public CheckoutTest {
  protected:
   void SetUp() override {
     CheckoutTest::SetUp();
     ApprovalView approval;
     approval.id = QStringLiteral("ap-7");
-    scripted.answer(kApproveDiscount, approval);
+    scripted.answer(core_bridge::fn::approve_discount, approval);
   }
   // A prompt whose PINs go to approve_discount for the walk-in cart.
   ApprovalPrompt* ask() {
@@ -59,20 +58,20 @@ TEST_F(ApprovalSheetTest, OnlyFourToSixCharactersAfterTrimmingReachTheCore) {
                         {"1234", "1234"}, {"12345", "12345"}, {" 123456 ", "123456"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const auto before = scripted.calls_of(kApproveDiscount);
+    const auto before = scripted.calls_of(core_bridge::fn::approve_discount);
     QPointer<ApprovalPrompt> prompt = ask();
     prompt->submit(QString::fromUtf8(c.typed));
     settle();
     if (c.sent == nullptr) {
-      EXPECT_EQ(scripted.calls_of(kApproveDiscount), before);
+      EXPECT_EQ(scripted.calls_of(core_bridge::fn::approve_discount), before);
       ASSERT_TRUE(prompt);
       EXPECT_FALSE(prompt->busy());
       EXPECT_EQ(answers, 0);
       prompt->dismiss();
       continue;
     }
-    ASSERT_EQ(scripted.calls_of(kApproveDiscount), before + 1);
-    EXPECT_EQ(scripted.last(kApproveDiscount).args.value(0).toString(), QString::fromUtf8(c.sent));
+    ASSERT_EQ(scripted.calls_of(core_bridge::fn::approve_discount), before + 1);
+    EXPECT_EQ(scripted.last(core_bridge::fn::approve_discount).args.value(0).toString(), QString::fromUtf8(c.sent));
     EXPECT_EQ(answers, 1);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->id, QStringLiteral("ap-7"));
@@ -80,13 +79,13 @@ TEST_F(ApprovalSheetTest, OnlyFourToSixCharactersAfterTrimmingReachTheCore) {
 }
 
 TEST_F(ApprovalSheetTest, TwoQuickSubmitsCallTheCoreOnce) {
-  scripted.late(kApproveDiscount);
+  scripted.late(core_bridge::fn::approve_discount);
   QPointer<ApprovalPrompt> prompt = ask();
   prompt->submit(QStringLiteral("4321"));
   prompt->submit(QStringLiteral("4321"));
   settle();
   EXPECT_TRUE(prompt->busy());
-  EXPECT_EQ(scripted.calls_of(kApproveDiscount), 1);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::approve_discount), 1);
   for (int call : scripted.pending()) scripted.release(call);
   settle();
   EXPECT_EQ(answers, 1);
@@ -110,9 +109,9 @@ TEST_F(ApprovalSheetTest, ARefusalOrAFaultFreesTheSheetWithItsText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.error) {
-      scripted.fail(kApproveDiscount, *c.error);
+      scripted.fail(core_bridge::fn::approve_discount, *c.error);
     } else {
-      scripted.reply_to(kApproveDiscount, QByteArray("\x09", 1));  // no action the bridge knows
+      scripted.reply_to(core_bridge::fn::approve_discount, QByteArray("\x09", 1));  // no action the bridge knows
     }
     Haptics::instance()->clear();
     QPointer<ApprovalPrompt> prompt = ask();
@@ -132,7 +131,7 @@ TEST_F(ApprovalSheetTest, ARefusalOrAFaultFreesTheSheetWithItsText) {
     // The manager types again at once; the right PIN closes it with its approval.
     ApprovalView approval;
     approval.id = QStringLiteral("ap-8");
-    scripted.answer(kApproveDiscount, approval);
+    scripted.answer(core_bridge::fn::approve_discount, approval);
     prompt->submit(QStringLiteral("2222"));
     settle();
     EXPECT_EQ(answers, 1);
@@ -142,7 +141,7 @@ TEST_F(ApprovalSheetTest, ARefusalOrAFaultFreesTheSheetWithItsText) {
 }
 
 TEST_F(ApprovalSheetTest, AnAnswerAfterADismissalIsDropped) {
-  scripted.late(kApproveDiscount);
+  scripted.late(core_bridge::fn::approve_discount);
   QPointer<ApprovalPrompt> prompt = ask();
   prompt->submit(QStringLiteral("4321"));
   settle();

@@ -1,13 +1,13 @@
 #include "checkout/charge_flow.h"
 
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::charge_flow_test {
 namespace {
 
 namespace cb = core_bridge;
 using namespace testing;
-constexpr int kAvailablePaymentMethods = 16, kCartTotals = 69, kCheckout = 77, kTenderSummary = 295;
 
 TEST(ChargeDialog, IsSizedFromTheScreenAndTheKeyboard) {
   struct Case {
@@ -41,17 +41,17 @@ class Flow : public CheckoutTest {
     cb::PaymentMethodView cash;
     cash.id = QStringLiteral("cash");
     cash.is_cash = true;
-    scripted.answer(kAvailablePaymentMethods, QList<cb::PaymentMethodView>{cash});
+    scripted.answer(core_bridge::fn::available_payment_methods, QList<cb::PaymentMethodView>{cash});
     cb::CartTotals totals;
     totals.total_minor = 5000;
-    scripted.answer(kCartTotals, totals);
+    scripted.answer(core_bridge::fn::cart_totals, totals);
     cb::TenderSummaryView tender;
     tender.due_minor = tender.cash_due_minor = 5000;
-    scripted.answer(kTenderSummary, tender);
+    scripted.answer(core_bridge::fn::tender_summary, tender);
     cb::ReceiptView receipt;
     receipt.total_minor = 5000;
     receipt.is_cash = true;
-    scripted.answer(kCheckout, receipt);
+    scripted.answer(core_bridge::fn::checkout, receipt);
     // Made once the core has started: the flow's models call the handle it is given.
     flow = std::make_unique<ChargeFlow>(
         CheckoutNotifier::Deps{core, nullptr, &timers, nullptr, {}, {}, {}},
@@ -62,7 +62,7 @@ class Flow : public CheckoutTest {
 };
 
 TEST_F(Flow, ASheetClosedWhileTheChargeRunsStillHandsOnTheSale) {
-  scripted.late(kCheckout);
+  scripted.late(core_bridge::fn::checkout);
   CheckoutNotifier* model = flow->open(CartTarget{QStringLiteral("t1"), std::nullopt});
   settle();
   EXPECT_TRUE(model->dine_in());  // the cart's choice, read at the opening
@@ -94,7 +94,7 @@ TEST_F(Flow, ATillOpenedWhileTheSheetIsUpLiftsTheNoTillBlock) {
   EXPECT_TRUE(model->can_charge_exact());
   model->charge_exact();
   settle();
-  EXPECT_EQ(scripted.calls_of(kCheckout), 1);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::checkout), 1);
 }
 
 TEST_F(Flow, ASheetClosedWithoutAChargeGivesNothingAtOnce) {
@@ -105,7 +105,7 @@ TEST_F(Flow, ASheetClosedWithoutAChargeGivesNothingAtOnce) {
   ASSERT_TRUE(sale.isFinished());
   EXPECT_FALSE(sale.result().has_value());
   EXPECT_TRUE(kept.isNull());
-  EXPECT_EQ(scripted.calls_of(kCheckout), 0);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::checkout), 0);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "design_system/toasts.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::charge_screens_test {
 namespace {
@@ -133,20 +134,20 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           cb::CartTotals totals;
           totals.item_count = 2;
           totals.subtotal_minor = totals.total_minor = 3750;
-          scripted.answer(16, QList<cb::PaymentMethodView>{
+          scripted.answer(core_bridge::fn::available_payment_methods, QList<cb::PaymentMethodView>{
                                   method("cash", ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"), true, "cash", "#1E8E5A"),
                                   method("card", ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"), false, "card", "#2F6FEB"),
                                   method("visa", QStringLiteral("Visa"), false, "visa", "#1A1F71")});
-          scripted.answer(203, std::optional<QString>());
-          scripted.answer(69, totals);
+          scripted.answer(core_bridge::fn::org_logo_local_path, std::optional<QString>());
+          scripted.answer(core_bridge::fn::cart_totals, totals);
           // A member scanned: the customer, discount and member rows, and the reward lines (one
           // picked, one of three picked, one refused with its reason).
           const bool member = QLatin1StringView(state) == QLatin1StringView("member");
-          scripted.answer(23, member);
+          scripted.answer(core_bridge::fn::can, member);
           cb::LoyaltyProgrammeView programme;
           programme.enabled = member;
-          scripted.answer(191, programme);
-          scripted.answer(60, member ? QList<cb::RewardLineInput>{reward_input(ar ? QStringLiteral("لاتيه") : QStringLiteral("Latte"), 1),
+          scripted.answer(core_bridge::fn::loyalty_settings, programme);
+          scripted.answer(core_bridge::fn::cart_reward_lines, member ? QList<cb::RewardLineInput>{reward_input(ar ? QStringLiteral("لاتيه") : QStringLiteral("Latte"), 1),
                                                                   reward_input(ar ? QStringLiteral("كرواسون") : QStringLiteral("Croissant"), 3),
                                                                   reward_input(ar ? QStringLiteral("شاي الموظفين") : QStringLiteral("Staff tea"), 1)}
                                      : QList<cb::RewardLineInput>{});
@@ -156,31 +157,31 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
             scan.member.name = ar ? QStringLiteral("ليلى") : QStringLiteral("Laila");
             scan.member.mode = QStringLiteral("points");
             scan.member.balance = 150;
-            scripted.answer(188, scan);
-            scripted.answer(189, scan);
+            scripted.answer(core_bridge::fn::loyalty_lookup, scan);
+            scripted.answer(core_bridge::fn::loyalty_refresh, scan);
             cb::CustomerView customer;
             customer.id = QStringLiteral("c-m1");
             customer.name = ar ? QStringLiteral("ليلى نور") : QStringLiteral("Laila Nour");
             customer.member_id = QStringLiteral("m1");
             customer.is_member = true;
-            scripted.answer(102, std::optional<cb::CustomerView>(customer));
+            scripted.answer(core_bridge::fn::customer_for_member, std::optional<cb::CustomerView>(customer));
             cb::RewardBoardView board;
             const QString cost = ar ? QStringLiteral("100 نقطة") : QStringLiteral("100 pts");
             board.lines = {reward_state(0, false, 1, cost), reward_state(1, true, 1, cost),
                            reward_state(2, false, 0, cost,
                                         ar ? QStringLiteral("ليس لمشروبات الموظفين") : QStringLiteral("Not for staff drinks"))};
             board.points_left = 30;
-            scripted.answer(251, board);
-            scripted.answer(252, QList<cb::CheckoutRedemption>{});
+            scripted.answer(core_bridge::fn::reward_board, board);
+            scripted.answer(core_bridge::fn::reward_redemptions, QList<cb::CheckoutRedemption>{});
           }
           cb::TenderSummaryView tender;
           tender.due_minor = tender.cash_due_minor = 3750;
           tender.change_minor = 1250;
           tender.due_label_key = QStringLiteral("order.total");
           if (split) tender.split_remaining_minor = -1000;
-          scripted.answer(295, tender);
-          scripted.answer(276, std::optional<cb::CheckoutSplit>());
-          scripted.answer(72, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")}, {10000, QStringLiteral("100")}});
+          scripted.answer(core_bridge::fn::tender_summary, tender);
+          scripted.answer(core_bridge::fn::split_auto_fill, std::optional<cb::CheckoutSplit>());
+          scripted.answer(core_bridge::fn::cash_quick_tenders, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")}, {10000, QStringLiteral("100")}});
           cb::ReceiptView receipt;
           receipt.local_order_id = QStringLiteral("ord-7");
           receipt.order_number = 12;
@@ -188,7 +189,7 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
           receipt.total_minor = 3750;
           receipt.change_minor = 1250;
           receipt.is_cash = true;
-          scripted.answer(77, receipt);
+          scripted.answer(core_bridge::fn::checkout, receipt);
           scripted.answer(fn::render_receipt, QByteArrayLiteral("receipt"));
 
           if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
@@ -220,9 +221,9 @@ TEST_F(ChargeScreens, TheSheetMatchesItsReferences) {
             without.service_charge = 0;
             without.tax = 460;
             without.total = 3750;
-            scripted.answer(296, QList<cb::RewardLineInput>{});
-            scripted.answer(28, true);
-            scripted.answer(19, std::optional<cb::TicketBillView>(without));
+            scripted.answer(core_bridge::fn::ticket_reward_lines, QList<cb::RewardLineInput>{});
+            scripted.answer(core_bridge::fn::can_waive_service_charge, true);
+            scripted.answer(core_bridge::fn::bill_with_rewards, std::optional<cb::TicketBillView>(without));
           }
           CheckoutNotifier model(std::move(deps));
           if (waived) {
@@ -331,33 +332,33 @@ TEST_F(ChargeScreens, TheChargeBarMatchesItsReferencesInEveryBlockState) {
           cb::CartTotals totals;
           totals.item_count = 2;
           totals.subtotal_minor = totals.total_minor = 3750;
-          scripted.answer(16, name == QLatin1StringView("no-methods")
+          scripted.answer(core_bridge::fn::available_payment_methods, name == QLatin1StringView("no-methods")
                                   ? QList<cb::PaymentMethodView>{}
                                   : QList<cb::PaymentMethodView>{
                                         method("cash", ar ? QStringLiteral("نقدي") : QStringLiteral("Cash"), true, "cash", "#1E8E5A"),
                                         method("card", ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"), false, "card", "#2F6FEB"),
                                         method("visa", QStringLiteral("Visa"), false, "visa", "#1A1F71")});
-          scripted.answer(203, std::optional<QString>());
-          scripted.answer(69, totals);
-          scripted.answer(23, false);
-          scripted.answer(191, cb::LoyaltyProgrammeView{});
-          scripted.answer(60, QList<cb::RewardLineInput>{});
+          scripted.answer(core_bridge::fn::org_logo_local_path, std::optional<QString>());
+          scripted.answer(core_bridge::fn::cart_totals, totals);
+          scripted.answer(core_bridge::fn::can, false);
+          scripted.answer(core_bridge::fn::loyalty_settings, cb::LoyaltyProgrammeView{});
+          scripted.answer(core_bridge::fn::cart_reward_lines, QList<cb::RewardLineInput>{});
           cb::TenderSummaryView tender;
           tender.due_minor = tender.cash_due_minor = 3750;
           tender.due_label_key = QStringLiteral("order.total");
           tender.split_remaining_minor = 3750;
-          scripted.answer(295, tender);
-          scripted.answer(276, std::optional<cb::CheckoutSplit>());
-          scripted.answer(72, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")}, {10000, QStringLiteral("100")}});
+          scripted.answer(core_bridge::fn::tender_summary, tender);
+          scripted.answer(core_bridge::fn::split_auto_fill, std::optional<cb::CheckoutSplit>());
+          scripted.answer(core_bridge::fn::cash_quick_tenders, QList<cb::CashQuickTenderView>{{5000, QStringLiteral("50")}, {10000, QStringLiteral("100")}});
           cb::ReceiptView receipt;
           receipt.local_order_id = QStringLiteral("ord-7");
           receipt.total_minor = 3750;
-          scripted.answer(77, receipt);
+          scripted.answer(core_bridge::fn::checkout, receipt);
           scripted.answer(fn::render_receipt, QByteArrayLiteral("receipt"));
           const bool loading = name == QLatin1StringView("loading");
           const bool charging = name == QLatin1StringView("charging");
-          if (loading) scripted.late(69);
-          if (charging) scripted.late(77);
+          if (loading) scripted.late(core_bridge::fn::cart_totals);
+          if (charging) scripted.late(core_bridge::fn::checkout);
 
           Theme::instance()->setChoice(QString::fromLatin1(theme));
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
@@ -556,7 +557,7 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
         outcome.receipt = receipt;
         DoneSale done(DoneSale::Deps{core, &timers, printer, nullptr}, outcome, scene.print, std::nullopt);
         if (scene.table) {
-          scripted.reply_to(82, QByteArray(1, '\x07'));  // a fault of the bridge: the generic text
+          scripted.reply_to(core_bridge::fn::clear_table, QByteArray(1, '\x07'));  // a fault of the bridge: the generic text
           done.clear_table();
           settle();
         }

@@ -20,6 +20,7 @@
 #include "screen_references.h"
 #include "ui_test_support.h"
 #include "visual_text.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::charge_sheet_test {
 namespace {
@@ -298,8 +299,8 @@ TEST_F(ChargeSheetTest, ABillWithoutBreakdownShowsItsSubtotalAndTheHint) {
   cb::SessionSnapshot session = teller();
   session.tax_inclusive = false;
   scripted.answer(fn::current_session, std::optional<cb::SessionSnapshot>(session));
-  scripted.answer(296, QList<cb::RewardLineInput>{});
-  scripted.answer(28, false);
+  scripted.answer(core_bridge::fn::ticket_reward_lines, QList<cb::RewardLineInput>{});
+  scripted.answer(core_bridge::fn::can_waive_service_charge, false);
   cb::TenderSummaryView subtotal = tender(10000, 0);
   subtotal.is_subtotal = true;
   subtotal.due_label_key = QStringLiteral("order.subtotal");
@@ -388,8 +389,8 @@ TEST_F(ChargeSheetTest, TheChangeStandsInTheReadoutOnATabletAndInlineOnAPhone) {
 // A bill's service row: none while the bill has no service charge; once waived it stays, titled
 // with the waiver, so the waiver can be undone.
 TEST_F(ChargeSheetTest, TheServiceRowOfABillAndTheTipsMethods) {
-  scripted.answer(296, QList<cb::RewardLineInput>{});
-  scripted.answer(28, true);
+  scripted.answer(core_bridge::fn::ticket_reward_lines, QList<cb::RewardLineInput>{});
+  scripted.answer(core_bridge::fn::can_waive_service_charge, true);
   cb::TicketView ticket;
   ticket.id = QStringLiteral("tk-1");
   ticket.table_id = QStringLiteral("t4");

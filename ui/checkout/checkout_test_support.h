@@ -15,6 +15,7 @@
 
 #include "checkout/chit_printing.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/timer_source.h"
@@ -22,12 +23,7 @@
 
 namespace velto::ui::checkout::testing {
 
-namespace fn {
-constexpr int cash_drawer_kick = 71;
-constexpr int current_session = 98;
-constexpr int device_config = 119;
-constexpr int render_receipt = 243;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 using ::velto::ui::testing::ok;
 

@@ -18,6 +18,7 @@
 #include "frame/providers.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::customer_screens_test {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_CHECKOUT_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/checkout");
-  scripted.answer(23, true);  // can: create, see addresses
+  scripted.answer(core_bridge::fn::can, true);  // can: create, see addresses
   cb::CustomerAddressView home;
   home.label = QStringLiteral("Home");
   home.text = QStringLiteral("12 Nile St, Zamalek");
@@ -135,7 +136,7 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
   cb::CustomerAddressView office;
   office.text = QStringLiteral("5 Tahrir Sq");
   office.use_count = 1;
-  scripted.answer(100, QList<cb::CustomerAddressView>{home, office});
+  scripted.answer(core_bridge::fn::customer_addresses, QList<cb::CustomerAddressView>{home, office});
   // The chit as the core words it in the language in force (its order type in Arabic on an Arabic one).
   const auto chit_of = [](bool ar) {
     cb::CartKitchenChit chit;
@@ -155,7 +156,7 @@ TEST_F(CustomerScreens, TheSheetsMatchTheirReferences) {
         for (const char* lang : {"en", "ar"}) {
           const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
           const bool tablet = QLatin1StringView(device) == QLatin1StringView("tablet");
-          scripted.answer(254, QList<cb::CustomerView>{
+          scripted.answer(core_bridge::fn::search_customers, QList<cb::CustomerView>{
                                    person("c1", ar ? QStringLiteral("منى حسن") : QStringLiteral("Mona Hassan"), true, false,
                                           QStringLiteral("0100 123 4567")),
                                    person("c2", ar ? QStringLiteral("مريم علي") : QStringLiteral("Mariam Ali"), false, true),

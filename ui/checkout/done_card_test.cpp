@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/format.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
@@ -22,7 +23,6 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 using namespace std::chrono_literals;
-constexpr int kClearTable = 82, kOrderReceiptView = 202, kSyncStatus = 290;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -142,7 +142,7 @@ TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
     cb::ReceiptView sent = *sale(true).receipt;
     sent.queued_offline = false;
     sent.order_ref = QStringLiteral("A-0007");
-    scripted.answer(kOrderReceiptView, sent);
+    scripted.answer(core_bridge::fn::order_receipt_view, sent);
     sync_tick.bump();
     settle();
     const QString sale_word = tr("charge.sale") + QStringLiteral(" #A-0007");
@@ -156,7 +156,7 @@ TEST_F(DoneCardTest, ASaleBeingSentWhileOnlineReadsAsASaleUntilTheGraceEnds) {
   cb::SyncStatusView online;
   online.online = true;
   online.pending_count = 1;
-  scripted.answer(kSyncStatus, online);
+  scripted.answer(core_bridge::fn::sync_status, online);
   for (const bool page : {false, true}) {
     show(sale(true), PrintState::printed, page);
     const QString sale_word = tr("charge.sale") + QStringLiteral(" #a1b2c3d4");
@@ -213,7 +213,7 @@ TEST_F(DoneCardTest, ClearedClearsTheTableAndAFailureShowsWhyAndFreesTheButton) 
   for (const bool page : {false, true}) {
     results.clear();
     Haptics::instance()->clear();
-    scripted.reply_to(kClearTable, ::velto::ui::testing::failure(cb::VeltoError::offline("down")));
+    scripted.reply_to(core_bridge::fn::clear_table, ::velto::ui::testing::failure(cb::VeltoError::offline("down")));
     show(sale(false, QStringLiteral("t4")), PrintState::printed, page);
     EXPECT_FALSE(done->auto_close_pending());
     if (page) {
@@ -229,22 +229,22 @@ TEST_F(DoneCardTest, ClearedClearsTheTableAndAFailureShowsWhyAndFreesTheButton) 
     EXPECT_TRUE(shown(QStringLiteral("done-clear-error"))) << page;
     EXPECT_FALSE(item(QStringLiteral("done-clear"))->property("busy").toBool());
     EXPECT_TRUE(results.isEmpty());
-    scripted.reply_to(kClearTable, ok());
+    scripted.reply_to(core_bridge::fn::clear_table, ok());
     const qsizetype failed = Haptics::instance()->calls().size();
     tap(QStringLiteral("done-clear"));
     EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::cleared}) << page;
     // The clearing's own tap beside the button's.
     EXPECT_EQ(Haptics::instance()->calls().size() - failed, tap_alone + 1);
     EXPECT_EQ(Haptics::instance()->calls().last(), QStringLiteral("impact"));
-    EXPECT_EQ(scripted.last(kClearTable).args, QVariantList{QStringLiteral("t4")});
+    EXPECT_EQ(scripted.last(core_bridge::fn::clear_table).args, QVariantList{QStringLiteral("t4")});
   }
   // The page's Not yet leaves the table as it is.
   results.clear();
   show(sale(false, QStringLiteral("t4")), PrintState::printed, true);
-  const int clears = scripted.calls_of(kClearTable);
+  const int clears = scripted.calls_of(core_bridge::fn::clear_table);
   tap(QStringLiteral("done-not-yet"));
   EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::notYet});
-  EXPECT_EQ(scripted.calls_of(kClearTable), clears);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::clear_table), clears);
 }
 
 TEST_F(DoneCardTest, APressOnTheCardHoldsItOpen) {
@@ -261,8 +261,7 @@ TEST_F(DoneCardTest, APressOnTheCardHoldsItOpen) {
 // programme is on; it keeps the card open and opens the award sheet, which awards the member
 // attached at checkout at once, for the order's id (the local id only without it).
 TEST_F(DoneCardTest, AddPointsOpensTheAwardSheetForTheSaleWhileTheProgrammeIsOn) {
-  constexpr int kLoyaltyAward = 186;
-  scripted.answer(kLoyaltyAward, cb::LoyaltyAwardOutcome{});
+  scripted.answer(core_bridge::fn::loyalty_award, cb::LoyaltyAwardOutcome{});
   for (const bool page : {false, true}) {
     SCOPED_TRACE(page ? "page" : "card");
     ChargeOutcome off = sale(false);
@@ -282,12 +281,12 @@ TEST_F(DoneCardTest, AddPointsOpensTheAwardSheetForTheSaleWhileTheProgrammeIsOn)
     on.loyalty_member_id = QStringLiteral("m-1");
     show(on, PrintState::printed, page);
     ASSERT_TRUE(shown(QStringLiteral("done-add-points")));
-    const qint64 awards = scripted.calls_of(kLoyaltyAward);
+    const qint64 awards = scripted.calls_of(core_bridge::fn::loyalty_award);
     tap(QStringLiteral("done-add-points"));
     EXPECT_FALSE(done->auto_close_pending()) << "the card stays under the sheet";
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(window->contentItem(), QStringLiteral("loyalty-award-sheet")) != nullptr; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted.calls_of(kLoyaltyAward) == awards + 1; }));
-    const auto& call = scripted.last(kLoyaltyAward);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted.calls_of(core_bridge::fn::loyalty_award) == awards + 1; }));
+    const auto& call = scripted.last(core_bridge::fn::loyalty_award);
     EXPECT_EQ(call.args.value(0).toString(), QStringLiteral("o-7"));
     EXPECT_TRUE(call.args.value(1).isNull()) << "the local id only without the order's";
     EXPECT_EQ(call.args.value(2).toString(), QStringLiteral("2026-03-01T09:30:00Z"));

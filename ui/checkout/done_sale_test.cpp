@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::done_sale_test {
 namespace {
@@ -12,7 +13,6 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 using namespace std::chrono_literals;
-constexpr int kClearTable = 82, kOrderReceiptView = 202, kSyncStatus = 290;
 
 ChargeOutcome sale(bool queued, std::optional<QString> table = std::nullopt) {
   ChargeOutcome o;
@@ -85,22 +85,22 @@ TEST_F(Done, AQueuedSaleTurnsIntoItsNumberOnASyncTick) {
   auto done = make(sale(true), PrintState::printed);
   EXPECT_EQ(done->sale_ref(), QStringLiteral("#a1b2c3d4"));
   cb::ReceiptView still = *sale(true).receipt;
-  scripted.answer(kOrderReceiptView, still);
+  scripted.answer(core_bridge::fn::order_receipt_view, still);
   sync_tick.bump();
   settle();
   EXPECT_TRUE(done->queued());
   cb::ReceiptView sent = still;
   sent.queued_offline = false;
   sent.order_ref = QStringLiteral("ZAM-260301-A-0007");
-  scripted.answer(kOrderReceiptView, sent);
+  scripted.answer(core_bridge::fn::order_receipt_view, sent);
   sync_tick.bump();
   settle();
   EXPECT_FALSE(done->queued());
   EXPECT_EQ(done->sale_ref(), QStringLiteral("#ZAM-260301-A-0007"));
-  EXPECT_EQ(scripted.last(kOrderReceiptView).args, QVariantList{QStringLiteral("a1b2c3d4-e5f6-7788")});
+  EXPECT_EQ(scripted.last(core_bridge::fn::order_receipt_view).args, QVariantList{QStringLiteral("a1b2c3d4-e5f6-7788")});
   sync_tick.bump();
   settle();
-  EXPECT_EQ(scripted.calls_of(kOrderReceiptView), 2);  // no check once sent
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::order_receipt_view), 2);  // no check once sent
 }
 
 // The core's sync status: online or not, and how many sends failed for good.
@@ -121,7 +121,7 @@ TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
   };
   // The status read again on a connectivity pulse.
   const auto reads = [this](bool online, quint32 dead) {
-    scripted.answer(kSyncStatus, status_of(online, dead));
+    scripted.answer(core_bridge::fn::sync_status, status_of(online, dead));
     pulse.bump();
   };
   const auto acked = [this] {
@@ -129,7 +129,7 @@ TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
     cb::ReceiptView sent = *sale(true).receipt;
     sent.queued_offline = false;
     sent.order_ref = QStringLiteral("ZAM-260301-A-0008");
-    scripted.answer(kOrderReceiptView, sent);
+    scripted.answer(core_bridge::fn::order_receipt_view, sent);
     sync_tick.bump();
     settle();
     timers.advance(10000ms);
@@ -156,8 +156,8 @@ TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    scripted.answer(kSyncStatus, status_of(c.online, 0));
-    scripted.answer(kOrderReceiptView, *sale(true).receipt);  // not sent yet, until a case says so
+    scripted.answer(core_bridge::fn::sync_status, status_of(c.online, 0));
+    scripted.answer(core_bridge::fn::order_receipt_view, *sale(true).receipt);  // not sent yet, until a case says so
     auto done = make(sale(true), PrintState::printed);
     bool ever_queued = done->queued();
     QObject::connect(done.get(), &DoneSale::changed, [&] { ever_queued = ever_queued || done->queued(); });
@@ -173,7 +173,7 @@ TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
     done->hold_open();
   }
   // A status that cannot be read at the charge says nothing of the link: "Queued" at once, as before.
-  scripted.fail(kSyncStatus, cb::VeltoError::internal(QStringLiteral("gone")));
+  scripted.fail(core_bridge::fn::sync_status, cb::VeltoError::internal(QStringLiteral("gone")));
   EXPECT_TRUE(make(sale(true), PrintState::printed)->queued());
 }
 
@@ -197,7 +197,7 @@ TEST_F(Done, AFailedClearingShowsWhyAndFreesTheButtonWhateverFailed) {
       {"a fault of the bridge", QByteArray(1, '\x07'), QStringLiteral("err.generic")},
   };
   for (const Case& c : cases) {
-    scripted.reply_to(kClearTable, c.reply);
+    scripted.reply_to(core_bridge::fn::clear_table, c.reply);
     auto done = make(sale(false, QStringLiteral("t4")), PrintState::printed);
     done->clear_table();
     EXPECT_TRUE(done->clearing());
@@ -211,12 +211,12 @@ TEST_F(Done, AFailedClearingShowsWhyAndFreesTheButtonWhateverFailed) {
     }
     EXPECT_TRUE(results.isEmpty());
   }
-  scripted.reply_to(kClearTable, ok());
+  scripted.reply_to(core_bridge::fn::clear_table, ok());
   auto done = make(sale(false, QStringLiteral("t4")), PrintState::printed);
   done->clear_table();
   settle();
   EXPECT_EQ(results, QList<DoneCardResult>{DoneCardResult::cleared});
-  EXPECT_EQ(scripted.last(kClearTable).args, QVariantList{QStringLiteral("t4")});
+  EXPECT_EQ(scripted.last(core_bridge::fn::clear_table).args, QVariantList{QStringLiteral("t4")});
 }
 
 }  // namespace

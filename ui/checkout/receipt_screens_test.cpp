@@ -23,6 +23,7 @@
 #include "frame/window_shot.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::receipt_screens_test {
 namespace {
@@ -166,8 +167,8 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
   config.show_receipt_stub = true;
   config.show_receipt_get_velto = true;
   scripted.answer(fn::device_config, config);
-  scripted.answer(203, std::optional<QString>());
-  scripted.answer(134, QStringLiteral("01/03/2026 11:30 AM"));
+  scripted.answer(core_bridge::fn::org_logo_local_path, std::optional<QString>());
+  scripted.answer(core_bridge::fn::format_time, QStringLiteral("01/03/2026 11:30 AM"));
   // One engine for every shot: its modules load and compile once; each shot makes its own window.
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -176,7 +177,7 @@ TEST_F(ReceiptScreens, TheReceiptPreviewMatchesItsReferences) {
       const bool ar = QLatin1StringView(lang) == QLatin1StringView("ar");
       const bool tablet = QLatin1StringView(shot.device) == QLatin1StringView("tablet");
       const bool tall = QLatin1StringView(shot.device) == QLatin1StringView("tall");
-      scripted.answer(219, ar ? QStringLiteral("\u0634\u0643\u0631\u0627\u064b \u0644\u0643!") : QStringLiteral("Thank you!"));
+      scripted.answer(core_bridge::fn::receipt_footer, ar ? QStringLiteral("\u0634\u0643\u0631\u0627\u064b \u0644\u0643!") : QStringLiteral("Thank you!"));
       Theme::instance()->setChoice(QString::fromLatin1(shot.theme));
       VeltoLocale::instance()->set(QString::fromLatin1(lang));
       // A toast an earlier test left standing would lie over the slip's foot.
@@ -251,9 +252,9 @@ TEST_F(ReceiptScreens, TheSlipsQrSymbolReadsAsThePrintedAddress) {
   config.show_receipt_stub = true;
   config.show_receipt_get_velto = true;
   scripted.answer(fn::device_config, config);
-  scripted.answer(203, std::optional<QString>());
-  scripted.answer(134, QStringLiteral("01/03/2026 11:30 AM"));
-  scripted.answer(219, QStringLiteral("Thank you!"));
+  scripted.answer(core_bridge::fn::org_logo_local_path, std::optional<QString>());
+  scripted.answer(core_bridge::fn::format_time, QStringLiteral("01/03/2026 11:30 AM"));
+  scripted.answer(core_bridge::fn::receipt_footer, QStringLiteral("Thank you!"));
   frame::SharedState shared;
   shared.set_core(core);
   ReceiptPreview preview(core, printer, &timers);

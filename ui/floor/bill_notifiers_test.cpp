@@ -11,6 +11,7 @@
 
 #include <iterator>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "order/order_test_support.h"
 
@@ -21,8 +22,6 @@ namespace cb = core_bridge;
 namespace fn = order::testing::fn;
 using order::testing::ticket_of;
 using order::testing::view_of;
-constexpr int kTableHistory = 291;
-constexpr int kCartSetMeta = 64;
 
 QString bill_text(const char* key) { return Texts::instance()->tr(QString::fromLatin1(key)); }
 
@@ -321,7 +320,7 @@ TEST_F(BillNotifiersTest, HistoryFailuresOfferARetryOnlyOffline) {
       {cb::VeltoError::forbidden(QStringLiteral("tables"), QStringLiteral("history")), QStringLiteral("tables.history_forbidden"), false},
   };
   for (const Case& c : cases) {
-    scripted.fail(kTableHistory, c.error);
+    scripted.fail(core_bridge::fn::table_history, c.error);
     TableHistoryNotifier history;
     history.set_shared(&shared);
     history.set_table_id(QStringLiteral("tb2"));
@@ -331,10 +330,10 @@ TEST_F(BillNotifiersTest, HistoryFailuresOfferARetryOnlyOffline) {
     EXPECT_FALSE(history.loading());
     EXPECT_EQ(history.error_key(), c.key);
     EXPECT_EQ(history.can_retry(), c.retry);
-    const auto before = calls_of(kTableHistory).size();
+    const auto before = calls_of(core_bridge::fn::table_history).size();
     history.retry();
     settle();
-    EXPECT_EQ(calls_of(kTableHistory).size(), before + (c.retry ? 1 : 0)) << c.key.toStdString();
+    EXPECT_EQ(calls_of(core_bridge::fn::table_history).size(), before + (c.retry ? 1 : 0)) << c.key.toStdString();
   }
 
   // Back online, the retry shows the figures and the sittings.
@@ -353,13 +352,13 @@ TEST_F(BillNotifiersTest, HistoryFailuresOfferARetryOnlyOffline) {
   paid.total_amount = 4500;
   paid.guest_count = 3;
   view.sittings = {open_sitting, paid};
-  scripted.fail(kTableHistory, cb::VeltoError::offline({}));
+  scripted.fail(core_bridge::fn::table_history, cb::VeltoError::offline({}));
   TableHistoryNotifier history;
   history.set_shared(&shared);
   history.set_table_id(QStringLiteral("tb2"));
   history.load();
   settle();
-  scripted.answer(kTableHistory, view);
+  scripted.answer(core_bridge::fn::table_history, view);
   history.retry();
   settle();
   EXPECT_EQ(history.error_key(), QString());
@@ -400,7 +399,7 @@ TEST_F(BillNotifiersTest, ASittingWithoutATotalIsTaggedByWhatBecameOfIt) {
     sitting.status = QString::fromLatin1(c.status);
     view.sittings.append(sitting);
   }
-  scripted.answer(kTableHistory, view);
+  scripted.answer(core_bridge::fn::table_history, view);
   TableHistoryNotifier history;
   history.set_shared(&shared);
   history.set_table_id(QStringLiteral("tb2"));
@@ -443,10 +442,10 @@ TEST_F(BillNotifiersTest, TheBillsListGroupsMineAndAStartedBillNamesTheWalkInCar
   EXPECT_FALSE(bills.rowAt(2).isValid());
   EXPECT_FALSE(bills.rowAt(-1).isValid());
 
-  scripted.reply_to(kCartSetMeta, ::velto::ui::testing::ok());
+  scripted.reply_to(core_bridge::fn::cart_set_meta, ::velto::ui::testing::ok());
   bills.startNewBill(QStringLiteral("  Nour  "), QStringLiteral("c7"));
   settle();
-  const auto set = scripted.last(kCartSetMeta);
+  const auto set = scripted.last(core_bridge::fn::cart_set_meta);
   ASSERT_GE(set.index, 0);
   const QVariantMap meta = set.arg(QStringLiteral("meta")).toMap();
   EXPECT_EQ(meta.value(QStringLiteral("name")), QStringLiteral("Nour"));

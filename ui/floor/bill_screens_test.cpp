@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
@@ -32,14 +33,6 @@ namespace velto::ui::floor {
 namespace bill_screens_test {
 
 namespace cb = core_bridge;
-
-constexpr int kCurrentSession = 98;
-constexpr int kFloorLayout = 128;
-constexpr int kFormatTime = 134;
-constexpr int kListCategories = 164;
-constexpr int kListMenuItems = 171;
-constexpr int kTickets = 172;
-constexpr int kTableHistory = 291;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -232,19 +225,19 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
       for (const char* lang : {"en", "ar"}) {
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
-        scripted.answer(kCurrentSession, std::optional<cb::SessionSnapshot>(session));
-        scripted.answer(kTickets, scene_tickets());
-        scripted.answer(kFloorLayout, scene_floor());
-        scripted.answer(kFormatTime, QStringLiteral("12:05"));
+        scripted.answer(core_bridge::fn::current_session, std::optional<cb::SessionSnapshot>(session));
+        scripted.answer(core_bridge::fn::list_open_tickets, scene_tickets());
+        scripted.answer(core_bridge::fn::floor_layout, scene_floor());
+        scripted.answer(core_bridge::fn::format_time, QStringLiteral("12:05"));
         if (scene.history == HistoryAnswer::missing) {
-          scripted.fail(kTableHistory, cb::VeltoError::server(404, QString(), QStringLiteral("no table")));
+          scripted.fail(core_bridge::fn::table_history, cb::VeltoError::server(404, QString(), QStringLiteral("no table")));
         } else {
           cb::TableHistoryView history = scene_history();
           if (scene.history == HistoryAnswer::none) history.sittings.clear();
-          scripted.answer(kTableHistory, history);
+          scripted.answer(core_bridge::fn::table_history, history);
         }
-        scripted.answer(kListCategories, QList<cb::CategoryView>{});
-        scripted.answer(kListMenuItems, QList<cb::MenuItemView>{});
+        scripted.answer(core_bridge::fn::list_categories, QList<cb::CategoryView>{});
+        scripted.answer(core_bridge::fn::list_menu_items, QList<cb::MenuItemView>{});
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         frame::SharedState shared;
         shared.set_core(core);

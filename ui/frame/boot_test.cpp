@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/wire.h"
 #include "frame/testing/frame_test_fixture.h"
@@ -19,15 +20,13 @@ using core_bridge::VeltoError;
 using std::chrono::milliseconds;
 
 constexpr int kNew = 196;
-constexpr int kRestoreSessionCached = 248;
-constexpr int kTr = 308;
 
 class BootTest : public testing::FakeCoreFixture {
  protected:
   void SetUp() override {
     FakeCoreFixture::SetUp();
     // The cached session: none.
-    fake.reply_to(kRestoreSessionCached, testing::absent_reply());
+    fake.reply_to(core_bridge::fn::restore_session_cached, testing::absent_reply());
     settings.app_support_dir = path(QStringLiteral("support/velto"));
     settings.settings_file = path(QStringLiteral("prefs.ini"));
     settings.platform_language = QStringLiteral("en_US");
@@ -205,10 +204,10 @@ TEST_F(BootTest, FailureTextsByWhereTheBootStopped) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     if (c.restore_panics) {
-      fake.reply_to(kRestoreSessionCached, QByteArray("\3\4\0\0\0boom", 9));
-      fake.reply_to(kTr, testing::text_reply(c.core_retry_text));
+      fake.reply_to(core_bridge::fn::restore_session_cached, QByteArray("\3\4\0\0\0boom", 9));
+      fake.reply_to(core_bridge::fn::tr, testing::text_reply(c.core_retry_text));
     } else {
-      fake.reply_to(kRestoreSessionCached, testing::absent_reply());
+      fake.reply_to(core_bridge::fn::restore_session_cached, testing::absent_reply());
     }
     BootNotifier b(s, timers);
     b.set_orientation(&orientation);

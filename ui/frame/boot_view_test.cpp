@@ -9,6 +9,7 @@
 
 #include "frame/boot.h"
 #include "frame/testing/frame_test_fixture.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::frame::boot_view_test {
 
@@ -41,7 +42,7 @@ TEST_F(BootViewTest, SplashThroughTheRetriesThenTheErrorPageWhoseRetryReachesRea
     QFile file(settings.app_support_dir);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  fake.reply_to(248, testing::absent_reply());
+  fake.reply_to(core_bridge::fn::restore_session_cached, testing::absent_reply());
   const auto view = make_view(settings);
   ASSERT_TRUE(view);
   auto* boot = view->property("boot").value<BootNotifier*>();

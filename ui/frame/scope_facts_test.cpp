@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/velto_error.h"
@@ -24,21 +25,7 @@
 namespace velto::ui::frame {
 namespace {
 
-namespace fn {
-constexpr int can = 23;
-constexpr int clock_skew_minutes = 83;
-constexpr int current_session = 98;
-constexpr int floor_layout = 128;
-constexpr int list_arrivals = 161;
-constexpr int list_open_tickets = 172;
-constexpr int list_till_orders = 178;
-constexpr int list_transfer_queue = 182;
-constexpr int refresh_connectivity = 230;
-constexpr int refresh_floor = 231;
-constexpr int sync_status = 290;
-constexpr int till_figures_visible = 299;
-constexpr int till_stats_checked = 306;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 class ScopeFactsTest : public ::testing::Test {
  protected:

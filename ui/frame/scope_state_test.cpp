@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "frame/display_choices.h"
 #include "frame/kitchen_routing.h"
 #include "frame/recompute.h"
@@ -13,10 +14,6 @@ namespace velto::ui::frame::scope_state_test {
 
 using core_bridge::VeltoError;
 using std::chrono::milliseconds;
-
-constexpr int kKitchenRoutingMode = 150;
-constexpr int kIsRtl = 142;
-constexpr int kLocale = 183;
 
 QByteArray some_text_reply(const QString& text) {
   QByteArray r = testing::text_reply(text);
@@ -31,24 +28,24 @@ TEST_F(ScopeStateTest, KitchenRoutingModeFollowsThePulseAndKeepsItsModeOnFailure
   SharedState shared;
   int refreshes = 0;
   shared.connectivity_refresh()->set([&] { ++refreshes; });
-  fake.reply_to(kKitchenRoutingMode, some_text_reply(QStringLiteral("till")));
+  fake.reply_to(core_bridge::fn::kitchen_routing_mode, some_text_reply(QStringLiteral("till")));
   KitchenRoutingModeNotifier routing(core, shared);
   EXPECT_FALSE(routing.mode());  // none until the core answers
   testing::settle();
   EXPECT_EQ(routing.mode(), QStringLiteral("till"));
   EXPECT_TRUE(routing.shows_kitchen());
 
-  fake.reply_to(kKitchenRoutingMode, testing::failure_reply(VeltoError::offline(QStringLiteral("no route"))));
+  fake.reply_to(core_bridge::fn::kitchen_routing_mode, testing::failure_reply(VeltoError::offline(QStringLiteral("no route"))));
   shared.connectivity_pulse()->bump();
   testing::settle();
   EXPECT_EQ(routing.mode(), QStringLiteral("till"));
   EXPECT_EQ(refreshes, 1);
-  fake.reply_to(kKitchenRoutingMode, testing::failure_reply(VeltoError::validation({}, QStringLiteral("x"))));
+  fake.reply_to(core_bridge::fn::kitchen_routing_mode, testing::failure_reply(VeltoError::validation({}, QStringLiteral("x"))));
   routing.refresh();
   testing::settle();
   EXPECT_EQ(refreshes, 1);  // not a connectivity failure
 
-  fake.reply_to(kKitchenRoutingMode, testing::absent_reply());
+  fake.reply_to(core_bridge::fn::kitchen_routing_mode, testing::absent_reply());
   shared.connectivity_pulse()->bump();
   testing::settle();
   EXPECT_FALSE(routing.mode());
@@ -66,8 +63,8 @@ TEST(TillShowsKitchen, OnlyTillAndBoth) {
 
 TEST_F(ScopeStateTest, ALocaleChangeStoresTheCodeReadsTheCoreAnewAndRaisesTheGeneration) {
   const auto core = start_core();
-  fake.reply_to(kLocale, testing::text_reply(QStringLiteral("en")));
-  fake.reply_to(kIsRtl, QByteArray("\0\0", 2));
+  fake.reply_to(core_bridge::fn::locale, testing::text_reply(QStringLiteral("en")));
+  fake.reply_to(core_bridge::fn::is_rtl, QByteArray("\0\0", 2));
   QStringList stored;
   LocaleNotifier locale(core, [&](const QString& code) { stored << code; });
   EXPECT_EQ(locale.locale(), QStringLiteral("en"));
@@ -76,8 +73,8 @@ TEST_F(ScopeStateTest, ALocaleChangeStoresTheCodeReadsTheCoreAnewAndRaisesTheGen
   core_bridge::CoreBridge::instance().set_locale_listener([&] { ++texts_read_again; });
 
   // The core keeps the code as it canonicalises it: the state is the core's answer.
-  fake.reply_to(kLocale, testing::text_reply(QStringLiteral("ar-EG")));
-  fake.reply_to(kIsRtl, QByteArray("\0\1", 2));
+  fake.reply_to(core_bridge::fn::locale, testing::text_reply(QStringLiteral("ar-EG")));
+  fake.reply_to(core_bridge::fn::is_rtl, QByteArray("\0\1", 2));
   const std::int64_t calls_before = fake.stats().sync_calls;
   locale.set(QStringLiteral("ar_EG"));
   EXPECT_EQ(fake.stats().sync_calls - calls_before, 3);  // set_locale, locale, is_rtl

@@ -21,12 +21,7 @@ using core_bridge::RefundableLineView;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::ok;
 
-constexpr int kApproveActFn = 10;
-constexpr int kDecideOrderAct = 109;
-constexpr int kRefundMethodPlan = 234;
-constexpr int kRefundOrderLinesApproved = 237;
 constexpr int kRefundableLines = core_bridge::fn::refundable_line_shares;
-constexpr int kVoidOrderApproved = 316;
 
 class ActFormsTest : public ::testing::Test {
  protected:
@@ -38,11 +33,11 @@ class ActFormsTest : public ::testing::Test {
     core_bridge::RefundMethodPlan plan;
     plan.choices = {{QStringLiteral("cash"), QStringLiteral("Cash"), true}};
     plan.default_method = QStringLiteral("cash");
-    scripted.answer(kRefundMethodPlan, plan);
+    scripted.answer(core_bridge::fn::refund_method_plan, plan);
     scripted.answer(kRefundableLines, QList<core_bridge::RefundableLineShare>{line("l1", 1200, 2, 2400), line("l2", 800, 1, 800)});
     decide("allow");
-    scripted.reply_to(kRefundOrderLinesApproved, ok());
-    scripted.reply_to(kVoidOrderApproved, ok());
+    scripted.reply_to(core_bridge::fn::refund_order_lines_approved, ok());
+    scripted.reply_to(core_bridge::fn::void_order_approved, ok());
     sale.id = QStringLiteral("o1");
     sale.total_minor = 5000;
     sale.payment_method = QStringLiteral("cash");
@@ -70,7 +65,7 @@ class ActFormsTest : public ::testing::Test {
     ActDecisionView d;
     d.decision = QString::fromUtf8(decision);
     d.reason = QStringLiteral("A manager must approve this.");
-    scripted.answer(kDecideOrderAct, d);
+    scripted.answer(core_bridge::fn::decide_order_act, d);
   }
   // An ask that answers at once: an approval, or none (dismissed); each ask is kept.
   AskManager asker(bool approve) {
@@ -85,7 +80,7 @@ class ActFormsTest : public ::testing::Test {
   QStringList names(int from) const {
     QStringList out;
     for (const auto& call : scripted.log()) {
-      if (call.index >= from && call.function != kRefundMethodPlan && call.function != kRefundableLines) {
+      if (call.index >= from && call.function != core_bridge::fn::refund_method_plan && call.function != kRefundableLines) {
         out.append(call.name);
       }
     }
@@ -128,11 +123,11 @@ TEST_F(ActFormsTest, ARefundChecksAmountReasonMethodThenCapBeforeAnyDecision) {
     form.setReason(QString::fromUtf8(c.reason));
     form.set_note(QString::fromUtf8(c.note));
     form.setMethod(QString::fromUtf8(c.method));
-    const auto decisions = scripted.calls_of(kDecideOrderAct);
+    const auto decisions = scripted.calls_of(core_bridge::fn::decide_order_act);
     form.confirm();
     settle();
-    EXPECT_EQ(scripted.calls_of(kDecideOrderAct), decisions);
-    EXPECT_EQ(scripted.calls_of(kRefundOrderLinesApproved), 0);
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::decide_order_act), decisions);
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::refund_order_lines_approved), 0);
     if (c.error.isValid()) {
       ASSERT_TRUE(form.error());
       EXPECT_EQ(form.error()->key, c.error.toString());
@@ -206,10 +201,10 @@ TEST_F(ActFormsTest, ASplitSaleStartsOnItsFirstLeg) {
   sale.payment_method = QStringLiteral("card");
   sale.payment_legs = {QStringLiteral("cash"), QStringLiteral("card")};
   RefundForm form(core, sale, std::nullopt, nullptr, asker(true));
-  EXPECT_EQ(scripted.last(kRefundMethodPlan).args[0].toString(), QStringLiteral("cash"));
+  EXPECT_EQ(scripted.last(core_bridge::fn::refund_method_plan).args[0].toString(), QStringLiteral("cash"));
   sale.payment_legs.clear();
   RefundForm single(core, sale, std::nullopt, nullptr, asker(true));
-  EXPECT_EQ(scripted.last(kRefundMethodPlan).args[0].toString(), QStringLiteral("card"));
+  EXPECT_EQ(scripted.last(core_bridge::fn::refund_method_plan).args[0].toString(), QStringLiteral("card"));
 }
 
 // The sale's refunds read only after the sheet opened: what is left is taken then and caps the
@@ -254,7 +249,7 @@ TEST_F(ActFormsTest, TheDecisionsThreeAnswers) {
     decide(c.decision);
     ApprovalView approval;
     approval.id = QStringLiteral("ap-7");
-    scripted.answer(kApproveActFn, approval);
+    scripted.answer(core_bridge::fn::approve_order_act, approval);
     asks.clear();
     RefundForm form(core, sale, refunds(3000), nullptr, asker(c.approve));
     settle();
@@ -273,14 +268,14 @@ TEST_F(ActFormsTest, TheDecisionsThreeAnswers) {
       EXPECT_EQ(form.error()->literal, QStringLiteral("A manager must approve this."));
     }
     if (c.calls.contains(QStringLiteral("approve_order_act"))) {
-      const QVariantList a = scripted.last(kApproveActFn).args;
+      const QVariantList a = scripted.last(core_bridge::fn::approve_order_act).args;
       EXPECT_EQ(a[0].toString(), QStringLiteral("5678"));
       EXPECT_EQ(a[1].toString(), QStringLiteral("refunds.create"));
       EXPECT_EQ(a[2].toString(), QStringLiteral("o1"));
       EXPECT_EQ(a[3].toLongLong(), 2400);
     }
     if (c.done) {
-      const auto sent = scripted.last(kRefundOrderLinesApproved);
+      const auto sent = scripted.last(core_bridge::fn::refund_order_lines_approved);
       EXPECT_EQ(sent.arg(QStringLiteral("amount_minor")).toLongLong(), 2400);
       EXPECT_EQ(sent.arg(QStringLiteral("note")).toString(), QStringLiteral("cold"));
       EXPECT_EQ(sent.arg(QStringLiteral("approval")).isNull(), !c.calls.contains(QStringLiteral("approve_order_act")));
@@ -291,7 +286,7 @@ TEST_F(ActFormsTest, TheDecisionsThreeAnswers) {
 
 TEST_F(ActFormsTest, AVoidRestoresStockAndItsApprovalCarriesNoAmount) {
   decide("needs_approval");
-  scripted.answer(kApproveActFn, ApprovalView{});
+  scripted.answer(core_bridge::fn::approve_order_act, ApprovalView{});
   VoidForm form(core, sale, nullptr, asker(true));
   form.confirm();
   ASSERT_TRUE(form.error());
@@ -299,15 +294,15 @@ TEST_F(ActFormsTest, AVoidRestoresStockAndItsApprovalCarriesNoAmount) {
   form.setReason(QStringLiteral("other"));
   form.confirm();
   EXPECT_EQ(form.error()->key, QStringLiteral("history.reason_note_required"));
-  EXPECT_EQ(scripted.calls_of(kDecideOrderAct), 0);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::decide_order_act), 0);
   form.setReason(QStringLiteral("mistake"));
   form.confirm();
   settle();
   ASSERT_EQ(asks.size(), 1);
   EXPECT_EQ(asks[0].act, QStringLiteral("orders.void"));
   EXPECT_FALSE(asks[0].amount_minor);
-  EXPECT_TRUE(scripted.last(kApproveActFn).args[3].isNull());
-  const auto sent = scripted.last(kVoidOrderApproved);
+  EXPECT_TRUE(scripted.last(core_bridge::fn::approve_order_act).args[3].isNull());
+  const auto sent = scripted.last(core_bridge::fn::void_order_approved);
   EXPECT_EQ(sent.arg(QStringLiteral("reason")).toString(), QStringLiteral("mistake"));
   EXPECT_TRUE(sent.arg(QStringLiteral("restore_inventory")).toBool());
 }
@@ -315,7 +310,7 @@ TEST_F(ActFormsTest, AVoidRestoresStockAndItsApprovalCarriesNoAmount) {
 TEST_F(ActFormsTest, AFailedActKeepsTheEntriesAndAnEarlyCloseStillReloads) {
   for (const bool refund : {true, false}) {
     SCOPED_TRACE(refund ? "refund" : "void");
-    const int fn = refund ? kRefundOrderLinesApproved : kVoidOrderApproved;
+    const int fn = refund ? core_bridge::fn::refund_order_lines_approved : core_bridge::fn::void_order_approved;
     scripted.fail(fn, VeltoError::offline(QStringLiteral("no route")));
     std::unique_ptr<ActForm> form;
     if (refund) {

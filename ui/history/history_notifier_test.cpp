@@ -25,13 +25,8 @@ using core_bridge::OrderSummaryView;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::ok;
 
-constexpr int kListOrderRefunds = 174;
 constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
-constexpr int kOrderDetail = 201;
-constexpr int kOrderReceiptView = 202;
 constexpr int kSearchOrders = core_bridge::fn::search_order_rows;
-constexpr int kSyncStatus = 290;
-constexpr int kTillStatsChecked = 306;
 
 Sale sale(const QString& id, std::optional<qint32> number = std::nullopt, qint64 total = 1000,
           const QString& at = QStringLiteral("2026-03-01T10:00:00Z")) {
@@ -409,7 +404,7 @@ TEST_F(HistoryNotifierTest, ALateSearchAfterASwitchToThisTillIsDropped) {
 }
 
 TEST_F(HistoryNotifierTest, OfflineAllShowsNothingThenReadsPageOneOnReturn) {
-  scripted.answer(kSyncStatus, status(false));
+  scripted.answer(core_bridge::fn::sync_status, status(false));
   scripted.answer(kSearchOrders, page({sale(QStringLiteral("a"))}, false));
   HistoryNotifier history(core);
   history.set_connected(false);
@@ -421,7 +416,7 @@ TEST_F(HistoryNotifierTest, OfflineAllShowsNothingThenReadsPageOneOnReturn) {
   EXPECT_EQ(history.rows()->rowCount(), 0);
   EXPECT_TRUE(searches().isEmpty());
 
-  scripted.answer(kSyncStatus, status(true));
+  scripted.answer(core_bridge::fn::sync_status, status(true));
   history.set_connected(true);
   settle();
   EXPECT_EQ(searches(), (QStringList{"@1"}));
@@ -439,12 +434,12 @@ TEST_F(HistoryNotifierTest, TheSelectedSalesDetail) {
   // A queued sale reads only its receipt.
   core_bridge::ReceiptView receipt;
   receipt.local_order_id = QStringLiteral("q");
-  scripted.answer(kOrderReceiptView, receipt);
+  scripted.answer(core_bridge::fn::order_receipt_view, receipt);
   history.select(QStringLiteral("q"));
   EXPECT_FALSE(history.detail_loading());
   settle();
-  EXPECT_EQ(scripted.calls_of(kOrderDetail), 0);
-  EXPECT_EQ(scripted.calls_of(kListOrderRefunds), 0);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::order_detail), 0);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::list_order_refunds), 0);
   ASSERT_TRUE(history.receipt());
   EXPECT_EQ(history.receipt()->local_order_id, QStringLiteral("q"));
 
@@ -452,10 +447,10 @@ TEST_F(HistoryNotifierTest, TheSelectedSalesDetail) {
   for (const bool b_first : {true, false}) {
     SCOPED_TRACE(b_first ? "B answers first" : "A answers first");
     history.clearSelection();
-    scripted.late(kOrderDetail);
+    scripted.late(core_bridge::fn::order_detail);
     history.select(QStringLiteral("a"));
     history.select(QStringLiteral("b"));
-    const QList<int> reads = pending_of(kOrderDetail);
+    const QList<int> reads = pending_of(core_bridge::fn::order_detail);
     ASSERT_EQ(reads.size(), 2);
     core_bridge::OrderDetailView a, b;
     a.order_id = QStringLiteral("a");
@@ -467,7 +462,7 @@ TEST_F(HistoryNotifierTest, TheSelectedSalesDetail) {
     ASSERT_TRUE(history.detail());
     EXPECT_EQ(history.detail()->order_id, QStringLiteral("b"));
     EXPECT_FALSE(history.detail_loading());
-    scripted.late(kOrderDetail, false);
+    scripted.late(core_bridge::fn::order_detail, false);
   }
 }
 
@@ -492,14 +487,14 @@ TEST_F(HistoryNotifierTest, AReloadAfterAVoidDropsASaleGoneFromPageOne) {
     settle();
     history.select(QStringLiteral("a"));
     settle();
-    const auto details = scripted.calls_of(kOrderDetail);
+    const auto details = scripted.calls_of(core_bridge::fn::order_detail);
     scripted.answer(kSearchOrders, page(c.after, false));
     bool done = false;
     history.reload_after_void([&done] { done = true; });
     settle();
     EXPECT_TRUE(done);
     EXPECT_EQ(history.selected_id(), c.kept ? QStringLiteral("a") : QString());
-    EXPECT_EQ(scripted.calls_of(kOrderDetail), details + (c.kept ? 1 : 0));
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::order_detail), details + (c.kept ? 1 : 0));
     history.clearSelection();
   }
 }
@@ -523,7 +518,7 @@ TEST_F(HistoryNotifierTest, ADrawerTickReadsTheListAndTheShownSaleAgain) {
     queued.id = QStringLiteral("r1");
     queued.queued = true;
     refunds.refunds = {queued};
-    scripted.answer(kListOrderRefunds, refunds);
+    scripted.answer(core_bridge::fn::list_order_refunds, refunds);
     HistoryNotifier history(core);
     history.set_own_till_id(QStringLiteral("till-1"));
     history.set_shared(&shared);
@@ -533,28 +528,28 @@ TEST_F(HistoryNotifierTest, ADrawerTickReadsTheListAndTheShownSaleAgain) {
     settle();
     ASSERT_TRUE(history.refunds());
     ASSERT_TRUE(history.refunds()->refunds.front().queued);
-    const int details = scripted.calls_of(kOrderDetail);
-    const int refund_reads = scripted.calls_of(kListOrderRefunds);
+    const int details = scripted.calls_of(core_bridge::fn::order_detail);
+    const int refund_reads = scripted.calls_of(core_bridge::fn::list_order_refunds);
 
     // The service has the void and the refund.
     scripted.answer(kListTillOrders, rows_of({voided, before[1]}));
     scripted.answer(kSearchOrders, page({voided, before[1]}, false, 2));
     refunds.refunds.front().queued = false;
-    scripted.answer(kListOrderRefunds, refunds);
-    scripted.late(kListOrderRefunds);
+    scripted.answer(core_bridge::fn::list_order_refunds, refunds);
+    scripted.late(core_bridge::fn::list_order_refunds);
     shared.ticks()->drawer()->bump();
     settle();
     ASSERT_TRUE(history.selected());
     EXPECT_EQ(history.selected()->status, QStringLiteral("voided")) << "the row, without the scope switched";
     EXPECT_EQ(history.selected_id(), QStringLiteral("a"));
-    EXPECT_EQ(scripted.calls_of(kOrderDetail), details + 1);
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::order_detail), details + 1);
     EXPECT_TRUE(history.refunds()->refunds.front().queued) << "what is shown stays until the answer";
-    const QList<int> pending = pending_of(kListOrderRefunds);
+    const QList<int> pending = pending_of(core_bridge::fn::list_order_refunds);
     ASSERT_EQ(pending.size(), 1);
     scripted.release(pending[0], ok(refunds));
-    scripted.late(kListOrderRefunds, false);
+    scripted.late(core_bridge::fn::list_order_refunds, false);
     settle();
-    EXPECT_EQ(scripted.calls_of(kListOrderRefunds), refund_reads + 1);
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::list_order_refunds), refund_reads + 1);
     EXPECT_FALSE(history.refunds()->refunds.front().queued);
   }
 }
@@ -590,15 +585,13 @@ TEST_F(HistoryNotifierTest, TicksDuringAQuietReadGiveOneMore) {
   EXPECT_EQ(history.loaded_count(), 2);
 }
 
-constexpr int kFormatMoney = 132;
-constexpr int kTillFiguresVisible = 299;
 
 // The page's subtitle by scope: the branch's count once the service found some, this till's sales
 // and total once its figures came, the blind note when they may not show, "no till" alone.
 TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   VeltoLocale::instance()->set(QStringLiteral("en"));
-  scripted.answer(kFormatMoney, QStringLiteral("EGP 32.00"));
+  scripted.answer(core_bridge::fn::format_money, QStringLiteral("EGP 32.00"));
   scripted.answer(kSearchOrders, page({sale(QStringLiteral("a"))}, false, 42));
   core_bridge::TillStatsView stats;
   stats.orders = 3;
@@ -624,20 +617,20 @@ TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {
     SCOPED_TRACE(c.name);
     scripted.answer(kListTillOrders, rows_of({sale(QStringLiteral("s1"))}));
     if (c.stats_come)
-      scripted.answer(kTillStatsChecked, stats);
+      scripted.answer(core_bridge::fn::till_stats_checked, stats);
     else
-      scripted.fail(kTillStatsChecked, VeltoError::offline(QStringLiteral("down")));
-    scripted.answer(kTillFiguresVisible, c.figures_visible);
+      scripted.fail(core_bridge::fn::till_stats_checked, VeltoError::offline(QStringLiteral("down")));
+    scripted.answer(core_bridge::fn::till_figures_visible, c.figures_visible);
     HistoryNotifier history(core);
     history.set_own_till_id(QString::fromLatin1(c.own_till));
     if (c.scope == 1) history.setScope(1);
     settle();
     EXPECT_EQ(history.scope_line(), c.line);
     // A keystroke asks the core nothing for it.
-    const qint64 asked = scripted.calls_of(kTillFiguresVisible) + scripted.calls_of(kFormatMoney);
+    const qint64 asked = scripted.calls_of(core_bridge::fn::till_figures_visible) + scripted.calls_of(core_bridge::fn::format_money);
     history.setSearch(QStringLiteral("1"));
     EXPECT_EQ(history.scope_line(), c.searched.isEmpty() ? c.line : c.searched);
-    EXPECT_EQ(scripted.calls_of(kTillFiguresVisible) + scripted.calls_of(kFormatMoney), asked);
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::till_figures_visible) + scripted.calls_of(core_bridge::fn::format_money), asked);
   }
   Texts::instance()->set_provider({});
 }

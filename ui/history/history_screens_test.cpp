@@ -35,14 +35,7 @@ using core_bridge::OrderDetailView;
 using core_bridge::OrderRefundsView;
 using core_bridge::OrderSummaryView;
 
-constexpr int kFormatMoney = 132;
-constexpr int kFormatStamp = 133;
-constexpr int kListOrderRefunds = 174;
 constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
-constexpr int kOrderDetail = 201;
-constexpr int kOrderReceiptView = 202;
-constexpr int kPaymentMethodLabel = 206;
-constexpr int kSaleTaxInclusive = 253;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -162,16 +155,16 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
         const QString pick = QString::fromLatin1(scene.pick);
         const bool arabic = lang == std::string("ar");
-        scripted.answer(kPaymentMethodLabel, arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
+        scripted.answer(core_bridge::fn::payment_method_label, arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
         scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({
                                              row("s1", 41, "completed", 9000, "2026-03-01T12:00:00Z", arabic),
                                              row("s2", 40, "voided", 4500, "2026-03-01T11:00:00Z", arabic),
                                              row("s3", 39, "completed", 6000, "2026-03-01T10:00:00Z", arabic)}));
         // The core's stamp of another day: the day and month, then the time.
-        scripted.answer(kFormatStamp, QString::fromUtf8(lang == std::string("ar") ? "1 مارس · 12:00 م" : "Mar 1 · 12:00 PM"));
-        scripted.answer(kSaleTaxInclusive, true);
-        scripted.answer(kOrderDetail, detail_of(pick, arabic));
-        scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
+        scripted.answer(core_bridge::fn::format_stamp, QString::fromUtf8(lang == std::string("ar") ? "1 مارس · 12:00 م" : "Mar 1 · 12:00 PM"));
+        scripted.answer(core_bridge::fn::sale_tax_inclusive, true);
+        scripted.answer(core_bridge::fn::order_detail, detail_of(pick, arabic));
+        scripted.answer(core_bridge::fn::order_receipt_view, core_bridge::ReceiptView{});
         OrderRefundsView refunds;
         refunds.order_id = pick;
         refunds.refundable_remaining_minor = 9000;
@@ -185,14 +178,14 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
           refund.issued_by_name = arabic ? QStringLiteral("منى") : QStringLiteral("Mona");
           refunds.refunds = {refund};
         }
-        scripted.answer(kListOrderRefunds, refunds);
+        scripted.answer(core_bridge::fn::list_order_refunds, refunds);
         if (scene.refund_sheet) {
           // The sheet's header: the sale's total and, as it differs, what is left to refund.
-          scripted.answer(kFormatMoney, arabic ? QStringLiteral("\u206660.00\u2069 ج.م") : QStringLiteral("EGP 60.00"));
+          scripted.answer(core_bridge::fn::format_money, arabic ? QStringLiteral("\u206660.00\u2069 ج.م") : QStringLiteral("EGP 60.00"));
           const QString left = arabic ? QStringLiteral("\u206635.00\u2069 ج.م") : QStringLiteral("EGP 35.00");
-          scripted.answer_for(kFormatMoney, left, qint64{3500}, QString(), false);
+          scripted.answer_for(core_bridge::fn::format_money, left, qint64{3500}, QString(), false);
         } else {
-          scripted.forget(kFormatMoney);
+          scripted.forget(core_bridge::fn::format_money);
         }
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         frame::SharedState shared;
@@ -298,7 +291,6 @@ namespace velto::ui::history {
 namespace history_screens_test {
 
 constexpr int kSearchOrders = core_bridge::fn::search_order_rows;
-constexpr int kSyncStatus = 290;
 
 // The branch's search with pages loaded: offline keeps them under the warning banner; a further
 // page that failed keeps them under the danger banner, whose tap reads page 1 again; offline with
@@ -328,7 +320,7 @@ TEST_F(HistoryScreens, TheBranchsBannersKeepTheLoadedPages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.answer(kSyncStatus, status(c.loaded_first));
+    scripted.answer(core_bridge::fn::sync_status, status(c.loaded_first));
     scripted.answer(kSearchOrders, page);
     frame::SharedState shared;
     shared.set_core(core);
@@ -346,7 +338,7 @@ TEST_F(HistoryScreens, TheBranchsBannersKeepTheLoadedPages) {
     QMetaObject::invokeMethod(history, "setScope", Q_ARG(int, 1));
     if (c.loaded_first) QTRY_COMPARE(history->property("loadedCount").toInt(), 1);
     if (c.offline) {
-      scripted.answer(kSyncStatus, status(false));
+      scripted.answer(core_bridge::fn::sync_status, status(false));
     } else {
       scripted.fail(kSearchOrders, core_bridge::VeltoError::server(500, QStringLiteral("boom"), QStringLiteral("boom")));
     }
@@ -390,9 +382,6 @@ TEST_F(HistoryScreens, TheBranchsBannersKeepTheLoadedPages) {
 namespace velto::ui::history {
 namespace history_screens_test {
 
-constexpr int kTillFiguresVisible = 299;
-constexpr int kTillStatsChecked = 306;
-
 // The list's scopes as staff see them at a phone's, the split's first and a tablet's width.
 TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
   ManualAnimationClock clock;
@@ -426,9 +415,9 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
           Theme::instance()->setChoice(QString::fromLatin1(theme));
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
           const bool arabic = lang == std::string("ar");
-          scripted.answer(kPaymentMethodLabel, arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
-          scripted.answer(kFormatStamp, QString::fromUtf8(arabic ? "1 مارس · 12:00 م" : "Mar 1 · 12:00 PM"));
-          scripted.answer(kSyncStatus, status(c.kind != Kind::Offline));
+          scripted.answer(core_bridge::fn::payment_method_label, arabic ? QStringLiteral("نقدي") : QStringLiteral("Cash"));
+          scripted.answer(core_bridge::fn::format_stamp, QString::fromUtf8(arabic ? "1 مارس · 12:00 م" : "Mar 1 · 12:00 PM"));
+          scripted.answer(core_bridge::fn::sync_status, status(c.kind != Kind::Offline));
           QList<OrderSummaryView> day;
           const int count = c.kind == Kind::NoMatch ? 45 : 3;
           for (int i = 0; i < count; ++i)
@@ -436,13 +425,13 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
                            qPrintable(QStringLiteral("2026-03-01T12:%1:00Z").arg(59 - i, 2, 10, QLatin1Char('0'))), arabic));
           scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows(day));
           if (c.kind == Kind::Blind) {
-            scripted.fail(kTillStatsChecked, core_bridge::VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("blind")));
-            scripted.answer(kTillFiguresVisible, false);
+            scripted.fail(core_bridge::fn::till_stats_checked, core_bridge::VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("blind")));
+            scripted.answer(core_bridge::fn::till_figures_visible, false);
           } else {
-            scripted.answer(kTillStatsChecked, core_bridge::TillStatsView{19500, 3});
-            scripted.answer(kTillFiguresVisible, true);
+            scripted.answer(core_bridge::fn::till_stats_checked, core_bridge::TillStatsView{19500, 3});
+            scripted.answer(core_bridge::fn::till_figures_visible, true);
           }
-          scripted.answer(kFormatMoney, QStringLiteral("195.00"));
+          scripted.answer(core_bridge::fn::format_money, QStringLiteral("195.00"));
           core_bridge::OrderRowPage page;
           page.rows = ::velto::ui::testing::order_rows(day);
           page.has_more = true;
@@ -522,7 +511,6 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
 namespace velto::ui::history {
 namespace history_screens_test {
 
-constexpr int kRefundMethodPlan = 234;
 constexpr int kRefundableLines = core_bridge::fn::refundable_line_shares;
 
 // What a finger taps on the orders tab stands at least 44 high: the scope and the filter chips, the
@@ -530,16 +518,16 @@ constexpr int kRefundableLines = core_bridge::fn::refundable_line_shares;
 TEST_F(HistoryScreens, EveryControlAFingerTapsIsAtLeast44High) {
   ManualAnimationClock clock;
   scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({row("s1", 41, "completed", 9000, "2026-03-01T12:00:00Z", false)}));
-  scripted.answer(kOrderDetail, detail_of(QStringLiteral("s1"), false));
-  scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
+  scripted.answer(core_bridge::fn::order_detail, detail_of(QStringLiteral("s1"), false));
+  scripted.answer(core_bridge::fn::order_receipt_view, core_bridge::ReceiptView{});
   OrderRefundsView refunds;
   refunds.order_id = QStringLiteral("s1");
   refunds.refundable_remaining_minor = 9000;
-  scripted.answer(kListOrderRefunds, refunds);
+  scripted.answer(core_bridge::fn::list_order_refunds, refunds);
   core_bridge::RefundMethodPlan plan;
   plan.choices = {{QStringLiteral("cash"), QStringLiteral("Cash"), true}, {QStringLiteral("card"), QStringLiteral("Card"), false}};
   plan.default_method = QStringLiteral("cash");
-  scripted.answer(kRefundMethodPlan, plan);
+  scripted.answer(core_bridge::fn::refund_method_plan, plan);
   core_bridge::RefundableLineView tea;
   tea.order_item_id = QStringLiteral("l1");
   tea.name = QStringLiteral("Mint tea");

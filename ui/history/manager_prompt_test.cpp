@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
@@ -17,9 +18,6 @@ namespace {
 using core_bridge::ApprovalView;
 using core_bridge::VeltoError;
 
-constexpr int kApproveCashSpot = 7;
-constexpr int kApproveOrderAct = 10;
-
 class ManagerPromptTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,8 +27,8 @@ class ManagerPromptTest : public ::testing::Test {
     ASSERT_TRUE(core.valid());
     ApprovalView approval;
     approval.id = QStringLiteral("ap-1");
-    scripted.answer(kApproveOrderAct, approval);
-    scripted.answer(kApproveCashSpot, approval);
+    scripted.answer(core_bridge::fn::approve_order_act, approval);
+    scripted.answer(core_bridge::fn::approve_cash_spot, approval);
   }
   void TearDown() override {
     core_bridge::VeltoCore::stop();
@@ -71,7 +69,7 @@ TEST_F(ManagerPromptTest, EachPinGoesToTheCoreOnceWithTheAct) {
         return core_bridge::api::approve_cash_spot(h, pin);
       };
     }
-    const auto before = scripted.calls_of(kApproveOrderAct);
+    const auto before = scripted.calls_of(core_bridge::fn::approve_order_act);
     std::optional<std::optional<ApprovalView>> answered;
     ManagerPrompt* prompt = ask_manager(core, ask, [&answered](const auto& a) { answered = a; }, &host);
     ASSERT_NE(prompt, nullptr);
@@ -82,11 +80,11 @@ TEST_F(ManagerPromptTest, EachPinGoesToTheCoreOnceWithTheAct) {
     ASSERT_TRUE(*answered);
     EXPECT_EQ((*answered)->id, QStringLiteral("ap-1"));
     if (c.own_step) {
-      EXPECT_EQ(scripted.calls_of(kApproveOrderAct), before);
+      EXPECT_EQ(scripted.calls_of(core_bridge::fn::approve_order_act), before);
       EXPECT_EQ(own_pins, QStringList{QStringLiteral("5678")});
     } else {
-      EXPECT_EQ(scripted.calls_of(kApproveOrderAct), before + 1);
-      const QVariantList args = scripted.last(kApproveOrderAct).args;
+      EXPECT_EQ(scripted.calls_of(core_bridge::fn::approve_order_act), before + 1);
+      const QVariantList args = scripted.last(core_bridge::fn::approve_order_act).args;
       ASSERT_EQ(args.size(), c.sent.size());
       for (int i = 0; i < 3; ++i) EXPECT_EQ(args[i].toString(), c.sent[i].toString()) << i;
       if (c.sent[3].isValid()) {
@@ -104,13 +102,13 @@ TEST_F(ManagerPromptTest, NoStepAndNoOrderSendsNothingAndAnswersNone) {
             nullptr);
   ASSERT_TRUE(answered);
   EXPECT_FALSE(*answered);
-  EXPECT_EQ(scripted.calls_of(kApproveOrderAct), 0);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::approve_order_act), 0);
 }
 
 TEST_F(ManagerPromptTest, ARefusedPinKeepsThePromptOnlyADismissalEndsIt) {
   for (const bool cash_spot : {false, true}) {
     SCOPED_TRACE(cash_spot ? "cash spot" : "order act");
-    const int fn = cash_spot ? kApproveCashSpot : kApproveOrderAct;
+    const int fn = cash_spot ? core_bridge::fn::approve_cash_spot : core_bridge::fn::approve_order_act;
     scripted.fail(fn, VeltoError::forbidden(QStringLiteral("pin"), QStringLiteral("approve")));
     int answers = 0;
     std::optional<ApprovalView> last;

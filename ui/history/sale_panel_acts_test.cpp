@@ -7,8 +7,8 @@
 
 #include <QCoreApplication>
 
-#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "history/history_notifier.h"
 #include "scripted_core.h"
@@ -18,10 +18,7 @@ namespace {
 
 using core_bridge::OrderSummaryView;
 
-constexpr int kFormatMoney = 132;
 constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
-constexpr int kAwardWindowOpen = 187;
-constexpr int kLoyaltySettings = 191;
 
 OrderSummaryView sale(const char* id, const char* status, bool unsynced = false) {
   OrderSummaryView s;
@@ -67,8 +64,8 @@ TEST_F(SalePanelActsTest, AddPointsFollowsTheProgrammeTheSaleAndTheAwardWindow) 
     SCOPED_TRACE(::testing::Message() << c.id << " programme " << c.programme << " window " << c.window);
     core_bridge::LoyaltyProgrammeView programme;
     programme.enabled = c.programme;
-    scripted.answer(kLoyaltySettings, programme);
-    scripted.answer(kAwardWindowOpen, c.window);
+    scripted.answer(core_bridge::fn::loyalty_settings, programme);
+    scripted.answer(core_bridge::fn::loyalty_award_window_open, c.window);
     HistoryNotifier history(core);
     SalePanel panel;
     history.set_own_till_id(QStringLiteral("till-1"));
@@ -80,13 +77,13 @@ TEST_F(SalePanelActsTest, AddPointsFollowsTheProgrammeTheSaleAndTheAwardWindow) 
     EXPECT_EQ(panel.loyaltyOpen(), c.offered);
   }
   // The window is asked for the sale's time and now, in UTC.
-  EXPECT_EQ(scripted.last(kAwardWindowOpen).arg(QStringLiteral("sold_at")).toString(), QStringLiteral("2026-03-01T10:00:00Z"));
-  EXPECT_TRUE(scripted.last(kAwardWindowOpen).arg(QStringLiteral("now")).toString().endsWith(u'Z'));
+  EXPECT_EQ(scripted.last(core_bridge::fn::loyalty_award_window_open).arg(QStringLiteral("sold_at")).toString(), QStringLiteral("2026-03-01T10:00:00Z"));
+  EXPECT_TRUE(scripted.last(core_bridge::fn::loyalty_award_window_open).arg(QStringLiteral("now")).toString().endsWith(u'Z'));
 }
 
 TEST_F(SalePanelActsTest, TheActSubtitleNamesTheSaleItsTotalAndWhatIsLeft) {
   scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({sale("paid", "paid")}));
-  scripted.answer(kFormatMoney, QStringLiteral("EGP 90.00"));
+  scripted.answer(core_bridge::fn::format_money, QStringLiteral("EGP 90.00"));
   HistoryNotifier history(core);
   SalePanel panel;
   history.set_own_till_id(QStringLiteral("till-1"));

@@ -26,11 +26,7 @@ using core_bridge::OrderDetailView;
 using core_bridge::OrderRefundsView;
 using core_bridge::OrderSummaryView;
 
-constexpr int kListOrderRefunds = 174;
 constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
-constexpr int kOrderDetail = 201;
-constexpr int kOrderReceiptView = 202;
-constexpr int kSaleTaxInclusive = 253;
 
 OrderSummaryView sale(const QString& id, const QString& status = QStringLiteral("paid")) {
   OrderSummaryView s;
@@ -142,7 +138,7 @@ TEST_F(SalePanelTest, AsksTheCoreWhetherTheTaxWasInclusiveWithTheFiguresInOrder)
   };
   for (const Case c : {Case{9000, true}, Case{10227, false}}) {
     SCOPED_TRACE(c.total);
-    scripted.answer(kSaleTaxInclusive, c.inclusive);
+    scripted.answer(core_bridge::fn::sale_tax_inclusive, c.inclusive);
     OrderSummaryView s = sale(QStringLiteral("s"));
     s.total_minor = c.total;
     OrderDetailView detail;
@@ -151,14 +147,14 @@ TEST_F(SalePanelTest, AsksTheCoreWhetherTheTaxWasInclusiveWithTheFiguresInOrder)
     detail.subtotal_minor = 10000;
     detail.discount_minor = 1000;
     detail.tax_minor = 1227;
-    scripted.answer(kOrderDetail, detail);
+    scripted.answer(core_bridge::fn::order_detail, detail);
     HistoryNotifier history(core);
     SalePanel panel;
     open(history, panel, {s}, s.id);
     ASSERT_TRUE(panel.shown());
     QVariantList args;
     for (const auto& call : scripted.log())
-      if (call.function == kSaleTaxInclusive) args = call.args;
+      if (call.function == core_bridge::fn::sale_tax_inclusive) args = call.args;
     EXPECT_EQ(args, (QVariantList{10000, 1000, 0, 0, 1227, c.total}));
     EXPECT_EQ(panel.inclusive(), c.inclusive);
     const QStringList keys = keys_of(*panel.totals());
@@ -174,7 +170,7 @@ TEST_F(SalePanelTest, DealsOfOneNameStayTwoRowsInEitherOrder) {
     OrderDetailView detail;
     detail.order_id = QStringLiteral("s");
     detail.deals = small_first ? QList{small, large} : QList{large, small};
-    scripted.answer(kOrderDetail, detail);
+    scripted.answer(core_bridge::fn::order_detail, detail);
     HistoryNotifier history(core);
     SalePanel panel;
     open(history, panel, {sale(QStringLiteral("s"))}, QStringLiteral("s"));
@@ -249,7 +245,7 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
   part.qty = 1;
   part.kind = QStringLiteral("combo_part");
   detail.lines = {combo, part};
-  scripted.answer(kOrderDetail, detail);
+  scripted.answer(core_bridge::fn::order_detail, detail);
   OrderRefundsView refunds;
   refunds.order_id = QStringLiteral("s");
   refunds.refunded_minor = 1200;
@@ -261,8 +257,8 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
   refund.issued_by_name = QStringLiteral("Mona");
   refund.queued = true;
   refunds.refunds = {refund};
-  scripted.answer(kListOrderRefunds, refunds);
-  scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
+  scripted.answer(core_bridge::fn::list_order_refunds, refunds);
+  scripted.answer(core_bridge::fn::order_receipt_view, core_bridge::ReceiptView{});
   HistoryNotifier history(core);
   SalePanel panel;
   open(history, panel, {sale(QStringLiteral("s"))}, QStringLiteral("s"));
@@ -318,8 +314,8 @@ TEST_F(SalePanelTest, AComboPickShowsItsSupplementOnly) {
   upgraded.name = QStringLiteral("Fresh orange");
   upgraded.line_total_minor = 1500;  // its supplement
   detail.lines = {combo, plain_pick, upgraded};
-  scripted.answer(kOrderDetail, detail);
-  scripted.answer(kOrderReceiptView, core_bridge::ReceiptView{});
+  scripted.answer(core_bridge::fn::order_detail, detail);
+  scripted.answer(core_bridge::fn::order_receipt_view, core_bridge::ReceiptView{});
   HistoryNotifier history(core);
   SalePanel panel;
   open(history, panel, {sale(QStringLiteral("s"))}, QStringLiteral("s"));
@@ -338,10 +334,6 @@ namespace velto::ui::history {
 namespace sale_customer_test {
 
 using core_bridge::OrderSummaryView;
-
-constexpr int kAttachCustomer = 14;
-constexpr int kCan = 23;
-constexpr int kOrderCustomer = 200;
 
 core_bridge::CustomerView person(bool member) {
   core_bridge::CustomerView c;
@@ -409,8 +401,8 @@ TEST_F(SaleCustomerTest, TheRowFollowsTheCustomerAndTheAttachRight) {
   bool opened = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.answer(kCan, c.may_attach);
-    scripted.answer(kOrderCustomer, c.customer);
+    scripted.answer(core_bridge::fn::can, c.may_attach);
+    scripted.answer(core_bridge::fn::order_customer, c.customer);
     if (!opened) {
       open();
       opened = true;
@@ -423,8 +415,8 @@ TEST_F(SaleCustomerTest, TheRowFollowsTheCustomerAndTheAttachRight) {
     EXPECT_EQ(panel.customer_subtitle(), c.subtitle);
   }
   // A failed read counts as no customer.
-  scripted.answer(kCan, true);
-  scripted.fail(kOrderCustomer, core_bridge::VeltoError::internal(QStringLiteral("store")));
+  scripted.answer(core_bridge::fn::can, true);
+  scripted.fail(core_bridge::fn::order_customer, core_bridge::VeltoError::internal(QStringLiteral("store")));
   panel.rebuild();
   EXPECT_TRUE(panel.customer_shown());
   EXPECT_FALSE(panel.qml_customer().isValid());
@@ -432,27 +424,27 @@ TEST_F(SaleCustomerTest, TheRowFollowsTheCustomerAndTheAttachRight) {
 
 TEST_F(SaleCustomerTest, AttachingToastsDetachingDoesNotAndARefusalIsTheErrorToast) {
   ::velto::ui::testing::FeedbackLog log;
-  scripted.answer(kCan, true);
-  scripted.answer(kOrderCustomer, std::optional<core_bridge::CustomerView>());
+  scripted.answer(core_bridge::fn::can, true);
+  scripted.answer(core_bridge::fn::order_customer, std::optional<core_bridge::CustomerView>());
   open();
-  scripted.answer(kAttachCustomer, true);
-  scripted.answer(kOrderCustomer, std::optional<core_bridge::CustomerView>(person(false)));
+  scripted.answer(core_bridge::fn::attach_customer, true);
+  scripted.answer(core_bridge::fn::order_customer, std::optional<core_bridge::CustomerView>(person(false)));
   panel.setCustomer(QVariant::fromValue(person(false)));
-  ASSERT_EQ(scripted.calls_of(kAttachCustomer), 1);
-  EXPECT_EQ(scripted.last(kAttachCustomer).args.value(0).toString(), "s1");
-  EXPECT_EQ(scripted.last(kAttachCustomer).args.value(1).toString(), "c1");
+  ASSERT_EQ(scripted.calls_of(core_bridge::fn::attach_customer), 1);
+  EXPECT_EQ(scripted.last(core_bridge::fn::attach_customer).args.value(0).toString(), "s1");
+  EXPECT_EQ(scripted.last(core_bridge::fn::attach_customer).args.value(1).toString(), "c1");
   ASSERT_EQ(log.toasts().size(), 1);
   EXPECT_EQ(log.toasts().last().message, "customers.attached");
   EXPECT_EQ(panel.customer_value(), "Mona Adel") << "the row is read again";
 
-  scripted.answer(kOrderCustomer, std::optional<core_bridge::CustomerView>());
+  scripted.answer(core_bridge::fn::order_customer, std::optional<core_bridge::CustomerView>());
   panel.setCustomer(QVariant());
-  ASSERT_EQ(scripted.calls_of(kAttachCustomer), 2);
-  EXPECT_TRUE(scripted.last(kAttachCustomer).args.value(1).isNull()) << "none detaches";
+  ASSERT_EQ(scripted.calls_of(core_bridge::fn::attach_customer), 2);
+  EXPECT_TRUE(scripted.last(core_bridge::fn::attach_customer).args.value(1).isNull()) << "none detaches";
   EXPECT_EQ(log.toasts().size(), 1) << "a removal shows no toast";
   EXPECT_EQ(panel.customer_value(), "customers.search_hint");
 
-  scripted.fail(kAttachCustomer, core_bridge::VeltoError::forbidden(QStringLiteral("customers"), QStringLiteral("attach")));
+  scripted.fail(core_bridge::fn::attach_customer, core_bridge::VeltoError::forbidden(QStringLiteral("customers"), QStringLiteral("attach")));
   panel.setCustomer(QVariant::fromValue(person(false)));
   ASSERT_EQ(log.toasts().size(), 2);
   EXPECT_NE(log.toasts().last().message, "customers.attached");

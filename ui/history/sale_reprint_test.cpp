@@ -30,12 +30,7 @@ using checkout::testing::CheckoutTest;
 using core_bridge::OrderSummaryView;
 using ::velto::ui::testing::FeedbackLog;
 
-constexpr int kListOrderRefunds = 174;
 constexpr int kListTillOrders = core_bridge::fn::list_till_order_rows;
-constexpr int kOrderDetail = 201;
-constexpr int kOrderReceiptView = 202;
-constexpr int kRenderReceipt = 243;
-constexpr int kSaleTaxInclusive = 253;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -79,13 +74,13 @@ class SaleReprint : public CheckoutTest {
     sale.status = QStringLiteral("completed");
     sale.created_at = QStringLiteral("2026-03-01T12:00:00Z");
     scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({sale}));
-    scripted.answer(kSaleTaxInclusive, false);
-    scripted.answer(kOrderDetail, core_bridge::OrderDetailView{});
+    scripted.answer(core_bridge::fn::sale_tax_inclusive, false);
+    scripted.answer(core_bridge::fn::order_detail, core_bridge::OrderDetailView{});
     core_bridge::ReceiptView receipt;
     receipt.is_cash = true;
-    scripted.answer(kOrderReceiptView, receipt);
-    scripted.answer(kListOrderRefunds, core_bridge::OrderRefundsView{});
-    scripted.answer(kRenderReceipt, QByteArrayLiteral("receipt"));
+    scripted.answer(core_bridge::fn::order_receipt_view, receipt);
+    scripted.answer(core_bridge::fn::list_order_refunds, core_bridge::OrderRefundsView{});
+    scripted.answer(core_bridge::fn::render_receipt, QByteArrayLiteral("receipt"));
     shared.set_core(core);
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/motion.h"
 #include "order/combo_sheet_opener.h"
 #include "order/order_test_support.h"
@@ -10,10 +11,6 @@ namespace velto::ui::order {
 namespace {
 
 using namespace testing;  // NOLINT
-
-constexpr int kComboDetail = 89;
-constexpr int kComboNewDraft = 90;
-constexpr int kComboQuote = 92;
 
 core_bridge::ComboChoiceDetail choice(const QString& id, bool available = true) {
   core_bridge::ComboChoiceDetail c;
@@ -65,7 +62,7 @@ class ComboSheetTest : public OrderTest {
  protected:
   void SetUp() override {
     OrderTest::SetUp();
-    scripted.answer(kComboQuote, quote_of(9000));
+    scripted.answer(core_bridge::fn::combo_quote, quote_of(9000));
     Haptics::instance()->clear();
   }
   std::unique_ptr<ComboSheet> sheet(core_bridge::ComboDraft draft = {}) {
@@ -141,7 +138,7 @@ TEST_F(ComboSheetTest, PickDetailsShowSizesExtrasAndNeeds) {
   core_bridge::ComboDraft draft;
   draft.combo_id = "meal";
   draft.picks = {{"drink", "cola", std::nullopt, 1, {{"shot", 2}}, {}, std::nullopt}, {"dessert", "cake", std::nullopt, 1, {}, {}, std::nullopt}};
-  scripted.answer(169, QList<core_bridge::ItemAddonView>{{"shot", "Shot"}});
+  scripted.answer(core_bridge::fn::list_item_addons, QList<core_bridge::ItemAddonView>{{"shot", "Shot"}});
   ComboSheet s(d, draft, std::nullopt, order.get());
   s.start();
   settle();
@@ -163,7 +160,7 @@ TEST_F(ComboSheetTest, PickDetailsShowSizesExtrasAndNeeds) {
   EXPECT_TRUE(slot_card(s, "dessert").value("details").toList().isEmpty());
   core_bridge::ComboQuoteView need = quote_of(9000, false);
   need.needs = {{"dessert", "cake", "", "Cake: pick a topping"}};
-  scripted.answer(kComboQuote, need);
+  scripted.answer(core_bridge::fn::combo_quote, need);
   s.setQty(2);
   settle();
   const QVariantList cake = slot_card(s, "dessert").value("details").toList();
@@ -175,11 +172,11 @@ TEST_F(ComboSheetTest, PickDetailsShowSizesExtrasAndNeeds) {
 TEST_F(ComboSheetTest, TheNewestQuoteWinsAndTheButtonFollowsIt) {
   for (bool newest_last : {true, false}) {
     auto s = sheet();
-    scripted.late(kComboQuote);
+    scripted.late(core_bridge::fn::combo_quote);
     s->tapChoice("drink", "cola");
     s->setQty(2);
     settle();
-    const QList<int> calls = pending_of(kComboQuote);
+    const QList<int> calls = pending_of(core_bridge::fn::combo_quote);
     ASSERT_EQ(calls.size(), 2);
     core_bridge::ComboQuoteView old_quote = quote_of(100, false);
     old_quote.error_code = QStringLiteral("COMBO_PICK_CHOICE_REQUIRED");
@@ -195,13 +192,13 @@ TEST_F(ComboSheetTest, TheNewestQuoteWinsAndTheButtonFollowsIt) {
     EXPECT_EQ(s->total(), 18000) << newest_last;
     EXPECT_TRUE(s->ready());
     EXPECT_EQ(s->primary_label(), "combo.add");
-    scripted.late(kComboQuote, false);
+    scripted.late(core_bridge::fn::combo_quote, false);
   }
   // An incomplete quote that needs a choice labels the button with its first need.
   core_bridge::ComboQuoteView need = quote_of(9000, false);
   need.error_code = QStringLiteral("COMBO_PICK_CHOICE_REQUIRED");
   need.needs = {{"drink", "cola", "milk", "Cola: choose a milk"}, {"sides", "fries", "", "Fries: salt?"}};
-  scripted.answer(kComboQuote, need);
+  scripted.answer(core_bridge::fn::combo_quote, need);
   auto s = sheet();
   s->start();
   settle();
@@ -211,7 +208,7 @@ TEST_F(ComboSheetTest, TheNewestQuoteWinsAndTheButtonFollowsIt) {
   const int from = next_index();
   s->setQty(1);
   s->setQty(0);
-  EXPECT_TRUE(calls_since(from, {kComboQuote}).isEmpty());
+  EXPECT_TRUE(calls_since(from, {core_bridge::fn::combo_quote}).isEmpty());
 }
 
 TEST_F(ComboSheetTest, SavingAddsOrReplacesAndARefusalStaysOpen) {
@@ -277,11 +274,11 @@ TEST_F(ComboSheetTest, TheOpenerToastsWhatKeepsItShut) {
   ComboSheetOpener opener;
   opener.set_order(order.get());
   QSignalSpy ready(&opener, &ComboSheetOpener::sheetReady);
-  scripted.answer(kComboDetail, std::optional<core_bridge::ComboDetail>{});
+  scripted.answer(core_bridge::fn::combo_detail, std::optional<core_bridge::ComboDetail>{});
   opener.open("meal", QVariant());
   EXPECT_EQ(toasts(), QStringList{"combo.unavailable"});
-  scripted.answer(kComboDetail, std::optional<core_bridge::ComboDetail>(meal()));
-  scripted.answer(kComboNewDraft, std::optional<core_bridge::ComboDraft>{});
+  scripted.answer(core_bridge::fn::combo_detail, std::optional<core_bridge::ComboDetail>(meal()));
+  scripted.answer(core_bridge::fn::combo_new_draft, std::optional<core_bridge::ComboDraft>{});
   opener.open("meal", QVariant());
   ASSERT_EQ(ready.size(), 1);
   auto* opened = ready[0][0].value<ComboSheet*>();

@@ -1,5 +1,6 @@
 #include "order/item_config.h"
 
+#include "core_bridge/gen/api_functions.h"
 #include "order/order_test_support.h"
 
 namespace velto::ui::order {
@@ -9,7 +10,6 @@ using namespace testing;  // NOLINT
 using core_bridge::CoreEnums::ModifierGroupKind;
 
 constexpr int kPreview = 214;
-constexpr int kRecipe = 94;
 
 core_bridge::ModifierGroupView cfg_group(const QString& id, const QStringList& options, std::optional<int> max,
                                         std::optional<QString> type = {}, bool required = false) {
@@ -237,7 +237,7 @@ TEST_F(ItemConfigTest, CommitSendsSinglesFirstAndReplacesAnEditedLineByKey) {
 
 TEST_F(ItemConfigTest, RecipeOnlyWhileShownAndLastConfigurationReadOnce) {
   auto config = open(latte());
-  scripted.answer(kRecipe, QList<core_bridge::ComputedRecipeLineView>{{"Milk", "ml", 200, "base", true}});
+  scripted.answer(core_bridge::fn::compute_recipe, QList<core_bridge::ComputedRecipeLineView>{{"Milk", "ml", 200, "base", true}});
   config->toggleMulti("extras", "shot");
   settle();
   EXPECT_TRUE(config->state().recipe_lines.isEmpty());
@@ -249,7 +249,7 @@ TEST_F(ItemConfigTest, RecipeOnlyWhileShownAndLastConfigurationReadOnce) {
   last.size_label = QStringLiteral("L");
   last.addons = {{"cream", 2}, {"soy", 1}};
   last.label = QStringLiteral("L · Soy");
-  scripted.answer(159, std::optional<core_bridge::LastItemConfig>(last));
+  scripted.answer(core_bridge::fn::last_item_config, std::optional<core_bridge::LastItemConfig>(last));
   const int from = next_index();
   config->setQty(3);
   config->applyLast();
@@ -260,7 +260,7 @@ TEST_F(ItemConfigTest, RecipeOnlyWhileShownAndLastConfigurationReadOnce) {
   EXPECT_EQ(chosen_of(config->state()), (QStringList{"soyx1", "creamx2"}));
 
   // The meal offer is asked again only when the choices changed.
-  scripted.answer(194, std::optional<core_bridge::MealOffer>{});
+  scripted.answer(core_bridge::fn::meal_offer_for, std::optional<core_bridge::MealOffer>{});
   const int meal_from = next_index();
   config->meal_offer();
   config->meal_offer();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "core_bridge/gen/api_functions.h"
 #include "order/order_test_support.h"
 
 namespace velto::ui::order {
@@ -16,7 +17,6 @@ using namespace testing;  // NOLINT
 using core_bridge::CoreEnums::ModifierGroupKind;
 
 constexpr int kSheetValidate = 313;
-constexpr int kSheetPreview = 214;
 
 TEST(SheetKeys, Table) {
   struct Case {
@@ -316,7 +316,7 @@ TEST_F(ItemSheetTest, SummaryChipsRemoveOnlyWhatMayBeRemoved) {
   sheet.tapOption("cup", "glass");
   core_bridge::LinePreviewView p;
   p.parts = {{"size", "S", "S"}, {"addon", "sugar", "Sugar"}, {"addon", "oat", "Oat"}, {"addon", "glass", "Glass"}};
-  scripted.answer(kSheetPreview, p);
+  scripted.answer(core_bridge::fn::preview_configured_line, p);
   sheet.start();
   settle();
   QStringList removable;
@@ -338,12 +338,12 @@ TEST_F(ItemSheetTest, MakingItAMealClosesWithTheDraftOrSaysTheRefusal) {
   offer.combo_id = "breakfast";
   offer.with_slots = "  with a croissant ";
   offer.upgrade_price_minor = 2500;
-  scripted.answer(194, std::optional<core_bridge::MealOffer>(offer));
+  scripted.answer(core_bridge::fn::meal_offer_for, std::optional<core_bridge::MealOffer>(offer));
   core_bridge::ComboDraft draft;
   draft.combo_id = "breakfast";
   draft.qty = 2;
-  scripted.answer(143, draft);
-  scripted.answer(52, draft);
+  scripted.answer(core_bridge::fn::item_meal_draft, draft);
+  scripted.answer(core_bridge::fn::cart_make_it_a_meal, draft);
   for (bool edited : {false, true}) {
     ItemInputs in = sized_latte();
     if (edited) in.line = line_of("L7", "latte", 2);
@@ -359,15 +359,15 @@ TEST_F(ItemSheetTest, MakingItAMealClosesWithTheDraftOrSaysTheRefusal) {
     EXPECT_EQ(closes[0][0].value<core_bridge::ComboDraft>().combo_id, "breakfast");
     if (edited) {
       EXPECT_EQ(calls_since(from, {143, 52}), QStringList{"cart_make_it_a_meal"});
-      EXPECT_EQ(scripted.last(52).arg("line_key").toString(), "L7");
+      EXPECT_EQ(scripted.last(core_bridge::fn::cart_make_it_a_meal).arg("line_key").toString(), "L7");
     } else {
       EXPECT_EQ(calls_since(from, {143, 52}), QStringList{"item_meal_draft"});
-      EXPECT_EQ(scripted.last(143).arg("size_label").toString(), "L");
-      EXPECT_EQ(scripted.last(143).arg("qty").toLongLong(), 2);
-      EXPECT_EQ(scripted.last(143).arg("note").toString(), "oat please");
+      EXPECT_EQ(scripted.last(core_bridge::fn::item_meal_draft).arg("size_label").toString(), "L");
+      EXPECT_EQ(scripted.last(core_bridge::fn::item_meal_draft).arg("qty").toLongLong(), 2);
+      EXPECT_EQ(scripted.last(core_bridge::fn::item_meal_draft).arg("note").toString(), "oat please");
     }
   }
-  scripted.fail(143, core_bridge::VeltoError::validation(QStringLiteral("item"), QStringLiteral("no meal")));
+  scripted.fail(core_bridge::fn::item_meal_draft, core_bridge::VeltoError::validation(QStringLiteral("item"), QStringLiteral("no meal")));
   ItemSheet sheet(sized_latte(), order.get(), &timers);
   QSignalSpy closes(&sheet, &ItemSheet::closeRequested);
   sheet.makeItAMeal("");

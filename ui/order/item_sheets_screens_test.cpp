@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
@@ -31,14 +32,6 @@ namespace velto::ui::order::testing {
 namespace item_sheets_screens_test {
 
 using core_bridge::CoreEnums::ModifierGroupKind;
-
-constexpr int kComboQuote = 92;
-constexpr int kComputeRecipe = 94;
-constexpr int kLastItemConfig = 159;
-constexpr int kListItemAddons = 169;
-constexpr int kMealOffer = 194;
-constexpr int kPreview = 214;
-constexpr int kValidate = 313;
 
 // A menu beside a side panel on a tablet, the whole window on a phone; `open()` shows the sheet
 // from the one that stands.
@@ -249,28 +242,28 @@ TEST_F(ItemSheetsScreens, TheSheetsMatchTheirReferences) {
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
 
-        scripted.answer(kValidate, QList<core_bridge::GroupViolationView>{});
+        scripted.answer(core_bridge::fn::validate_item_selections, QList<core_bridge::GroupViolationView>{});
         core_bridge::LinePreviewView first;
         first.qty = 1;
         first.base_price_minor = 4500;
         first.unit_price_minor = 4500;
         first.line_total_minor = 4500;
-        scripted.answer(kPreview, scene.kind == Kind::ready || scene.kind == Kind::breakdown || scene.kind == Kind::steps ? ready_preview(ar) : first);
+        scripted.answer(core_bridge::fn::preview_configured_line, scene.kind == Kind::ready || scene.kind == Kind::breakdown || scene.kind == Kind::steps ? ready_preview(ar) : first);
         core_bridge::LastItemConfig last;
         last.label = tr2(ar, "Again: Large · Oat milk", "مثل آخر مرة: كبير · حليب الشوفان");
-        scripted.answer(kLastItemConfig, std::optional<core_bridge::LastItemConfig>(last));
+        scripted.answer(core_bridge::fn::last_item_config, std::optional<core_bridge::LastItemConfig>(last));
         core_bridge::MealOffer meal;
         meal.combo_id = QStringLiteral("breakfast");
         meal.with_slots = tr2(ar, "with a croissant", "مع كرواسون");
         meal.upgrade_price_minor = 2500;
         meal.savings_minor = 700;
-        scripted.answer(kMealOffer, std::optional<core_bridge::MealOffer>(meal));
-        scripted.answer(kComputeRecipe,
+        scripted.answer(core_bridge::fn::meal_offer_for, std::optional<core_bridge::MealOffer>(meal));
+        scripted.answer(core_bridge::fn::compute_recipe,
                         QList<core_bridge::ComputedRecipeLineView>{
                             {tr2(ar, "Espresso", "إسبريسو"), tr2(ar, "g", "غ"), 18, tr2(ar, "recipe", "الوصفة"), true},
                             {tr2(ar, "Oat milk", "حليب الشوفان"), tr2(ar, "l", "ل"), 0.25, tr2(ar, "Oat milk", "حليب الشوفان"), false},
                             {tr2(ar, "Vanilla syrup", "شراب الفانيليا"), tr2(ar, "ml", "مل"), 20, tr2(ar, "extra", "إضافة"), false}});
-        scripted.answer(kListItemAddons, latte(ar).addons);
+        scripted.answer(core_bridge::fn::list_item_addons, latte(ar).addons);
         core_bridge::ComboQuoteView quote;
         quote.base_minor = 9500;
         quote.unit_minor = scene.kind == Kind::combo_complete ? 10000 : 9500;
@@ -281,7 +274,7 @@ TEST_F(ItemSheetsScreens, TheSheetsMatchTheirReferences) {
           quote.error_code = QStringLiteral("COMBO_PICK_CHOICE_REQUIRED");
           quote.needs = {{"drink", "latte", "milk", tr2(ar, "Caffè Latte: choose a milk", "كافيه لاتيه: اختر الحليب")}};
         }
-        scripted.answer(kComboQuote, quote);
+        scripted.answer(core_bridge::fn::combo_quote, quote);
 
         QQmlComponent component(&engine);
         component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/item_sheets_screens_test.qml")));

@@ -11,27 +11,13 @@
 
 #include <deque>
 
+#include "core_bridge/gen/api_functions.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
 namespace {
 
 namespace cb = core_bridge;
-
-constexpr int kCartClearAllKitchenNotes = 39;
-constexpr int kCartClearLineKitchenNote = 42;
-constexpr int kCartKitchenChit = 47;
-constexpr int kCartKitchenNote = 48;
-constexpr int kCartNote = 54;
-constexpr int kCartSetKitchenNote = 62;
-constexpr int kCartSetLineKitchenNote = 63;
-constexpr int kCartSetNote = 65;
-constexpr int kCartLineChit = 49;
-constexpr int kCartLineRecipeChit = 50;
-constexpr int kDeviceConfig = 119;
-constexpr int kKitchenChitsForLine = 149;
-constexpr int kRenderKitchenChit = 241;
-constexpr int kSendToPrinter = 258;
 
 // The terminal's transport: every send kept; answered at once with `accepts`, or, for the sends
 // listed in `refuse` (by their number, from 0), refused.
@@ -72,7 +58,7 @@ class KitchenChitsTest : public OrderTest {
  protected:
   void SetUp() override {
     OrderTest::SetUp();
-    scripted.answer(kDeviceConfig, cb::DeviceConfigView{});
+    scripted.answer(core_bridge::fn::device_config, cb::DeviceConfigView{});
     order->set_printer(printer);
     order->set_timers(&timers);
   }
@@ -83,7 +69,7 @@ class KitchenChitsTest : public OrderTest {
     int n = 0;
     for (;;) {
       settle();
-      const QList<int> waiting = pending_of(kRenderKitchenChit);
+      const QList<int> waiting = pending_of(core_bridge::fn::render_kitchen_chit);
       if (waiting.isEmpty()) return n;
       ++n;
       scripted.release(waiting.first(),
@@ -132,8 +118,8 @@ TEST_F(KitchenChitsTest, AFiredRoundPrintsItsLinesInCartOrderAndNamesWhatDidNotP
     printer->bound = c.bound;
     printer->refuse = c.refused_sends;
     printer->sent.clear();
-    scripted.answer(kKitchenChitsForLine, QList<cb::KitchenChit>{chit_named(QStringLiteral("chit"))});
-    scripted.late(kRenderKitchenChit);
+    scripted.answer(core_bridge::fn::kitchen_chits_for_line, QList<cb::KitchenChit>{chit_named(QStringLiteral("chit"))});
+    scripted.late(core_bridge::fn::render_kitchen_chit);
     scripted.answer(fn::fire_ticket, fired);
     CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte"), line_of("k2", "tea"), line_of("k3", "cake")});
     scripted.answer(fn::cart_view, cb::CartView{});
@@ -151,7 +137,7 @@ TEST_F(KitchenChitsTest, AFiredRoundPrintsItsLinesInCartOrderAndNamesWhatDidNotP
     // The chits were asked for the lines as fired, in cart order.
     QStringList asked;
     for (const auto& call : scripted.log()) {
-      if (call.index >= from && call.function == kKitchenChitsForLine) {
+      if (call.index >= from && call.function == core_bridge::fn::kitchen_chits_for_line) {
         asked.append(call.args.value(0).toMap().value(QStringLiteral("name")).toString());
       }
     }
@@ -195,10 +181,10 @@ TEST_F(KitchenChitsTest, ARoundsLinesGoToTheirOwnKitchenPrintersAndARefusingOneL
     printer->bound = true;
     printer->refuse.clear();
     printer->sent.clear();
-    scripted.answer(kKitchenChitsForLine, QList<cb::KitchenChit>{chit_named(QStringLiteral("chit"))});
-    scripted.late(kCartLineChit);
-    scripted.late(kRenderKitchenChit);
-    scripted.late(kSendToPrinter);
+    scripted.answer(core_bridge::fn::kitchen_chits_for_line, QList<cb::KitchenChit>{chit_named(QStringLiteral("chit"))});
+    scripted.late(core_bridge::fn::cart_line_chit);
+    scripted.late(core_bridge::fn::render_kitchen_chit);
+    scripted.late(core_bridge::fn::send_to_printer);
     scripted.answer(fn::fire_ticket, fired);
     cb::CartLineView iced = line_of("k4", "latte");
     iced.name = QStringLiteral("iced latte");
@@ -223,7 +209,7 @@ TEST_F(KitchenChitsTest, ARoundsLinesGoToTheirOwnKitchenPrintersAndARefusingOneL
       if (scripted.pending().isEmpty()) break;
       ASSERT_TRUE(more);
       const ::velto::ui::testing::ScriptedCall call = log_of(scripted.pending().first());
-      if (call.function == kCartLineChit) {
+      if (call.function == core_bridge::fn::cart_line_chit) {
         EXPECT_FALSE(result.has_value());
         const QString key = call.args.value(1).toString();
         routed.append(key);
@@ -233,11 +219,11 @@ TEST_F(KitchenChitsTest, ARoundsLinesGoToTheirOwnKitchenPrintersAndARefusingOneL
         cb::CartLineChit chit;
         chit.target = routes.value(line->item_id);
         scripted.release(call.index, ok(chit));
-      } else if (call.function == kRenderKitchenChit) {
+      } else if (call.function == core_bridge::fn::render_kitchen_chit) {
         ++renders;
         scripted.release(call.index, ok(QByteArray("chit-") + QByteArray::number(renders)));
       } else {
-        ASSERT_EQ(call.function, kSendToPrinter);
+        ASSERT_EQ(call.function, core_bridge::fn::send_to_printer);
         to_kitchens.append(call.args);
         const bool refused = c.bar_refuses && call.args.value(0).toString() == bar.printer_host;
         scripted.release(call.index, refused ? ::velto::ui::testing::failure(cb::VeltoError::offline(QStringLiteral("refused")))
@@ -247,14 +233,14 @@ TEST_F(KitchenChitsTest, ARoundsLinesGoToTheirOwnKitchenPrintersAndARefusingOneL
     EXPECT_EQ(result, true);
     // One look-up per item, in cart order, all before the fire.
     EXPECT_EQ(routed, (QStringList{"k1", "k2", "k3"}));
-    const QStringList made = calls_since(from, {kCartLineChit, fn::fire_ticket});
+    const QStringList made = calls_since(from, {core_bridge::fn::cart_line_chit, fn::fire_ticket});
     EXPECT_EQ(made.last(), QStringLiteral("fire_ticket"));
     EXPECT_EQ(to_kitchens, c.to_kitchens);
     EXPECT_EQ(printer->sent, c.to_terminal);
     // The grill's chit is rendered for its own printer's brand, the others for the terminal's.
     QVariantList brands;
     for (const auto& call : scripted.log()) {
-      if (call.index >= from && call.function == kRenderKitchenChit) brands.append(call.args.value(2));
+      if (call.index >= from && call.function == core_bridge::fn::render_kitchen_chit) brands.append(call.args.value(2));
     }
     ASSERT_GE(brands.size(), 3);
     EXPECT_EQ(brands[1], static_cast<int>(cb::CoreEnums::PrinterBrand::Star));
@@ -263,9 +249,9 @@ TEST_F(KitchenChitsTest, ARoundsLinesGoToTheirOwnKitchenPrintersAndARefusingOneL
     QStringList expected{QStringLiteral("waiter.fired")};
     if (!c.toast.isEmpty()) expected.append(c.toast);
     EXPECT_EQ(toasts(), expected);
-    scripted.late(kCartLineChit, false);
-    scripted.late(kRenderKitchenChit, false);
-    scripted.late(kSendToPrinter, false);
+    scripted.late(core_bridge::fn::cart_line_chit, false);
+    scripted.late(core_bridge::fn::render_kitchen_chit, false);
+    scripted.late(core_bridge::fn::send_to_printer, false);
   }
 }
 
@@ -296,12 +282,12 @@ TEST_F(KitchenChitsTest, ALinesChitGoesToItsKitchenPrinterElseTheTerminalsAndIts
     chit.bytes = "line-bytes";
     chit.target.printer_host = c.kitchen_host;
     if (c.chit_made) {
-      scripted.answer(kCartLineChit, chit);
+      scripted.answer(core_bridge::fn::cart_line_chit, chit);
     } else {
-      scripted.fail(kCartLineChit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("cart line not found")));
+      scripted.fail(core_bridge::fn::cart_line_chit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("cart line not found")));
     }
-    scripted.reply_to(kSendToPrinter, ok());
-    scripted.reply_to(kCartClearLineKitchenNote, ok());
+    scripted.reply_to(core_bridge::fn::send_to_printer, ok());
+    scripted.reply_to(core_bridge::fn::cart_clear_line_kitchen_note, ok());
     scripted.feedback()->clear();
     const int from = next_index();
     std::optional<checkout::PrintState> outcome;
@@ -311,18 +297,18 @@ TEST_F(KitchenChitsTest, ALinesChitGoesToItsKitchenPrinterElseTheTerminalsAndIts
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(printer->sent, c.sent);
     EXPECT_EQ(toasts(), QStringList{c.toast});
-    const QStringList made = calls_since(from, {kSendToPrinter, kCartClearLineKitchenNote, kCartLineChit});
+    const QStringList made = calls_since(from, {core_bridge::fn::send_to_printer, core_bridge::fn::cart_clear_line_kitchen_note, core_bridge::fn::cart_line_chit});
     EXPECT_EQ(made.contains(QStringLiteral("send_to_printer")), c.through_core);
     if (c.through_core) {
-      EXPECT_EQ(scripted.last(kSendToPrinter).args,
+      EXPECT_EQ(scripted.last(core_bridge::fn::send_to_printer).args,
                 (QVariantList{QStringLiteral("10.0.0.7"), 9100, QByteArray("line-bytes")}));
     }
     EXPECT_EQ(made.contains(QStringLiteral("cart_clear_line_kitchen_note")), c.note_dropped);
     if (c.note_dropped) {
-      EXPECT_EQ(scripted.last(kCartClearLineKitchenNote).args, (QVariantList{t1, QStringLiteral("k1")}));
+      EXPECT_EQ(scripted.last(core_bridge::fn::cart_clear_line_kitchen_note).args, (QVariantList{t1, QStringLiteral("k1")}));
     }
     // The table's cart is dine-in unless told otherwise; the line's chit is made for its table.
-    const auto asked = scripted.last(kCartLineChit);
+    const auto asked = scripted.last(core_bridge::fn::cart_line_chit);
     EXPECT_EQ(asked.args.mid(0, 5), (QVariantList{t1, QStringLiteral("k1"), QStringLiteral("T1"), QStringLiteral("R-7"), true}));
   }
 }
@@ -349,11 +335,11 @@ TEST_F(KitchenChitsTest, ALinesRecipeChitGoesWhereItsChitNamesAndSaysItsOwnOutco
     chit.bytes = "recipe-bytes";
     chit.target.printer_host = c.kitchen_host;
     if (c.chit_made) {
-      scripted.answer(kCartLineRecipeChit, chit);
+      scripted.answer(core_bridge::fn::cart_line_recipe_chit, chit);
     } else {
-      scripted.fail(kCartLineRecipeChit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("cart line not found")));
+      scripted.fail(core_bridge::fn::cart_line_recipe_chit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("cart line not found")));
     }
-    scripted.reply_to(kSendToPrinter, ok());
+    scripted.reply_to(core_bridge::fn::send_to_printer, ok());
     scripted.feedback()->clear();
     const int from = next_index();
     std::optional<checkout::PrintState> outcome;
@@ -364,9 +350,9 @@ TEST_F(KitchenChitsTest, ALinesRecipeChitGoesWhereItsChitNamesAndSaysItsOwnOutco
     EXPECT_EQ(printer->sent, c.sent);
     EXPECT_EQ(toasts(), QStringList{c.toast});
     // The recipe's chit, not the kitchen's; a printed recipe leaves the line's kitchen note alone.
-    const QStringList made = calls_since(from, {kCartLineChit, kCartLineRecipeChit, kCartClearLineKitchenNote});
+    const QStringList made = calls_since(from, {core_bridge::fn::cart_line_chit, core_bridge::fn::cart_line_recipe_chit, core_bridge::fn::cart_clear_line_kitchen_note});
     EXPECT_EQ(made, QStringList{QStringLiteral("cart_line_recipe_chit")});
-    const QVariantList asked = scripted.last(kCartLineRecipeChit).args;
+    const QVariantList asked = scripted.last(core_bridge::fn::cart_line_recipe_chit).args;
     EXPECT_TRUE(asked.value(0).isNull());
     EXPECT_EQ(asked.value(1), QStringLiteral("k1"));
     EXPECT_EQ(asked.value(3), QStringLiteral("R-7"));
@@ -419,9 +405,9 @@ TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgai
     int note_arg;  // where the note sits in the call's arguments
   };
   const QList<Case> cases = {
-      {QStringLiteral("order"), kCartSetNote, 1},
-      {QStringLiteral("kitchen"), kCartSetKitchenNote, 1},
-      {QStringLiteral("line:k1"), kCartSetLineKitchenNote, 2},
+      {QStringLiteral("order"), core_bridge::fn::cart_set_note, 1},
+      {QStringLiteral("kitchen"), core_bridge::fn::cart_set_kitchen_note, 1},
+      {QStringLiteral("line:k1"), core_bridge::fn::cart_set_line_kitchen_note, 2},
   };
   QList<std::pair<QString, QString>> offered;
   QObject::connect(notes, &CartNotes::retry, [&](const QString& kind, const QString& text) { offered.append({kind, text}); });
@@ -437,8 +423,8 @@ TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgai
       EXPECT_EQ(scripted.last(c.call).args.value(c.note_arg), stored);
     }
     // Refused: the core's error shown, the typed text offered again, the note shown kept.
-    scripted.answer(kCartNote, std::optional<QString>(QStringLiteral("as stored")));
-    scripted.answer(kCartKitchenNote, std::optional<QString>(QStringLiteral("as stored")));
+    scripted.answer(core_bridge::fn::cart_note, std::optional<QString>(QStringLiteral("as stored")));
+    scripted.answer(core_bridge::fn::cart_kitchen_note, std::optional<QString>(QStringLiteral("as stored")));
     notes->read();
     settle();
     scripted.feedback()->clear();
@@ -462,8 +448,8 @@ TEST_F(KitchenChitsTest, AnEditorOpensWithTheStoredNoteAndAFailedReadShowsTheErr
   QList<std::pair<QString, QString>> opened;
   QObject::connect(notes, &CartNotes::editorReady,
                    [&](const QString& kind, const QString& text) { opened.append({kind, text}); });
-  for (const auto& [kind, call] : QList<std::pair<QString, int>>{{QStringLiteral("order"), kCartNote},
-                                                                   {QStringLiteral("kitchen"), kCartKitchenNote}}) {
+  for (const auto& [kind, call] : QList<std::pair<QString, int>>{{QStringLiteral("order"), core_bridge::fn::cart_note},
+                                                                   {QStringLiteral("kitchen"), core_bridge::fn::cart_kitchen_note}}) {
     SCOPED_TRACE(kind.toStdString());
     opened.clear();
     scripted.answer(call, std::optional<QString>(QStringLiteral("no ice")));
@@ -499,10 +485,10 @@ TEST_F(KitchenChitsTest, APreviewReadsTheChitAsItWouldPrintAndOneNotMadeSaysTheP
   });
   cb::CartLineChit line;
   line.bytes = "line";
-  scripted.answer(kCartLineChit, line);
+  scripted.answer(core_bridge::fn::cart_line_chit, line);
   cb::CartKitchenChit whole;
   whole.bytes = "whole";
-  scripted.answer(kCartKitchenChit, whole);
+  scripted.answer(core_bridge::fn::cart_kitchen_chit, whole);
   notes->previewLine(QStringLiteral("k1"));
   notes->previewWhole();
   settle();
@@ -512,18 +498,18 @@ TEST_F(KitchenChitsTest, APreviewReadsTheChitAsItWouldPrintAndOneNotMadeSaysTheP
   EXPECT_TRUE(ready[1][0].canConvert<cb::CartKitchenChit>());
   EXPECT_TRUE(ready[1][1].toString().isEmpty());
   for (const auto& r : ready) EXPECT_EQ(r[2].toString(), QStringLiteral("tk-1"));
-  const auto asked = scripted.last(kCartLineChit);
+  const auto asked = scripted.last(core_bridge::fn::cart_line_chit);
   EXPECT_EQ(asked.arg(QStringLiteral("table_id")).toString(), QStringLiteral("T4"));
   EXPECT_EQ(asked.arg(QStringLiteral("line_key")).toString(), QStringLiteral("k1"));
   EXPECT_EQ(asked.arg(QStringLiteral("table_label")).toString(), QStringLiteral("T4"));
   EXPECT_EQ(asked.arg(QStringLiteral("ticket_ref")).toString(), QStringLiteral("A-17"));
   EXPECT_TRUE(asked.arg(QStringLiteral("dine_in")).toBool());
-  EXPECT_EQ(scripted.calls_of(kSendToPrinter), 0) << "a preview prints nothing";
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::send_to_printer), 0) << "a preview prints nothing";
   EXPECT_TRUE(printer->sent.isEmpty());
 
   scripted.feedback()->clear();
-  scripted.fail(kCartLineChit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("no such line")));
-  scripted.fail(kCartKitchenChit, cb::VeltoError::internal(QStringLiteral("render")));
+  scripted.fail(core_bridge::fn::cart_line_chit, cb::VeltoError::validation(QStringLiteral("line_key"), QStringLiteral("no such line")));
+  scripted.fail(core_bridge::fn::cart_kitchen_chit, cb::VeltoError::internal(QStringLiteral("render")));
   notes->previewLine(QStringLiteral("k1"));
   notes->previewWhole();
   settle();
@@ -534,10 +520,10 @@ TEST_F(KitchenChitsTest, APreviewReadsTheChitAsItWouldPrintAndOneNotMadeSaysTheP
 TEST_F(KitchenChitsTest, WhileTheWholeCartPrintsItsEditorsAreClosedAndAnotherCartsStayOpen) {
   cb::CartKitchenChit chit;
   chit.bytes = "whole-cart";
-  scripted.answer(kCartKitchenChit, chit);
-  scripted.reply_to(kCartClearAllKitchenNotes, ok());
-  scripted.reply_to(kCartSetKitchenNote, ok());
-  scripted.answer(kCartKitchenNote, std::optional<QString>(QStringLiteral("no onions")));
+  scripted.answer(core_bridge::fn::cart_kitchen_chit, chit);
+  scripted.reply_to(core_bridge::fn::cart_clear_all_kitchen_notes, ok());
+  scripted.reply_to(core_bridge::fn::cart_set_kitchen_note, ok());
+  scripted.answer(core_bridge::fn::cart_kitchen_note, std::optional<QString>(QStringLiteral("no onions")));
   CartNotifier* walk_in = loaded_cart(std::nullopt, {line_of("k1", "latte")});
   CartNotifier* table = order->cart_of(QStringLiteral("t1"));
   settle();
@@ -562,15 +548,15 @@ TEST_F(KitchenChitsTest, WhileTheWholeCartPrintsItsEditorsAreClosedAndAnotherCar
     EXPECT_FALSE(other->printing());
     EXPECT_TRUE(other->save(QStringLiteral("kitchen"), QStringLiteral("window seat")));
     settle();
-    EXPECT_EQ(calls_since(from, {kCartSetKitchenNote, kCartSetLineKitchenNote}), QStringList{"cart_set_kitchen_note"});
-    EXPECT_EQ(scripted.last(kCartSetKitchenNote).args.value(0), QStringLiteral("t1"));
+    EXPECT_EQ(calls_since(from, {core_bridge::fn::cart_set_kitchen_note, core_bridge::fn::cart_set_line_kitchen_note}), QStringList{"cart_set_kitchen_note"});
+    EXPECT_EQ(scripted.last(core_bridge::fn::cart_set_kitchen_note).args.value(0), QStringLiteral("t1"));
     printer->answer(prints);
     settle();
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, prints ? checkout::PrintState::printed : checkout::PrintState::failed);
     EXPECT_FALSE(notes->printing());
     // Only a printed chit clears the cart's kitchen notes.
-    EXPECT_EQ(calls_since(from, {kCartClearAllKitchenNotes}).size(), prints ? 1 : 0);
+    EXPECT_EQ(calls_since(from, {core_bridge::fn::cart_clear_all_kitchen_notes}).size(), prints ? 1 : 0);
     EXPECT_EQ(toasts(), QStringList{prints ? "printing.chit_sent" : "printing.failed"});
     EXPECT_TRUE(notes->save(QStringLiteral("kitchen"), QStringLiteral("extra hot")));
     settle();
@@ -582,7 +568,7 @@ TEST_F(KitchenChitsTest, WhileTheWholeCartPrintsItsEditorsAreClosedAndAnotherCar
   notes->print_whole();
   settle();
   EXPECT_EQ(toasts(), QStringList{"printing.no_printer"});
-  EXPECT_TRUE(calls_since(from, {kCartClearAllKitchenNotes}).isEmpty());
+  EXPECT_TRUE(calls_since(from, {core_bridge::fn::cart_clear_all_kitchen_notes}).isEmpty());
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/toasts.h"
@@ -22,53 +22,7 @@
 
 namespace velto::ui::order::testing {
 
-namespace fn {
-constexpr int add_ticket_round = 2;
-constexpr int fire_ticket = 127;
-constexpr int assign_draft_table = 13;
-constexpr int can = 23;
-constexpr int cancel_transfer = 29;
-constexpr int cart_add = 31;
-constexpr int cart_applied_deals = 34;
-constexpr int cart_change = 104;
-constexpr int cart_clear = 37;
-constexpr int cart_deal_suggestions = 44;
-constexpr int cart_lines = 51;
-constexpr int cart_meta = 53;
-constexpr int cart_set_meta = 64;
-constexpr int cart_totals = 69;
-constexpr int cart_view = core_bridge::fn::cart_view;
-constexpr int clear_table = 82;
-constexpr int clock_skew_minutes = 83;
-constexpr int current_session = 98;
-constexpr int decide_draft_act = 108;
-constexpr int discard_draft = 121;
-constexpr int floor_layout = 128;
-constexpr int hold_cart_on_table = 139;
-constexpr int list_arrivals = 161;
-constexpr int list_categories = 164;
-constexpr int list_drafts = 168;
-constexpr int list_item_modifier_groups = 170;
-constexpr int list_menu_items = 171;
-constexpr int list_open_tickets = 172;
-constexpr int list_till_orders = 178;
-constexpr int list_transfer_queue = 182;
-constexpr int mirror_table_status = 195;
-constexpr int refresh_catalog = 229;
-constexpr int refresh_connectivity = 230;
-constexpr int refresh_floor = 231;
-constexpr int rename_draft = 240;
-constexpr int seat_table = 257;
-constexpr int set_ticket_customer = 273;
-constexpr int swap_floor_tables = 285;
-constexpr int switch_to_draft = 286;
-constexpr int sync_status = 290;
-constexpr int take_staff_drink_notices = 294;
-constexpr int till_figures_visible = 299;
-constexpr int unseat_table = 311;
-constexpr int void_ticket = 317;
-constexpr int void_ticket_line = 318;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 using ::velto::ui::testing::ok;
 

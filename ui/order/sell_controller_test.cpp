@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "order_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order::testing {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(SellControllerTest, AOneTapComboIsSavedAndFlownARefusedOneIsNot) {
   core_bridge::ComboDraft draft;
   draft.combo_id = QStringLiteral("meal");
   draft.qty = 1;
-  scripted.answer(91, std::optional<core_bridge::ComboDraft>(draft));  // combo_one_tap_draft
+  scripted.answer(core_bridge::fn::combo_one_tap_draft, std::optional<core_bridge::ComboDraft>(draft));  // combo_one_tap_draft
   for (const bool refused : {false, true}) {
     SCOPED_TRACE(refused ? "refused" : "saved");
     if (refused) {

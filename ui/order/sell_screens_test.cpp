@@ -33,6 +33,7 @@
 #include "order/order_notifier.h"
 #include "order_test_support.h"
 #include "screen_references.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order::testing {
 namespace sell_screens_test {
@@ -51,13 +52,6 @@ Window {
     }
 }
 )";
-
-constexpr int kCartBillSoFar = 36;
-constexpr int kCartDiscount = 45;
-constexpr int kFormatTime = 134;
-constexpr int kCartKitchenNote = 48;
-constexpr int kCartNote = 54;
-constexpr int kCategoryStyle = 75;
 
 struct Scene {
   const char* name;
@@ -164,7 +158,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
         core_bridge::CatStyleView style;
         style.style_key = QStringLiteral("coffee");
         style.accent = QString::fromLatin1(QLatin1StringView(theme) == QLatin1StringView("dark") ? "#C4875A" : "#8A4B1F");
-        scripted.answer(kCategoryStyle, style);
+        scripted.answer(core_bridge::fn::category_style, style);
         QList<core_bridge::CartLineView> lines;
         if (scene.lines) {
           auto latte = line_of("k1", "latte", 2);
@@ -226,11 +220,11 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
           kitchen_note = ar ? QStringLiteral("حساسية من المكسرات") : QStringLiteral("Allergy: nuts");
           cart_meta.started_at = QStringLiteral("2026-03-01T10:20:00Z");
           // The core's time of day of the cart's start, and a tenth off the cart.
-          scripted.answer(kFormatTime, ar ? QStringLiteral("10:20 ص") : QStringLiteral("10:20 AM"));
+          scripted.answer(core_bridge::fn::format_time, ar ? QStringLiteral("10:20 ص") : QStringLiteral("10:20 AM"));
           core_bridge::CartDiscountView tenth;
           tenth.kind = QStringLiteral("manual_percent");
           tenth.percent_bps = 1000;
-          scripted.answer(kCartDiscount, tenth);
+          scripted.answer(core_bridge::fn::cart_discount, tenth);
           totals.discount_minor = totals.subtotal_minor / 10;
           totals.total_minor = totals.subtotal_minor - totals.discount_minor;
         }
@@ -265,10 +259,10 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
                                   "2026-03-01T10:40:00Z", true)};
           scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{bill});
           // The core's bill so far: the bill's subtotal and the round's.
-          scripted.answer(kCartBillSoFar, qint64{25000});
+          scripted.answer(core_bridge::fn::cart_bill_so_far_minor, qint64{25000});
         }
-        scripted.answer(kCartNote, note);
-        scripted.answer(kCartKitchenNote, kitchen_note);
+        scripted.answer(core_bridge::fn::cart_note, note);
+        scripted.answer(core_bridge::fn::cart_kitchen_note, kitchen_note);
         core_bridge::CartView view;
         view.lines = lines;
         view.totals = totals;
@@ -500,8 +494,8 @@ TEST(SellScreens, TheCategoryChipsStandCentredAndGoQuietly) {
   scripted.answer(fn::cart_view, core_bridge::CartView{});
   scripted.answer(fn::cart_meta, core_bridge::CartMeta{});
   scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{});
-  scripted.answer(kCartNote, std::optional<QString>());
-  scripted.answer(kCartKitchenNote, std::optional<QString>());
+  scripted.answer(core_bridge::fn::cart_note, std::optional<QString>());
+  scripted.answer(core_bridge::fn::cart_kitchen_note, std::optional<QString>());
   VeltoLocale::instance()->set(QStringLiteral("en"));
   KeptWarnings warnings;
   {

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
@@ -40,8 +41,6 @@ Window {
     }
 }
 )";
-
-constexpr int kPreviewStaffDrink = 215;
 
 struct Scene {
   const char* name;
@@ -102,7 +101,7 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
         core_bridge::CatStyleView style;
         style.style_key = QStringLiteral("coffee");
         style.accent = QString::fromLatin1(QLatin1StringView(theme) == QLatin1StringView("dark") ? "#C4875A" : "#8A4B1F");
-        scripted.answer(75, style);
+        scripted.answer(core_bridge::fn::category_style, style);
         auto latte = line_of("k1", "latte", 1);
         latte.name = menu_latte.name;
         latte.unit_price_minor = 4500;
@@ -127,7 +126,7 @@ TEST(StaffDrinkScreens, TheStaffDrinkSheetMatchesItsReferences) {
         if (scene.over)
           preview.over_warning = ar ? QStringLiteral("تجاوز حصة اليوم: يحتاج المدير إلى المراجعة")
                                     : QStringLiteral("Over today's allowance: a manager will review it");
-        scripted.answer(kPreviewStaffDrink, preview);
+        scripted.answer(core_bridge::fn::preview_staff_drink, preview);
 
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         Theme::instance()->setChoice(QString::fromLatin1(theme));

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
 
@@ -24,13 +25,7 @@ using core_bridge::VeltoError;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
 
-constexpr int kCancel = 111;
-constexpr int kDetail = 113;
-constexpr int kSetAccepting = 114;
-constexpr int kPrepTime = 115;
 constexpr int kSetStatus = 116;
-constexpr int kSettings = 117;
-constexpr int kFloor = 128;
 constexpr int kDelivery = 165;
 constexpr int kTickets = 172;
 
@@ -78,7 +73,7 @@ class IncomingNotifierTest : public ::testing::Test {
     core = scripted.start_core();
     ASSERT_TRUE(core.valid());
     shared.set_core(core);
-    scripted.answer(kFloor, FloorLayoutView{});
+    scripted.answer(core_bridge::fn::floor_layout, FloorLayoutView{});
     scripted.answer(kTickets, QList<TicketView>{});
     scripted.answer(kDelivery, QList<DeliveryOrderView>{});
     scripted.feedback()->clear();
@@ -202,16 +197,16 @@ TEST_F(IncomingNotifierTest, AConflictReadsTheOrderAgainAndShowsANoticeUnlessThe
     settle();
     scripted.fail(kSetStatus, VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("status changed")));
     if (c.now_at) {
-      scripted.answer(kDetail, queue_order("o1", QString::fromLatin1(c.now_at)));
+      scripted.answer(core_bridge::fn::delivery_order_detail, queue_order("o1", QString::fromLatin1(c.now_at)));
     } else {
-      scripted.fail(kDetail, VeltoError::offline(QStringLiteral("no route")));
+      scripted.fail(core_bridge::fn::delivery_order_detail, VeltoError::offline(QStringLiteral("no route")));
     }
     scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", "out_for_delivery")});
     const auto reads = scripted.calls_of(kDelivery);
     queue.stepDelivery(QStringLiteral("o1"), QStringLiteral("preparing"));
     settle();
     EXPECT_EQ(scripted.calls_of(kDelivery) - reads, c.now_at ? 0 : 1);
-    EXPECT_EQ(scripted.last(kDetail).arg(QStringLiteral("order_id")).toString(), QStringLiteral("o1"));
+    EXPECT_EQ(scripted.last(core_bridge::fn::delivery_order_detail).arg(QStringLiteral("order_id")).toString(), QStringLiteral("o1"));
     EXPECT_FALSE(queue.error());
     EXPECT_TRUE(queue.busy_order_ids().isEmpty());
     EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{QString::fromLatin1(c.shown)}));
@@ -244,12 +239,12 @@ TEST_F(IncomingNotifierTest, AcceptingAsksOnlyForTheMinutesBeyondTheDefaultAfter
     SCOPED_TRACE(c.name);
     scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1")});
     if (c.prep) {
-      scripted.answer(kSettings, settings_of(*c.prep));
+      scripted.answer(core_bridge::fn::delivery_settings, settings_of(*c.prep));
     } else {
-      scripted.fail(kSettings, VeltoError::offline(QStringLiteral("no route")));
+      scripted.fail(core_bridge::fn::delivery_settings, VeltoError::offline(QStringLiteral("no route")));
     }
     scripted.answer(kSetStatus, queue_order("o1", "confirmed"));
-    scripted.answer(kPrepTime, queue_order("o1", "confirmed"));
+    scripted.answer(core_bridge::fn::delivery_set_prep_time, queue_order("o1", "confirmed"));
     IncomingNotifier queue(core, &shared);
     queue.loadDeliveryOrders();
     settle();
@@ -264,7 +259,7 @@ TEST_F(IncomingNotifierTest, AcceptingAsksOnlyForTheMinutesBeyondTheDefaultAfter
     }
     if (c.sent) {
       EXPECT_EQ(wire, (QStringList{"delivery_set_status", "delivery_set_prep_time"}));
-      EXPECT_EQ(scripted.last(kPrepTime).arg(QStringLiteral("minutes")).toUInt(), *c.sent);
+      EXPECT_EQ(scripted.last(core_bridge::fn::delivery_set_prep_time).arg(QStringLiteral("minutes")).toUInt(), *c.sent);
     } else {
       EXPECT_EQ(wire, QStringList{"delivery_set_status"});
     }
@@ -275,9 +270,9 @@ TEST_F(IncomingNotifierTest, AcceptingAsksOnlyForTheMinutesBeyondTheDefaultAfter
 
 TEST_F(IncomingNotifierTest, AFailedPrepCallLeavesTheOrderConfirmedWithANoticeAndTheToastStillShows) {
   scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1")});
-  scripted.answer(kSettings, settings_of(15));
+  scripted.answer(core_bridge::fn::delivery_settings, settings_of(15));
   scripted.answer(kSetStatus, queue_order("o1", "confirmed"));
-  scripted.fail(kPrepTime, VeltoError::offline(QStringLiteral("no route")));
+  scripted.fail(core_bridge::fn::delivery_set_prep_time, VeltoError::offline(QStringLiteral("no route")));
   IncomingNotifier queue(core, &shared);
   queue.loadDeliveryOrders();
   settle();
@@ -320,11 +315,11 @@ TEST_F(IncomingNotifierTest, DeclineAndCancelSendTheirReasonAndStockAndEndAsTheS
     DeliveryOrderView cancelled = queue_order("o1", c.decline ? "rejected" : "cancelled");
     cancelled.is_closed = true;
     if (c.error) {
-      scripted.fail(kCancel, *c.error);
+      scripted.fail(core_bridge::fn::delivery_cancel, *c.error);
     } else {
-      scripted.answer(kCancel, cancelled);
+      scripted.answer(core_bridge::fn::delivery_cancel, cancelled);
     }
-    scripted.answer(kDetail, queue_order("o1", "ready"));
+    scripted.answer(core_bridge::fn::delivery_order_detail, queue_order("o1", "ready"));
     IncomingNotifier queue(core, &shared);
     queue.loadDeliveryOrders();
     settle();
@@ -339,7 +334,7 @@ TEST_F(IncomingNotifierTest, DeclineAndCancelSendTheirReasonAndStockAndEndAsTheS
     settle();
     EXPECT_FALSE(queue.is_busy());
     EXPECT_EQ(ended, QList<bool>{c.closed});
-    const auto call = scripted.last(kCancel);
+    const auto call = scripted.last(core_bridge::fn::delivery_cancel);
     EXPECT_EQ(call.arg(QStringLiteral("reason")).isNull(), c.sent_reason.isNull());
     EXPECT_EQ(call.arg(QStringLiteral("reason")).toString(), c.sent_reason.toString());
     EXPECT_EQ(call.arg(QStringLiteral("restore_inventory")).toBool(), c.decline || c.restore);
@@ -358,18 +353,18 @@ TEST_F(IncomingNotifierTest, TheAcceptingChipsCycleTheModeAndAFailureKeepsTheSet
     const char* next;
   };
   const Case cases[] = {{"auto", "open"}, {"open", "closed"}, {"closed", "auto"}, {"odd", "auto"}};
-  scripted.answer(kSettings, settings_of(15));
+  scripted.answer(core_bridge::fn::delivery_settings, settings_of(15));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     IncomingNotifier queue(core, &shared);
     queue.loadDeliveryOrders();
     settle();
-    scripted.answer(kSetAccepting, settings_of(15, QString::fromLatin1(c.next)));
+    scripted.answer(core_bridge::fn::delivery_set_accepting, settings_of(15, QString::fromLatin1(c.next)));
     queue.cycleAccepting(QStringLiteral("in_mall"), QString::fromLatin1(c.mode));
     EXPECT_TRUE(queue.is_busy());
     settle();
-    EXPECT_EQ(scripted.last(kSetAccepting).arg(QStringLiteral("channel")).toString(), QStringLiteral("in_mall"));
-    EXPECT_EQ(scripted.last(kSetAccepting).arg(QStringLiteral("mode")).toString(), QString::fromLatin1(c.next));
+    EXPECT_EQ(scripted.last(core_bridge::fn::delivery_set_accepting).arg(QStringLiteral("channel")).toString(), QStringLiteral("in_mall"));
+    EXPECT_EQ(scripted.last(core_bridge::fn::delivery_set_accepting).arg(QStringLiteral("mode")).toString(), QString::fromLatin1(c.next));
     ASSERT_TRUE(queue.delivery_settings());
     EXPECT_EQ(queue.delivery_settings()->in_mall_override, QString::fromLatin1(c.next));
     EXPECT_FALSE(queue.is_busy());
@@ -377,7 +372,7 @@ TEST_F(IncomingNotifierTest, TheAcceptingChipsCycleTheModeAndAFailureKeepsTheSet
   IncomingNotifier queue(core, &shared);
   queue.loadDeliveryOrders();
   settle();
-  scripted.fail(kSetAccepting, VeltoError::offline(QStringLiteral("no route")));
+  scripted.fail(core_bridge::fn::delivery_set_accepting, VeltoError::offline(QStringLiteral("no route")));
   queue.cycleAccepting(QStringLiteral("outside"), QStringLiteral("auto"));
   settle();
   ASSERT_TRUE(queue.delivery_settings());

@@ -27,13 +27,8 @@ using core_bridge::VeltoError;
 using ::velto::ui::testing::kds_board_of;
 using ::velto::ui::testing::ok;
 
-constexpr int kClockSkew = 83;
-constexpr int kDiscard = 122;
 constexpr int kBump = 144;
 constexpr int kList = core_bridge::fn::kds_board;
-constexpr int kUnbump = 148;
-constexpr int kListOutbox = 176;
-constexpr int kSyncStatus = 290;
 
 KdsLineView kds_line(const QString& id, bool bumped = false) {
   KdsLineView l;
@@ -71,9 +66,9 @@ class KdsNotifierTest : public ::testing::Test {
     shared.set_core(core);
     SyncStatusView status;
     status.online = true;
-    scripted.answer(kSyncStatus, status);
-    scripted.answer(kClockSkew, qint32{0});
-    scripted.answer(kListOutbox, QList<OutboxItemView>{});
+    scripted.answer(core_bridge::fn::sync_status, status);
+    scripted.answer(core_bridge::fn::clock_skew_minutes, qint32{0});
+    scripted.answer(core_bridge::fn::list_outbox, QList<OutboxItemView>{});
     scripted.answer(kList, kds_board_of({}));
     scripted.feedback()->clear();
   }
@@ -136,10 +131,10 @@ TEST_F(KdsNotifierTest, AFirstFailedLoadShowsTheErrorUntilALoadSucceedsALaterOne
   EXPECT_TRUE(board.load_failed());
   EXPECT_FALSE(board.loaded());
   // The outbox figures are read even so.
-  EXPECT_EQ(scripted.calls_of(kListOutbox), 1);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::list_outbox), 1);
 
   scripted.answer(kList, kds_board_of({kds_ticket("t1", {kds_line("a")})}));
-  scripted.answer(kClockSkew, qint32{3});
+  scripted.answer(core_bridge::fn::clock_skew_minutes, qint32{3});
   board.load();
   settle();
   EXPECT_FALSE(board.load_failed());
@@ -256,8 +251,8 @@ TEST_F(KdsNotifierTest, ALineTappedTwiceSendsOneCallAndATapOnABumpedLineUnbumps)
   EXPECT_EQ(told, (QList<int>{0, 0}));
   board.toggleLine(QStringLiteral("b"));
   settle();
-  EXPECT_EQ(scripted.calls_of(kUnbump), 1);
-  EXPECT_EQ(scripted.last(kUnbump).arg(QStringLiteral("line_id")).toString(), QStringLiteral("b"));
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::kds_unbump), 1);
+  EXPECT_EQ(scripted.last(core_bridge::fn::kds_unbump).arg(QStringLiteral("line_id")).toString(), QStringLiteral("b"));
   scripted.late(kBump, false);
 }
 
@@ -319,7 +314,7 @@ TEST_F(KdsNotifierTest, TheCardJustTouchedKeepsItsPlaceUntilTheBoardSettles) {
 }
 
 TEST_F(KdsNotifierTest, OnlyDeadKitchenBumpsAreRefusedAndDiscardDropsEachInOrder) {
-  scripted.answer(kListOutbox, QList<OutboxItemView>{outbox_item("o1", "bump_kitchen", "pending"),
+  scripted.answer(core_bridge::fn::list_outbox, QList<OutboxItemView>{outbox_item("o1", "bump_kitchen", "pending"),
                                                     outbox_item("o2", "unbump_kitchen", "dead"),
                                                     outbox_item("o3", "create_order", "dead"),
                                                     outbox_item("o4", "bump_kitchen", "dead")});
@@ -329,13 +324,13 @@ TEST_F(KdsNotifierTest, OnlyDeadKitchenBumpsAreRefusedAndDiscardDropsEachInOrder
   ASSERT_EQ(board.refused_count(), 2);
   EXPECT_EQ(board.dead_bumps()[0].id, QStringLiteral("o2"));
 
-  scripted.answer(kDiscard, true);
+  scripted.answer(core_bridge::fn::discard_outbox_item, true);
   const auto reads = scripted.calls_of(kList);
   board.discardRefused();
   settle();
   QStringList discarded;
   for (const auto& call : scripted.log()) {
-    if (call.function == kDiscard) discarded.append(call.arg(QStringLiteral("outbox_id")).toString());
+    if (call.function == core_bridge::fn::discard_outbox_item) discarded.append(call.arg(QStringLiteral("outbox_id")).toString());
   }
   EXPECT_EQ(discarded, (QStringList{"o2", "o4"}));
   // The kitchen revision moved once: one reload.

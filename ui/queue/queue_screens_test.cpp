@@ -45,13 +45,7 @@ using core_bridge::SyncStatusView;
 using core_bridge::TicketView;
 using core_bridge::VeltoError;
 
-constexpr int kClockSkew = 83;
-constexpr int kElapsedSince = 131;
 constexpr int kKdsList = core_bridge::fn::kds_board;
-constexpr int kDelivery = 165;
-constexpr int kTickets = 172;
-constexpr int kOutbox = 176;
-constexpr int kSyncStatus = 290;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -249,34 +243,34 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
         const QString state = QString::fromLatin1(scene.state);
         scripted.late(kKdsList, state == QLatin1String("waiting"));
-        scripted.late(kTickets, state == QLatin1String("loading"));
-        scripted.answer(kClockSkew, qint32{0});
-        scripted.answer(kSyncStatus, offline);
-        scripted.answer(kOutbox, QList<OutboxItemView>{});
+        scripted.late(core_bridge::fn::list_open_tickets, state == QLatin1String("loading"));
+        scripted.answer(core_bridge::fn::clock_skew_minutes, qint32{0});
+        scripted.answer(core_bridge::fn::sync_status, offline);
+        scripted.answer(core_bridge::fn::list_outbox, QList<OutboxItemView>{});
         if (state == QLatin1String("failed")) {
           scripted.fail(kKdsList, VeltoError::internal(QStringLiteral("disk")));
-          scripted.fail(kTickets, VeltoError::internal(QStringLiteral("disk")));
+          scripted.fail(core_bridge::fn::list_open_tickets, VeltoError::internal(QStringLiteral("disk")));
         } else if (state == QLatin1String("tickets")) {
           scripted.answer(kKdsList, ::velto::ui::testing::kds_board_of(aged_tickets()));
           OutboxItemView refused;
           refused.id = QStringLiteral("o1");
           refused.op_type = QStringLiteral("bump_kitchen");
           refused.status = QStringLiteral("dead");
-          scripted.answer(kOutbox, QList<OutboxItemView>{refused});
+          scripted.answer(core_bridge::fn::list_outbox, QList<OutboxItemView>{refused});
         } else if (state == QLatin1String("rows")) {
           TicketView first = open_bill("b1", "Table 4", true, false, "Omar Nabil", 24500);
           first.guest_count = 4;
           first.items = {order_line("l1", "Grilled chicken", 2, 18000, {"Large"}),
                          order_line("l2", "Lentil soup", 1, 6500), order_line("l3", "Mint tea", 1, 2500, {}, true)};
-          scripted.answer(kTickets, QList<TicketView>{first,
+          scripted.answer(core_bridge::fn::list_open_tickets, QList<TicketView>{first,
                                                       open_bill("b2", "Hana", false, false, "Sara Adel", 9000),
                                                       open_bill("b3", "Table 7", false, true, "Omar Nabil", 3150)});
         } else {
           scripted.answer(kKdsList, QList<core_bridge::KdsBoardTicket>{});
-          scripted.answer(kTickets, QList<TicketView>{});
+          scripted.answer(core_bridge::fn::list_open_tickets, QList<TicketView>{});
         }
-        scripted.answer(kDelivery, QList<core_bridge::DeliveryOrderView>{});
-        scripted.answer(kElapsedSince, QString::fromUtf8(lang == std::string("ar") ? "30 د" : "30 min"));
+        scripted.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{});
+        scripted.answer(core_bridge::fn::format_elapsed_since, QString::fromUtf8(lang == std::string("ar") ? "30 د" : "30 min"));
         // No toast of an earlier test stays over the screen.
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         frame::SharedState shared;
@@ -346,7 +340,7 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
     }
   }
   scripted.late(kKdsList, false);
-  scripted.late(kTickets, false);
+  scripted.late(core_bridge::fn::list_open_tickets, false);
   Texts::instance()->set_provider({});
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));
@@ -365,7 +359,6 @@ QStringList shown_texts(QQuickItem* at) {
 // channel line, when it is due: "Ready at" once ready, "Ready by" before, nothing without a time;
 // on a tablet as a column, on a phone in the card's second line.
 TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
-  constexpr int kFormatTime = 134;
   ASSERT_TRUE(screen_references::use_catalog_texts());
   VeltoLocale::instance()->set(QStringLiteral("en"));
   auto ready = online_order("a3", "ready", "Hana Sami", "2026-03-01T11:05:00Z", 12750, "pickup");
@@ -374,10 +367,10 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
   auto preparing = online_order("a2", "preparing", "Karim Adel", "2026-03-01T11:20:00Z", 9000, "outside");
   preparing.expected_ready_at = QStringLiteral("2026-03-01T11:45:00Z");
   const auto received = online_order("a1", "received", "Mona Fathy", "2026-03-01T11:50:00Z", 18500);
-  scripted.answer(kDelivery, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
-  scripted.answer(kTickets, QList<TicketView>{});
+  scripted.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
+  scripted.answer(core_bridge::fn::list_open_tickets, QList<TicketView>{});
   ASSERT_TRUE(::velto::ui::testing::core_clock_text_form(QStringLiteral("11:50 AM"), false)) << "the core's form";
-  scripted.answer(kFormatTime, QStringLiteral("11:50 AM"));
+  scripted.answer(core_bridge::fn::format_time, QStringLiteral("11:50 AM"));
   // A wide tablet has room for the time column; a phone puts the time in the card's second line.
   for (const int width : {1920, 390}) {
     SCOPED_TRACE(width);
@@ -419,13 +412,13 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
     EXPECT_TRUE(line("a2").endsWith(QStringLiteral(" \u00B7 Ready by \u206811:50 AM\u2069"))) << line("a2").toStdString();
     EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 Ready at \u206811:50 AM\u2069"))) << line("a3").toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Ready at"))) << all.toStdString();
-    EXPECT_EQ(scripted.last(kFormatTime).arg(QStringLiteral("style")).toInt(),
+    EXPECT_EQ(scripted.last(core_bridge::fn::format_time).arg(QStringLiteral("style")).toInt(),
               static_cast<int>(core_bridge::CoreEnums::TimeStyle::Time));
     if (width > 600) continue;
     // In Arabic the clock ("11:50 ص") stands in a first-strong isolate, so it reads from the
     // right like the words around it (a left-to-right one showed "ص 11:50" read backwards).
     VeltoLocale::instance()->set(QStringLiteral("ar"));
-    scripted.answer(kFormatTime, QStringLiteral("11:50 \u0635"));
+    scripted.answer(core_bridge::fn::format_time, QStringLiteral("11:50 \u0635"));
     incoming->loadDeliveryOrders();
     ASSERT_TRUE(QTest::qWaitFor([&] { return line("a3").contains(QStringLiteral("\u0635")); }));
     const QString ready = Texts::instance()->tr(QStringLiteral("queue.ready_at"));
@@ -437,10 +430,6 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
 }
 
 TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
-  constexpr int kCancel = 111;
-  constexpr int kDetail = 113;
-  constexpr int kSetStatus = 116;
-  constexpr int kSettings = 117;
   ManualAnimationClock clock;
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_QUEUE_SCREENS");
@@ -475,7 +464,6 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
   // Due by a time while preparing, ready at one once ready; the core's clock of every time.
   orders[1].expected_ready_at = QStringLiteral("2026-03-01T11:45:00Z");
   orders[2].ready_at = QStringLiteral("2026-03-01T11:25:00Z");
-  constexpr int kFormatTime = 134;
   // One engine for every shot: its modules load and compile once; each shot makes its own window.
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -485,12 +473,12 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
         Theme::instance()->setChoice(QString::fromLatin1(theme));
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
         const QString state = QString::fromLatin1(scene.state);
-        scripted.answer(kSettings, settings);
-        scripted.answer(kDelivery, orders);
-        scripted.answer(kTickets, QList<TicketView>{});
-        scripted.answer(kFormatTime, QLatin1StringView(lang) == QLatin1StringView("ar") ? QStringLiteral("11:45 \u0635") : QStringLiteral("11:45 AM"));
-        if (state == QLatin1String("failed")) scripted.fail(kDelivery, VeltoError::internal(QStringLiteral("disk")));
-        scripted.late(kSetStatus, state == QLatin1String("busy"));
+        scripted.answer(core_bridge::fn::delivery_settings, settings);
+        scripted.answer(core_bridge::fn::list_delivery_orders, orders);
+        scripted.answer(core_bridge::fn::list_open_tickets, QList<TicketView>{});
+        scripted.answer(core_bridge::fn::format_time, QLatin1StringView(lang) == QLatin1StringView("ar") ? QStringLiteral("11:45 \u0635") : QStringLiteral("11:45 AM"));
+        if (state == QLatin1String("failed")) scripted.fail(core_bridge::fn::list_delivery_orders, VeltoError::internal(QStringLiteral("disk")));
+        scripted.late(core_bridge::fn::delivery_set_status, state == QLatin1String("busy"));
         if (const auto& toast = AppToastNotifier::instance()->current()) AppToastNotifier::instance()->dismiss(toast->id);
         frame::SharedState shared;
         shared.set_core(core);
@@ -512,17 +500,17 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
         };
         settle();
         if (state == QLatin1String("stale")) {
-          scripted.fail(kDelivery, VeltoError::offline(QStringLiteral("no route")));
+          scripted.fail(core_bridge::fn::list_delivery_orders, VeltoError::offline(QStringLiteral("no route")));
           incoming->loadDeliveryOrders();
         } else if (state == QLatin1String("busy")) {
           incoming->stepDelivery(QStringLiteral("a2"), QStringLiteral("ready"));
         } else if (state == QLatin1String("pane")) {
           // An accept that met a moved order: read again, still received, with the notice.
-          scripted.fail(kSetStatus, VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("moved")));
-          scripted.answer(kDetail, orders[0]);
+          scripted.fail(core_bridge::fn::delivery_set_status, VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("moved")));
+          scripted.answer(core_bridge::fn::delivery_order_detail, orders[0]);
           incoming->acceptDelivery(QStringLiteral("a1"), 15);
         } else if (state.endsWith(QLatin1String("-banner"))) {
-          scripted.fail(kCancel, VeltoError::offline(QStringLiteral("no route")));
+          scripted.fail(core_bridge::fn::delivery_cancel, VeltoError::offline(QStringLiteral("no route")));
           incoming->cancelDelivery(state.startsWith(QLatin1String("decline")) ? QStringLiteral("a1") : QStringLiteral("a2"),
                                    QString(), true);
         }
@@ -547,7 +535,7 @@ TEST_F(QueueScreens, TheOnlineOrdersAndTheirSheetsMatchTheirReferences) {
       }
     }
   }
-  scripted.late(kSetStatus, false);
+  scripted.late(core_bridge::fn::delivery_set_status, false);
   Texts::instance()->set_provider({});
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));

@@ -8,6 +8,7 @@
 #include <QPromise>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
 
@@ -18,19 +19,7 @@ using core_bridge::DeviceConfigView;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int base_url = 17;
-constexpr int is_realtime_subscribed = 141;
-constexpr int current_session = 98;
-constexpr int device_config = 119;
-constexpr int lan_stop = 158;
-constexpr int logout = 185;
-constexpr int render_receipt = 243;
-constexpr int set_device_code = 260;
-constexpr int set_device_lan_hub = 261;
-constexpr int set_device_printer = 262;
-constexpr int unsubscribe_realtime = 312;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 TEST(PrinterAddressTest, SplitsAtTheLastColonAndRefusesPortsOutOfRange) {
   struct Case {

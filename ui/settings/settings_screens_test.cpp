@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
@@ -88,29 +89,10 @@ Window {
 }
 )";
 
-constexpr int kDeviceConfig = 119;
-constexpr int kFloorLayout = 128;
-constexpr int kFormatStamp = 133;
-constexpr int kListOutbox = 176;
-constexpr int kSyncStatus = 290;
 constexpr int kClockSkew = 83;
-constexpr int kVersion = 314;
-constexpr int kBaseUrl = 17;
-constexpr int kDeviceCode = 118;
-constexpr int kCurrentSession = 98;
-constexpr int kDatePickerChrome = 103;
-constexpr int kListOpenTickets = 172;
-constexpr int kLanActive = 151;
-constexpr int kLanPeerCount = 155;
-constexpr int kLanStatus = 157;
-constexpr int kPosMetrics = 212;
-constexpr int kPosMetricsPresets = 213;
-constexpr int kRenderReceipt = 243;
-constexpr int kRecentLogs = 220;
 constexpr int kPendingOutbox = 208;
 constexpr int kKitchenRouting = 150;
 constexpr int kRealtimeSubscribed = 141;
-constexpr int kEnvironment = 126;
 
 // What a scene's test print ends in: none (no print), or the printer's answer.
 enum class Print { none, reached, refused };
@@ -188,14 +170,14 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_SETTINGS_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/settings");
 
-  scripted.replyTo(kFloorLayout, scripted.floor(0));
-  scripted.replyTo(kFormatStamp, ::velto::ui::testing::ok(QStringLiteral("09:41")));
-  scripted.replyTo(kVersion, ::velto::ui::testing::ok(QStringLiteral("0.14.0")));
-  scripted.replyTo(kBaseUrl, ::velto::ui::testing::ok(QStringLiteral("https://pos.example.com/api")));
-  scripted.replyTo(kDeviceCode, ::velto::ui::testing::ok(QStringLiteral("K7Q2XM")));
+  scripted.replyTo(core_bridge::fn::floor_layout, scripted.floor(0));
+  scripted.replyTo(core_bridge::fn::format_stamp, ::velto::ui::testing::ok(QStringLiteral("09:41")));
+  scripted.replyTo(core_bridge::fn::version, ::velto::ui::testing::ok(QStringLiteral("0.14.0")));
+  scripted.replyTo(core_bridge::fn::base_url, ::velto::ui::testing::ok(QStringLiteral("https://pos.example.com/api")));
+  scripted.replyTo(core_bridge::fn::device_code, ::velto::ui::testing::ok(QStringLiteral("K7Q2XM")));
   scripted.replyTo(kClockSkew, scripted.okI32(-7));
-  scripted.replyTo(kSyncStatus, scripted.syncStatus({{QStringLiteral("online"), true}}));
-  scripted.replyTo(kListOutbox,
+  scripted.replyTo(core_bridge::fn::sync_status, scripted.syncStatus({{QStringLiteral("online"), true}}));
+  scripted.replyTo(core_bridge::fn::list_outbox,
                    scripted.outbox({QVariantMap{{QStringLiteral("opType"), QStringLiteral("open_till")},
                                                 {QStringLiteral("status"), QStringLiteral("dead")},
                                                 {QStringLiteral("attempts"), 3},
@@ -216,7 +198,7 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
   core_bridge::DatePickerChromeView chrome;
   chrome.today = QStringLiteral("2026-03-01");
   chrome.first_weekday = 6;
-  scripted.answer(kDatePickerChrome, chrome);
+  scripted.answer(core_bridge::fn::date_picker_chrome, chrome);
   const auto texts = screen_references::catalog();
   const auto presets_in = [&texts](bool arabic) {
     QList<core_bridge::MetricsPresetView> presets;
@@ -252,9 +234,9 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
   first_round.round_number = 1;
   second_round.round_number = 2;
   bill.items = {first_round, second_round};
-  scripted.answer(kListOpenTickets, QList<core_bridge::TicketView>{bill, ready});
-  scripted.replyTo(kRenderReceipt, ::velto::ui::testing::ok(QByteArray("receipt")));
-  scripted.answer(kEnvironment, QStringLiteral("production"));
+  scripted.answer(core_bridge::fn::list_open_tickets, QList<core_bridge::TicketView>{bill, ready});
+  scripted.replyTo(core_bridge::fn::render_receipt, ::velto::ui::testing::ok(QByteArray("receipt")));
+  scripted.answer(core_bridge::fn::environment, QStringLiteral("production"));
 
   const Scene scenes[] = {{"settings-tablet", "settings", 1280, 800, lan},
                           {"settings-phone", "settings", 390, 844, lan},
@@ -278,27 +260,27 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   for (const Scene& scene : scenes) {
     const bool me = QLatin1String(scene.screen) == QLatin1String("me");
-    scripted.answer(kCurrentSession, std::optional<core_bridge::SessionSnapshot>(me ? waiter : mona));
-    scripted.replyTo(kDeviceConfig, scripted.deviceConfig(scene.config));
-    scripted.replyTo(kLanActive, scripted.okBool(scene.lan_up));
-    scripted.replyTo(kLanPeerCount, scripted.okU32(scene.lan_up ? 2 : 0));
+    scripted.answer(core_bridge::fn::current_session, std::optional<core_bridge::SessionSnapshot>(me ? waiter : mona));
+    scripted.replyTo(core_bridge::fn::device_config, scripted.deviceConfig(scene.config));
+    scripted.replyTo(core_bridge::fn::lan_active, scripted.okBool(scene.lan_up));
+    scripted.replyTo(core_bridge::fn::lan_peer_count, scripted.okU32(scene.lan_up ? 2 : 0));
     QVariantMap lan_status{{QStringLiteral("running"), scene.lan_up}, {QStringLiteral("peerCount"), scene.lan_up ? 2 : 0}};
     if (scene.lan_up) {
       lan_status.insert(QStringLiteral("tcpPort"), 47600);
       lan_status.insert(QStringLiteral("mdnsOk"), true);
       lan_status.insert(QStringLiteral("beaconOk"), true);
     }
-    scripted.replyTo(kLanStatus, scripted.lanStatus(lan_status));
+    scripted.replyTo(core_bridge::fn::lan_status, scripted.lanStatus(lan_status));
     for (const char* theme : {"light", "dark"}) {
       for (const char* lang : {"en", "ar"}) {
         const bool arabic = QLatin1String(lang) == QLatin1String("ar");
-        scripted.answer(kPosMetricsPresets, presets_in(arabic));
-        scripted.answer(kPosMetrics, day_figures(arabic));
+        scripted.answer(core_bridge::fn::pos_metrics_presets, presets_in(arabic));
+        scripted.answer(core_bridge::fn::pos_metrics, day_figures(arabic));
         // The diagnostics sheet's own figures: three commands unsent, the live stream subscribed,
         // both kitchen routes, and the log's newest entries as the core words them in the screen's
         // language (the other scenes keep the defaults).
         const bool diagnostics = QLatin1String(scene.screen) == QLatin1String("diagnostics");
-        for (const int f : {kPendingOutbox, kKitchenRouting, kRealtimeSubscribed, kRecentLogs}) scripted.forget(f);
+        for (const int f : {kPendingOutbox, kKitchenRouting, kRealtimeSubscribed, core_bridge::fn::recent_logs}) scripted.forget(f);
         const auto entry = [arabic](const char* at, const char* level, const char* en, const char* ar) {
           return core_bridge::DiagLogView{QString::fromLatin1(at), QString::fromLatin1(level), QString::fromUtf8(arabic ? ar : en)};
         };
@@ -306,7 +288,7 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
           scripted.replyTo(kPendingOutbox, scripted.okU32(3));
           scripted.replyTo(kKitchenRouting, scripted.okOptText(QStringLiteral("both")));
           scripted.replyTo(kRealtimeSubscribed, scripted.okBool(true));
-          scripted.answer(kRecentLogs, QList<core_bridge::DiagLogView>{
+          scripted.answer(core_bridge::fn::recent_logs, QList<core_bridge::DiagLogView>{
                                          entry("2026-03-01T09:38:12Z", "error", "The printer at 192.168.1.50 did not answer",
                                                "الطابعة على 192.168.1.50 لم تستجب"),
                                          entry("2026-03-01T09:12:40Z", "warn", "The server answered slowly; the pull was tried again",

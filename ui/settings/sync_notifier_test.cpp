@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "screen_references.h"
 #include "scripted_core.h"
@@ -23,20 +24,7 @@ using core_bridge::SyncStatusView;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int current_session = 98;
-constexpr int date_picker_chrome = 103;
-constexpr int pos_metrics_presets = 213;
-constexpr int list_open_tickets = 172;
-constexpr int list_outbox = 176;
-constexpr int pos_metrics = 212;
-constexpr int refresh_catalog = 229;
-constexpr int refresh_connectivity = 230;
-constexpr int retry_till_outbox = 250;
-constexpr int sync_full = 287;
-constexpr int sync_now = 288;
-constexpr int sync_status = 290;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 OutboxItemView item(const char* id, const char* op, const char* status = "pending", bool held = false) {
   OutboxItemView v;

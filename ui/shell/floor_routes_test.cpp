@@ -27,6 +27,7 @@
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
 #include "screen_references.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::shell {
 namespace floor_routes_test {
@@ -223,11 +224,11 @@ TEST_F(FloorThroughTheShell, TheInspectorOpensTheHistoryAndTheVoidAndABillsTable
   EXPECT_EQ(ctl->property("selectedTableId").toString(), QStringLiteral("T1"));
 
   // History: the table's own sheet over the floor, read from the service.
-  const qint64 reads = fake.calls_of(291);
+  const qint64 reads = fake.calls_of(core_bridge::fn::table_history);
   tap(QStringLiteral("floor-detail-history"));
   ASSERT_TRUE(wait_for(QStringLiteral("table-history-sheet")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(291) > reads; }));
-  EXPECT_EQ(fake.last(291).args.value(0).toString(), QStringLiteral("T1"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::table_history) > reads; }));
+  EXPECT_EQ(fake.last(core_bridge::fn::table_history).args.value(0).toString(), QStringLiteral("T1"));
   tap(QStringLiteral("history-close"));
   ASSERT_TRUE(gone(QStringLiteral("table-history-sheet")));
 
@@ -311,11 +312,11 @@ TEST_F(FloorThroughTheShell, APhonesTableSheetOpensTheHistoryAndTheVoid) {
   ASSERT_TRUE(floor);
   tap(QStringLiteral("floor-row-T1"));
   ASSERT_TRUE(wait_for(QStringLiteral("floor-table-sheet")));
-  const qint64 reads = fake.calls_of(291);
+  const qint64 reads = fake.calls_of(core_bridge::fn::table_history);
   tap(QStringLiteral("floor-detail-history"));
   ASSERT_TRUE(wait_for(QStringLiteral("table-history-sheet")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(291) > reads; }));
-  EXPECT_EQ(fake.last(291).args.value(0).toString(), QStringLiteral("T1"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::table_history) > reads; }));
+  EXPECT_EQ(fake.last(core_bridge::fn::table_history).args.value(0).toString(), QStringLiteral("T1"));
   EXPECT_TRUE(gone(QStringLiteral("floor-table-sheet")));
   tap(QStringLiteral("history-close"));
   ASSERT_TRUE(gone(QStringLiteral("table-history-sheet")));

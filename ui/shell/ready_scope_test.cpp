@@ -12,6 +12,7 @@
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::shell {
 namespace ready_scope_test {
@@ -211,22 +212,22 @@ TEST_F(ReadyScopeLife, ACartsChargeSendsItsDineInChoiceAndSetsItBackAfterTheSale
   cash.id = QStringLiteral("cash");
   cash.label = QStringLiteral("Cash");
   cash.is_cash = true;
-  fake.answer(16, QList<cb::PaymentMethodView>{cash});
-  fake.answer(203, std::optional<QString>());
+  fake.answer(core_bridge::fn::available_payment_methods, QList<cb::PaymentMethodView>{cash});
+  fake.answer(core_bridge::fn::org_logo_local_path, std::optional<QString>());
   cb::CartTotals totals;
   totals.item_count = 1;
   totals.subtotal_minor = totals.total_minor = 2000;
-  fake.answer(69, totals);
-  fake.answer(60, QList<cb::RewardLineInput>{});
+  fake.answer(core_bridge::fn::cart_totals, totals);
+  fake.answer(core_bridge::fn::cart_reward_lines, QList<cb::RewardLineInput>{});
   cb::TenderSummaryView tender;
   tender.due_minor = tender.cash_due_minor = 2000;
   tender.change_is_final = true;
-  fake.answer(295, tender);
-  fake.answer(72, QList<cb::CashQuickTenderView>{});
+  fake.answer(core_bridge::fn::tender_summary, tender);
+  fake.answer(core_bridge::fn::cash_quick_tenders, QList<cb::CashQuickTenderView>{});
   cb::ReceiptView receipt;
   receipt.local_order_id = QStringLiteral("ord-1");
   receipt.is_cash = true;
-  fake.answer(77, receipt);
+  fake.answer(core_bridge::fn::checkout, receipt);
 
   frame::ManualTimerSource timers;
   ReadyScope scope;
@@ -251,7 +252,7 @@ TEST_F(ReadyScopeLife, ACartsChargeSendsItsDineInChoiceAndSetsItBackAfterTheSale
     sheet->exact();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     ASSERT_TRUE(sheet->done());
-    const QVariantMap input = fake.last(77).arg(QStringLiteral("input")).toMap();
+    const QVariantMap input = fake.last(core_bridge::fn::checkout).arg(QStringLiteral("input")).toMap();
     EXPECT_EQ(input.value(QStringLiteral("dine_in")).toBool(), c.chosen);
     EXPECT_EQ(container->dine_in()->of(cart)->value(), c.back);
     container->charge()->close();

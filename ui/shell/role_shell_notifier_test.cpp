@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
 #include "design_system/toasts.h"
@@ -391,8 +392,6 @@ TEST_F(ShellSignOut, TheBranchNameFallsBackAndTheDeviceCodeIsTheCoresOwn) {
 // The queue tab's badge is the queue's: ready bills and received online orders, read when a
 // teller's shell starts and again on the ticket and delivery ticks. A waiter's shell reads neither.
 TEST_F(ShellQueueBadge, ATellersQueueTabShowsTheQueuesCountAndFollowsTheTicks) {
-  constexpr int kDelivery = 165;
-  constexpr int kTickets = 172;
   auto bill = [](const char* id, bool ready) {
     core_bridge::TicketView t;
     t.id = QString::fromLatin1(id);
@@ -403,8 +402,8 @@ TEST_F(ShellQueueBadge, ATellersQueueTabShowsTheQueuesCountAndFollowsTheTicks) {
   core_bridge::DeliveryOrderView received;
   received.id = QStringLiteral("o1");
   received.status = QStringLiteral("received");
-  fake.reply_to(kTickets, ok(QList<core_bridge::TicketView>{bill("a", true), bill("b", true), bill("c", false)}));
-  fake.reply_to(kDelivery, ok(QList<core_bridge::DeliveryOrderView>{received}));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill("a", true), bill("b", true), bill("c", false)}));
+  fake.reply_to(core_bridge::fn::list_delivery_orders, ok(QList<core_bridge::DeliveryOrderView>{received}));
   auto badge_of = [](const RoleShellNotifier& m) {
     for (const QVariant& tab : m.tabs()) {
       const QVariantMap t = tab.toMap();
@@ -419,28 +418,27 @@ TEST_F(ShellQueueBadge, ATellersQueueTabShowsTheQueuesCountAndFollowsTheTicks) {
     SCOPED_TRACE(teller ? "a teller" : "a waiter");
     frame::SharedState shared;
     shared.set_core(core);
-    const auto tickets_before = fake.calls_of(kTickets);
+    const auto tickets_before = fake.calls_of(core_bridge::fn::list_open_tickets);
     RoleShellNotifier m;
     m.set_teller(teller);
     m.set_shared(&shared);
     settle();
-    EXPECT_EQ(fake.calls_of(kTickets) - tickets_before, teller ? 1 : 0);
+    EXPECT_EQ(fake.calls_of(core_bridge::fn::list_open_tickets) - tickets_before, teller ? 1 : 0);
     EXPECT_EQ(badge_of(m), teller ? 3 : -1);
     // A delivery tick: the new order counts.
     core_bridge::DeliveryOrderView another = received;
     another.id = QStringLiteral("o2");
-    fake.reply_to(kDelivery, ok(QList<core_bridge::DeliveryOrderView>{received, another}));
+    fake.reply_to(core_bridge::fn::list_delivery_orders, ok(QList<core_bridge::DeliveryOrderView>{received, another}));
     shared.ticks()->delivery()->bump();
     settle();
     EXPECT_EQ(badge_of(m), teller ? 4 : -1);
-    fake.reply_to(kDelivery, ok(QList<core_bridge::DeliveryOrderView>{received}));
+    fake.reply_to(core_bridge::fn::list_delivery_orders, ok(QList<core_bridge::DeliveryOrderView>{received}));
   }
 }
 
 using ShellPull = testing::ShellCoreTest;
 
 TEST_F(ShellPull, APagesPullAsksTheServerThenMovesThePulseThenHandsBack) {
-  constexpr int kSyncNow = 288;
   frame::SharedState shared;
   shared.set_core(core);
   RoleShellNotifier m;
@@ -460,7 +458,7 @@ TEST_F(ShellPull, APagesPullAsksTheServerThenMovesThePulseThenHandsBack) {
     pulses_at_done = pulses;
     for (const auto& c : fake.log().mid(before)) calls_at_done.append(c.name);
   });
-  fake.late(kSyncNow);
+  fake.late(core_bridge::fn::sync_now);
   m.pullFromServer(done);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(probe.objectName(), QString());  // the sync still runs
@@ -471,7 +469,7 @@ TEST_F(ShellPull, APagesPullAsksTheServerThenMovesThePulseThenHandsBack) {
   EXPECT_EQ(probe.objectName(), QStringLiteral("done"));
   EXPECT_EQ(pulses_at_done, 1);
   EXPECT_EQ(calls_at_done, (QStringList{"refresh_connectivity", "sync_now"}));
-  fake.late(kSyncNow, false);
+  fake.late(core_bridge::fn::sync_now, false);
 }
 
 }  // namespace role_shell_test

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "shell/ready_scope.h"
@@ -162,16 +163,15 @@ struct DesktopRecord {
 };
 
 TEST_F(ShellRouteHost, TheShownShellsAlertsReachTheDesktopAndItsLanguageTheCoreAndTheKit) {
-  constexpr int kIsRtl = 142, kLocale = 183, kSetLocale = 271, kTr = 308;
   const auto text = [](const QString& t) {
     core_bridge::WireWriter w;
     w.u8(0);
     core_bridge::put(w, t);
     return w.take();
   };
-  fake.reply_to(kLocale, text(QStringLiteral("en")));
-  fake.reply_to(kIsRtl, ok(false));
-  fake.reply_to(kTr, text(QStringLiteral("Velto alerts")));
+  fake.reply_to(core_bridge::fn::locale, text(QStringLiteral("en")));
+  fake.reply_to(core_bridge::fn::is_rtl, ok(false));
+  fake.reply_to(core_bridge::fn::tr, text(QStringLiteral("Velto alerts")));
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   QQmlComponent component(&engine);
@@ -220,20 +220,20 @@ TEST_F(ShellRouteHost, TheShownShellsAlertsReachTheDesktopAndItsLanguageTheCoreA
   EXPECT_EQ(model->active_tab(), QStringLiteral("bills"));
 
   // The person sheet's language: the core is told, the kit and the channel follow the core's answer.
-  fake.reply_to(kLocale, text(QStringLiteral("ar")));
-  fake.reply_to(kIsRtl, ok(true));
-  fake.reply_to(kTr, text(QString::fromUtf8("تنبيهات فيلتو")));
-  const std::int64_t set_before = fake.calls_of(kSetLocale);
+  fake.reply_to(core_bridge::fn::locale, text(QStringLiteral("ar")));
+  fake.reply_to(core_bridge::fn::is_rtl, ok(true));
+  fake.reply_to(core_bridge::fn::tr, text(QString::fromUtf8("تنبيهات فيلتو")));
+  const std::int64_t set_before = fake.calls_of(core_bridge::fn::set_locale);
   QMetaObject::invokeMethod(shell, "languageChosen", Q_ARG(QString, QStringLiteral("ar")));
-  EXPECT_EQ(fake.calls_of(kSetLocale) - set_before, 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::set_locale) - set_before, 1);
   EXPECT_EQ(container->choices()->locale()->locale(), QStringLiteral("ar"));
   EXPECT_EQ(VeltoLocale::instance()->code(), QStringLiteral("ar"));
   EXPECT_TRUE(VeltoLocale::instance()->rtl());
   EXPECT_EQ(desk.renames, QStringList{QString::fromUtf8("تنبيهات فيلتو")});
 
   // Signing out takes the shell and its notifications away; alerts after that post nothing.
-  fake.reply_to(kLocale, text(QStringLiteral("en")));
-  fake.reply_to(kIsRtl, ok(false));
+  fake.reply_to(core_bridge::fn::locale, text(QStringLiteral("en")));
+  fake.reply_to(core_bridge::fn::is_rtl, ok(false));
   fake.reply_to(fn::app_route, ok(AppRoute::Login));
   fake.reply_to(fn::current_session, ok(std::optional<core_bridge::SessionSnapshot>{}));
   container->shell()->refresh();

@@ -39,21 +39,7 @@
 namespace velto::ui::shell::testing {
 
 // Function numbers the shell calls.
-namespace fn {
-constexpr int app_route = 3;
-constexpr int current_session = 98;
-constexpr int device_code = 118;
-constexpr int device_config = 119;
-constexpr int logout = 185;
-constexpr int new_bridge = 196;
-constexpr int own_open_till = 205;
-constexpr int refresh_till = 233;
-constexpr int lan_stop = 158;
-constexpr int clock_skew_minutes = 83;
-constexpr int sync_status = 290;
-constexpr int till_lock = 300;
-constexpr int unsubscribe_realtime = 312;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 using ::velto::ui::testing::ok;
 

@@ -34,20 +34,7 @@ using core_bridge::CoreEnums::AppRoute;
 using testing::ok;
 namespace fn = testing::fn;
 
-constexpr int kListOpenTickets = 172;
-constexpr int kListOutbox = 176;
-constexpr int kSyncNow = 288;
-constexpr int kListDeliveryOrders = 165;
-constexpr int kFormatStamp = 133;
-constexpr int kFormatTime = 134;
-constexpr int kOpenBillsNotice = 198;
-constexpr int kClosePreview = 88;
-constexpr int kListTillOrders = 178;
-constexpr int kTillFiguresVisible = 299;
 constexpr int kTillReport = core_bridge::fn::till_drawer_report;
-constexpr int kTillStatsChecked = 306;
-constexpr int kListTills = 181;
-constexpr int kPaymentMethodLabel = 206;
 constexpr int kTillReportFor = core_bridge::fn::till_drawer_report_for;
 
 constexpr const char* kHost = R"(
@@ -145,7 +132,7 @@ class TabsInShell : public testing::ShellCoreTest {
   // The teller's own till open, its figures shown to them.
   void own_till_with_figures() {
     fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-    fake.answer(kTillFiguresVisible, true);
+    fake.answer(core_bridge::fn::till_figures_visible, true);
   }
   // The program's window on a tablet, at the till tab.
   void open_the_till_tab() {
@@ -231,7 +218,7 @@ TEST_F(TabsInShell, AWaitersOwnBillsShowTheirAmountInTheSessionsCurrency) {
   first.round_number = 1;
   second.round_number = 3;
   bill.items = {first, second};
-  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill}));
   fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
   host(false);
   QQuickItem* shell = find("role-shell");
@@ -266,7 +253,7 @@ TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
   totals.tax = 240;
   totals.total = 13440;
   bill.bill = totals;
-  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill}));
   fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
   host(false);
   auto* model = find("role-shell")->property("model").value<RoleShellNotifier*>();
@@ -297,7 +284,7 @@ TEST_P(ProfileInShell, TheProfileCardNamesWhoIsSignedInAndFollowsTheShell) {
   auto sara = testing::session_of(QStringLiteral("u1"), QStringLiteral("Sara Adel"));
   sara.role = teller ? QStringLiteral("teller") : QStringLiteral("waiter");
   fake.reply_to(fn::current_session, ok(std::optional<core_bridge::SessionSnapshot>(sara)));
-  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{}));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{}));
   fake.reply_to(fn::app_route, ok(teller ? AppRoute::Order : AppRoute::WaiterTickets));
   host(teller);
   auto* model = find("role-shell")->property("model").value<RoleShellNotifier*>();
@@ -331,8 +318,8 @@ TEST_F(TabsInShell, APullOnTheMePageReadsTheBillsAgainAfterTheServersPull) {
   bill.opened_by_name = QStringLiteral("Sara Adel");
   bill.subtotal = 4500;
   bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
-  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
-  fake.reply_to(kSyncNow, ok(core_bridge::SyncStatusView{}));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.reply_to(core_bridge::fn::sync_now, ok(core_bridge::SyncStatusView{}));
   fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
   host(false);
   auto* model = find("role-shell")->property("model").value<RoleShellNotifier*>();
@@ -345,26 +332,26 @@ TEST_F(TabsInShell, APullOnTheMePageReadsTheBillsAgainAfterTheServersPull) {
   core_bridge::TicketView second = bill;
   second.id = QStringLiteral("tk2");
   second.customer_name = QStringLiteral("Table 9");
-  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill, second}));
-  fake.late(kSyncNow);
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill, second}));
+  fake.late(core_bridge::fn::sync_now);
   const auto pulled = [&] {
     const auto log = fake.log();
     for (int call : fake.pending())
-      if (log[call].function == kSyncNow) return call;
+      if (log[call].function == core_bridge::fn::sync_now) return call;
     return -1;
   };
-  const auto tickets = fake.calls_of(kListOpenTickets);
-  const auto outbox = fake.calls_of(kListOutbox);
+  const auto tickets = fake.calls_of(core_bridge::fn::list_open_tickets);
+  const auto outbox = fake.calls_of(core_bridge::fn::list_outbox);
   QMetaObject::invokeMethod(refresh, "run");
   ASSERT_TRUE(QTest::qWaitFor([&] { return pulled() >= 0; }, 60000));
   EXPECT_TRUE(refresh->property("refreshing").toBool());
-  EXPECT_EQ(fake.calls_of(kListOpenTickets), tickets) << "nothing read before the server answered";
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::list_open_tickets), tickets) << "nothing read before the server answered";
   ASSERT_TRUE(fake.release(pulled()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !refresh->property("refreshing").toBool(); }, 60000));
-  EXPECT_GT(fake.calls_of(kListOpenTickets), tickets);
-  EXPECT_GT(fake.calls_of(kListOutbox), outbox) << "the sync state is read with the bills";
+  EXPECT_GT(fake.calls_of(core_bridge::fn::list_open_tickets), tickets);
+  EXPECT_GT(fake.calls_of(core_bridge::fn::list_outbox), outbox) << "the sync state is read with the bills";
   ASSERT_TRUE(wait_shown("me-bill-1"));
-  fake.late(kSyncNow, false);
+  fake.late(core_bridge::fn::sync_now, false);
 }
 
 // A locked teller who may still open a till here: the core's words beside a lock in the neutral
@@ -384,8 +371,8 @@ TEST_F(TabsInShell, TheTillTabsOpenBillsBannerWordsTheCoresTimeAndWarnsOfAnOldBi
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   const core_bridge::OpenBillsNoticeView notice = till::testing::open_bills_notice_fixture();
-  fake.answer(kOpenBillsNotice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
-  fake.answer(kFormatStamp, till::testing::open_bills_since_text(false));
+  fake.answer(core_bridge::fn::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>(notice));
+  fake.answer(core_bridge::fn::format_stamp, till::testing::open_bills_since_text(false));
   for (const bool own : {false, true}) {
     SCOPED_TRACE(own ? "drawer home" : "open-till form");
     fake.reply_to(fn::own_open_till,
@@ -406,7 +393,7 @@ TEST_F(TabsInShell, TheTillTabsOpenBillsBannerWordsTheCoresTimeAndWarnsOfAnOldBi
     EXPECT_EQ(banner->property("tone").toString(), QStringLiteral("warning"));
     bool asked = false;
     for (const auto& call : fake.log())
-      if (call.function == kFormatStamp && call.args.value(0).toString() == *notice.since) asked = true;
+      if (call.function == core_bridge::fn::format_stamp && call.args.value(0).toString() == *notice.since) asked = true;
     EXPECT_TRUE(asked) << "the notice's own time, formatted by the core";
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -434,10 +421,10 @@ TEST_F(TabsInShell, TheCloseTillPageCountsItsOrdersWithTheirNoun) {
   card.count = 1;
   core_bridge::CloseTillPreviewView preview;
   preview.methods = {cash, card};
-  fake.answer(kClosePreview, preview);
-  fake.answer(kListTillOrders, QList<core_bridge::OrderSummaryView>{});
+  fake.answer(core_bridge::fn::close_till_preview, preview);
+  fake.answer(core_bridge::fn::list_till_orders, QList<core_bridge::OrderSummaryView>{});
   fake.answer(core_bridge::fn::list_till_order_rows, QList<core_bridge::OrderRowView>{});
-  fake.answer(kTillStatsChecked, core_bridge::TillStatsView{7500, 2});
+  fake.answer(core_bridge::fn::till_stats_checked, core_bridge::TillStatsView{7500, 2});
   ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
   ASSERT_TRUE(wait_shown("till-header-close"));
   tap_at_rest("till-header-close");
@@ -471,7 +458,7 @@ TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
   past.id = QStringLiteral("t0");
   past.teller_name = QStringLiteral("Mona");
   past.status = QStringLiteral("closed");
-  fake.answer(kListTills, QList<core_bridge::TillSummaryView>{past});
+  fake.answer(core_bridge::fn::list_tills, QList<core_bridge::TillSummaryView>{past});
   core_bridge::TillReportPaymentLine card;
   card.payment_method = QStringLiteral("card");
   card.order_count = 1;
@@ -480,7 +467,7 @@ TEST_F(TabsInShell, AReportsMethodRowsSayTheirOrdersWithTheirNoun) {
   report.synced = true;
   report.payment_lines = {card};
   fake.answer(kTillReportFor, ::velto::ui::testing::drawer_report(report));
-  fake.answer(kPaymentMethodLabel, QStringLiteral("Card"));
+  fake.answer(core_bridge::fn::payment_method_label, QStringLiteral("Card"));
   ASSERT_NO_FATAL_FAILURE(open_the_till_tab());
   ASSERT_TRUE(wait_shown("till-link-history"));
   tap_at_rest("till-link-history");
@@ -524,7 +511,7 @@ TEST_F(TabsInShell, AQueuedBillsDetailsCountItsCoversWithTheirNoun) {
   bill.guest_count = 2;
   bill.subtotal = 12000;
   bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
-  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill}));
   host(true, QSize(1920, 1080));
   RoleShellNotifier* model = shell_model();
   ASSERT_TRUE(model);
@@ -570,9 +557,9 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
   for (const auto& o : {received, preparing, ready}) {
     ASSERT_TRUE(till::testing::core_stamp_form(o.created_at)) << "fixtures speak the core's stamps";
   }
-  fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
+  fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{received, preparing, ready});
   ASSERT_TRUE(::velto::ui::testing::core_clock_text_form(QStringLiteral("11:50 AM"), false));
-  fake.answer(kFormatTime, QStringLiteral("11:50 AM"));
+  fake.answer(core_bridge::fn::format_time, QStringLiteral("11:50 AM"));
   for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
     SCOPED_TRACE(size.width());
     fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
@@ -612,7 +599,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
     // the core's clock, never a due time once the order is ready.
     QStringList asked;
     for (const auto& call : fake.log())
-      if (call.function == kFormatTime) asked.append(call.args.value(0).toString());
+      if (call.function == core_bridge::fn::format_time) asked.append(call.args.value(0).toString());
     for (const auto& at : {received.created_at, preparing.created_at, ready.created_at, *preparing.expected_ready_at, *ready.ready_at})
       EXPECT_TRUE(asked.contains(at)) << at.toStdString();
     EXPECT_FALSE(asked.contains(*ready.expected_ready_at));
@@ -642,14 +629,14 @@ TEST_F(TabsInShell, TheOnlineOrdersShowTheirAmountsInTheSessionsCurrency) {
 
 TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-  fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{});
+  fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{});
   host(true, QSize(1280, 800));
   RoleShellNotifier* model = shell_model();
   ASSERT_TRUE(model);
   model->setProperty("queueSegment", QStringLiteral("online"));
   model->select(QStringLiteral("queue"));
   ASSERT_TRUE(wait_shown("queue-online"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(kListDeliveryOrders) > 0; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::list_delivery_orders) > 0; }, 60000));
   QQuickItem* queue = find("screen-queue");
   QQuickItem* segment = find("queue-online");
   ASSERT_TRUE(queue && segment);
@@ -664,17 +651,17 @@ TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     segment->setProperty("charging", true);
-    const auto reads = fake.calls_of(kListDeliveryOrders);
+    const auto reads = fake.calls_of(core_bridge::fn::list_delivery_orders);
     const auto route_reads = fake.calls_of(fn::app_route);
     const int armed = rearms;
     // The orders' read waits, so the order of the steps shows.
-    fake.late(kListDeliveryOrders);
+    fake.late(core_bridge::fn::list_delivery_orders);
     QMetaObject::invokeMethod(queue, "chargeEnded", Q_ARG(QVariant, c.outcome));
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(fake.calls_of(kListDeliveryOrders), reads + c.reads);
+    EXPECT_EQ(fake.calls_of(core_bridge::fn::list_delivery_orders), reads + c.reads);
     EXPECT_EQ(rearms, armed) << "nothing refreshed before the orders were read";
     EXPECT_EQ(segment->property("charging").toBool(), c.reads > 0) << "the next charge waits for the read";
-    fake.late(kListDeliveryOrders, false);
+    fake.late(core_bridge::fn::list_delivery_orders, false);
     for (int call : fake.pending()) fake.release(call);
     if (c.reads > 0) {
       ASSERT_TRUE(QTest::qWaitFor([&] { return rearms == armed + 1; }, 60000));
@@ -692,27 +679,23 @@ TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
 // verdict ("Short by", "reason required"), and the note and the card's "Checked / Doesn't match"
 // under it stay where the finger finds them.
 TEST_F(TabsInShell, TheCountsVerdictMovesNothingOfTheCloseTillForm) {
-  constexpr int kBranchOpenTills = 20, kCheckTillElsewhere = 76, kCloseCountCheck = 84, kCloseFigures = 85,
-                kCloseTillPreview = 88, kListCashMovements = 163, kListTillOrders = 178,
-                kTillFiguresVisible = 299, kTillReport = core_bridge::fn::till_drawer_report, kTillReportFor = core_bridge::fn::till_drawer_report_for,
-                kTillStatsChecked = 306;
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-  fake.reply_to(kTillFiguresVisible, ok(true));
-  fake.reply_to(kBranchOpenTills, ok(QList<core_bridge::BranchOpenTillView>{}));
-  fake.reply_to(kListCashMovements, ok(QList<core_bridge::LedgerCashMovementView>{}));
-  fake.reply_to(kListTillOrders, ok(QList<core_bridge::OrderSummaryView>{}));
+  fake.reply_to(core_bridge::fn::till_figures_visible, ok(true));
+  fake.reply_to(core_bridge::fn::branch_open_tills, ok(QList<core_bridge::BranchOpenTillView>{}));
+  fake.reply_to(core_bridge::fn::list_cash_movements, ok(QList<core_bridge::LedgerCashMovementView>{}));
+  fake.reply_to(core_bridge::fn::list_till_orders, ok(QList<core_bridge::OrderSummaryView>{}));
   fake.reply_to(core_bridge::fn::list_till_order_rows, ok(QList<core_bridge::OrderRowView>{}));
-  fake.reply_to(kOpenBillsNotice, ok(std::optional<core_bridge::OpenBillsNoticeView>{}));
-  fake.reply_to(kCheckTillElsewhere, ok(std::optional<core_bridge::TillElsewhereView>{}));
-  fake.reply_to(kTillStatsChecked, ok(core_bridge::TillStatsView{0, 3}));
-  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{}));
-  fake.reply_to(kListDeliveryOrders, ok(QList<core_bridge::DeliveryOrderView>{}));
+  fake.reply_to(core_bridge::fn::open_bills_notice, ok(std::optional<core_bridge::OpenBillsNoticeView>{}));
+  fake.reply_to(core_bridge::fn::check_till_elsewhere, ok(std::optional<core_bridge::TillElsewhereView>{}));
+  fake.reply_to(core_bridge::fn::till_stats_checked, ok(core_bridge::TillStatsView{0, 3}));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{}));
+  fake.reply_to(core_bridge::fn::list_delivery_orders, ok(QList<core_bridge::DeliveryOrderView>{}));
   core_bridge::TillReportView report;
   report.expected_cash_minor = 50000;
   report.opening_cash_minor = 50000;
   report.synced = true;
-  fake.reply_to(kTillReport, ok(::velto::ui::testing::drawer_report(report)));
-  fake.reply_to(kTillReportFor, ok(::velto::ui::testing::drawer_report(report)));
+  fake.reply_to(core_bridge::fn::till_drawer_report, ok(::velto::ui::testing::drawer_report(report)));
+  fake.reply_to(core_bridge::fn::till_drawer_report_for, ok(::velto::ui::testing::drawer_report(report)));
   core_bridge::CloseTillMethodView card;
   card.payment_method_id = QStringLiteral("card");
   card.label = QStringLiteral("Card");
@@ -720,13 +703,13 @@ TEST_F(TabsInShell, TheCountsVerdictMovesNothingOfTheCloseTillForm) {
   card.count = 1;
   core_bridge::CloseTillPreviewView preview;
   preview.methods = {card};
-  fake.reply_to(kCloseTillPreview, ok(preview));
-  fake.reply_to(kCloseFigures, ok(preview));
+  fake.reply_to(core_bridge::fn::close_till_preview, ok(preview));
+  fake.reply_to(core_bridge::fn::close_figures, ok(preview));
   core_bridge::CloseCountCheck short_by;
   short_by.counted = true;
   short_by.difference_minor = -4000;
   short_by.differs = true;
-  fake.reply_to(kCloseCountCheck, ok(short_by));
+  fake.reply_to(core_bridge::fn::close_count_check, ok(short_by));
   host(true, QSize(1280, 800));
   ASSERT_TRUE(wait_shown("role-shell"));
   ASSERT_TRUE(QTest::qWaitFor(

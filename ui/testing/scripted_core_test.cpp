@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/streams.h"
 #include "core_bridge/velto_core_start.h"
@@ -22,11 +23,6 @@ namespace {
 using core_bridge::CoreHandle;
 using core_bridge::VeltoError;
 namespace api = core_bridge::api;
-
-constexpr int kTr = 308;
-constexpr int kCartAdd = 31;
-constexpr int kListCategories = 164;
-constexpr int kWatchTables = 322;
 
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -97,31 +93,31 @@ TEST_F(ScriptedCoreTest, EachScriptIsAnsweredAndEveryCallRecordedInWireOrder) {
   QList<Case> cases = {
       {"a value (sync)",
        [](ScriptedCoreTest& t) {
-         t.scripted.answer(kTr, QStringLiteral("Sell"));
+         t.scripted.answer(core_bridge::fn::tr, QStringLiteral("Sell"));
          auto r = api::tr(t.core, QStringLiteral("nav.sell"));
          ASSERT_TRUE(r.ok());
          EXPECT_EQ(r.value(), QStringLiteral("Sell"));
        },
-       {{kTr, "tr", false, {QStringLiteral("nav.sell")}}}},
+       {{core_bridge::fn::tr, "tr", false, {QStringLiteral("nav.sell")}}}},
       {"a value (port), an absent optional among the arguments",
        [](ScriptedCoreTest& t) {
-         t.scripted.answer(kCartAdd, QList<core_bridge::CartLineView>{});
+         t.scripted.answer(core_bridge::fn::cart_add, QList<core_bridge::CartLineView>{});
          auto r = core_bridge::testing::wait(
              api::cart_add(t.core, std::nullopt, QStringLiteral("item-2"), QStringLiteral("Tea"), -1));
          ASSERT_TRUE(r && r->ok());
          EXPECT_TRUE(r->value().isEmpty());
        },
-       {{kCartAdd, "cart_add", true, {none, QStringLiteral("item-2"), QStringLiteral("Tea"), qint64{-1}}}}},
+       {{core_bridge::fn::cart_add, "cart_add", true, {none, QStringLiteral("item-2"), QStringLiteral("Tea"), qint64{-1}}}}},
       {"late: pending until released",
        [](ScriptedCoreTest& t) {
-         t.scripted.late(kListCategories);
-         t.scripted.answer(kListCategories, QList<core_bridge::CategoryView>{category(QStringLiteral("c1"))});
+         t.scripted.late(core_bridge::fn::list_categories);
+         t.scripted.answer(core_bridge::fn::list_categories, QList<core_bridge::CategoryView>{category(QStringLiteral("c1"))});
          auto f = api::list_categories(t.core);
          settle();
          EXPECT_FALSE(f.isFinished());
          const QList<int> pending = t.scripted.pending();
          ASSERT_EQ(pending.size(), 1);
-         EXPECT_EQ(pending[0], t.scripted.last(kListCategories).index);
+         EXPECT_EQ(pending[0], t.scripted.last(core_bridge::fn::list_categories).index);
          EXPECT_TRUE(t.scripted.release(pending[0]));
          EXPECT_FALSE(t.scripted.release(pending[0]));  // once only
          auto r = core_bridge::testing::wait(f);
@@ -130,10 +126,10 @@ TEST_F(ScriptedCoreTest, EachScriptIsAnsweredAndEveryCallRecordedInWireOrder) {
          EXPECT_EQ(r->value()[0].id, QStringLiteral("c1"));
          EXPECT_TRUE(t.scripted.pending().isEmpty());
        },
-       {{kListCategories, "list_categories", true, {}}}},
+       {{core_bridge::fn::list_categories, "list_categories", true, {}}}},
       {"reordered: the later call answered first, each with its own reply",
        [](ScriptedCoreTest& t) {
-         t.scripted.late(kCartAdd);
+         t.scripted.late(core_bridge::fn::cart_add);
          auto first = api::cart_add(t.core, QStringLiteral("T4"), QStringLiteral("item-1"), QStringLiteral("Latte"), 2500);
          auto second = api::cart_add(t.core, QStringLiteral("T5"), QStringLiteral("item-3"), QStringLiteral("Mocha"), 3000);
          const QList<int> pending = t.scripted.pending();
@@ -151,15 +147,15 @@ TEST_F(ScriptedCoreTest, EachScriptIsAnsweredAndEveryCallRecordedInWireOrder) {
          EXPECT_EQ(a->error()->detail, QStringLiteral("gone"));
          EXPECT_EQ(b->value()[0].item_id, QStringLiteral("item-3"));
        },
-       {{kCartAdd, "cart_add", true, latte},
-        {kCartAdd, "cart_add", true,
+       {{core_bridge::fn::cart_add, "cart_add", true, latte},
+        {core_bridge::fn::cart_add, "cart_add", true,
          {QStringLiteral("T5"), QStringLiteral("item-3"), QStringLiteral("Mocha"), qint64{3000}}}}},
       {"a stream pushed by the test",
        [](ScriptedCoreTest& t) {
          std::unique_ptr<core_bridge::ChangeStream> stream(core_bridge::watch_tables(t.core));
          QSignalSpy changed(stream.get(), &core_bridge::ChangeStream::changed);
          ASSERT_TRUE(stream->listen());
-         const qint64 port = t.scripted.sink_port(t.scripted.last(kWatchTables), QStringLiteral("change_sink"));
+         const qint64 port = t.scripted.sink_port(t.scripted.last(core_bridge::fn::watch_tables), QStringLiteral("change_sink"));
          ASSERT_GE(port, 0);
          EXPECT_TRUE(t.scripted.push(port, stream_item(QList<QString>{QStringLiteral("orders"), QStringLiteral("tills")})));
          settle();
@@ -171,13 +167,13 @@ TEST_F(ScriptedCoreTest, EachScriptIsAnsweredAndEveryCallRecordedInWireOrder) {
   for (const VeltoError& error : errors) {
     cases.append({"a VeltoError",
                   [error](ScriptedCoreTest& t) {
-                    t.scripted.fail(kCartAdd, error);
+                    t.scripted.fail(core_bridge::fn::cart_add, error);
                     auto r = core_bridge::testing::wait(
                         api::cart_add(t.core, QStringLiteral("T4"), QStringLiteral("item-1"), QStringLiteral("Latte"), 2500));
                     ASSERT_TRUE(r && r->error());
                     EXPECT_EQ(*r->error(), error);
                   },
-                  {{kCartAdd, "cart_add", true, latte}}});
+                  {{core_bridge::fn::cart_add, "cart_add", true, latte}}});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,9 +189,9 @@ TEST_F(ScriptedCoreTest, EachScriptIsAnsweredAndEveryCallRecordedInWireOrder) {
     } else {
       expect_log(log, c.log);
     }
-    scripted.late(kListCategories, false);
-    scripted.late(kCartAdd, false);
-    scripted.forget(kCartAdd);
+    scripted.late(core_bridge::fn::list_categories, false);
+    scripted.late(core_bridge::fn::cart_add, false);
+    scripted.forget(core_bridge::fn::cart_add);
   }
 }
 

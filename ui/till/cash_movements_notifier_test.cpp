@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "design_system/texts.h"
@@ -22,14 +23,7 @@ using core_bridge::VeltoError;
 using testing::FakeShell;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int format_money = 132;
-constexpr int list_cash_movements = 163;
-constexpr int record_cash_movement = 223;
-constexpr int record_expense_advance = 225;
-constexpr int own_open_till = 205;
-constexpr int tr = 308;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 LedgerCashMovementView movement(const char* id, const char* kind, qint64 amount, const char* note = "") {
   LedgerCashMovementView m;

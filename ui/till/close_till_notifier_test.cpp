@@ -29,21 +29,7 @@ using testing::FakeShell;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int approve_cash_spot = 7;
-constexpr int cash_spot_access = 73;
-constexpr int cash_spot_view = 74;
-constexpr int close_figures = 85;
-constexpr int close_preflight = 86;
-constexpr int close_till = 87;
-constexpr int close_till_preview = 88;
-constexpr int list_till_orders = 178;
-constexpr int own_open_till = 205;
-constexpr int refresh_till = 233;
-constexpr int till_figures_visible = 299;
-constexpr int till_report = core_bridge::fn::till_drawer_report;
-constexpr int till_stats_checked = 306;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 CloseTillMethodView method(const char* id, bool cash = false) {
   CloseTillMethodView m;
@@ -80,7 +66,7 @@ class CloseTillNotifierTest : public ::testing::Test {
     scripted.answer(fn::till_figures_visible, true);
     TillReportView report;
     report.expected_cash_minor = 5000;
-    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report));
+    scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(report));
     scripted.answer(fn::close_till_preview,
                     preview_of({method("cash", true), method("card"), method("voucher"), method("bank")}));
     scripted.answer(fn::list_till_orders, QList<core_bridge::OrderSummaryView>{});
@@ -219,7 +205,7 @@ TEST_F(CloseTillNotifierTest, ABlindCountLoadsOnlyThePreview) {
   scripted.answer(fn::till_figures_visible, false);
   CloseTillNotifier& m = make();
   EXPECT_TRUE(m.blind());
-  EXPECT_EQ(scripted.calls_of(fn::till_report), 0);
+  EXPECT_EQ(scripted.calls_of(fn::till_drawer_report), 0);
   EXPECT_EQ(scripted.calls_of(fn::list_till_orders), 0);
   EXPECT_EQ(scripted.calls_of(fn::till_stats_checked), 0);
   EXPECT_EQ(scripted.calls_of(fn::close_till_preview), 1);
@@ -241,7 +227,7 @@ TEST_F(CloseTillNotifierTest, AFailedReportKeepsTheLastOneAndAFailedPreviewIsQui
   CloseTillNotifier& m = make();
   ASSERT_TRUE(m.has_report());
   const VeltoError offline = VeltoError::offline(QStringLiteral("down"));
-  scripted.fail(fn::till_report, offline);
+  scripted.fail(fn::till_drawer_report, offline);
   scripted.fail(fn::close_till_preview, offline);
   m.reload();
   settle();
@@ -310,7 +296,7 @@ TEST_F(CloseTillNotifierTest, OfOverlappingLoadsTheNewerOneStaysWhicheverAnswers
   for (bool newer_first : {true, false}) {
     SCOPED_TRACE(newer_first ? "the newer answers first" : "the older answers first");
     CloseTillNotifier& m = make();
-    scripted.late(fn::till_report);
+    scripted.late(fn::till_drawer_report);
     m.reload();
     shared.ticks()->drawer()->bump();  // a tick starts the newer load
     settle();
@@ -323,7 +309,7 @@ TEST_F(CloseTillNotifierTest, OfOverlappingLoadsTheNewerOneStaysWhicheverAnswers
       scripted.release(pending[0], ok(::velto::ui::testing::drawer_report(older)));
       scripted.release(pending[1], ok(::velto::ui::testing::drawer_report(newer)));
     }
-    scripted.late(fn::till_report, false);
+    scripted.late(fn::till_drawer_report, false);
     settle();
     ASSERT_TRUE(m.report());
     EXPECT_EQ(m.report()->expected_cash_minor, 2222);

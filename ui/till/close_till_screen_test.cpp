@@ -43,24 +43,7 @@ using core_bridge::VeltoError;
 using testing::FakeShell;
 using ::velto::ui::testing::failure;
 
-namespace fn {
-constexpr int approve_cash_spot = 7;
-constexpr int cash_spot_access = 73;
-constexpr int close_count_check = 84;
-constexpr int close_figures = 85;
-constexpr int close_preflight = 86;
-constexpr int format_money = 132;
-constexpr int close_till = 87;
-constexpr int close_till_preview = 88;
-constexpr int current_session = 98;
-constexpr int list_till_orders = 178;
-constexpr int own_open_till = 205;
-constexpr int refresh_till = 233;
-constexpr int till_figures_visible = 299;
-constexpr int till_report = core_bridge::fn::till_drawer_report;
-constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
-constexpr int till_stats_checked = 306;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 constexpr const char* kFrame = R"(
 import QtQuick
@@ -119,8 +102,8 @@ class CloseTillScreenTest : public ::testing::Test {
     report.expected_cash_minor = 5000;
     report.opening_cash_minor = 5000;
     report.synced = true;
-    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report));
-    scripted.answer(fn::till_report_for, ::velto::ui::testing::drawer_report(report));
+    scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(report));
+    scripted.answer(fn::till_drawer_report_for, ::velto::ui::testing::drawer_report(report));
     CloseTillPreviewView preview;
     preview.methods = {method("cash", true), method("card")};
     scripted.answer(fn::close_till_preview, preview);
@@ -304,7 +287,7 @@ TEST_F(CloseTillScreenTest, TheExpectedCashSaysWhatItsFiguresLack) {
     TillReportView report;
     report.expected_cash_minor = 5000;
     report.synced = c.synced;
-    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report));
+    scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(report));
     show();
     QQuickItem* pill = item("close-figures-missing");
     if (c.pill == nullptr) {
@@ -325,7 +308,7 @@ TEST_F(CloseTillScreenTest, TheDrawersRowsAddUpAndTheVoidedStandsBelowTheirSum) 
   report.expected_cash_minor = 25040;
   report.voided_amount_minor = 4500;
   report.synced = true;
-  scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report, 5040));
+  scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(report, 5040));
   show();
   const auto amount = [&](const char* name) { return item(name)->property("amount").toLongLong(); };
   const auto top = [&](const char* name) {
@@ -465,7 +448,7 @@ TEST_F(CloseTillScreenTest, ARefusedCloseStaysWithItsReasonAndAClosedTillShowsTh
   ASSERT_TRUE(z);
   EXPECT_TRUE(z->property("closed").toBool());
   EXPECT_EQ(z->property("tillId").toString(), QStringLiteral("t1"));
-  EXPECT_EQ(scripted.last(fn::till_report_for).arg(QStringLiteral("till_id")), QStringLiteral("t1"));
+  EXPECT_EQ(scripted.last(fn::till_drawer_report_for).arg(QStringLiteral("till_id")), QStringLiteral("t1"));
   const int refreshes = shell->refreshes;
   click("till-report-done");
   EXPECT_TRUE(settle_until([&] { return stack->property("depth").toInt() == 1; }));

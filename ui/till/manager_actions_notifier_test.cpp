@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "scripted_core.h"
@@ -22,10 +23,6 @@ using core_bridge::UiText;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::failure;
 
-constexpr int kAuthorize = 15;
-constexpr int kPending = 207;
-constexpr int kFormatStamp = 133;
-
 ManagerActionsView acts(std::initializer_list<const char*> ids) {
   ManagerActionsView v;
   for (const char* id : ids) {
@@ -41,7 +38,7 @@ ManagerActionsView acts(std::initializer_list<const char*> ids) {
 
 QStringList sent_ids(const ::velto::ui::testing::ScriptedCore& core) {
   QStringList out;
-  for (const QVariant& id : core.last(kAuthorize).arg(QStringLiteral("ids")).toList()) out << id.toString();
+  for (const QVariant& id : core.last(core_bridge::fn::authorize_manager_actions).arg(QStringLiteral("ids")).toList()) out << id.toString();
   return out;
 }
 
@@ -52,8 +49,8 @@ class ManagerActionsNotifierTest : public ::testing::Test {
     core_bridge::CoreBridge::instance().reset_for_testing();
     core = scripted.start_core();
     ASSERT_TRUE(core.valid());
-    scripted.answer(kPending, acts({"a", "b", "c"}));
-    scripted.answer(kAuthorize, BatchAuthorizeView{});
+    scripted.answer(core_bridge::fn::pending_manager_actions, acts({"a", "b", "c"}));
+    scripted.answer(core_bridge::fn::authorize_manager_actions, BatchAuthorizeView{});
   }
   void TearDown() override {
     core_bridge::VeltoCore::stop();
@@ -97,14 +94,14 @@ TEST_F(ManagerActionsNotifierTest, AnActAddedUnderTheOpenPinSheetIsNotSignedOff)
   ManagerActionsNotifier model(core, &shared);
   settle();
   model.beginBatch();
-  scripted.answer(kPending, acts({"a", "b", "c", "d"}));
+  scripted.answer(core_bridge::fn::pending_manager_actions, acts({"a", "b", "c", "d"}));
   shared.ticks()->drawer()->bump();
   settle();
   EXPECT_EQ(model.count(), 4);
   model.authorize(QStringLiteral(" 1234 "));
   settle();
   EXPECT_EQ(sent_ids(scripted), (QStringList{"a", "b", "c"}));
-  EXPECT_EQ(scripted.last(kAuthorize).arg(QStringLiteral("pin")), QStringLiteral("1234"));
+  EXPECT_EQ(scripted.last(core_bridge::fn::authorize_manager_actions).arg(QStringLiteral("pin")), QStringLiteral("1234"));
 
   // A sheet opened after the re-read signs off what it shows, the new act included.
   model.beginBatch();
@@ -129,10 +126,10 @@ TEST_F(ManagerActionsNotifierTest, AShortPinSendsNothingAndEveryFailureClearsBus
   ManagerActionsNotifier model(core, &shared);
   settle();
   model.authorize(QStringLiteral(" 12 "));
-  EXPECT_EQ(scripted.calls_of(kAuthorize), 0);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::authorize_manager_actions), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.reply_to(kAuthorize, c.reply);
+    scripted.reply_to(core_bridge::fn::authorize_manager_actions, c.reply);
     model.beginBatch();
     model.authorize(QStringLiteral("1234"));
     EXPECT_TRUE(model.busy());
@@ -155,21 +152,21 @@ TEST_F(ManagerActionsNotifierTest, TheApprovalPromptSignsOffTheBatchShownWhenItO
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.answer(kPending, acts({"a", "b", "c"}));
+    scripted.answer(core_bridge::fn::pending_manager_actions, acts({"a", "b", "c"}));
     ManagerActionsNotifier model(core, &shared);
     settle();
     model.toggle(QStringLiteral("a"));
-    const int before = scripted.calls_of(kAuthorize);
+    const int before = scripted.calls_of(core_bridge::fn::authorize_manager_actions);
     QPointer<history::ManagerPrompt> prompt = model.askManager(QStringLiteral("A manager types their PIN"));
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->text(), QStringLiteral("A manager types their PIN"));
     // An act a re-read brings in under the open sheet stays out of the batch.
-    scripted.answer(kPending, acts({"a", "b", "c", "d"}));
+    scripted.answer(core_bridge::fn::pending_manager_actions, acts({"a", "b", "c", "d"}));
     shared.ticks()->drawer()->bump();
     settle();
     ASSERT_EQ(model.count(), 4);
     if (c.refused_first) {
-      scripted.reply_to(kAuthorize, failure(VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong"))));
+      scripted.reply_to(core_bridge::fn::authorize_manager_actions, failure(VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong"))));
       prompt->submit(QStringLiteral("9999"));
       settle();
       ASSERT_TRUE(prompt);
@@ -181,7 +178,7 @@ TEST_F(ManagerActionsNotifierTest, TheApprovalPromptSignsOffTheBatchShownWhenItO
     answer.cleared = {QStringLiteral("b")};
     answer.left = acts({"c"}).actions;
     answer.summary = QStringLiteral("1 cleared, 1 left");
-    scripted.answer(kAuthorize, answer);
+    scripted.answer(core_bridge::fn::authorize_manager_actions, answer);
     if (c.dismissed) {
       prompt->dismiss();
     } else {
@@ -190,20 +187,20 @@ TEST_F(ManagerActionsNotifierTest, TheApprovalPromptSignsOffTheBatchShownWhenItO
     settle();
     EXPECT_TRUE(!prompt || !prompt->open());  // closed either way
     if (c.dismissed) {
-      EXPECT_EQ(scripted.calls_of(kAuthorize), before);
+      EXPECT_EQ(scripted.calls_of(core_bridge::fn::authorize_manager_actions), before);
       EXPECT_FALSE(model.last_result());
       EXPECT_EQ(model.chosen().size(), 2);  // the pick survives a dismissal
       continue;
     }
     EXPECT_EQ(sent_ids(scripted), (QStringList{"b", "c"}));
-    EXPECT_EQ(scripted.last(kAuthorize).arg(QStringLiteral("pin")), QStringLiteral("1234"));
+    EXPECT_EQ(scripted.last(core_bridge::fn::authorize_manager_actions).arg(QStringLiteral("pin")), QStringLiteral("1234"));
     ASSERT_TRUE(model.last_result());
     EXPECT_EQ(*model.last_result(), answer);
     EXPECT_TRUE(model.last_partial());
     EXPECT_TRUE(model.chosen().isEmpty());
   }
   // Nothing shown, no prompt.
-  scripted.answer(kPending, ManagerActionsView{});
+  scripted.answer(core_bridge::fn::pending_manager_actions, ManagerActionsView{});
   ManagerActionsNotifier empty(core, &shared);
   settle();
   EXPECT_EQ(empty.askManager(QStringLiteral("x")), nullptr);
@@ -227,11 +224,11 @@ TEST_F(ManagerActionsNotifierTest, ARowSaysWhoAndWhenWithTheStampIsolated) {
     ManagerActionsView v = acts({"a"});
     v.actions[0].author_name = QString::fromUtf8(c.author);
     v.actions[0].occurred_at = QString::fromLatin1(c.at);
-    scripted.answer(kPending, v);
+    scripted.answer(core_bridge::fn::pending_manager_actions, v);
     if (c.stamp.isEmpty()) {
-      scripted.answer(kFormatStamp, QStringLiteral("28 Dec 10:00"));
+      scripted.answer(core_bridge::fn::format_stamp, QStringLiteral("28 Dec 10:00"));
     } else {
-      scripted.reply_to(kFormatStamp, c.stamp);
+      scripted.reply_to(core_bridge::fn::format_stamp, c.stamp);
     }
     ManagerActionsNotifier model(core, &shared);
     settle();

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "scripted_core.h"
@@ -24,19 +25,7 @@ using testing::FakeShell;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int can = 23;
-constexpr int check_till_elsewhere = 76;
-constexpr int current_session = 98;
-constexpr int force_close_till = 129;
-constexpr int open_bills_notice = 198;
-constexpr int open_till = 199;
-constexpr int own_open_till = 205;
-constexpr int refresh_connectivity = 230;
-constexpr int refresh_till = 233;
-constexpr int suggested_opening_cash_minor = 284;
-constexpr int sync_status = 290;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 TillView open_till_view() {
   TillView t;

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
 #include "till/punch_notifier.h"
@@ -18,9 +19,6 @@ using core_bridge::UiText;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
-
-constexpr int kTillPunch = 301;
-constexpr int kTillWenraOn = 298;
 
 TEST(PunchPin, KeepsDigitsOnlyAndAtMostSix) {
   struct Case {
@@ -56,19 +54,19 @@ class PunchNotifierTest : public ::testing::Test {
 };
 
 TEST_F(PunchNotifierTest, AShortPinSendsNothingAndAFullOneIsSentOnce) {
-  scripted.late(kTillPunch);
+  scripted.late(core_bridge::fn::till_punch);
   PunchNotifier punch(core);
   punch.set_pin(QStringLiteral("123"));
   punch.go();
-  EXPECT_EQ(scripted.calls_of(kTillPunch), 0);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::till_punch), 0);
   EXPECT_FALSE(punch.busy());
   EXPECT_FALSE(punch.error());
 
   punch.set_pin(QStringLiteral("1234"));
   punch.go();
   punch.go();  // busy: the second press sends nothing
-  EXPECT_EQ(scripted.calls_of(kTillPunch), 1);
-  EXPECT_EQ(scripted.last(kTillPunch).arg(QStringLiteral("pin")), QStringLiteral("1234"));
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::till_punch), 1);
+  EXPECT_EQ(scripted.last(core_bridge::fn::till_punch).arg(QStringLiteral("pin")), QStringLiteral("1234"));
   EXPECT_TRUE(punch.busy());
 }
 
@@ -89,7 +87,7 @@ TEST_F(PunchNotifierTest, EveryFailureClearsBusyAndThePinAndSaysWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     scripted.feedback()->clear();
-    scripted.reply_to(kTillPunch, c.reply);
+    scripted.reply_to(core_bridge::fn::till_punch, c.reply);
     PunchNotifier punch(core);
     QSignalSpy punched(&punch, &PunchNotifier::punched);
     punch.set_pin(QStringLiteral("1234"));
@@ -103,16 +101,16 @@ TEST_F(PunchNotifierTest, EveryFailureClearsBusyAndThePinAndSaysWhy) {
     EXPECT_EQ(scripted.feedback()->haptics().contains(QStringLiteral("warning")), c.haptic);
 
     // The next press clears the banner before the call.
-    scripted.late(kTillPunch);
+    scripted.late(core_bridge::fn::till_punch);
     punch.set_pin(QStringLiteral("5678"));
     punch.go();
     EXPECT_FALSE(punch.error());
-    scripted.late(kTillPunch, false);
+    scripted.late(core_bridge::fn::till_punch, false);
   }
 }
 
 TEST_F(PunchNotifierTest, APunchGivesTheCoresMessageAndTheLinkShowsUnlessTheCoreSaysNo) {
-  scripted.answer(kTillPunch, TillPunchView{QStringLiteral("Sara"), QStringLiteral("in"),
+  scripted.answer(core_bridge::fn::till_punch, TillPunchView{QStringLiteral("Sara"), QStringLiteral("in"),
                                              QStringLiteral("Sara clocked in at 09:00")});
   PunchNotifier punch(core);
   QSignalSpy punched(&punch, &PunchNotifier::punched);
@@ -127,7 +125,7 @@ TEST_F(PunchNotifierTest, APunchGivesTheCoresMessageAndTheLinkShowsUnlessTheCore
     bool shown;
   } cases[] = {{ok(true), true}, {ok(false), false}, {failure(VeltoError::offline(QString())), true}};
   for (const auto& c : cases) {
-    scripted.reply_to(kTillWenraOn, c.reply);
+    scripted.reply_to(core_bridge::fn::till_wenra_on, c.reply);
     EXPECT_EQ(till_wenra_on(core), c.shown);
   }
 }

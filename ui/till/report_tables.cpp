@@ -59,9 +59,8 @@ QList<QVariantMap> check_rows(const core_bridge::TillReportView& report, const R
                                : line.status == QLatin1String("disagreed") ? report_pill(texts.tr(QStringLiteral("till.reconcile_disagree")), "danger")
                                                                            : report_pill(texts.tr(QStringLiteral("till.reconcile_unreviewed")), "neutral");
     // What was counted: the amount entered, or for a method checked as right its system total.
-    const std::optional<qint64> counted = line.declared_amount_minor ? line.declared_amount_minor
-                                          : line.status == QLatin1String("checked") ? std::optional<qint64>(line.system_total_minor)
-                                                                                    : std::nullopt;
+    std::optional<qint64> counted = line.declared_amount_minor;
+    if (!counted && line.status == QLatin1String("checked")) counted = line.system_total_minor;
     out.append({{QStringLiteral("key"), line.payment_method_id},
                 {QStringLiteral("method"), note.isEmpty() ? line.method : line.method + QStringLiteral(" \u00B7 ") + note},
                 {QStringLiteral("system"), texts.money(line.system_total_minor, false)},

@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QPromise>
 
-#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
@@ -27,14 +27,7 @@ using testing::FakeShell;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int device_config = 119;
-constexpr int list_tills = 181;
-constexpr int own_open_till = 205;
-constexpr int render_order_receipt = 242;
-constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
-constexpr int tr = 308;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 TillSummaryView closed(const char* id, std::optional<qint64> difference) {
   TillSummaryView t;
@@ -89,7 +82,7 @@ class TillHistoryNotifierTest : public ::testing::Test {
     shell = std::make_unique<FakeShell>(core);
     shell->refresh();
     scripted.answer(fn::list_tills, QList<TillSummaryView>{closed("a", -1), closed("b", std::nullopt)});
-    scripted.answer(fn::till_report_for, core_bridge::TillDrawerReport{});
+    scripted.answer(fn::till_drawer_report_for, core_bridge::TillDrawerReport{});
     scripted.answer(fn::device_config, core_bridge::DeviceConfigView{});
     scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
     shared.set_core(core);
@@ -151,17 +144,17 @@ TEST_F(TillHistoryNotifierTest, TheOwnOpenTillComesFirstOnlyWhenTheListLacksIt) 
 
 TEST_F(TillHistoryNotifierTest, OneReportFetchAtATimeAndARefusalSaysWhyWithoutAReport) {
   TillHistoryNotifier& m = make();
-  scripted.late(fn::till_report_for);
+  scripted.late(fn::till_drawer_report_for);
   std::vector<bool> got;
   m.fetch_report(QStringLiteral("a"), [&](auto r) { got.push_back(r.has_value()); });
   m.fetch_report(QStringLiteral("b"), [&](auto r) { got.push_back(r.has_value()); });
   EXPECT_EQ(m.report_loading_id(), QStringLiteral("a"));
   EXPECT_EQ(got, std::vector<bool>{false});
   for (int call : scripted.pending()) scripted.release(call);
-  scripted.late(fn::till_report_for, false);
+  scripted.late(fn::till_drawer_report_for, false);
   settle();
   EXPECT_EQ(got, (std::vector<bool>{false, true}));
-  EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1);
+  EXPECT_EQ(scripted.calls_of(fn::till_drawer_report_for), 1);
   EXPECT_TRUE(m.report_loading_id().isEmpty());
 
   struct Case {
@@ -175,7 +168,7 @@ TEST_F(TillHistoryNotifierTest, OneReportFetchAtATimeAndARefusalSaysWhyWithoutAR
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.reply_to(fn::till_report_for, c.reply);
+    scripted.reply_to(fn::till_drawer_report_for, c.reply);
     std::optional<bool> answer;
     m.fetch_report(QStringLiteral("a"), [&](auto r) { answer = r.has_value(); });
     settle();

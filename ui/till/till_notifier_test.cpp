@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
 #include "design_system/texts.h"
@@ -28,28 +28,7 @@ using core_bridge::TillView;
 using core_bridge::VeltoError;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int branch_open_tills = 20;
-constexpr int device_config = 119;
-constexpr int render_till_report = core_bridge::fn::render_till_drawer_report;
-constexpr int can = 23;
-constexpr int current_session = 98;
-constexpr int format_money = 132;
-constexpr int format_stamp = 133;
-constexpr int tr = 308;
-constexpr int force_close_till = 129;
-constexpr int list_cash_movements = 163;
-constexpr int list_till_orders = 178;
-constexpr int list_tills = 181;
-constexpr int open_bills_notice = 198;
-constexpr int own_open_till = 205;
-constexpr int refresh_till = 233;
-constexpr int take_pay_out_notices = 293;
-constexpr int till_figures_visible = 299;
-constexpr int till_report = core_bridge::fn::till_drawer_report;
-constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
-constexpr int till_stats_checked = 306;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 using testing::FakeShell;
 
@@ -115,7 +94,7 @@ class TillNotifierTest : public ::testing::Test {
     own_till(true);
     scripted.answer(fn::till_figures_visible, true);
     scripted.answer(fn::branch_open_tills, QList<BranchOpenTillView>{});
-    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report_of("t1")));
+    scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(report_of("t1")));
     scripted.answer(fn::list_till_orders, QList<OrderSummaryView>{order_of("o1", true), order_of("o2", false)});
     scripted.answer(fn::list_cash_movements, QList<core_bridge::LedgerCashMovementView>{});
     scripted.answer(fn::list_tills, QList<TillSummaryView>{summary("A", false), summary("B", true)});
@@ -182,7 +161,7 @@ TEST_F(TillNotifierTest, APassReadsOnlyWhatTheUserMaySeeAndHas) {
     scripted.answer(fn::till_figures_visible, c.figures);
     own_till(c.has_till);
     const auto lists_before = scripted.calls_of(fn::list_tills);
-    const auto reports_before = scripted.calls_of(fn::till_report);
+    const auto reports_before = scripted.calls_of(fn::till_drawer_report);
     const auto stats_before = scripted.calls_of(fn::till_stats_checked);
     TillNotifier& m = make();
     EXPECT_FALSE(m.loading());
@@ -190,7 +169,7 @@ TEST_F(TillNotifierTest, APassReadsOnlyWhatTheUserMaySeeAndHas) {
     EXPECT_EQ(m.has_till(), c.has_till);
     EXPECT_EQ(m.is_manager(), c.manager);
     EXPECT_EQ(scripted.calls_of(fn::list_tills) - lists_before, c.lists_tills ? 1 : 0);
-    EXPECT_EQ(scripted.calls_of(fn::till_report) - reports_before, c.reads_till ? 1 : 0);
+    EXPECT_EQ(scripted.calls_of(fn::till_drawer_report) - reports_before, c.reads_till ? 1 : 0);
     EXPECT_EQ(scripted.calls_of(fn::till_stats_checked) - stats_before, c.asks_stats ? 1 : 0);
     EXPECT_EQ(ids_of(*m.drawers()), c.lists_tills ? QStringList({"B", "A"}) : QStringList());
     EXPECT_EQ(m.stats().has_value(), c.asks_stats);
@@ -226,7 +205,7 @@ TEST_F(TillNotifierTest, TheCashCardListsWhatMovedAndOfflineFollowsTheSession) {
     r.cash_movements_net_minor = c.net;
     r.refunds_issued_cash_minor = c.cash_refunds;
     r.synced = c.from_server;
-    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(r));
+    scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(r));
     core_bridge::SessionSnapshot session;
     session.online = c.online;
     scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
@@ -293,14 +272,14 @@ TEST_F(TillNotifierTest, AFailedReadClearsWhatItShowedAndTheNextGoodOneShowsItAg
   TillNotifier& m = make();
   ASSERT_TRUE(m.report());
   ASSERT_EQ(m.drawers()->rowCount(), 2);
-  scripted.fail(fn::till_report, VeltoError::offline(QStringLiteral("down")));
+  scripted.fail(fn::till_drawer_report, VeltoError::offline(QStringLiteral("down")));
   scripted.fail(fn::list_tills, VeltoError::offline(QStringLiteral("down")));
   m.refresh();
   settle();
   EXPECT_FALSE(m.report());
   EXPECT_EQ(m.drawers()->rowCount(), 0);
 
-  scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report_of("t1")));
+  scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(report_of("t1")));
   scripted.answer(fn::list_tills, QList<TillSummaryView>{summary("A", false)});
   m.refresh();
   settle();
@@ -332,21 +311,21 @@ TEST_F(TillNotifierTest, OverlappingRefreshesRunOneAfterTheOtherSoTheNewerFigure
   // pass's own answer stays.
   for (const bool tick_meanwhile : {true, false}) {
     SCOPED_TRACE(tick_meanwhile ? "a tick while reading" : "no tick");
-    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report_of("old")));
-    scripted.late(fn::till_report);
+    scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(report_of("old")));
+    scripted.late(fn::till_drawer_report);
     TillNotifier& m = make();
-    const QList<int> first = pending_of(fn::till_report);
+    const QList<int> first = pending_of(fn::till_drawer_report);
     ASSERT_EQ(first.size(), 1);
-    scripted.answer(fn::till_report, ::velto::ui::testing::drawer_report(report_of("new")));
+    scripted.answer(fn::till_drawer_report, ::velto::ui::testing::drawer_report(report_of("new")));
     if (tick_meanwhile) {
       for (int i = 0; i < 50; ++i) shared.ticks()->drawer()->bump();
     }
     // No second pass starts while the first reads.
-    EXPECT_EQ(pending_of(fn::till_report).size(), 1);
+    EXPECT_EQ(pending_of(fn::till_drawer_report).size(), 1);
     scripted.release(first[0], ok(::velto::ui::testing::drawer_report(report_of("old"))));
-    scripted.late(fn::till_report, false);
+    scripted.late(fn::till_drawer_report, false);
     settle();
-    for (int call : pending_of(fn::till_report)) scripted.release(call);
+    for (int call : pending_of(fn::till_drawer_report)) scripted.release(call);
     settle();
     EXPECT_EQ(m.passes(), tick_meanwhile ? 2 : 1);
     ASSERT_TRUE(m.report());
@@ -367,16 +346,16 @@ TEST_F(TillNotifierTest, ADrawerReportAtATimeAndARefusalSaysWhy) {
   TillNotifier& m = make();
   for (const auto& c : cases) {
     scripted.feedback()->clear();
-    scripted.late(fn::till_report_for);
+    scripted.late(fn::till_drawer_report_for);
     std::optional<std::optional<core_bridge::TillDrawerReport>> first, second;
     m.fetch_drawer_report(QStringLiteral("A"), [&](auto r) { first = r; });
     EXPECT_EQ(m.drawer_report_loading_id(), QStringLiteral("A"));
     m.fetch_drawer_report(QStringLiteral("B"), [&](auto r) { second = r; });
     ASSERT_TRUE(second);
     EXPECT_FALSE(*second);
-    ASSERT_EQ(pending_of(fn::till_report_for).size(), 1);
-    scripted.release(pending_of(fn::till_report_for)[0], ::velto::ui::testing::failure(c.error));
-    scripted.late(fn::till_report_for, false);
+    ASSERT_EQ(pending_of(fn::till_drawer_report_for).size(), 1);
+    scripted.release(pending_of(fn::till_drawer_report_for)[0], ::velto::ui::testing::failure(c.error));
+    scripted.late(fn::till_drawer_report_for, false);
     settle();
     ASSERT_TRUE(first);
     EXPECT_FALSE(*first);
@@ -435,10 +414,10 @@ class DrawerPrintTest : public TillNotifierTest {
   void SetUp() override {
     TillNotifierTest::SetUp();
     scripted.answer(fn::device_config, core_bridge::DeviceConfigView{});
-    scripted.answer(fn::render_till_report, QByteArray("REPORT"));
+    scripted.answer(fn::render_till_drawer_report, QByteArray("REPORT"));
     TillReportView closed = report_of("A");
     closed.expected_cash_minor = 12000;
-    scripted.answer(fn::till_report_for, ::velto::ui::testing::drawer_report(closed));
+    scripted.answer(fn::till_drawer_report_for, ::velto::ui::testing::drawer_report(closed));
     printer = std::make_shared<testing::Printer>();
     printing = std::make_unique<TillPrinting>(printer, &timers);
   }
@@ -460,13 +439,13 @@ TEST_F(DrawerPrintTest, ADrawersReportPrintsWithoutOrdersOnceAtATimeAndItsOutcom
   EXPECT_TRUE(m.drawer_printing(QStringLiteral("A")));
   m.printDrawer(QStringLiteral("A"));
   settle();
-  EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1) << "a second press while printing does nothing";
+  EXPECT_EQ(scripted.calls_of(fn::till_drawer_report_for), 1) << "a second press while printing does nothing";
   ASSERT_EQ(printer->sent.size(), 1u);
   EXPECT_EQ(printer->sent[0], QByteArray("REPORT"));
-  const auto render = scripted.last(fn::render_till_report);
+  const auto render = scripted.last(fn::render_till_drawer_report);
   EXPECT_EQ(render.arg(QStringLiteral("width_chars")).toUInt(), 32u);
   EXPECT_TRUE(render.arg(QStringLiteral("orders")).toList().isEmpty()) << "a drawer's report lists no orders";
-  EXPECT_EQ(scripted.last(fn::till_report_for).arg(QStringLiteral("till_id")), QStringLiteral("A"));
+  EXPECT_EQ(scripted.last(fn::till_drawer_report_for).arg(QStringLiteral("till_id")), QStringLiteral("A"));
 
   printer->waiting.front()->addResult(true);
   printer->waiting.front()->finish();
@@ -515,11 +494,11 @@ TEST_F(DrawerPrintTest, EachPrintOutcomeShowsItsOwnWordsAndAStuckPrintFailsAtFif
 TEST_F(DrawerPrintTest, ARefusedReportPrintsNothingAndTheRowKeepsItsStatus) {
   TillNotifier& m = make();
   m.set_printing(printing.get());
-  scripted.fail(fn::till_report_for, VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("read")));
+  scripted.fail(fn::till_drawer_report_for, VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("read")));
   m.printDrawer(QStringLiteral("A"));
   settle();
   EXPECT_TRUE(printer->sent.empty());
-  EXPECT_EQ(scripted.calls_of(fn::render_till_report), 0);
+  EXPECT_EQ(scripted.calls_of(fn::render_till_drawer_report), 0);
   EXPECT_FALSE(m.drawer_printing(QStringLiteral("A")));
   EXPECT_EQ(pill(1), QStringLiteral("tills.closed"));
   ASSERT_EQ(scripted.feedback()->toasts().size(), 1);

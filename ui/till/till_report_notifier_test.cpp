@@ -28,15 +28,7 @@ using core_bridge::VeltoError;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int device_config = 119;
-constexpr int list_orders_for_till = core_bridge::fn::list_order_rows_for_till;
-constexpr int list_till_orders = core_bridge::fn::list_till_order_rows;
-constexpr int render_order_receipt = 242;
-constexpr int render_till_report = core_bridge::fn::render_till_drawer_report;
-constexpr int till_report = core_bridge::fn::till_drawer_report;
-constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 using testing::Printer;
 
@@ -61,11 +53,11 @@ class TillReportNotifierTest : public ::testing::Test {
     ASSERT_TRUE(core.valid());
     shared.set_core(core);
     scripted.answer(fn::device_config, core_bridge::DeviceConfigView{});
-    scripted.answer(fn::till_report, report_of(100));
-    scripted.answer(fn::till_report_for, report_of(200));
-    scripted.answer(fn::list_till_orders, ::velto::ui::testing::order_rows({order_of("o1"), order_of("o2")}));
-    scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows({order_of("p1")}));
-    scripted.answer(fn::render_till_report, QByteArray("REPORT"));
+    scripted.answer(fn::till_drawer_report, report_of(100));
+    scripted.answer(fn::till_drawer_report_for, report_of(200));
+    scripted.answer(fn::list_till_order_rows, ::velto::ui::testing::order_rows({order_of("o1"), order_of("o2")}));
+    scripted.answer(fn::list_order_rows_for_till, ::velto::ui::testing::order_rows({order_of("p1")}));
+    scripted.answer(fn::render_till_drawer_report, QByteArray("REPORT"));
     scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
     printer = std::make_shared<Printer>();
     printing = std::make_unique<TillPrinting>(printer, &timers);
@@ -91,7 +83,7 @@ class TillReportNotifierTest : public ::testing::Test {
     return *sheets.back();
   }
   QVariantList orders_printed() const {
-    return scripted.last(fn::render_till_report).arg(QStringLiteral("orders")).toList();
+    return scripted.last(fn::render_till_drawer_report).arg(QStringLiteral("orders")).toList();
   }
 
   ::velto::ui::testing::ScriptedCore scripted;
@@ -110,8 +102,8 @@ TEST_F(TillReportNotifierTest, AnOpenersReportMakesNoCallUntilAReloadAndTheReloa
     int function;
     qint64 expected;
   } cases[] = {
-      {"a past till", "t9", fn::till_report_for, 200},
-      {"the till open here", "", fn::till_report, 100},
+      {"a past till", "t9", fn::till_drawer_report_for, 200},
+      {"the till open here", "", fn::till_drawer_report, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +122,7 @@ TEST_F(TillReportNotifierTest, OneRequestOneStateAndTwoEqualReportsTwoStates) {
   TillReportNotifier& a = sheet({}, QStringLiteral("t9"));
   TillReportNotifier& b = sheet({}, QStringLiteral("t9"));
   EXPECT_EQ(a.state(), b.state());
-  EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1);
+  EXPECT_EQ(scripted.calls_of(fn::till_drawer_report_for), 1);
   TillReportNotifier& own = sheet();
   EXPECT_NE(own.state(), a.state());
 
@@ -154,7 +146,7 @@ TEST_F(TillReportNotifierTest, AForbiddenReportHidesTheFiguresAndOtherFailuresAr
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.reply_to(fn::till_report_for, c.reply);
+    scripted.reply_to(fn::till_drawer_report_for, c.reply);
     TillReportNotifier& m = sheet({}, QStringLiteral("f%1").arg(++n));
     EXPECT_FALSE(m.state()->report());
     EXPECT_EQ(m.figures_hidden(), c.hidden);
@@ -166,7 +158,7 @@ TEST_F(TillReportNotifierTest, OfOverlappingReloadsTheNewerStaysWhicheverAnswers
   for (bool newer_first : {true, false}) {
     SCOPED_TRACE(newer_first ? "the newer answers first" : "the older answers first");
     TillReportNotifier& m = sheet(QVariant::fromValue(report_of(1)));
-    scripted.late(fn::till_report);
+    scripted.late(fn::till_drawer_report);
     m.reload();
     m.reload();
     const QList<int> pending = scripted.pending();
@@ -178,7 +170,7 @@ TEST_F(TillReportNotifierTest, OfOverlappingReloadsTheNewerStaysWhicheverAnswers
       scripted.release(pending[0], ok(report_of(11)));
       scripted.release(pending[1], ok(report_of(22)));
     }
-    scripted.late(fn::till_report, false);
+    scripted.late(fn::till_drawer_report, false);
     settle();
     EXPECT_EQ(m.state()->report()->report.expected_cash_minor, 22);
   }
@@ -187,13 +179,13 @@ TEST_F(TillReportNotifierTest, OfOverlappingReloadsTheNewerStaysWhicheverAnswers
 TEST_F(TillReportNotifierTest, TheReportPrintsItsOrdersExactlyWhenTheyAreShown) {
   TillReportNotifier& m = sheet({}, QStringLiteral("t9"));
   // Shown but not loaded yet: they load first.
-  scripted.late(fn::list_orders_for_till);
+  scripted.late(fn::list_order_rows_for_till);
   m.toggleExpanded();
   m.printReport();
   EXPECT_EQ(m.print(), QStringLiteral("printing"));
-  EXPECT_EQ(scripted.calls_of(fn::render_till_report), 0);
+  EXPECT_EQ(scripted.calls_of(fn::render_till_drawer_report), 0);
   for (int call : scripted.pending()) scripted.release(call);
-  scripted.late(fn::list_orders_for_till, false);
+  scripted.late(fn::list_order_rows_for_till, false);
   settle();
   EXPECT_EQ(m.print(), QStringLiteral("printed"));
   ASSERT_EQ(orders_printed().size(), 1);
@@ -209,14 +201,14 @@ TEST_F(TillReportNotifierTest, TheReportPrintsItsOrdersExactlyWhenTheyAreShown) 
 }
 
 TEST_F(TillReportNotifierTest, OrdersThatCannotBeLoadedEndThePrintFailedWithNothingSent) {
-  scripted.fail(fn::list_orders_for_till, VeltoError::offline(QStringLiteral("down")));
+  scripted.fail(fn::list_order_rows_for_till, VeltoError::offline(QStringLiteral("down")));
   TillReportNotifier& m = sheet({}, QStringLiteral("t9"));
   m.toggleExpanded();
   settle();
   m.printReport();
   settle();
   EXPECT_EQ(m.print(), QStringLiteral("failed"));
-  EXPECT_EQ(scripted.calls_of(fn::render_till_report), 0);
+  EXPECT_EQ(scripted.calls_of(fn::render_till_drawer_report), 0);
   EXPECT_TRUE(printer->sent.empty());
 }
 

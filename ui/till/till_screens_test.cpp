@@ -49,28 +49,7 @@ using testing::FakeShell;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
 
-namespace fn {
-constexpr int device_config = 119;
-constexpr int list_orders_for_till = core_bridge::fn::list_order_rows_for_till;
-constexpr int list_tills = 181;
-constexpr int own_open_till = 205;
-constexpr int pending_manager_actions = 207;
-constexpr int authorize_manager_actions = 15;
-constexpr int format_stamp = 133;
-constexpr int tr = 308;
-constexpr int render_order_receipt = 242;
-constexpr int render_till_report = core_bridge::fn::render_till_drawer_report;
-constexpr int till_report = core_bridge::fn::till_drawer_report;
-constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
-constexpr int current_session = 98;
-constexpr int format_money = 132;
-constexpr int payment_method_label = 206;
-constexpr int order_receipt_view = 202;
-constexpr int format_elapsed = 130;
-constexpr int format_elapsed_since = 131;
-constexpr int list_cash_movements = 163;
-constexpr int record_cash_movement = 223;
-}  // namespace fn
+namespace fn = core_bridge::fn;
 
 constexpr const char* kSheet = R"(
 import QtQuick
@@ -180,7 +159,7 @@ class TillScreensTest : public ::testing::Test {
     core = scripted.start_core();
     ASSERT_TRUE(core.valid());
     scripted.answer(fn::device_config, core_bridge::DeviceConfigView{});
-    scripted.answer(fn::render_till_report, QByteArray("REPORT"));
+    scripted.answer(fn::render_till_drawer_report, QByteArray("REPORT"));
     scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
     shared.set_core(core);
     printer = std::make_shared<HeldPrinter>();
@@ -260,7 +239,7 @@ class TillScreensTest : public ::testing::Test {
     settle();
   }
   void show_report(const TillReportView& report, qint64 cash_sales_minor = 0) {
-    scripted.answer(fn::till_report_for, ::velto::ui::testing::drawer_report(report, cash_sales_minor));
+    scripted.answer(fn::till_drawer_report_for, ::velto::ui::testing::drawer_report(report, cash_sales_minor));
     load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
                   {QStringLiteral("printing"), QVariant::fromValue(printing.get())},
                   {QStringLiteral("tillId"), QStringLiteral("t%1").arg(++tills)},
@@ -535,7 +514,7 @@ TEST_F(TillScreensTest, AHiddenOrFailedReportSaysSoAndAStuckPrintFailsAtFifteenS
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.reply_to(fn::till_report_for, c.reply);
+    scripted.reply_to(fn::till_drawer_report_for, c.reply);
     load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
                   {QStringLiteral("tillId"), QStringLiteral("x%1").arg(++tills)}});
     EXPECT_TRUE(shown(c.shown));
@@ -557,7 +536,7 @@ TEST_F(TillScreensTest, AHiddenOrFailedReportSaysSoAndAStuckPrintFailsAtFifteenS
 }
 
 TEST_F(TillScreensTest, TheOrdersShowOnDemandWithTheirReprint) {
-  scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows({[] {
+  scripted.answer(fn::list_order_rows_for_till, ::velto::ui::testing::order_rows({[] {
                     OrderSummaryView o;
                     o.id = QStringLiteral("o1");
                     o.display_number = QStringLiteral("12");
@@ -584,7 +563,7 @@ TEST_F(TillScreensTest, ASalesTapPreviewsItsReceiptAndARefusedOneOpensNothing) {
   OrderSummaryView sale;
   sale.id = QStringLiteral("o1");
   sale.display_number = QStringLiteral("12");
-  scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows({sale}));
+  scripted.answer(fn::list_order_rows_for_till, ::velto::ui::testing::order_rows({sale}));
   TillSummaryView past;
   past.id = QStringLiteral("p1");
   past.closed_at = QStringLiteral("2026-03-01T16:00:00Z");
@@ -649,7 +628,7 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   scripted.answer(fn::list_tills, QList<TillSummaryView>{past});
   OrderSummaryView sale;
   sale.id = QStringLiteral("o1");
-  scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows({sale}));
+  scripted.answer(fn::list_order_rows_for_till, ::velto::ui::testing::order_rows({sale}));
   load(kHistory, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
                   {QStringLiteral("shellState"), QVariant::fromValue<QObject*>(&shell)},
                   {QStringLiteral("printing"), QVariant::fromValue(printing.get())}});
@@ -670,7 +649,7 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   // The panel opens as it grows.
   QTRY_VERIFY(shown("till-order-o1"));
   QTRY_VERIFY(panel_open("till-row-p1"));
-  EXPECT_EQ(scripted.calls_of(fn::list_orders_for_till), 1);
+  EXPECT_EQ(scripted.calls_of(fn::list_order_rows_for_till), 1);
   ASSERT_TRUE(QQuickTest::qWaitForPolish(qobject_cast<QQuickWindow*>(root.get())));
   EXPECT_TRUE(label_whole(item("till-order-reprint"))) << "the reprint tile's label is cut";
   QMetaObject::invokeMethod(item("till-order-reprint"), "tapped");
@@ -678,7 +657,7 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   EXPECT_EQ(scripted.last(fn::render_order_receipt).arg(QStringLiteral("order_id")), QStringLiteral("o1"));
 
   // A past till's report: the spinner in its 44 x 44 box while it is fetched, every tile inert.
-  scripted.late(fn::till_report_for);
+  scripted.late(fn::till_drawer_report_for);
   QMetaObject::invokeMethod(item("till-report-tile-p1"), "tapped");
   settle();
   ASSERT_TRUE(shown("till-report-spinner-p1"));
@@ -686,10 +665,10 @@ TEST_F(TillScreensTest, PastTillsShowTheOwnTillFirstOpenIntoOrdersAndSpinWhileAR
   EXPECT_EQ(item("till-report-spinner-p1")->parentItem()->width(), 44);
   EXPECT_FALSE(item("till-report-tile-own")->isEnabled());
   for (int call : scripted.pending()) scripted.release(call);
-  scripted.late(fn::till_report_for, false);
+  scripted.late(fn::till_drawer_report_for, false);
   settle();
   EXPECT_FALSE(shown("till-report-spinner-p1"));
-  EXPECT_EQ(scripted.calls_of(fn::till_report_for), 1);
+  EXPECT_EQ(scripted.calls_of(fn::till_drawer_report_for), 1);
 }
 
 TEST_F(TillScreensTest, ManagerActionsListPickAndSignOffWithOnePin) {
@@ -802,7 +781,7 @@ TEST_F(TillScreensTest, TheReportPastTillsAndManagerActionsMatchTheirReferences)
     show_report(full);
   };
   const std::function<void(bool)> reportHidden = [&](bool) {
-    scripted.reply_to(fn::till_report_for, failure(VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("blind"))));
+    scripted.reply_to(fn::till_drawer_report_for, failure(VeltoError::forbidden(QStringLiteral("till"), QStringLiteral("blind"))));
     load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
                   {QStringLiteral("tillId"), QStringLiteral("x%1").arg(++tills)}});
   };
@@ -924,7 +903,7 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
       o.created_at = QStringLiteral("2026-03-01T1%1:00:00Z").arg(i);
       sales.append(o);
     }
-    scripted.answer(fn::list_orders_for_till, ::velto::ui::testing::order_rows(sales));
+    scripted.answer(fn::list_order_rows_for_till, ::velto::ui::testing::order_rows(sales));
     showTills(ar, true, std::nullopt, 2);
     QMetaObject::invokeMethod(root->findChild<QObject*>(QStringLiteral("sheet")), "toggle", Q_ARG(QVariant, QStringLiteral("p1")));
     ASSERT_TRUE(wait_for([&] {
@@ -959,7 +938,7 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
     report.total_payments_minor = 4900;
     scripted.answer(fn::payment_method_label, ar ? QStringLiteral("بطاقة") : QStringLiteral("Card"));
     scripted.answer(fn::format_money, QStringLiteral("49.00"));
-    scripted.answer(fn::till_report_for, ::velto::ui::testing::drawer_report(report));
+    scripted.answer(fn::till_drawer_report_for, ::velto::ui::testing::drawer_report(report));
     const bool none = QLatin1StringView(print) == QLatin1StringView("none");
     load(kSheet, {{QStringLiteral("shared"), QVariant::fromValue(&shared)},
                   {QStringLiteral("printing"), QVariant::fromValue(none ? &no_printer : printing.get())},

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
@@ -15,10 +16,6 @@ namespace velto::ui::till {
 namespace till_sync_model_test {
 
 using core_bridge::TillOpenSyncView;
-
-constexpr int kSyncNow = 288;
-constexpr int kSyncOnTillOpenStatus = 289;
-constexpr int kTr = 308;
 
 TillOpenSyncView status(const char* state, std::optional<QString> finished = std::nullopt, bool started = true) {
   TillOpenSyncView s;
@@ -85,7 +82,7 @@ class TillSyncNotifierTest : public ::testing::Test {
 
 TEST_F(TillSyncNotifierTest, AFinishedRunLeavesTheHeaderWhenItsMinuteIsOverAndNotBefore) {
   QDateTime now = kNow;
-  scripted.answer(kSyncOnTillOpenStatus, status("done", QStringLiteral("2026-03-01T09:59:30Z")));
+  scripted.answer(core_bridge::fn::sync_on_till_open_status, status("done", QStringLiteral("2026-03-01T09:59:30Z")));
   TillSyncNotifier sync(core, &shared, &timers, [&] { return now; });
   settle();
   EXPECT_TRUE(sync.shows_in_header());
@@ -102,28 +99,28 @@ TEST_F(TillSyncNotifierTest, TwoRetriesRunOneSyncAndTheStaleTextCarriesItsStamp)
   TillOpenSyncView stale = status("stale");
   stale.reason = QStringLiteral("offline");
   stale.pending_count = 3;
-  scripted.answer(kSyncOnTillOpenStatus, stale);
-  scripted.late(kSyncNow);
+  scripted.answer(core_bridge::fn::sync_on_till_open_status, stale);
+  scripted.late(core_bridge::fn::sync_now);
   TillSyncNotifier sync(core, &shared, &timers, [] { return kNow; });
   settle();
   EXPECT_TRUE(sync.stale());
   EXPECT_EQ(sync.tone(), QStringLiteral("warning"));
   // No stamp at all: a dash in place of the time; the waiting count as a left-to-right run.
-  scripted.answer(kTr, QStringLiteral("at {time}, {count}"));
+  scripted.answer(core_bridge::fn::tr, QStringLiteral("at {time}, {count}"));
   EXPECT_EQ(sync.text(), QStringLiteral("at \u2014, {count}"));
   EXPECT_EQ(sync.pending_text(), QStringLiteral("at {time}, \u20663\u2069"));
   sync.retry();
   sync.retry();
   EXPECT_TRUE(sync.running());
-  EXPECT_EQ(scripted.calls_of(kSyncNow), 1);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::sync_now), 1);
   for (int call : scripted.pending()) scripted.release(call);
-  scripted.late(kSyncNow, false);
+  scripted.late(core_bridge::fn::sync_now, false);
   settle();
   EXPECT_FALSE(sync.retrying());
   EXPECT_TRUE(sync.stale());
 
   // A read that fails keeps the status before.
-  scripted.reply_to(kSyncOnTillOpenStatus, QByteArray());
+  scripted.reply_to(core_bridge::fn::sync_on_till_open_status, QByteArray());
   shared.ticks()->sync()->bump();
   EXPECT_TRUE(sync.has_status());
   EXPECT_TRUE(sync.stale());

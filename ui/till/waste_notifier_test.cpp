@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
 #include "till/waste_notifier.h"
@@ -17,12 +18,6 @@ using core_bridge::ActDecisionView;
 using core_bridge::UiText;
 using core_bridge::WasteItemView;
 using core_bridge::WastePreviewView;
-
-constexpr int kApproveWaste = 12;
-constexpr int kPreviewWaste = 216;
-constexpr int kRecordWaste = 227;
-constexpr int kWasteItems = 320;
-constexpr int kWasteReasons = 321;
 
 TEST(WasteQuantity, ReadAsTypedAndShownWithoutTrailingZeros) {
   struct Read {
@@ -53,10 +48,10 @@ class WasteNotifierTest : public ::testing::Test {
       if (i == 0) item.sizes = {QStringLiteral("Small"), QStringLiteral("Large")};
       items << item;
     }
-    scripted.answer(kWasteItems, items);
-    scripted.answer(kWasteReasons, QList<core_bridge::WasteReasonView>{{QStringLiteral("spoiled"), QStringLiteral("Spoiled")}});
-    scripted.answer(kRecordWaste, core_bridge::WasteRecordedView{QStringLiteral("w1"), QStringLiteral("Item 0"), 2, QStringLiteral("pcs"), {}});
-    scripted.answer(kApproveWaste, core_bridge::ApprovalView{});
+    scripted.answer(core_bridge::fn::waste_items, items);
+    scripted.answer(core_bridge::fn::waste_reasons, QList<core_bridge::WasteReasonView>{{QStringLiteral("spoiled"), QStringLiteral("Spoiled")}});
+    scripted.answer(core_bridge::fn::record_waste, core_bridge::WasteRecordedView{QStringLiteral("w1"), QStringLiteral("Item 0"), 2, QStringLiteral("pcs"), {}});
+    scripted.answer(core_bridge::fn::approve_waste, core_bridge::ApprovalView{});
   }
   void TearDown() override {
     core_bridge::VeltoCore::stop();
@@ -68,7 +63,7 @@ class WasteNotifierTest : public ::testing::Test {
   void decide(const char* decision, const char* reason = "") {
     WastePreviewView p;
     p.decision = ActDecisionView{QString::fromLatin1(decision), QString::fromLatin1(reason)};
-    scripted.answer(kPreviewWaste, p);
+    scripted.answer(core_bridge::fn::preview_waste, p);
   }
   ::velto::ui::testing::ScriptedCore scripted;
   core_bridge::CoreHandle core;
@@ -114,7 +109,7 @@ TEST_F(WasteNotifierTest, EachDecisionOfTheCoreEndsTheRecordItsWay) {
     waste.pick(0);
     waste.set_quantity(QStringLiteral("2"));
     waste.set_reason(QStringLiteral("spoiled"));
-    const auto records = scripted.calls_of(kRecordWaste);
+    const auto records = scripted.calls_of(core_bridge::fn::record_waste);
     waste.record();
     EXPECT_EQ(asked.size(), c.approval_asked ? 1 : 0);
     if (c.manager_answers) {
@@ -123,13 +118,13 @@ TEST_F(WasteNotifierTest, EachDecisionOfTheCoreEndsTheRecordItsWay) {
     }
     settle();
     EXPECT_FALSE(waste.busy());
-    EXPECT_EQ(scripted.calls_of(kRecordWaste) - records, c.recorded ? 1 : 0);
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::record_waste) - records, c.recorded ? 1 : 0);
     EXPECT_EQ(waste.error(), c.error);
     if (c.recorded) {
       EXPECT_EQ(waste.done_text(), QStringLiteral("waste.recorded \u00B7 Item 0"));
       EXPECT_EQ(waste.picked_id(), QString());
       EXPECT_EQ(waste.quantity(), QString());
-      EXPECT_EQ(scripted.last(kRecordWaste).arg(QStringLiteral("approval")).isNull(), !c.approval_asked);
+      EXPECT_EQ(scripted.last(core_bridge::fn::record_waste).arg(QStringLiteral("approval")).isNull(), !c.approval_asked);
     }
   }
 }
@@ -152,18 +147,18 @@ TEST_F(WasteNotifierTest, TheManagersPinPromptApprovesOrEndsTheRecord) {
     waste.pick(0);
     waste.set_quantity(QStringLiteral("2"));
     waste.set_reason(QStringLiteral("spoiled"));
-    const auto records = scripted.calls_of(kRecordWaste);
+    const auto records = scripted.calls_of(core_bridge::fn::record_waste);
     waste.record();
     history::ManagerPrompt* prompt = waste.askManager(QStringLiteral("Needs a manager"));
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->text(), QStringLiteral("Needs a manager"));
     if (c.refused_first) {
-      scripted.fail(kApproveWaste, core_bridge::VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong")));
+      scripted.fail(core_bridge::fn::approve_waste, core_bridge::VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong")));
       prompt->submit(QStringLiteral("9999"));
       settle();
       EXPECT_TRUE(prompt->error());
-      EXPECT_EQ(scripted.calls_of(kRecordWaste), records);
-      scripted.answer(kApproveWaste, core_bridge::ApprovalView{QStringLiteral("ap")});
+      EXPECT_EQ(scripted.calls_of(core_bridge::fn::record_waste), records);
+      scripted.answer(core_bridge::fn::approve_waste, core_bridge::ApprovalView{QStringLiteral("ap")});
     }
     if (c.dismissed) {
       prompt->dismiss();
@@ -172,10 +167,10 @@ TEST_F(WasteNotifierTest, TheManagersPinPromptApprovesOrEndsTheRecord) {
     }
     settle();
     EXPECT_FALSE(waste.busy());
-    EXPECT_EQ(scripted.calls_of(kRecordWaste) - records, c.dismissed ? 0 : 1);
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::record_waste) - records, c.dismissed ? 0 : 1);
     if (!c.dismissed) {
-      EXPECT_EQ(scripted.last(kApproveWaste).arg(QStringLiteral("pin")), QStringLiteral("1234"));
-      EXPECT_FALSE(scripted.last(kRecordWaste).arg(QStringLiteral("approval")).isNull());
+      EXPECT_EQ(scripted.last(core_bridge::fn::approve_waste).arg(QStringLiteral("pin")), QStringLiteral("1234"));
+      EXPECT_FALSE(scripted.last(core_bridge::fn::record_waste).arg(QStringLiteral("approval")).isNull());
     }
   }
 }

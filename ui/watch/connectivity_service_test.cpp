@@ -1,5 +1,6 @@
 #include "watch/connectivity_service.h"
 
+#include "core_bridge/gen/api_functions.h"
 #include "watch/pull.h"
 #include "watch/watch_test_support.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 namespace cb = core_bridge;
 using testing::settle;
-constexpr int kProbe = 218, kRefresh = 230, kSyncStatus = 290;
 
 class WatchConnectivity : public testing::WatchTest {
  protected:
@@ -18,23 +18,23 @@ class WatchConnectivity : public testing::WatchTest {
     unsent(0, 0);
   }
   void link(bool probe, bool refresh) {
-    fake.reply_to(kProbe, testing::ok_reply(probe));
-    fake.reply_to(kRefresh, testing::ok_reply(refresh));
+    fake.reply_to(core_bridge::fn::probe_connectivity, testing::ok_reply(probe));
+    fake.reply_to(core_bridge::fn::refresh_connectivity, testing::ok_reply(refresh));
   }
   void unsent(quint32 pending, quint32 dead) {
     cb::SyncStatusView s;
     s.pending_count = pending;
     s.dead_count = dead;
     s.online = true;
-    fake.reply_to(kSyncStatus, testing::ok_reply(s));
+    fake.reply_to(core_bridge::fn::sync_status, testing::ok_reply(s));
   }
   // Seconds until the next probe, a second at a time; -1 when none within `limit`.
   int seconds_to_next_probe(int limit = 120) {
-    const auto before = fake.calls_of(kProbe);
+    const auto before = fake.calls_of(core_bridge::fn::probe_connectivity);
     for (int s = 1; s <= limit; ++s) {
       timers.advance(std::chrono::seconds(1));
       settle();
-      if (fake.calls_of(kProbe) > before) return s;
+      if (fake.calls_of(core_bridge::fn::probe_connectivity) > before) return s;
     }
     return -1;
   }
@@ -50,7 +50,7 @@ TEST_F(WatchConnectivity, ProbesEvery20sOfflineEvery60sWithUnsentWorkAndNeverOth
   link(false, false);
   service.start();
   settle();
-  EXPECT_EQ(fake.calls_of(kProbe), 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::probe_connectivity), 1);
   EXPECT_FALSE(service.online());
   EXPECT_EQ(seconds_to_next_probe(), 20);
   EXPECT_EQ(seconds_to_next_probe(), 20);
@@ -68,7 +68,7 @@ TEST_F(WatchConnectivity, ProbesEvery20sOfflineEvery60sWithUnsentWorkAndNeverOth
   EXPECT_EQ(seconds_to_next_probe(300), -1);
 
   // A status read that fails while online: no timer either.
-  fake.reply_to(kSyncStatus, testing::error_reply(cb::VeltoError::internal("store")));
+  fake.reply_to(core_bridge::fn::sync_status, testing::error_reply(cb::VeltoError::internal("store")));
   emit system.changed();
   settle();
   EXPECT_FALSE(service.probe_scheduled());
@@ -103,56 +103,56 @@ TEST_F(WatchConnectivity, BackOnlineRunsOncePerChangeFromOfflineWhicheverStepSaw
 TEST_F(WatchConnectivity, RefreshesWithin3sProbeOnceButNetworkChangesAndResumesAlwaysProbe) {
   service.start();
   settle();
-  EXPECT_EQ(fake.calls_of(kProbe), 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::probe_connectivity), 1);
   timers.advance(std::chrono::seconds(3));
   service.refresh();
   settle();
   service.refresh();  // within 3 s of the last probe
   settle();
-  EXPECT_EQ(fake.calls_of(kProbe), 2);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::probe_connectivity), 2);
   emit system.changed();  // forced
   settle();
-  EXPECT_EQ(fake.calls_of(kProbe), 3);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::probe_connectivity), 3);
   service.did_change_app_lifecycle_state(AppLifecycle::resumed);
   settle();
-  EXPECT_EQ(fake.calls_of(kProbe), 4);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::probe_connectivity), 4);
   EXPECT_EQ(network_events, 2);
   service.did_change_app_lifecycle_state(AppLifecycle::paused);
   settle();
-  EXPECT_EQ(fake.calls_of(kProbe), 4);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::probe_connectivity), 4);
 
   service.dispose();
   emit system.changed();
   service.refresh();
   timers.advance(std::chrono::minutes(2));
   settle();
-  EXPECT_EQ(fake.calls_of(kProbe), 4);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::probe_connectivity), 4);
 }
 
 TEST_F(WatchConnectivity, TheSignalFollowsTheStatusOnEveryPulseAndKeepsItsStateOnAFailedRead) {
   frame::TickNotifier pulse;
   cb::SyncStatusView offline;
   offline.online = false;
-  fake.reply_to(kSyncStatus, testing::ok_reply(offline));
+  fake.reply_to(core_bridge::fn::sync_status, testing::ok_reply(offline));
   ConnectivityNotifier signal(core, pulse);
   EXPECT_FALSE(signal.online());
   unsent(0, 0);  // online
   pulse.bump();
   EXPECT_TRUE(signal.online());
-  fake.reply_to(kSyncStatus, testing::error_reply(cb::VeltoError::internal("store")));
+  fake.reply_to(core_bridge::fn::sync_status, testing::error_reply(cb::VeltoError::internal("store")));
   pulse.bump();
   EXPECT_TRUE(signal.online());
 }
 
 TEST_F(WatchConnectivity, PullRefreshesThenSyncsThenMovesThePulseEvenWhenBothFail) {
-  fake.reply_to(kRefresh, testing::error_reply(cb::VeltoError::offline("down")));
-  fake.reply_to(288, testing::error_reply(cb::VeltoError::offline("down")));
+  fake.reply_to(core_bridge::fn::refresh_connectivity, testing::error_reply(cb::VeltoError::offline("down")));
+  fake.reply_to(core_bridge::fn::sync_now, testing::error_reply(cb::VeltoError::offline("down")));
   frame::TickNotifier pulse;
   auto pulled = pull_from_server(core, pulse);
   for (int i = 0; i < 100 && !pulled.isFinished(); ++i) settle();
   EXPECT_TRUE(pulled.isFinished());
-  EXPECT_EQ(fake.calls_of(kRefresh), 1);
-  EXPECT_EQ(fake.calls_of(288), 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::refresh_connectivity), 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::sync_now), 1);
   EXPECT_EQ(fake.stats().last_function, 288);  // the sync came after the refresh
   EXPECT_EQ(pulse.value(), 1);
 }

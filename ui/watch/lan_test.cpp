@@ -1,3 +1,4 @@
+#include "core_bridge/gen/api_functions.h"
 #include "watch/lan_bonjour.h"
 #include "watch/lan_retrier.h"
 #include "watch/watch_test_support.h"
@@ -7,7 +8,6 @@ namespace {
 
 namespace cb = core_bridge;
 using testing::settle;
-constexpr int kLanActive = 151, kLanAdvert = 152, kLanNotePeer = 154, kLanStart = 156;
 
 TEST(WatchLanPickHost, TheFirstIPv4ElseTheFirstRoutableIPv6) {
   const struct {
@@ -28,11 +28,11 @@ class WatchLanRetrier : public testing::WatchTest {
  protected:
   // Seconds until the next lan_start, a second at a time; -1 when none within `limit`.
   int seconds_to_next_start(int limit = 120) {
-    const auto before = fake.calls_of(kLanStart);
+    const auto before = fake.calls_of(core_bridge::fn::lan_start);
     for (int s = 1; s <= limit; ++s) {
       timers.advance(std::chrono::seconds(1));
       settle();
-      if (fake.calls_of(kLanStart) > before) return s;
+      if (fake.calls_of(core_bridge::fn::lan_start) > before) return s;
     }
     return -1;
   }
@@ -43,18 +43,18 @@ class WatchLanRetrier : public testing::WatchTest {
 
 TEST_F(WatchLanRetrier, FailedStartsWaitLongerUpToAMinuteAndAKickStartsOverAt5s) {
   fake.signed_in(true);
-  fake.reply_to(kLanActive, testing::ok_reply(false));
-  fake.reply_to(kLanStart, testing::error_reply(cb::VeltoError::transient("port in use")));
+  fake.reply_to(core_bridge::fn::lan_active, testing::ok_reply(false));
+  fake.reply_to(core_bridge::fn::lan_start, testing::error_reply(cb::VeltoError::transient("port in use")));
   retrier.kick();
   settle();
-  EXPECT_EQ(fake.calls_of(kLanStart), 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::lan_start), 1);
   for (int wait : {5, 10, 20, 40, 60, 60}) EXPECT_EQ(seconds_to_next_start(), wait);
   retrier.kick();
   settle();
   EXPECT_EQ(seconds_to_next_start(), 5);
 
   // Running now: the on-active action, and no more retries.
-  fake.reply_to(kLanActive, testing::ok_reply(true));
+  fake.reply_to(core_bridge::fn::lan_active, testing::ok_reply(true));
   EXPECT_EQ(seconds_to_next_start(), -1);
   EXPECT_EQ(actives, 1);
   EXPECT_FALSE(retrier.retry_pending());
@@ -62,7 +62,7 @@ TEST_F(WatchLanRetrier, FailedStartsWaitLongerUpToAMinuteAndAKickStartsOverAt5s)
 
 TEST_F(WatchLanRetrier, SigningOutStopsTheRetries) {
   fake.signed_in(true);
-  fake.reply_to(kLanActive, testing::ok_reply(false));
+  fake.reply_to(core_bridge::fn::lan_active, testing::ok_reply(false));
   retrier.kick();
   settle();
   EXPECT_TRUE(retrier.retry_pending());
@@ -117,7 +117,7 @@ class WatchLanBonjour : public testing::WatchTest {
   };
   Note last_note() const {
     FakeCoreStats s = fake.stats();
-    EXPECT_EQ(s.last_function, kLanNotePeer);
+    EXPECT_EQ(s.last_function, core_bridge::fn::lan_note_peer);
     const QByteArray args(reinterpret_cast<const char*>(s.last_args), s.last_args_len);
     cb::WireReader r(args);
     quint64 handle = 0;
@@ -133,7 +133,7 @@ class WatchLanBonjour : public testing::WatchTest {
 };
 
 TEST_F(WatchLanBonjour, AnnouncesTheAdvertOnceAndNotesResolvedPeersEvery4s) {
-  fake.reply_to(kLanAdvert, testing::ok_reply(std::optional<cb::LanAdvertView>(advert())));
+  fake.reply_to(core_bridge::fn::lan_advert, testing::ok_reply(std::optional<cb::LanAdvertView>(advert())));
   bonjour.ensure();
   bonjour.ensure();  // unchanged: neither stopped nor announced again
   ASSERT_EQ(dns.adverts.size(), 1u);
@@ -165,18 +165,18 @@ TEST_F(WatchLanBonjour, AnnouncesTheAdvertOnceAndNotesResolvedPeersEvery4s) {
   EXPECT_EQ(n.device_code, std::nullopt);
   // A peer without a usable host is skipped.
   emit dns.serviceResolved("velto-n-dev-3", {"fe80::1", "::1"}, 47003, {{"device_id", "dev-3"}});
-  const auto notes = fake.calls_of(kLanNotePeer);
+  const auto notes = fake.calls_of(core_bridge::fn::lan_note_peer);
   EXPECT_EQ(notes, 1);
   timers.advance(std::chrono::seconds(4));
-  EXPECT_EQ(fake.calls_of(kLanNotePeer), 2);  // dev-2 again; dev-3 still skipped
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::lan_note_peer), 2);  // dev-2 again; dev-3 still skipped
   emit dns.serviceLost("velto-n-dev-2");
   timers.advance(std::chrono::seconds(4));
-  EXPECT_EQ(fake.calls_of(kLanNotePeer), 2);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::lan_note_peer), 2);
 
   // A changed advert is announced anew.
   auto moved = advert();
   moved.tcp_port = 47010;
-  fake.reply_to(kLanAdvert, testing::ok_reply(std::optional<cb::LanAdvertView>(moved)));
+  fake.reply_to(core_bridge::fn::lan_advert, testing::ok_reply(std::optional<cb::LanAdvertView>(moved)));
   bonjour.ensure();
   ASSERT_EQ(dns.adverts.size(), 2u);
   EXPECT_EQ(dns.advert_stops, 1);
@@ -184,11 +184,11 @@ TEST_F(WatchLanBonjour, AnnouncesTheAdvertOnceAndNotesResolvedPeersEvery4s) {
 }
 
 TEST_F(WatchLanBonjour, NoAdvertOrStopEndsAnnouncingBrowsingAndNotes) {
-  fake.reply_to(kLanAdvert, testing::ok_reply(std::optional<cb::LanAdvertView>(advert())));
+  fake.reply_to(core_bridge::fn::lan_advert, testing::ok_reply(std::optional<cb::LanAdvertView>(advert())));
   bonjour.ensure();
   emit dns.serviceResolved("velto-n-dev-2", {"192.168.1.20"}, 47002, {{"device_id", "dev-2"}});
   EXPECT_EQ(bonjour.peer_count(), 1);
-  fake.reply_to(kLanAdvert, testing::ok_reply(std::optional<cb::LanAdvertView>()));
+  fake.reply_to(core_bridge::fn::lan_advert, testing::ok_reply(std::optional<cb::LanAdvertView>()));
   bonjour.ensure();
   EXPECT_FALSE(bonjour.advertising());
   EXPECT_FALSE(bonjour.browsing());

@@ -2,6 +2,7 @@
 
 #include <QPromise>
 
+#include "core_bridge/gen/api_functions.h"
 #include "watch/watch_test_support.h"
 
 namespace velto::ui::watch::printer_service_test {
@@ -9,7 +10,6 @@ namespace {
 
 namespace cb = core_bridge;
 using testing::settle;
-constexpr int kDeviceConfig = 119, kSendToPrinter = 258;
 
 // A Bluetooth service whose writes the test answers one by one.
 class ScriptedBluetooth : public frame::BluetoothPrinting {
@@ -61,7 +61,7 @@ cb::DeviceConfigView printer(std::optional<QString> transport, std::optional<QSt
 
 class WatchPrinter : public testing::WatchTest {
  protected:
-  void configure(const cb::DeviceConfigView& c) { fake.reply_to(kDeviceConfig, testing::ok_reply(c)); }
+  void configure(const cb::DeviceConfigView& c) { fake.reply_to(core_bridge::fn::device_config, testing::ok_reply(c)); }
   std::optional<PrintOutcome> outcome(const QFuture<PrintOutcome>& f) {
     settle();
     if (!f.isFinished()) return std::nullopt;
@@ -96,7 +96,7 @@ TEST_F(WatchPrinter, TheTransportComesFromTheDeviceSettingsOfEachJob) {
   }
   configure(printer("lan", std::nullopt, std::nullopt, std::nullopt));
   EXPECT_EQ(outcome(service.print_bytes("x")), PrintOutcome::no_printer);
-  EXPECT_EQ(fake.calls_of(kSendToPrinter), 0);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::send_to_printer), 0);
 }
 
 TEST_F(WatchPrinter, BluetoothBytesGoInAwaitedSlicesOf4096AndARefusalStopsTheJob) {
@@ -146,7 +146,7 @@ TEST_F(WatchPrinter, BytesThroughAnOpenedTransportReachItsPrinterInItsQueue) {
   EXPECT_EQ(outcome(receipt), PrintOutcome::printed);
   EXPECT_EQ(outcome(kick), PrintOutcome::printed);
   EXPECT_EQ(bluetooth.writes[1], QByteArray(5, 'k'));
-  EXPECT_EQ(fake.calls_of(kSendToPrinter), 0);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::send_to_printer), 0);
   EXPECT_EQ(outcome(service.print_through(nullptr, "x")), PrintOutcome::no_printer);
 }
 
@@ -190,7 +190,7 @@ TEST_F(WatchPrinter, TwoJobsToOneBluetoothPrinterNeverInterleave) {
 
 TEST_F(WatchPrinter, ATcpFailureIsFailedWithTheCoresErrorInItsText) {
   configure(printer("lan", "10.0.0.9", 9100, std::nullopt));
-  fake.reply_to(kSendToPrinter, testing::error_reply(cb::VeltoError::transient("printer connect: refused")));
+  fake.reply_to(core_bridge::fn::send_to_printer, testing::error_reply(cb::VeltoError::transient("printer connect: refused")));
   TcpPrinterTransport tcp(core, "10.0.0.9", 9100);
   auto sent = tcp.send("x");
   settle();

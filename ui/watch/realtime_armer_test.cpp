@@ -1,5 +1,6 @@
 #include "watch/realtime_armer.h"
 
+#include "core_bridge/gen/api_functions.h"
 #include "watch/watch_test_support.h"
 
 namespace velto::ui::watch::realtime_armer_test {
@@ -7,13 +8,12 @@ namespace {
 
 namespace cb = core_bridge;
 using testing::settle;
-constexpr int kStartRealtime = 282, kUnsubscribe = 312, kLanStart = 156, kWatchTables = 322;
 
 class WatchRealtimeArmer : public testing::WatchTest {
  protected:
   // The two sink ports of the last start_realtime call (messages, alerts).
   std::vector<std::int64_t> realtime_ports() {
-    EXPECT_EQ(fake.stats().last_function, kStartRealtime);
+    EXPECT_EQ(fake.stats().last_function, core_bridge::fn::start_realtime);
     return fake.sink_ports();
   }
   frame::ManualTimerSource timers;
@@ -26,24 +26,24 @@ TEST_F(WatchRealtimeArmer, WithoutASessionOnlyTheChangeWatcherStarts) {
   fake.signed_in(false);
   armer->call();
   settle();
-  EXPECT_EQ(fake.calls_of(kWatchTables), 1);
-  EXPECT_EQ(fake.calls_of(kStartRealtime), 0);
-  EXPECT_EQ(fake.calls_of(kLanStart), 0);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::watch_tables), 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::start_realtime), 0);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::lan_start), 0);
   EXPECT_FALSE(armer->has_realtime_session());
 }
 
 TEST_F(WatchRealtimeArmer, ASessionStartsRealtimeOnceAndForwardsConnectionAndAlerts) {
   fake.signed_in(true);
-  fake.reply_to(151, testing::ok_reply(false));  // the LAN is not running
+  fake.reply_to(core_bridge::fn::lan_active, testing::ok_reply(false));  // the LAN is not running
   armer->call();
   const auto ports = realtime_ports();
   armer->call();  // starting: no second start
   settle();
   armer->call();  // running: none either
   settle();
-  EXPECT_EQ(fake.calls_of(kStartRealtime), 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::start_realtime), 1);
   ASSERT_TRUE(armer->has_realtime_session());
-  EXPECT_GE(fake.calls_of(kLanStart), 1);
+  EXPECT_GE(fake.calls_of(core_bridge::fn::lan_start), 1);
   ASSERT_EQ(ports.size(), 2u);
 
   cb::RealtimeConnectionChanged down;
@@ -61,7 +61,7 @@ TEST_F(WatchRealtimeArmer, ASessionStartsRealtimeOnceAndForwardsConnectionAndAle
   EXPECT_FALSE(armer->has_realtime_session());
   armer->call();
   settle();
-  EXPECT_EQ(fake.calls_of(kStartRealtime), 2);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::start_realtime), 2);
 }
 
 // A running session is stopped, never just dropped: re-arming signed out, a pause, the armer going
@@ -71,11 +71,11 @@ TEST_F(WatchRealtimeArmer, EveryWayOfLeavingARunningSessionStopsIt) {
   armer->call();
   settle();
   ASSERT_TRUE(armer->has_realtime_session());
-  const auto before = fake.calls_of(kUnsubscribe);
+  const auto before = fake.calls_of(core_bridge::fn::unsubscribe_realtime);
 
   fake.signed_in(false);
   armer->call();
-  EXPECT_EQ(fake.calls_of(kUnsubscribe), before + 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::unsubscribe_realtime), before + 1);
   EXPECT_FALSE(armer->has_realtime_session());
 
   fake.signed_in(true);
@@ -83,14 +83,14 @@ TEST_F(WatchRealtimeArmer, EveryWayOfLeavingARunningSessionStopsIt) {
   settle();
   armer->gate().did_change_app_lifecycle_state(AppLifecycle::paused);
   armer->gate().did_change_app_lifecycle_state(AppLifecycle::paused);  // once per pause
-  EXPECT_EQ(fake.calls_of(kUnsubscribe), before + 2);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::unsubscribe_realtime), before + 2);
   EXPECT_FALSE(armer->has_realtime_session());
   armer->gate().did_change_app_lifecycle_state(AppLifecycle::resumed);
   settle();
   ASSERT_TRUE(armer->has_realtime_session());
 
   armer.reset();
-  EXPECT_EQ(fake.calls_of(kUnsubscribe), before + 3);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::unsubscribe_realtime), before + 3);
 
   // The mirror image: the stop comes while the start is still on its way.
   armer = std::make_unique<RealtimeArmer>(shared, timers, core, dns_sd);
@@ -99,14 +99,14 @@ TEST_F(WatchRealtimeArmer, EveryWayOfLeavingARunningSessionStopsIt) {
   armer->call();
   settle();
   EXPECT_FALSE(armer->has_realtime_session());
-  EXPECT_EQ(fake.calls_of(kUnsubscribe), before + 4);
-  EXPECT_EQ(fake.calls_of(kStartRealtime), 4);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::unsubscribe_realtime), before + 4);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::start_realtime), 4);
 }
 
 TEST_F(WatchRealtimeArmer, AResumeWithoutAPauseDoesNothingAndResumesReReadAtMostEvery15s) {
   fake.signed_in(false);
   armer->gate().did_change_app_lifecycle_state(AppLifecycle::resumed);
-  EXPECT_EQ(fake.calls_of(kWatchTables), 0);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::watch_tables), 0);
   EXPECT_EQ(shared.ticks()->drawer()->value(), 0);
 
   auto pause_and_resume = [&] {
@@ -114,7 +114,7 @@ TEST_F(WatchRealtimeArmer, AResumeWithoutAPauseDoesNothingAndResumesReReadAtMost
     armer->gate().did_change_app_lifecycle_state(AppLifecycle::resumed);
   };
   pause_and_resume();
-  EXPECT_EQ(fake.calls_of(kWatchTables), 1);  // the resume re-armed
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::watch_tables), 1);  // the resume re-armed
   EXPECT_EQ(shared.ticks()->drawer()->value(), 1);
   EXPECT_EQ(shared.ticks()->catalog()->value(), 0);  // not among the re-read views
   timers.advance(std::chrono::seconds(10));

@@ -1,6 +1,7 @@
 #include "watch/table_change_watcher.h"
 
 #include "watch/watch_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::watch::table_change_watcher_test {
 namespace {
@@ -18,11 +19,11 @@ class WatchTableChanges : public testing::WatchTest {
   }
   // Advances a second at a time until watch_tables is called again; the seconds it took.
   int seconds_to_reattach(int limit = 40) {
-    const auto before = fake.calls_of(322);
+    const auto before = fake.calls_of(core_bridge::fn::watch_tables);
     for (int s = 1; s <= limit; ++s) {
       timers.advance(std::chrono::seconds(1));
       settle();
-      if (fake.calls_of(322) > before) return s;
+      if (fake.calls_of(core_bridge::fn::watch_tables) > before) return s;
     }
     return -1;
   }
@@ -35,7 +36,7 @@ class WatchTableChanges : public testing::WatchTest {
 TEST_F(WatchTableChanges, BatchesRunTheActionAndALostStreamPollsAndReattachesWithGrowingDelays) {
   watcher->start();
   watcher->start();  // attached: no second stream
-  EXPECT_EQ(fake.calls_of(322), 1);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::watch_tables), 1);
   ASSERT_TRUE(fake.post(fake.sink_ports()[0], testing::stream_item(QList<QString>{"orders"})));
   settle();
   ASSERT_EQ(batches.size(), 1u);
@@ -67,7 +68,7 @@ TEST_F(WatchTableChanges, BatchesRunTheActionAndALostStreamPollsAndReattachesWit
 }
 
 TEST_F(WatchTableChanges, AFailingWatchCountsAsALostStreamAndDisposeStopsEverything) {
-  fake.reply_to(322, testing::error_reply(core_bridge::VeltoError::internal("no runtime")));
+  fake.reply_to(core_bridge::fn::watch_tables, testing::error_reply(core_bridge::VeltoError::internal("no runtime")));
   watcher->start();
   settle();
   EXPECT_FALSE(watcher->attached());
@@ -79,11 +80,11 @@ TEST_F(WatchTableChanges, AFailingWatchCountsAsALostStreamAndDisposeStopsEveryth
   settle();
   watcher->dispose();
   batches.clear();
-  const auto calls = fake.calls_of(322);
+  const auto calls = fake.calls_of(core_bridge::fn::watch_tables);
   timers.advance(std::chrono::minutes(5));
   settle();
   EXPECT_TRUE(batches.empty());
-  EXPECT_EQ(fake.calls_of(322), calls);
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::watch_tables), calls);
   EXPECT_EQ(timers.pending(), 0);
 }
 
