@@ -102,6 +102,18 @@ class TabsInShell : public testing::ShellCoreTest {
     QQuickItem* shell = find("role-shell");
     return shell ? shell->property("model").value<RoleShellNotifier*>() : nullptr;
   }
+  // The texts shown under `item`, in the order its items stand.
+  static QStringList shown_texts(QQuickItem* item) {
+    QStringList out;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+      if (!at->isVisible()) return;
+      const QString t = at->property("text").toString();
+      if (!t.isEmpty()) out.append(t);
+      for (QQuickItem* child : at->childItems()) walk(child);
+    };
+    walk(item);
+    return out;
+  }
   bool wait_shown(const char* name) {
     return QTest::qWaitFor([&] { return find(name) != nullptr; }, 60000);
   }
@@ -564,17 +576,7 @@ TEST_F(TabsInShell, TheQueuesBillsSayHowLongEachHasBeenOpenAsTheMinutesPass) {
   model->select(QStringLiteral("queue"));
   ASSERT_TRUE(wait_shown("queue-bills-table"));
   QQuickItem* table = find("queue-bills-table");
-  const auto texts = [&] {
-    QStringList out;
-    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-      if (!at->isVisible()) return;
-      const QString t = at->property("text").toString();
-      if (!t.isEmpty()) out.append(t);
-      for (QQuickItem* child : at->childItems()) walk(child);
-    };
-    walk(table);
-    return out.join(u'|');
-  };
+  const auto texts = [&] { return shown_texts(table).join(u'|'); };
   ASSERT_TRUE(QTest::qWaitFor([&] { return texts().contains(QStringLiteral("6m")); }, 60000)) << texts().toStdString();
   fake.answer(core_bridge::fn::format_elapsed_since, QStringLiteral("7m"));
   timers.advance(std::chrono::seconds(60));
@@ -635,17 +637,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
     model->select(QStringLiteral("queue"));
     ASSERT_TRUE(wait_shown("queue-online-table"));
     QQuickItem* table = find("queue-online-table");
-    const auto texts = [&] {
-      QStringList out;
-      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-        if (!at->isVisible()) return;
-        const QString t = at->property("text").toString();
-        if (!t.isEmpty()) out.append(t);
-        for (QQuickItem* child : at->childItems()) walk(child);
-      };
-      walk(table);
-      return out;
-    };
+    const auto texts = [&] { return shown_texts(table); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts().join(u'|').contains(QStringLiteral("Karim")); }, 60000));
     const QString all = texts().join(u'|');
     const QString clock = QStringLiteral("\u206611:50 AM\u2069");
