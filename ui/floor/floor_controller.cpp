@@ -822,6 +822,13 @@ void FloorController::noShow(const QString& booking_id) {
   });
 }
 
+QString FloorController::transferSection(const QString& transfer_id) const {
+  if (!shared_) return {};
+  for (const auto& t : facts()->transfer_queue())
+    if (t.id == transfer_id && t.target_section_id) return *t.target_section_id;
+  return {};
+}
+
 void FloorController::fulfill(const QString& transfer_id, const QString& table_id) {
   if (!shared_) return;
   QString target = table_id;

@@ -237,6 +237,8 @@ class FloorController : public QObject {
   // A waiting transfer to its wished table, or (none wished) to `table_id`; with neither, the
   // picker (`pickRequested`).
   Q_INVOKABLE void fulfill(const QString& transfer_id, const QString& table_id = {});
+  // The section a waiting transfer wishes for (empty with no wish): where its picker starts.
+  Q_INVOKABLE QString transferSection(const QString& transfer_id) const;
   Q_INVOKABLE void cancelTransfer(const QString& transfer_id);
   Q_INVOKABLE void afterCharged(const QString& ticket_id);
   Q_INVOKABLE void syncFloor();

@@ -1,11 +1,14 @@
 #include "queue/incoming_notifier.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/providers.h"
+#include "frame/timer_source.h"
 #include "queue/queue_rules.h"
 
 namespace velto::ui::queue {
@@ -20,6 +23,9 @@ using core_bridge::UiText;
 using core_bridge::VeltoError;
 
 namespace {
+
+// A bill's age is told in minutes.
+constexpr auto kRetimePeriod = std::chrono::seconds(60);
 
 const QString kStatuses = QStringLiteral("received,confirmed,preparing,ready,out_for_delivery");
 const QString kOrderChanged = QStringLiteral("queue.order_changed");
@@ -96,6 +102,10 @@ QString OpenBillsModel::shown_selected() const {
     if (t.id == selected_) return selected_;
   }
   return rows_.isEmpty() ? QString() : rows_.first().id;
+}
+
+void OpenBillsModel::retime() {
+  if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {OpenForRole});
 }
 
 void OpenBillsModel::select(const QString& id) {
@@ -249,6 +259,7 @@ int IncomingNotifier::queue_badge() const { return queue::queue_badge(open_ticke
 void IncomingNotifier::enter(const QString& segment) {
   if (!segment.isEmpty()) segment_ = segment;
   error_.reset();
+  arm_retime();
   emit changed();
   loadDeliveryOrders();
   loadOpenTickets();
@@ -265,6 +276,7 @@ void IncomingNotifier::setSegment(const QString& segment) {
   if (segment == segment_) return;
   segment_ = segment;
   error_.reset();
+  arm_retime();
   emit changed();
 }
 
@@ -283,6 +295,22 @@ UiText IncomingNotifier::fail(const VeltoError& error) {
 void IncomingNotifier::set_tickets(QList<TicketView> rows) {
   open_tickets_ = std::move(rows);
   bills_->apply(open_tickets_, labels_);
+  arm_retime();
+}
+
+void IncomingNotifier::arm_retime() {
+  const bool ticks = shared_ && segment_ == QStringLiteral("bills") && !bills_->rows().isEmpty();
+  if (!ticks) {
+    if (shared_ && retime_timer_) shared_->timers()->cancel(retime_timer_);
+    retime_timer_ = 0;
+    return;
+  }
+  if (retime_timer_) return;
+  retime_timer_ = shared_->timers()->start(this, kRetimePeriod, [this] {
+    retime_timer_ = 0;
+    bills_->retime();
+    arm_retime();
+  });
 }
 
 void IncomingNotifier::set_delivery(QList<DeliveryOrderView> rows) {

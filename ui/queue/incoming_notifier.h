@@ -26,7 +26,9 @@
 // "queue.order_changed", never the server's words.
 // Offline and transient failures also go to the connectivity refresh; an unauthenticated one with
 // a session asks for the PIN again. Errors show the catalog's words, never a detail the server
-// sent in English. A reply after the notifier is gone is dropped. GUI thread only.
+// sent in English. A reply after the notifier is gone is dropped. While the bills segment is chosen
+// and has rows, each bill's age is read again every minute on the scope's timers (none runs
+// otherwise). GUI thread only.
 #pragma once
 
 #include <QHash>
@@ -37,6 +39,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -67,6 +70,8 @@ class OpenBillsModel : public frame::KeyedListModel {
   Q_INVOKABLE void select(const QString& id);
   // How long a bill has been open, from its opening stamp (the core's words).
   void set_elapsed(std::function<QString(const QString&)> elapsed) { elapsed_ = std::move(elapsed); }
+  // Every row's "open for" read again (the minutes passed since the rows were made).
+  void retime();
 
  protected:
   qsizetype size() const override { return rows_.size(); }
@@ -235,12 +240,15 @@ class IncomingNotifier : public QObject {
   void report(const core_bridge::VeltoError& error) const;
   void set_delivery(QList<core_bridge::DeliveryOrderView> rows);
   void set_tickets(QList<core_bridge::TicketView> rows);
+  // While the bills show with rows, their ages are read again each minute; otherwise no timer runs.
+  void arm_retime();
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
   OpenBillsModel* bills_;
   DeliveryOrdersModel* orders_;
   QString segment_;
+  std::uint64_t retime_timer_ = 0;
   QList<core_bridge::TicketView> open_tickets_;
   QList<core_bridge::DeliveryOrderView> delivery_;
   bool tickets_loaded_ = false;

@@ -14,6 +14,7 @@
 
 #include <QQuickWindow>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -87,6 +88,18 @@ class TabsInShell : public testing::ShellCoreTest {
   RoleShellNotifier* shell_model() {
     QQuickItem* shell = find("role-shell");
     return shell ? shell->property("model").value<RoleShellNotifier*>() : nullptr;
+  }
+  // The texts shown under `item`, in the order its items stand.
+  static QStringList shown_texts(QQuickItem* item) {
+    QStringList out;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+      if (!at->isVisible()) return;
+      const QString t = at->property("text").toString();
+      if (!t.isEmpty()) out.append(t);
+      for (QQuickItem* child : at->childItems()) walk(child);
+    };
+    walk(item);
+    return out;
   }
   bool wait_shown(const char* name) {
     return QTest::qWaitFor([&] { return find(name) != nullptr; }, 60000);
@@ -531,6 +544,47 @@ TEST_F(TabsInShell, AQueuedBillsDetailsCountItsCoversWithTheirNoun) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return covers() == QString::fromUtf8("فردان"); }, 60000)) << covers().toStdString();
 }
 
+// A bill's age in the queue follows the clock: read again each minute while the bills show (a
+// terminal that read it when the bill was new said "0m" from then on); while the online orders
+// show, the minute reads nothing.
+TEST_F(TabsInShell, TheQueuesBillsSayHowLongEachHasBeenOpenAsTheMinutesPass) {
+  core_bridge::TicketView bill;
+  bill.id = QStringLiteral("tk1");
+  bill.status = QStringLiteral("open");
+  bill.customer_name = QStringLiteral("Nour");
+  bill.subtotal = 12000;
+  bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
+  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{});
+  fake.answer(core_bridge::fn::format_elapsed_since, QStringLiteral("6m"));
+  host(true, QSize(1920, 1080));
+  RoleShellNotifier* model = shell_model();
+  ASSERT_TRUE(model);
+  model->select(QStringLiteral("queue"));
+  ASSERT_TRUE(wait_shown("queue-bills-table"));
+  QQuickItem* table = find("queue-bills-table");
+  const auto texts = [&] { return shown_texts(table).join(u'|'); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texts().contains(QStringLiteral("6m")); }, 60000)) << texts().toStdString();
+  fake.answer(core_bridge::fn::format_elapsed_since, QStringLiteral("7m"));
+  timers.advance(std::chrono::seconds(60));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texts().contains(QStringLiteral("7m")); }, 10000)) << texts().toStdString();
+  EXPECT_FALSE(texts().contains(QStringLiteral("6m"))) << texts().toStdString();
+
+  const auto age_reads = [&] {
+    int n = 0;
+    for (const auto& call : fake.log())
+      if (call.function == core_bridge::fn::format_elapsed_since) ++n;
+    return n;
+  };
+  tap_at_rest("queue-segment-online");
+  ASSERT_TRUE(wait_shown("queue-online"));
+  settle();
+  const int before = age_reads();
+  timers.advance(std::chrono::seconds(120));
+  settle();
+  EXPECT_EQ(age_reads(), before) << "no bill's age is read while the online orders show";
+}
+
 // The queue's online orders in the program's shell: when each was placed (the time column on a
 // wide screen, the card's second line on a phone) and, in the channel line, when a ready order
 // was ready or by when one in the making is due; every time the core's own clock text.
@@ -570,17 +624,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
     model->select(QStringLiteral("queue"));
     ASSERT_TRUE(wait_shown("queue-online-table"));
     QQuickItem* table = find("queue-online-table");
-    const auto texts = [&] {
-      QStringList out;
-      const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-        if (!at->isVisible()) return;
-        const QString t = at->property("text").toString();
-        if (!t.isEmpty()) out.append(t);
-        for (QQuickItem* child : at->childItems()) walk(child);
-      };
-      walk(table);
-      return out;
-    };
+    const auto texts = [&] { return shown_texts(table); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts().join(u'|').contains(QStringLiteral("Karim")); }, 60000));
     const QString all = texts().join(u'|');
     const QString clock = QStringLiteral("\u206611:50 AM\u2069");

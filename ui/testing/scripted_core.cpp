@@ -624,6 +624,7 @@ QByteArray ScriptedCore::transferQueue(const QVariantList& transfers) const {
     t.occupant_kind = QStringLiteral("party");
     t.occupant_label = text_of(m, "occupantLabel");
     t.target_table_id = text_of(m, "targetTableId");
+    t.target_section_id = text_of(m, "sectionId");
     t.status = QStringLiteral("waiting");
     list.append(t);
   }

@@ -195,7 +195,8 @@ class ScriptedCore : public QObject {
   // A floor plan of sections [{id, name}] and tables by their QML names (floor_layout); a table
   // without them is "free", labelled by its id, 4 seats, 80 x 80, in no section.
   Q_INVOKABLE QByteArray floorLayout(const QVariantList& sections, const QVariantList& tables) const;
-  // The waiting parties [{id, occupantLabel, targetTableId}] (list_transfer_queue), all "waiting".
+  // The waiting parties [{id, occupantLabel, targetTableId, sectionId (the wished section)}]
+  // (list_transfer_queue), all "waiting".
   Q_INVOKABLE QByteArray transferQueue(const QVariantList& transfers) const;
   // The signed-in session of `displayName`, or none for an undefined name (current_session).
   Q_INVOKABLE QByteArray session(const QVariant& displayName) const;

@@ -313,7 +313,10 @@ VeltoPageScaffold {
         }
     }
     // A waiting party with no wished table: the picker chooses the free table it goes to.
+    // The section the picker opens on: the waiting party's wish, else the picker's own choice.
+    property string pickerSection: ""
     function showPicker(transferId) {
+        screen.pickerSection = floorCtl.transferSection(transferId)
         const answer = Overlays.showVeltoSheet(screen, pickerSheet, { size: "hug", maxWidth: 540 })
         if (answer)
             answer.answered.connect(pick => { if (pick && pick.tableId) floorCtl.fulfill(transferId, pick.tableId) })
@@ -323,6 +326,7 @@ VeltoPageScaffold {
         TablePicker {
             id: picker
             order: screen.orderNotifier
+            startSection: screen.pickerSection
             onPicked: (tableId, tableLabel) => Overlays.close(picker, { tableId: tableId, tableLabel: tableLabel })
         }
     }

@@ -7,7 +7,7 @@ import Velto.Floor
 // from the Floor tab's), the plan of the shown section and, when `allowClear`, the no-table button.
 // A plain picker takes a tap on a free table or the current one; a move picker (`forMove`) on the
 // current table's move targets, the current table drawn selected but dimmed. `picked` gives the
-// table's id and label, both null for no table.
+// table's id and label, both null for no table. `startSection` (when set) is the section it opens on.
 Item {
     id: picker
     objectName: "table-picker"
@@ -15,11 +15,13 @@ Item {
     property string currentTableId: ""
     property bool forMove: false
     property bool allowClear: false
+    property string startSection: ""
     readonly property FloorController floor: pickerFloor
     signal picked(var tableId, var tableLabel)
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     width: parent ? parent.width : 0
     implicitHeight: column.implicitHeight + 48
+    Component.onCompleted: if (startSection !== "") pickerFloor.selectSection(startSection)
 
     FloorController {
         id: pickerFloor

@@ -231,6 +231,35 @@ Item {
             scripted.replyTo(fnTransfers, scripted.transferQueue([]))
         }
 
+        // A party waiting for a section with no table yet: its picker opens on that section and
+        // shows its tables; with no wish it opens on the first section.
+        function test_the_waitlist_picker_opens_on_the_wished_section_data() {
+            return [
+                { tag: "terrace wished", section: "out", table: "O1",
+                  transfer: { id: "w1", occupantLabel: "Party of 3", sectionId: "out" } },
+                { tag: "no wish", section: "in", table: "I1", transfer: { id: "w1", occupantLabel: "Party of 3" } }
+            ]
+        }
+        function test_the_waitlist_picker_opens_on_the_wished_section(row) {
+            scripted.replyTo(fnTransfers, scripted.transferQueue([row.transfer]))
+            scripted.replyTo(fnFloorLayout, scripted.floorLayout([{ id: "in", name: "Indoor" }, { id: "out", name: "Terrace" }], [
+                { id: "I1", sectionId: "in", posX: 40, posY: 40 }, { id: "O1", sectionId: "out", posX: 40, posY: 40 }]))
+            const shell = createTemporaryObject(shellC, root)
+            shell.floor.orderNotifier = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
+            tryVerify(() => shell.floor.controller.hasTables)
+            testClock.advance(400)
+            tryVerify(() => find(shell, "floor-waitlist").visible)
+            tap(find(shell, "floor-waitlist"))
+            tap(find(shell.overlays.topEntry, "floor-sheet-row-w1"))
+            tryVerify(() => find(shell.overlays.topEntry, "table-picker") !== null)
+            const picker = find(shell.overlays.topEntry, "table-picker")
+            tryCompare(picker.floor, "shownSection", row.section)
+            verify(find(picker, "table-picker-section-" + row.section).selected)
+            tryVerify(() => find(picker, "table-" + row.table) !== null)
+            compare(shell.floor.controller.shownSection, "in")
+            scripted.replyTo(fnTransfers, scripted.transferQueue([]))
+        }
+
         // Which tables take a tap: a plain picker its current table and the free ones; a move picker
         // the current table's move targets, the current table drawn selected but dimmed. The no-table
         // button answers a pick of no table.
