@@ -554,8 +554,8 @@ TEST_F(TabsInShell, TheQueuesBillsSayHowLongEachHasBeenOpenAsTheMinutesPass) {
   bill.customer_name = QStringLiteral("Nour");
   bill.subtotal = 12000;
   bill.opened_at = QStringLiteral("2026-12-29T09:30:00+02:00");
-  fake.reply_to(kListOpenTickets, ok(QList<core_bridge::TicketView>{bill}));
-  fake.answer(kListDeliveryOrders, QList<core_bridge::DeliveryOrderView>{});
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill}));
+  fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{});
   fake.answer(core_bridge::fn::format_elapsed_since, QStringLiteral("6m"));
   host(true, QSize(1920, 1080));
   RoleShellNotifier* model = shell_model();
