@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 #include "frame/native_services.h"
 #include "watch/connectivity_service.h"
 #include "watch/notification_service.h"
@@ -22,7 +23,7 @@ class ServiceLink final : public checkout::PrinterLink {
   QFuture<bool> send(const QByteArray& bytes) override {
     const auto service = service_.lock();
     if (!service) return QtFuture::makeReadyFuture(false);
-    return service->print_through(transport_, bytes).then([](watch::PrintOutcome outcome) {
+    return frame::mapped(service->print_through(transport_, bytes), [](watch::PrintOutcome outcome) {
       return outcome == watch::PrintOutcome::printed;
     });
   }
@@ -120,7 +121,8 @@ bool AppScope::start(const frame::BootData& data) {
       access.send = [weak](const QByteArray& bytes) {
         const auto service = weak.lock();
         if (!service) return QtFuture::makeReadyFuture(false);
-        return service->print_bytes(bytes).then([](watch::PrintOutcome outcome) { return outcome == watch::PrintOutcome::printed; });
+        return frame::mapped(service->print_bytes(bytes),
+                             [](watch::PrintOutcome outcome) { return outcome == watch::PrintOutcome::printed; });
       };
       access.paired = [weak] {
         QList<settings::PrinterAccess::Device> out;

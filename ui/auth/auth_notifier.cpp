@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::auth {
 
@@ -20,21 +21,6 @@ namespace api = core_bridge::api;
 namespace CoreEnums = core_bridge::CoreEnums;
 
 namespace auth_notifier_detail {
-
-// Runs `next` with the reply on the GUI thread, unless `owner` is gone by then.
-template <class T, class F>
-void after(QFuture<T> future, QObject* owner, F next) {
-  future.then(QtFuture::Launch::Sync, [guard = QPointer<QObject>(owner), next = std::move(next)](T reply) mutable {
-    if (guard) next(std::move(reply));
-  });
-}
-
-template <class F>
-void after(QFuture<void> future, QObject* owner, F next) {
-  future.then(QtFuture::Launch::Sync, [guard = QPointer<QObject>(owner), next = std::move(next)]() mutable {
-    if (guard) next();
-  });
-}
 
 template <class T>
 std::shared_ptr<QPromise<T>> started_promise() {
@@ -190,7 +176,7 @@ QFuture<void> AuthNotifier::sign_in_teller() {
     set_state(std::move(next));
     return d::done_now();
   }
-  return sign_in_pin().then(QtFuture::Launch::Sync, [](bool) {});
+  return frame::mapped(sign_in_pin(), [](bool) {});
 }
 
 QFuture<bool> AuthNotifier::sign_in_pin() {
@@ -201,7 +187,7 @@ QFuture<bool> AuthNotifier::sign_in_pin() {
   request.mode = CoreEnums::LoginMode::Pin;
   request.pin = state_.pin;
   request.branch_id = device_branch_id();
-  d::after(api::sign_in(core(), request), this,
+  frame::when(api::sign_in(core(), request), this,
            [this, promise](Reply<core_bridge::SessionSnapshot> reply) {
              std::optional<UiText> failure;
              if (!reply.ok()) failure = capture(reply, false);
@@ -241,17 +227,17 @@ QFuture<void> AuthNotifier::authenticate_manager(const QString& email, const QSt
   };
   // A failed step signs the manager out again, so no half-made session stays on the terminal.
   auto fail = [this, settle](UiText failure) {
-    d::after(quiet_logout(), this, [settle, failure] { settle(failure, {}); });
+    frame::when(quiet_logout(), this, [settle, failure] { settle(failure, {}); });
   };
 
   LoginRequest request;
   request.mode = CoreEnums::LoginMode::Email;
   request.email = email.trimmed();
   request.password = password;
-  d::after(api::login(core(), request), this,
+  frame::when(api::login(core(), request), this,
            [this, settle, fail](Reply<core_bridge::SessionSnapshot> login) {
              if (!login.ok()) return fail(capture(login, false));
-             d::after(api::list_branches(core()), this,
+             frame::when(api::list_branches(core()), this,
                       [this, settle, fail](Reply<QList<BranchView>> listed) {
                         if (!listed.ok()) return fail(capture(listed, true));
                         settle(std::nullopt, listed.value());
@@ -264,7 +250,7 @@ QFuture<void> AuthNotifier::activate_device(const QString& code) {
   if (state_.busy) return d::done_now();
   auto promise = d::started_promise<void>();
   set_busy();
-  d::after(api::activate_device(core(), code), this, [this, promise](Reply<BranchView> reply) {
+  frame::when(api::activate_device(core(), code), this, [this, promise](Reply<BranchView> reply) {
     AuthState out = state_;
     out.busy = false;
     if (reply.ok()) {
@@ -285,7 +271,7 @@ QFuture<void> AuthNotifier::bind_branch(const BranchView& branch) {
   if (state_.busy) return d::done_now();
   auto promise = d::started_promise<void>();
   set_busy();
-  d::after(api::set_device_branch(core(), branch.id, branch.name), this,
+  frame::when(api::set_device_branch(core(), branch.id, branch.name), this,
            [this, promise](Reply<core_bridge::Unit> reply) {
              if (!reply.ok()) {
                AuthState out = state_;
@@ -297,7 +283,7 @@ QFuture<void> AuthNotifier::bind_branch(const BranchView& branch) {
              }
              // The manager's session ends here; tellers now sign in with their PIN. The list stays
              // busy until then, so a second row tapped meanwhile binds nothing.
-             d::after(quiet_logout(), this, [this, promise] {
+             frame::when(quiet_logout(), this, [this, promise] {
                AuthState out = state_;
                out.busy = false;
                set_state(std::move(out));
@@ -312,7 +298,7 @@ QFuture<void> AuthNotifier::bind_branch(const BranchView& branch) {
 QFuture<void> AuthNotifier::cancel_reconfigure() {
   auto promise = d::started_promise<void>();
   auto leave = [this, promise] {
-    d::after(quiet_logout(), this, [this, promise] {
+    frame::when(quiet_logout(), this, [this, promise] {
       reset_setup();
       refresh_shell();
       d::finish(*promise);
@@ -325,7 +311,7 @@ QFuture<void> AuthNotifier::cancel_reconfigure() {
     return promise->future();
   }
   // Binding the branch the device already has ends the reconfiguration in the core.
-  d::after(api::set_device_branch(core(), *config.value().branch_id, config.value().branch_name), this,
+  frame::when(api::set_device_branch(core(), *config.value().branch_id, config.value().branch_name), this,
            [this, promise, leave](Reply<core_bridge::Unit> reply) {
              if (!reply.ok()) {
                AuthState out = state_;
@@ -364,7 +350,7 @@ QFuture<bool> AuthNotifier::reauthenticate() {
   request.pin = state_.pin;
   request.branch_id = device_branch_id();
   // The online sign-in only: the paused session needs a fresh token, which no offline check gives.
-  d::after(api::login(core(), request), this, [this, promise](Reply<core_bridge::SessionSnapshot> reply) {
+  frame::when(api::login(core(), request), this, [this, promise](Reply<core_bridge::SessionSnapshot> reply) {
     std::optional<UiText> failure;
     if (!reply.ok()) failure = capture(reply, false);
     refresh_shell();
@@ -384,7 +370,7 @@ QFuture<void> AuthNotifier::sign_out() {
   auto promise = d::started_promise<void>();
   // A failure to drop the subscription changes nothing for the sign-out.
   (void)api::unsubscribe_realtime(core());
-  d::after(quiet_logout(), this, [this, promise] {
+  frame::when(quiet_logout(), this, [this, promise] {
     refresh_shell();
     d::finish(*promise);
   });
@@ -393,7 +379,7 @@ QFuture<void> AuthNotifier::sign_out() {
 
 QFuture<void> AuthNotifier::quiet_logout() {
   // Any failure is ignored: the caller goes on either way.
-  return api::logout(core(), false).then(QtFuture::Launch::Sync, [](Reply<core_bridge::Unit>) {});
+  return frame::mapped(api::logout(core(), false), [](Reply<core_bridge::Unit>) {});
 }
 
 void AuthNotifier::reset_setup() {

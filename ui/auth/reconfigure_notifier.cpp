@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::auth {
 
@@ -62,8 +63,8 @@ void ReconfigureNotifier::push() {
   pushing_ = true;
   error_.reset();
   emit changed();
-  api::reconfigure_push_now(core())
-      .then(QtFuture::Launch::Sync, [guard = QPointer<ReconfigureNotifier>(this)](Reply<ReconfigureReadinessView> reply) {
+  frame::when(api::reconfigure_push_now(core()),
+              [guard = QPointer<ReconfigureNotifier>(this)](Reply<ReconfigureReadinessView> reply) {
         if (!guard) return;
         guard->pushing_ = false;
         emit guard->changed();
@@ -76,8 +77,8 @@ void ReconfigureNotifier::start() {
   busy_ = true;
   error_.reset();
   emit changed();
-  api::start_reconfigure(core())
-      .then(QtFuture::Launch::Sync, [guard = QPointer<ReconfigureNotifier>(this)](Reply<core_bridge::Unit> reply) {
+  frame::when(api::start_reconfigure(core()),
+              [guard = QPointer<ReconfigureNotifier>(this)](Reply<core_bridge::Unit> reply) {
         if (!guard) return;
         if (!reply.ok()) {
           guard->busy_ = false;

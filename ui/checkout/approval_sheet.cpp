@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "design_system/motion.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -46,12 +47,8 @@ void ApprovalPrompt::submit(const QString& typed) {
     emit self->refused();
     emit self->changed();
   };
-  approve_(core_, pin).then(QtFuture::Launch::Sync, [done](QFuture<Reply<ApprovalView>> f) {
-    // A call dropped without an answer is a fault like any other: the sheet is free again.
-    if (f.resultCount() > 0) return done(f.result());
-    done(Reply<ApprovalView>::failed(
-        core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}));
-  });
+  // A call dropped without an answer is a fault like any other: the sheet is free again.
+  frame::when(approve_(core_, pin), done);
 }
 
 void ApprovalPrompt::dismiss() {

@@ -8,6 +8,7 @@
 #include "design_system/format.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -21,14 +22,6 @@ const QString kAmount = QStringLiteral("manual_amount");
 const QString kPercent = QStringLiteral("manual_percent");
 
 qint64 round_away(double v) { return static_cast<qint64>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
-
-template <class T, class F>
-void discount_reply(QFuture<cb::Reply<T>> future, F done) {
-  future.then(QtFuture::Launch::Sync, [done](QFuture<cb::Reply<T>> f) mutable {
-    if (f.resultCount() > 0) return done(f.result());
-    done(cb::Reply<T>::failed(cb::Fault{cb::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}));
-  });
-}
 
 QString catalog_text(const QString& key) { return Texts::instance()->tr(key); }
 
@@ -159,7 +152,7 @@ void CartDiscountSheet::open() {
     }
     if (!self->discounts_) {
       const auto list = api::list_discounts(c);
-      discount_reply(list, [self, view = current.value()](const cb::Reply<QList<cb::DiscountView>>& read) {
+      frame::when(list, [self, view = current.value()](const cb::Reply<QList<cb::DiscountView>>& read) {
         if (!self) return;
         self->discounts_ = read.ok() ? read.value() : QList<cb::DiscountView>{};
         self->start(view);
@@ -168,7 +161,7 @@ void CartDiscountSheet::open() {
     }
     self->start(current.value());
   };
-  discount_reply(api::cart_discount(c, cart_id_), with_current);
+  frame::when(api::cart_discount(c, cart_id_), with_current);
 }
 
 void CartDiscountSheet::start(const cb::CartDiscountView& current) {
@@ -263,7 +256,7 @@ void CartDiscountSheet::send(const QString& kind, const std::optional<QString>& 
   error_.reset();
   emit changed();
   QPointer<CartDiscountSheet> self(this);
-  discount_reply(api::apply_discount(core(), cart_id_, kind, preset, amount, percent, approval),
+  frame::when(api::apply_discount(core(), cart_id_, kind, preset, amount, percent, approval),
            [self](const cb::Reply<cb::Unit>& r) {
              if (!self) return;
              if (r.ok()) {
@@ -281,7 +274,7 @@ void CartDiscountSheet::send(const QString& kind, const std::optional<QString>& 
 void CartDiscountSheet::clear() {
   if (busy_ || !current_) return;
   QPointer<CartDiscountSheet> self(this);
-  discount_reply(api::cart_clear_discount(core(), cart_id_), [self](const cb::Reply<cb::Unit>& r) {
+  frame::when(api::cart_clear_discount(core(), cart_id_), [self](const cb::Reply<cb::Unit>& r) {
     if (self && r.ok()) emit self->finished(true);
   });
 }

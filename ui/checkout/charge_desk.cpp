@@ -1,4 +1,5 @@
 #include "checkout/charge_desk.h"
+#include "frame/calls.h"
 
 #include <QQmlEngine>
 
@@ -82,7 +83,7 @@ void ChargeDesk::close() {
   if (retired_) retired_->let_go();
   retired_ = std::exchange(sheet_, nullptr);
   std::shared_ptr<bool> alive = alive_;
-  flow_.closed().then(this, [this, alive](std::optional<ChargeOutcome> outcome) {
+  frame::when(flow_.closed(), this, [this, alive](std::optional<ChargeOutcome> outcome) {
     if (!*alive) return;
     emit ended(outcome_map(outcome));
     if (*alive && outcome) show_done(*outcome);

@@ -1,4 +1,5 @@
 #include "checkout/charge_flow.h"
+#include "frame/calls.h"
 
 #include <algorithm>
 
@@ -40,8 +41,7 @@ QFuture<std::optional<ChargeOutcome>> ChargeFlow::closed() {
   std::shared_ptr<CheckoutNotifier> model = std::move(model_);
   if (!model) return QtFuture::makeReadyFuture(std::optional<ChargeOutcome>());
   // The model lives in this continuation until its charge has settled.
-  return model->settled_outcome().then(QtFuture::Launch::Sync,
-                                       [model](std::optional<ChargeOutcome> outcome) { return outcome; });
+  return frame::mapped(model->settled_outcome(), [model](std::optional<ChargeOutcome> outcome) { return outcome; });
 }
 
 }  // namespace velto::ui::checkout

@@ -6,7 +6,7 @@
 //   ChargeFlow flow(deps);
 //   CheckoutNotifier* model = flow.open(CartTarget{});   // the sheet binds to it
 //   ... the sheet closes ...
-//   flow.closed().then([](std::optional<ChargeOutcome> sale) { ... });  // none: walked away
+//   frame::when(flow.closed(), owner, [](std::optional<ChargeOutcome> sale) { ... });  // none: walked away
 //
 // Also the presentation rules of the opener: a tablet without a side-panel host gets the centred
 // dialog, a phone the large sheet, a side-panel host a panel page; the done card follows the

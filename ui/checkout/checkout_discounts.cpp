@@ -4,23 +4,12 @@
 #include <QPromise>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
 namespace api = core_bridge::api;
 namespace cb = core_bridge;
-
-namespace {
-
-template <class T, class F>
-void when_done(QFuture<cb::Reply<T>> future, F done) {
-  future.then(QtFuture::Launch::Sync, [done](QFuture<cb::Reply<T>> f) mutable {
-    if (f.resultCount() > 0) return done(f.result());
-    done(cb::Reply<T>::failed(cb::Fault{cb::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}));
-  });
-}
-
-}  // namespace
 
 CheckoutNotifier::BillDiscountArgs CheckoutNotifier::bill_discount_args() const {
   if (!target_ || kind_of(*target_) != TargetKind::bill) return {};
@@ -39,21 +28,21 @@ void CheckoutNotifier::load_discounts(quint64 generation) {
   // Quiet reads: a failure leaves no list (or no cart discount, or the programme off), with no message.
   // The programme is read for every target: an online order takes no member at checkout, but its
   // done card offers the points when the programme is on.
-  when_done(api::loyalty_settings(core), [=](const cb::Reply<cb::LoyaltyProgrammeView>& programme) {
+  frame::when(api::loyalty_settings(core), [=](const cb::Reply<cb::LoyaltyProgrammeView>& programme) {
     if (!current()) return;
     self->loyalty_enabled_ = programme.ok() && programme.value().enabled;
     self->loyalty_programme_name_ = programme.ok() ? programme.value().program_name.trimmed() : QString();
     emit self->changed();
   });
-  when_done(api::list_discounts(core), [=](const cb::Reply<QList<cb::DiscountView>>& list) {
+  frame::when(api::list_discounts(core), [=](const cb::Reply<QList<cb::DiscountView>>& list) {
     if (!current()) return;
     if (list.ok()) self->discounts_ = list.value();
     emit self->changed();
     if (!is_cart) return;
-    when_done(api::cart_discount_id(core, cart_id), [=](const cb::Reply<std::optional<QString>>& id) {
+    frame::when(api::cart_discount_id(core, cart_id), [=](const cb::Reply<std::optional<QString>>& id) {
       if (!current()) return;
       self->cart_discount_id_ = id.ok() ? id.value() : std::nullopt;
-      when_done(api::cart_discount(core, cart_id), [=](const cb::Reply<cb::CartDiscountView>& d) {
+      frame::when(api::cart_discount(core, cart_id), [=](const cb::Reply<cb::CartDiscountView>& d) {
         if (!current()) return;
         self->cart_discount_ = d.ok() ? std::optional<cb::CartDiscountView>(d.value()) : std::nullopt;
         emit self->changed();
@@ -92,9 +81,9 @@ QFuture<void> CheckoutNotifier::reload_cart_discount() {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> out = promise->future();
-  when_done(api::cart_discount_id(core, cart_id), [=](const cb::Reply<std::optional<QString>>& id) {
-    when_done(api::cart_discount(core, cart_id), [=](const cb::Reply<cb::CartDiscountView>& d) {
-      when_done(api::cart_totals(core, cart_id), [=](const cb::Reply<cb::CartTotals>& totals) {
+  frame::when(api::cart_discount_id(core, cart_id), [=](const cb::Reply<std::optional<QString>>& id) {
+    frame::when(api::cart_discount(core, cart_id), [=](const cb::Reply<cb::CartDiscountView>& d) {
+      frame::when(api::cart_totals(core, cart_id), [=](const cb::Reply<cb::CartTotals>& totals) {
         if (current()) {
           self->cart_discount_id_ = id.ok() ? id.value() : std::nullopt;
           self->cart_discount_ = d.ok() ? std::optional<cb::CartDiscountView>(d.value()) : std::nullopt;

@@ -4,6 +4,7 @@
 #include "checkout/checkout_notifier.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -33,17 +34,13 @@ QFuture<bool> CheckoutNotifier::attach_member(QFuture<cb::Reply<cb::LoyaltyScanV
   QFuture<bool> out = promise->future();
   QPointer<CheckoutNotifier> self(this);
   const auto alive = alive_;
-  lookup.then(QtFuture::Launch::Sync, [self, alive, generation, promise](QFuture<cb::Reply<cb::LoyaltyScanView>> f) {
+  frame::when(lookup, [self, alive, generation, promise](const cb::Reply<cb::LoyaltyScanView>& reply) {
     auto answer = [&promise](bool attached) {
       promise->addResult(attached);
       promise->finish();
     };
     // Gone, or a new checkout began meanwhile: nothing is written.
     if (!*alive || !self || self->generation_ != generation) return answer(false);
-    const cb::Reply<cb::LoyaltyScanView> reply =
-        f.resultCount() > 0 ? f.result()
-                            : cb::Reply<cb::LoyaltyScanView>::failed(
-                                  cb::Fault{cb::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}});
     if (!reply.ok()) {
       if (const cb::VeltoError* e = reply.error(); e && self->deps_.shared) {
         self->deps_.shared->connectivity_refresh()->report_error(*e);

@@ -4,6 +4,7 @@
 #include <QPromise>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 #include "frame/instant.h"
 
 namespace velto::ui::checkout {
@@ -34,15 +35,6 @@ CheckoutSummary summary_of(const cb::DeliveryOrderView& o) {
 namespace {
 
 QFuture<void> done_future() { return QtFuture::makeReadyFuture(); }
-
-// Runs `done` once with the future's reply, a dropped call's fault when it ends without one.
-template <class T, class F>
-void on_reply(QFuture<cb::Reply<T>> future, F done) {
-  future.then(QtFuture::Launch::Sync, [done](QFuture<cb::Reply<T>> f) mutable {
-    if (f.resultCount() > 0) return done(f.result());
-    done(cb::Reply<T>::failed(cb::Fault{cb::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}));
-  });
-}
 
 // The core's error as the sheet shows it; a fault of the bridge (no VeltoError) as "err.generic".
 cb::UiText text_of(const cb::VeltoError* error) {
@@ -172,7 +164,7 @@ void CheckoutNotifier::load(quint64 generation) {
   auto loaded = std::make_shared<Loaded>();
   auto current = [self, generation] { return self && self->generation_ == generation; };
 
-  on_reply(api::available_payment_methods(core), [=](const cb::Reply<QList<cb::PaymentMethodView>>& methods) {
+  frame::when(api::available_payment_methods(core), [=](const cb::Reply<QList<cb::PaymentMethodView>>& methods) {
     if (!current()) return;
     if (methods.ok()) {
       loaded->methods = methods.value();
@@ -188,7 +180,7 @@ void CheckoutNotifier::load(quint64 generation) {
     if (const auto* cart = std::get_if<CartTarget>(&target)) {
       // A copy: this continuation (and the target it holds) is gone when the next one runs.
       const std::optional<QString> cart_id = cart->cart_id;
-      on_reply(api::cart_totals(core, cart_id), [=](const cb::Reply<cb::CartTotals>& totals) {
+      frame::when(api::cart_totals(core, cart_id), [=](const cb::Reply<cb::CartTotals>& totals) {
         if (!current()) return;
         if (totals.ok()) {
           loaded->summary = summary_of(totals.value());
@@ -520,7 +512,7 @@ QFuture<void> CheckoutNotifier::charge() {
     if (loyalty_scan_ && !redemptions_.isEmpty()) input.loyalty_member_id = loyalty_scan_->member.member_id;
     ChargeOutcome o = base_outcome();
     const std::optional<QString> cart_id = cart->cart_id;
-    on_reply(api::checkout(core, cart_id, input), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
+    frame::when(api::checkout(core, cart_id, input), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
       if (!r.ok()) return failed(r.error());
       if (*alive && self && self->deps_.reset_dine_in) self->deps_.reset_dine_in(cart_id);
       const cb::ReceiptView& receipt = r.value();
@@ -546,7 +538,7 @@ QFuture<void> CheckoutNotifier::charge() {
   const bool method_cash = chosen != nullptr && chosen->is_cash;
   // The receipt read back for an order id, quietly: without it the outcome keeps the state's figures.
   auto with_receipt = [=](ChargeOutcome o, const QString& order_id, qint64 total_without, QString created_without) {
-    on_reply(api::order_receipt_view(core, order_id), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
+    frame::when(api::order_receipt_view(core, order_id), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
       if (r.ok()) {
         const cb::ReceiptView& receipt = r.value();
         o.receipt = receipt;
@@ -582,7 +574,7 @@ QFuture<void> CheckoutNotifier::charge() {
     const QString now =
         (deps_.now_utc ? deps_.now_utc() : frame::system_utc_now()).toString(Qt::ISODateWithMs);
     const BillDiscountArgs discount = bill_discount_args();
-    on_reply(api::settle_ticket(core, bill->ticket.id, *till_id_, *method,
+    frame::when(api::settle_ticket(core, bill->ticket.id, *till_id_, *method,
                                 tendered ? std::optional<qint64>(tendered_minor_) : std::nullopt,
                                 tip_minor_ > 0 ? std::optional<qint64>(tip_minor_) : std::nullopt, tip_method,
                                 discount.id, discount.kind, discount.value,
@@ -613,7 +605,8 @@ QFuture<void> CheckoutNotifier::charge() {
   // A customer picked or cleared here that differs from the order's own goes to the finalised order.
   const bool tell_customer = customer_touched_ && customer_id() != order.customer_id;
   const std::optional<QString> customer = customer_id();
-  on_reply(api::delivery_finalize(core, order.id, *method), [=](const cb::Reply<cb::DeliveryFinalizeView>& r) mutable {
+  frame::when(api::delivery_finalize(core, order.id, *method),
+              [=](const cb::Reply<cb::DeliveryFinalizeView>& r) mutable {
     if (!r.ok()) return failed(r.error());
     o.order_id = r.value().order_id;
     // Quietly: the sale is made; a customer the service did not take leaves the order as it was.
@@ -635,14 +628,14 @@ void CheckoutNotifier::reread_bill(std::function<void(bool moved)> done) {
   const cb::CoreHandle core = deps_.core;
   // The same checkout, before any sale: what was read may be taken in.
   auto current = [self, generation] { return self && self->generation_ == generation && !self->outcome_; };
-  on_reply(api::list_open_tickets(core), [=](const cb::Reply<QList<cb::TicketView>>& listed) {
+  frame::when(api::list_open_tickets(core), [=](const cb::Reply<QList<cb::TicketView>>& listed) {
     if (!current() || !listed.ok()) return finish(false);
     for (const cb::TicketView& t : listed.value()) {
       if (t.id == id) return finish(self->take_bill(t));
     }
     // Gone from the open bills: closed only when it reads back settled or voided (a bill read
     // again under its service id, or one not on this terminal, is left as it was).
-    on_reply(api::get_open_ticket(core, id), [=](const cb::Reply<cb::TicketView>& one) {
+    frame::when(api::get_open_ticket(core, id), [=](const cb::Reply<cb::TicketView>& one) {
       if (!current() || !one.ok()) return finish(false);
       finish(self->take_bill(one.value()));
     });
@@ -684,7 +677,7 @@ void CheckoutNotifier::refresh_loyalty_after_failure() {
   const quint64 generation = generation_;
   QPointer<CheckoutNotifier> self(this);
   const auto alive = alive_;
-  on_reply(api::loyalty_refresh(deps_.core, loyalty_scan_->member.member_id),
+  frame::when(api::loyalty_refresh(deps_.core, loyalty_scan_->member.member_id),
            [self, alive, generation](const cb::Reply<cb::LoyaltyScanView>& r) {
              // A failure changes nothing; neither does an answer for an earlier checkout.
              if (!*alive || !self || self->generation_ != generation || !r.ok() || !self->target_) return;
@@ -708,7 +701,7 @@ void CheckoutNotifier::refresh_loyalty_after_failure() {
 QFuture<std::optional<ChargeOutcome>> CheckoutNotifier::settled_outcome() {
   QPointer<CheckoutNotifier> self(this);
   QFuture<void> running = running_.value_or(done_future());
-  return running.then(QtFuture::Launch::Sync, [self, alive = alive_]() -> std::optional<ChargeOutcome> {
+  return frame::mapped(running, [self, alive = alive_]() -> std::optional<ChargeOutcome> {
     if (!*alive || !self || !self->outcome_) return std::nullopt;
     ChargeOutcome outcome = *self->outcome_;
     outcome.print_state = self->print_state_;
@@ -743,8 +736,8 @@ void CheckoutNotifier::charged(ChargeOutcome outcome, bool kick_without_receipt)
     QPointer<CheckoutNotifier> self(this);
     const auto alive = alive_;
     // The job hands its state on after the model took it: the done card attaches to it.
-    print_job_ = print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt, outcome_->drawer_cash)
-                     .then(QtFuture::Launch::Sync, [self, alive, serial](PrintState state) {
+    print_job_ = frame::mapped(print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt, outcome_->drawer_cash),
+                               [self, alive, serial](PrintState state) {
                        if (!*alive || !self || !self->outcome_ || self->outcome_->serial != serial) return state;
                        self->print_state_ = state;
                        emit self->changed();

@@ -6,6 +6,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -83,11 +84,9 @@ QFuture<PrintState> ChitPreview::after(QFuture<PrintState> printed,
     promise->addResult(state);
     promise->finish();
   };
-  printed.then(QtFuture::Launch::Sync, [finish, clear](PrintState state) {
+  frame::when_or(printed, nullptr, PrintState::failed, [finish, clear](PrintState state) {
     if (state != PrintState::printed) return finish(state, false);
-    clear().then(QtFuture::Launch::Sync, [finish](QFuture<cb::Reply<cb::Unit>> f) {
-      finish(PrintState::printed, !(f.resultCount() > 0 && f.result().ok()));
-    });
+    frame::when(clear(), [finish](const cb::Reply<cb::Unit>& cleared) { finish(PrintState::printed, !cleared.ok()); });
   });
   return out;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -15,29 +16,6 @@ namespace api = core_bridge::api;
 using Brand = core_bridge::CoreEnums::PrinterBrand;
 
 namespace {
-
-// Runs `done` once with the future's result, or with `otherwise` when it ends without one.
-template <class T, class F>
-void when_done(QFuture<T> future, T otherwise, F done) {
-  auto once = std::make_shared<bool>(false);
-  future
-      .then(QtFuture::Launch::Sync,
-            [once, otherwise, done](QFuture<T> f) {
-              if (*once) return;
-              *once = true;
-              done(f.isValid() && f.resultCount() > 0 ? f.result() : otherwise);
-            })
-      .onCanceled([once, otherwise, done] {
-        if (*once) return;
-        *once = true;
-        done(otherwise);
-      });
-}
-
-core_bridge::Reply<QByteArray> dropped() {
-  return core_bridge::Reply<QByteArray>::failed(
-      core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}});
-}
 
 // One print job under the limit: the first `finish` is its answer, later ones are dropped.
 struct Job {
@@ -76,10 +54,11 @@ std::optional<Brand> brand_now(const core_bridge::CoreHandle& core, QString* bra
 template <class F>
 void kick(const core_bridge::CoreHandle& core, const std::shared_ptr<PrinterLink>& link, Brand brand,
           const std::shared_ptr<Job>& job, F then) {
-  when_done(api::cash_drawer_kick(core, brand), dropped(), [link, job, then](const core_bridge::Reply<QByteArray>& r) {
+  frame::when_or(api::cash_drawer_kick(core, brand), frame::dropped_reply<QByteArray>(),
+                 [link, job, then](const core_bridge::Reply<QByteArray>& r) {
     if (job->done) return;
     if (!r.ok()) return then(false);
-    when_done(link->send(r.value()), false, [job, then](bool sent) {
+    frame::when_or(link->send(r.value()), false, [job, then](bool sent) {
       if (job->done) return;
       then(sent);
     });
@@ -95,9 +74,8 @@ class NamedLink final : public PrinterLink {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> out = promise->future();
-    when_done(api::send_to_printer(core_, host_, port_, bytes),
-              core_bridge::Reply<core_bridge::Unit>::failed(
-                  core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+    frame::when_or(api::send_to_printer(core_, host_, port_, bytes),
+              frame::dropped_reply<core_bridge::Unit>(),
               [promise](const core_bridge::Reply<core_bridge::Unit>& r) {
                 promise->addResult(r.ok());
                 promise->finish();
@@ -131,7 +109,7 @@ void send_limited(const std::shared_ptr<PrinterLink>& link, const QByteArray& by
     *once = true;
     then(false);
   });
-  when_done(link->send(bytes), false, [once, then, source, limit](bool sent) {
+  frame::when_or(link->send(bytes), false, [once, then, source, limit](bool sent) {
     if (*once) return;
     *once = true;
     if (source) source->cancel(limit);
@@ -214,7 +192,7 @@ void round_render(const std::shared_ptr<Round>& round, QString key, Brand brand,
                   std::shared_ptr<const QList<core_bridge::KitchenChit>> chits, QList<QByteArray> rendered) {
   if (rendered.size() >= chits->size()) return round_send(round, std::move(key), std::move(rendered));
   const core_bridge::KitchenChit& chit = (*chits)[rendered.size()];
-  when_done(api::render_kitchen_chit(round->core, chit, kPrintWidthChars, brand), dropped(),
+  frame::when_or(api::render_kitchen_chit(round->core, chit, kPrintWidthChars, brand), frame::dropped_reply<QByteArray>(),
             [round, key, brand, chits, rendered](const core_bridge::Reply<QByteArray>& r) {
               if (!r.ok()) {
                 round->skip_line();
@@ -267,10 +245,9 @@ void targets_next(const std::shared_ptr<Targets>& t) {
       t->out.append(t->by_item.value(item));
       continue;
     }
-    when_done(api::cart_line_chit(t->core, t->context.table_id, line.key, t->context.table_label,
+    frame::when_or(api::cart_line_chit(t->core, t->context.table_id, line.key, t->context.table_label,
                                   t->context.ticket_ref, t->context.dine_in, kPrintWidthChars, t->brand),
-              core_bridge::Reply<core_bridge::CartLineChit>::failed(
-                  core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+              frame::dropped_reply<core_bridge::CartLineChit>(),
               [t, item](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
                 const core_bridge::ChitPrinterTarget target = chit.ok() ? chit.value().target : core_bridge::ChitPrinterTarget{};
                 t->by_item.insert(item, target);
@@ -307,14 +284,13 @@ QFuture<PrintState> print_line_chit(LineChitRender render, const core_bridge::Co
   if (!brand) return ready(PrintState::failed);
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  when_done(render(core, context.table_id, line_key, context.table_label, context.ticket_ref, context.dine_in,
+  frame::when_or(render(core, context.table_id, line_key, context.table_label, context.ticket_ref, context.dine_in,
                    kPrintWidthChars, *brand),
-            core_bridge::Reply<core_bridge::CartLineChit>::failed(
-                core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+            frame::dropped_reply<core_bridge::CartLineChit>(),
             [core, printer, job](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
               if (job->done) return;
               if (!chit.ok() || !job->timers) return job->finish(PrintState::failed);
-              when_done(print_cart_line_chit(core, printer, *job->timers, chit.value()), PrintState::failed,
+              frame::when_or(print_cart_line_chit(core, printer, *job->timers, chit.value()), PrintState::failed,
                         [job](PrintState state) { job->finish(state); });
             });
   return out;
@@ -363,14 +339,13 @@ QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
   if (!brand) return ready(PrintState::failed);
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  when_done(api::cart_kitchen_chit(core, context.table_id, context.table_label, context.ticket_ref, context.dine_in,
+  frame::when_or(api::cart_kitchen_chit(core, context.table_id, context.table_label, context.ticket_ref, context.dine_in,
                                    kPrintWidthChars, *brand),
-            core_bridge::Reply<core_bridge::CartKitchenChit>::failed(
-                core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+            frame::dropped_reply<core_bridge::CartKitchenChit>(),
             [printer, job](const core_bridge::Reply<core_bridge::CartKitchenChit>& chit) {
               if (job->done) return;
               if (!chit.ok() || !job->timers) return job->finish(PrintState::failed);
-              when_done(print_cart_kitchen_chit(printer, *job->timers, chit.value()), PrintState::failed,
+              frame::when_or(print_cart_kitchen_chit(printer, *job->timers, chit.value()), PrintState::failed,
                         [job](PrintState state) { job->finish(state); });
             });
   return out;
@@ -463,11 +438,11 @@ QFuture<PrintState> print_receipt_view(const core_bridge::CoreHandle& core, std:
 
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  when_done(api::render_receipt(core, receipt, branch_name, currency, kPrintWidthChars, *brand), dropped(),
+  frame::when_or(api::render_receipt(core, receipt, branch_name, currency, kPrintWidthChars, *brand), frame::dropped_reply<QByteArray>(),
             [core, link, job, brand = *brand, kick_after](const core_bridge::Reply<QByteArray>& bytes) {
               if (job->done) return;
               if (!bytes.ok()) return job->finish(PrintState::failed);
-              when_done(link->send(bytes.value()), false, [core, link, job, brand, kick_after](bool sent) {
+              frame::when_or(link->send(bytes.value()), false, [core, link, job, brand, kick_after](bool sent) {
                 if (job->done) return;
                 if (!sent) return job->finish(PrintState::failed);
                 if (!kick_after) return job->finish(PrintState::printed);
@@ -489,10 +464,11 @@ QFuture<PrintState> print_rendered(const core_bridge::CoreHandle& core, std::sha
       session.ok() && session.value().has_value() ? session.value()->currency_code : QString();
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  when_done(render(*brand, branch_name, currency), dropped(), [link, job](const core_bridge::Reply<QByteArray>& bytes) {
+  frame::when_or(render(*brand, branch_name, currency), frame::dropped_reply<QByteArray>(),
+                 [link, job](const core_bridge::Reply<QByteArray>& bytes) {
     if (job->done) return;
     if (!bytes.ok()) return job->finish(PrintState::failed);
-    when_done(link->send(bytes.value()), false, [job](bool sent) {
+    frame::when_or(link->send(bytes.value()), false, [job](bool sent) {
       if (job->done) return;
       job->finish(sent ? PrintState::printed : PrintState::failed);
     });
@@ -519,7 +495,8 @@ QFuture<PrintState> send_chit(const std::shared_ptr<PrinterLink>& link, frame::T
                               const QByteArray& bytes) {
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  when_done(link->send(bytes), false, [job](bool sent) { job->finish(sent ? PrintState::printed : PrintState::failed); });
+  frame::when_or(link->send(bytes), false,
+                 [job](bool sent) { job->finish(sent ? PrintState::printed : PrintState::failed); });
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "checkout/charge_sheet.h"
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -200,16 +201,14 @@ void CustomerCard::begin() {
   loading_ = true;
   auto alive = alive_;
   QPointer<CustomerCard> self(this);
-  api::customer_addresses(core(), customer_->id)
-      .then(QtFuture::Launch::Sync, [alive, self](QFuture<cb::Reply<QList<cb::CustomerAddressView>>> f) {
+  frame::when(api::customer_addresses(core(), customer_->id),
+              [alive, self](const cb::Reply<QList<cb::CustomerAddressView>>& reply) {
         if (!*alive || !self) return;
         self->loading_ = false;
-        const std::optional<cb::Reply<QList<cb::CustomerAddressView>>> reply =
-            f.resultCount() > 0 ? std::optional(f.result()) : std::nullopt;
-        if (reply && reply->ok()) {
-          self->addresses_ = reply->value();
+        if (reply.ok()) {
+          self->addresses_ = reply.value();
         } else {
-          const cb::VeltoError* e = reply ? reply->error() : nullptr;
+          const cb::VeltoError* e = reply.error();
           using Kind = cb::VeltoError::Kind;
           if (e == nullptr) {
             self->error_ = cb::UiText::of_key(QStringLiteral("customers.addresses_failed"));

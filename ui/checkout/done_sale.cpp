@@ -2,6 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -135,12 +136,11 @@ void DoneSale::check_synced() {
   if (done_ || !queued_ || checking_ || !outcome_.local_order_id) return;
   checking_ = true;
   QPointer<DoneSale> self(this);
-  api::order_receipt_view(deps_.core, *outcome_.local_order_id)
-      .then(QtFuture::Launch::Sync, [self](QFuture<cb::Reply<cb::ReceiptView>> f) {
-        if (!self) return;
+  frame::when(api::order_receipt_view(deps_.core, *outcome_.local_order_id), this,
+              [self](const cb::Reply<cb::ReceiptView>& read) {
         self->checking_ = false;
-        if (self->done_ || f.resultCount() == 0 || !f.result().ok()) return;
-        cb::ReceiptView receipt = f.result().value();
+        if (self->done_ || !read.ok()) return;
+        cb::ReceiptView receipt = read.value();
         if (receipt.queued_offline) return;
         if (!receipt.staff_notice && self->receipt_) receipt.staff_notice = self->receipt_->staff_notice;
         self->queued_ = false;
@@ -157,9 +157,9 @@ void DoneSale::reprint() {
   print_ = PrintState::printing;
   emit changed();
   QPointer<DoneSale> self(this);
-  print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt_, false)
-      .then(QtFuture::Launch::Sync, [self](PrintState state) {
-        if (!self || self->done_) return;
+  frame::when_or(print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt_, false), this,
+                 PrintState::failed, [self](PrintState state) {
+        if (self->done_) return;
         self->print_ = state;
         emit self->changed();
       });
@@ -171,18 +171,15 @@ void DoneSale::clear_table() {
   clear_error_.reset();
   emit changed();
   QPointer<DoneSale> self(this);
-  api::clear_table(deps_.core, *outcome_.table_id)
-      .then(QtFuture::Launch::Sync, [self](QFuture<cb::Reply<cb::Unit>> f) {
-        if (!self || self->done_) return;
-        const std::optional<cb::Reply<cb::Unit>> reply =
-            f.resultCount() > 0 ? std::optional<cb::Reply<cb::Unit>>(f.result()) : std::nullopt;
-        if (reply && reply->ok()) {
+  frame::when(api::clear_table(deps_.core, *outcome_.table_id), this, [self](const cb::Reply<cb::Unit>& reply) {
+        if (self->done_) return;
+        if (reply.ok()) {
           Haptics::instance()->impact();
           return self->finish(DoneCardResult::cleared);
         }
         // Every failure ends the clearing: the core's own words, else the generic text.
         self->clearing_ = false;
-        const cb::VeltoError* error = reply ? reply->error() : nullptr;
+        const cb::VeltoError* error = reply.error();
         self->clear_error_ = error != nullptr ? cb::UiText::of_error(*error) : cb::UiText::of_key(QStringLiteral("err.generic"));
         emit self->changed();
       });

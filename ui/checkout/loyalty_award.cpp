@@ -7,6 +7,7 @@
 #include "design_system/format.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -89,18 +90,16 @@ QFuture<bool> LoyaltyAwardSheet::award(const std::optional<QString>& token, cons
   promise->start();
   QFuture<bool> out = promise->future();
   QPointer<LoyaltyAwardSheet> self(this);
-  api::loyalty_award(core_, sale_.order_id, sale_.local_order_id, sale_.sold_at, token, phone, known)
-      .then(QtFuture::Launch::Sync, [self, promise](QFuture<cb::Reply<cb::LoyaltyAwardOutcome>> f) {
+  frame::when(api::loyalty_award(core_, sale_.order_id, sale_.local_order_id, sale_.sold_at, token, phone, known),
+              [self, promise](const cb::Reply<cb::LoyaltyAwardOutcome>& reply) {
         bool done = false;
         if (self) {
-          const std::optional<cb::Reply<cb::LoyaltyAwardOutcome>> reply =
-              f.resultCount() > 0 ? std::optional(f.result()) : std::nullopt;
-          if (reply && reply->ok()) {
-            self->outcome_ = reply->value();
+          if (reply.ok()) {
+            self->outcome_ = reply.value();
             Haptics::instance()->impact();
             done = true;
           } else {
-            const cb::VeltoError* e = reply ? reply->error() : nullptr;
+            const cb::VeltoError* e = reply.error();
             self->error_ = e ? cb::UiText::of_error(*e) : cb::UiText::of_key(QStringLiteral("err.generic"));
           }
           self->busy_ = false;

@@ -1,6 +1,7 @@
 #include "checkout/loyalty_capture.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -69,11 +70,10 @@ void LoyaltyCapture::hand_off(const std::optional<QString>& token, const std::op
   handing_ = true;
   emit changed();
   QPointer<LoyaltyCapture> self(this);
-  resolver_(token, phone).then(QtFuture::Launch::Sync, [self](QFuture<bool> f) {
-    if (!self) return;
+  frame::when_or(resolver_(token, phone), this, false, [self](bool attached) {
     self->handing_ = false;
     emit self->changed();
-    emit self->resolved(f.resultCount() > 0 && f.result());
+    emit self->resolved(attached);
   });
 }
 

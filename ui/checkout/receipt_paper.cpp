@@ -9,6 +9,7 @@
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -360,8 +361,8 @@ QFuture<PrintState> ReceiptPreview::print_receipt(const cb::ReceiptView& receipt
   emit changed();
   auto alive = alive_;
   QPointer<ReceiptPreview> self(this);
-  return print_receipt_view(core_, printer_, *timers_, receipt, false)
-      .then(QtFuture::Launch::Sync, [alive, self, say](PrintState state) {
+  return frame::mapped(print_receipt_view(core_, printer_, *timers_, receipt, false),
+                       [alive, self, say](PrintState state) {
         if (say) say_receipt_print(state);
         if (*alive && self) {
           self->printing_ = false;

@@ -11,6 +11,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/velto_core_start.h"
+#include "frame/calls.h"
 
 #ifndef VELTO_CLOUD_BASE_URL
 #define VELTO_CLOUD_BASE_URL ""
@@ -153,8 +154,7 @@ void BootNotifier::attempt() {
 
   QPointer<BootNotifier> self(this);
   std::shared_ptr<HostVault> vault = opened.vault;
-  core_bridge::VeltoCore::start(config).then(
-      QtFuture::Launch::Sync, [self, vault](core_bridge::Reply<core_bridge::CoreHandle> made) {
+  frame::when(core_bridge::VeltoCore::start(config), [self, vault](core_bridge::Reply<core_bridge::CoreHandle> made) {
         if (!self) return;
         if (made.ok()) {
           self->core_started(made.value(), vault);

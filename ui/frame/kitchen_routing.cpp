@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::frame {
 
@@ -22,8 +23,8 @@ KitchenRoutingModeNotifier::KitchenRoutingModeNotifier(core_bridge::CoreHandle c
 void KitchenRoutingModeNotifier::refresh() {
   const std::uint64_t request = ++latest_;
   QPointer<KitchenRoutingModeNotifier> self(this);
-  core_bridge::api::kitchen_routing_mode(core_).then(
-      QtFuture::Launch::Sync, [self, request](core_bridge::Reply<std::optional<QString>> reply) {
+  frame::when(core_bridge::api::kitchen_routing_mode(core_),
+              [self, request](core_bridge::Reply<std::optional<QString>> reply) {
         if (!self || request != self->latest_) return;
         if (reply.ok()) {
           if (reply.value() == self->mode_) return;

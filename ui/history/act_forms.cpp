@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::history {
 
@@ -128,9 +129,8 @@ RefundForm::RefundForm(core_bridge::CoreHandle core, Sale sale,
   // What is left to refund, the whole sale while its refunds are not known.
   amount_ = cap();
   basis_ = start_basis();
-  api::refundable_line_shares(core_, sale_.id)
-      .then(QtFuture::Launch::Sync,
-            [self = QPointer<RefundForm>(this)](Reply<QList<core_bridge::RefundableLineShare>> reply) {
+  frame::when(api::refundable_line_shares(core_, sale_.id),
+              [self = QPointer<RefundForm>(this)](Reply<QList<core_bridge::RefundableLineShare>> reply) {
               if (!self || !reply.ok()) return;
               QList<core_bridge::RefundableLineView> lines;
               self->left_.clear();
@@ -257,9 +257,8 @@ void RefundForm::confirm() {
   decide(QStringLiteral("refunds.create"), amount, [self = QPointer<RefundForm>(this), amount](auto approval) {
     if (!self) return;
     self->send_started();
-    api::refund_order_lines_approved(self->core_, self->sale_.id, amount, *self->method_, self->reason_,
-                                     self->trimmed_note(), self->picks_, approval)
-        .then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
+    frame::when(api::refund_order_lines_approved(self->core_, self->sale_.id, amount, *self->method_, self->reason_,
+                                     self->trimmed_note(), self->picks_, approval), [self](Reply<Unit> reply) {
           if (self) self->finish(reply);
         });
   });
@@ -276,8 +275,8 @@ void VoidForm::confirm() {
     if (!self) return;
     self->send_started();
     // A void always puts the sale's stock back.
-    api::void_order_approved(self->core_, self->sale_.id, self->reason_, self->trimmed_note(), true, approval)
-        .then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
+    frame::when(api::void_order_approved(self->core_, self->sale_.id, self->reason_, self->trimmed_note(), true, approval),
+                [self](Reply<Unit> reply) {
           if (self) self->finish(reply);
         });
   });

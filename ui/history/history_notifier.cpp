@@ -10,6 +10,7 @@
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/calls.h"
 
 namespace velto::ui::history {
 
@@ -245,9 +246,8 @@ void HistoryNotifier::load_all(bool fresh, std::function<void()> done) {
     derive();
   }
   emit changed();
-  api::search_order_rows(core(), status_filter(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, next_page_)
-      .then(QtFuture::Launch::Sync,
-            [self = QPointer<HistoryNotifier>(this), seq, fresh, done](Reply<core_bridge::OrderRowPage> reply) {
+  frame::when(api::search_order_rows(core(), status_filter(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, next_page_),
+              [self = QPointer<HistoryNotifier>(this), seq, fresh, done](Reply<core_bridge::OrderRowPage> reply) {
               if (!self || seq != self->load_seq_) {
                 if (done) done();
                 return;
@@ -299,8 +299,8 @@ void HistoryNotifier::load_till(std::function<void()> done) {
   const auto current = [self = QPointer<HistoryNotifier>(this), seq] {
     return self && seq == self->till_seq_ && self->scope_ == OrdersScope::ThisTill;
   };
-  api::list_till_order_rows(core()).then(
-      QtFuture::Launch::Sync, [self = QPointer<HistoryNotifier>(this), current, done](Reply<QList<core_bridge::OrderRowView>> reply) {
+  frame::when(api::list_till_order_rows(core()),
+              [self = QPointer<HistoryNotifier>(this), current, done](Reply<QList<core_bridge::OrderRowView>> reply) {
         if (!current()) {
           if (done) done();
           return;
@@ -317,8 +317,8 @@ void HistoryNotifier::load_till(std::function<void()> done) {
           return;
         }
         const QList<Sale> rows = sales_of(reply.value());
-        api::till_stats_checked(self->core(), summaries_of(rows))
-            .then(QtFuture::Launch::Sync, [self, current, rows, done](Reply<core_bridge::TillStatsView> stats) {
+        frame::when(api::till_stats_checked(self->core(), summaries_of(rows)),
+                    [self, current, rows, done](Reply<core_bridge::TillStatsView> stats) {
               if (!current()) {
                 if (done) done();
                 return;
@@ -335,8 +335,8 @@ void HistoryNotifier::load_till(std::function<void()> done) {
 }
 
 void HistoryNotifier::load_programme() {
-  api::loyalty_settings(core()).then(QtFuture::Launch::Sync,
-                                     [self = QPointer<HistoryNotifier>(this)](Reply<core_bridge::LoyaltyProgrammeView> r) {
+  frame::when(api::loyalty_settings(core()),
+              [self = QPointer<HistoryNotifier>(this)](Reply<core_bridge::LoyaltyProgrammeView> r) {
                                        if (!self || !r.ok()) return;
                                        self->loyalty_offered_ = r.value().enabled;
                                        emit self->changed();
@@ -382,8 +382,8 @@ void HistoryNotifier::reread_quietly() {
 
 void HistoryNotifier::reread_page(quint64 seq, quint32 page, quint32 pages, std::shared_ptr<QList<Sale>> rows,
                                   std::function<void()> done) {
-  api::search_order_rows(core(), status_filter(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, page)
-      .then(QtFuture::Launch::Sync, [self = QPointer<HistoryNotifier>(this), seq, page, pages, rows,
+  frame::when(api::search_order_rows(core(), status_filter(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, page),
+              [self = QPointer<HistoryNotifier>(this), seq, page, pages, rows,
                                      done](Reply<core_bridge::OrderRowPage> reply) {
         // A fresh read, a further page or another scope since: theirs stands. A failure keeps the rows.
         if (!self || seq != self->load_seq_ || self->scope_ != OrdersScope::All || !reply.ok()) {
@@ -498,23 +498,23 @@ void HistoryNotifier::load_detail(const QString& id, std::function<void()> done,
     }
     if (done) done();
   };
-  api::order_detail(core(), id).then(QtFuture::Launch::Sync, [parts, finish](Reply<core_bridge::OrderDetailView> r) {
+  frame::when(api::order_detail(core(), id), [parts, finish](Reply<core_bridge::OrderDetailView> r) {
     parts->detail = value_of(r);
     finish();
   });
-  api::order_receipt_view(core(), id).then(QtFuture::Launch::Sync, [parts, finish](Reply<core_bridge::ReceiptView> r) {
+  frame::when(api::order_receipt_view(core(), id), [parts, finish](Reply<core_bridge::ReceiptView> r) {
     parts->receipt = value_of(r);
     finish();
   });
-  api::list_order_refunds(core(), id).then(QtFuture::Launch::Sync, [parts, finish](Reply<core_bridge::OrderRefundsView> r) {
+  frame::when(api::list_order_refunds(core(), id), [parts, finish](Reply<core_bridge::OrderRefundsView> r) {
     parts->refunds = value_of(r);
     finish();
   });
 }
 
 void HistoryNotifier::load_queued_receipt(const QString& id) {
-  api::order_receipt_view(core(), id).then(
-      QtFuture::Launch::Sync, [self = QPointer<HistoryNotifier>(this), id](Reply<core_bridge::ReceiptView> r) {
+  frame::when(api::order_receipt_view(core(), id),
+              [self = QPointer<HistoryNotifier>(this), id](Reply<core_bridge::ReceiptView> r) {
         if (!self || !r.ok() || self->selected_id_ != id) return;
         self->receipt_ = r.value();
         emit self->changed();

@@ -10,6 +10,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
+#include "frame/calls.h"
 #include "frame/instant.h"
 #include "history/history_notifier.h"
 #include "history/sale_rows.h"
@@ -370,8 +371,8 @@ void SalePanel::resolve_receipt(std::function<void(std::optional<ReceiptView>)> 
   if (!sale_ || !history_) return then(std::nullopt);
   if (history_->receipt()) return then(history_->receipt());
   const QString id = sale_->id;
-  api::order_receipt_view(core(), id).then(
-      QtFuture::Launch::Sync, [self = QPointer<SalePanel>(this), id, then = std::move(then)](const Reply<ReceiptView>& r) {
+  frame::when(api::order_receipt_view(core(), id),
+              [self = QPointer<SalePanel>(this), id, then = std::move(then)](const Reply<ReceiptView>& r) {
         if (!self || !self->history_ || !self->sale_ || self->sale_->id != id) return then(std::nullopt);
         if (!r.ok()) {
           if (const core_bridge::VeltoError* error = r.error()) self->history_->surfaceError(*error);
@@ -407,7 +408,7 @@ void SalePanel::reprint(checkout::ReceiptPreview* preview) {
   };
   resolve_receipt([printer, done](std::optional<ReceiptView> receipt) {
     if (!receipt || !printer) return done(std::nullopt);
-    printer->print_receipt(*receipt, false).then(QtFuture::Launch::Sync, [done](checkout::PrintState state) { done(state); });
+    frame::when(printer->print_receipt(*receipt, false), [done](checkout::PrintState state) { done(state); });
   });
 }
 

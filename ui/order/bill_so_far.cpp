@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core_bridge/gen/stubs.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::order {
 
@@ -48,7 +48,7 @@ void BillSoFar::read() {
   if (!order_) return;
   const std::optional<QString> table =
       table_id_.isValid() && !table_id_.isNull() ? std::optional<QString>(table_id_.toString()) : std::nullopt;
-  when(core_bridge::api::cart_bill_so_far_minor(order_->core(), table, ticket_), this,
+  frame::when(core_bridge::api::cart_bill_so_far_minor(order_->core(), table, ticket_), this,
        [this, mine](core_bridge::Reply<qint64> sum) {
          if (mine != reads_ || !sum.ok()) return;
          set_value(sum.value());

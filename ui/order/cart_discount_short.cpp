@@ -2,7 +2,7 @@
 
 #include "checkout/cart_discount_sheet.h"
 #include "core_bridge/gen/stubs.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::order {
 
@@ -54,11 +54,11 @@ void CartDiscountShort::read() {
   const std::optional<QString> table =
       table_id_.isValid() && !table_id_.isNull() ? std::optional<QString>(table_id_.toString()) : std::nullopt;
   const cb::CoreHandle core = order_->core();
-  when(cb::api::cart_discount(core, table), this, [this, mine, core](cb::Reply<cb::CartDiscountView> discount) {
+  frame::when(cb::api::cart_discount(core, table), this, [this, mine, core](cb::Reply<cb::CartDiscountView> discount) {
     if (mine != reads_ || !discount.ok()) return;
     const cb::CartDiscountView d = discount.value();
     if (d.kind != QLatin1String("preset")) return set_label(cart_discount_short(d, {}).value_or(QString()));
-    when(cb::api::list_discounts(core), this, [this, mine, d](cb::Reply<QList<cb::DiscountView>> presets) {
+    frame::when(cb::api::list_discounts(core), this, [this, mine, d](cb::Reply<QList<cb::DiscountView>> presets) {
       if (mine != reads_ || !presets.ok()) return;
       set_label(cart_discount_short(d, presets.value()).value_or(QString()));
     });

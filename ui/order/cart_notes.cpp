@@ -3,11 +3,14 @@
 #include <optional>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 #include "order/cart_notifier.h"
 #include "order/order_notifier.h"
 #include "order/sell_rules.h"
 
 namespace velto::ui::order {
+
+using frame::finish;
 
 namespace api = core_bridge::api;
 using core_bridge::Reply;
@@ -44,11 +47,11 @@ checkout::ChitContext CartNotes::context() const {
   return c;
 }
 
-void CartNotes::read_one(bool kitchen, Done done) {
+void CartNotes::read_one(bool kitchen, frame::Done done) {
   const auto core = order_->core();
   const auto table = cart_->table_id();
   auto future = kitchen ? api::cart_kitchen_note(core, table) : api::cart_note(core, table);
-  when(future, this, [this, kitchen, done](const Reply<std::optional<QString>>& r) {
+  frame::when(future, this, [this, kitchen, done](const Reply<std::optional<QString>>& r) {
     if (alive() && r.ok()) {
       (kitchen ? kitchen_note_ : order_note_) = trimmed_or_none(r.value());
       emit changed();
@@ -77,9 +80,9 @@ void CartNotes::beginEdit(const QString& kind) {
   const auto table = cart_->table_id();
   const bool kitchen = kind == kKitchen;
   auto future = kitchen ? api::cart_kitchen_note(core, table) : api::cart_note(core, table);
-  when(future, this, [this, kind, kitchen](const Reply<std::optional<QString>>& r) {
+  frame::when(future, this, [this, kind, kitchen](const Reply<std::optional<QString>>& r) {
     if (!alive()) return;
-    if (const auto error = failure_of(r)) return order_->fail(*error);
+    if (const auto error = frame::failure_of(r)) return order_->fail(*error);
     (kitchen ? kitchen_note_ : order_note_) = trimmed_or_none(r.value());
     emit changed();
     emit editorReady(kind, r.value().value_or(QString()));
@@ -101,12 +104,12 @@ bool CartNotes::save(const QString& kind, const QString& text, std::function<voi
   } else {
     return false;
   }
-  when(future, this, [this, kind, text, done](const Reply<Unit>& r) {
+  frame::when(future, this, [this, kind, text, done](const Reply<Unit>& r) {
     const auto answer = [done](bool stored) {
       if (done) done(stored);
     };
     if (!alive()) return answer(false);
-    if (const auto error = failure_of(r)) {
+    if (const auto error = frame::failure_of(r)) {
       order_->fail(*error);
       emit retry(kind, text);
       return answer(false);
@@ -130,7 +133,7 @@ void CartNotes::print_whole(std::function<void(checkout::PrintState)> done) {
   // Ends the print: the notes and lines read again, the editors open again, the outcome said.
   const auto ended = [self, answer](checkout::PrintState state) {
     if (!self || !self->alive()) return answer(state);
-    Join both([self, answer, state] {
+    frame::Join both([self, answer, state] {
       if (!self || !self->alive()) return answer(state);
       self->printing_ = false;
       emit self->changed();
@@ -141,10 +144,10 @@ void CartNotes::print_whole(std::function<void(checkout::PrintState)> done) {
     self->cart_->load(both.part());
     both.seal();
   };
-  checkout::print_cart_kitchen_chit(core, order_->printer(), *order_->timers(), context())
-      .then(QtFuture::Launch::Sync, [self, core, table, ended](checkout::PrintState state) {
+  frame::when(checkout::print_cart_kitchen_chit(core, order_->printer(), *order_->timers(), context()),
+              [self, core, table, ended](checkout::PrintState state) {
         if (!self || state != checkout::PrintState::printed) return ended(state);
-        when(api::cart_clear_all_kitchen_notes(core, table), self.data(), [ended](const Reply<Unit>& r) {
+        frame::when(api::cart_clear_all_kitchen_notes(core, table), self.data(), [ended](const Reply<Unit>& r) {
           ended(r.ok() ? checkout::PrintState::printed : checkout::PrintState::failed);
         });
       });
@@ -173,7 +176,7 @@ void CartNotes::printRecipe(const QString& line_key) {
 void CartNotes::previewLine(const QString& line_key) {
   if (!alive()) return;
   const checkout::ChitContext c = context();
-  when(checkout::build_cart_line_chit(order_->core(), c, line_key), this,
+  frame::when(checkout::build_cart_line_chit(order_->core(), c, line_key), this,
        [this, line_key, ticket_id = preview_ticket(c)](const Reply<core_bridge::CartLineChit>& chit) {
          if (!alive()) return;
          if (!chit.ok()) return order_->say_chit_print(checkout::PrintState::failed);
@@ -184,7 +187,7 @@ void CartNotes::previewLine(const QString& line_key) {
 void CartNotes::previewWhole() {
   if (!alive()) return;
   const checkout::ChitContext c = context();
-  when(checkout::build_cart_kitchen_chit(order_->core(), c), this,
+  frame::when(checkout::build_cart_kitchen_chit(order_->core(), c), this,
        [this, ticket_id = preview_ticket(c)](const Reply<core_bridge::CartKitchenChit>& chit) {
          if (!alive()) return;
          if (!chit.ok()) return order_->say_chit_print(checkout::PrintState::failed);

@@ -26,7 +26,7 @@
 #include <optional>
 
 #include "checkout/chit_printing.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::order {
 
@@ -91,7 +91,7 @@ class CartNotes : public QObject {
   checkout::ChitContext context() const;
   // The id of the open ticket a preview's send clears the notes of (undefined: none).
   QVariant preview_ticket(const checkout::ChitContext& c) const;
-  void read_one(bool kitchen, Done done = {});
+  void read_one(bool kitchen, frame::Done done = {});
 
   OrderNotifier* order_;
   QPointer<CartNotifier> cart_;

@@ -7,6 +7,8 @@
 
 namespace velto::ui::order {
 
+using frame::finish;
+
 namespace api = core_bridge::api;
 using core_bridge::CartLineView;
 using core_bridge::CartMeta;
@@ -157,7 +159,7 @@ QHash<QString, qint64> CartNotifier::counts() const {
 
 template <class T>
 bool CartNotifier::read_ok(const Reply<T>& reply) const {
-  if (auto error = failure_of(reply)) {
+  if (auto error = frame::failure_of(reply)) {
     order_->report(*error);
     return false;
   }
@@ -169,9 +171,10 @@ void CartNotifier::select_ticket(const std::optional<QString>& ticket_id) {
   emit changed();
 }
 
-void CartNotifier::load(Done done) {
+void CartNotifier::load(frame::Done done) {
   const quint64 noted = edits_;
-  when(api::cart_view(order_->core(), table_id_), this, [this, noted, done = std::move(done)](Reply<CartView> reply) {
+  frame::when(api::cart_view(order_->core(), table_id_), this,
+              [this, noted, done = std::move(done)](Reply<CartView> reply) {
     if (!read_ok(reply)) {
       if (!disposed_) {
         loaded_ = true;
@@ -202,8 +205,8 @@ void CartNotifier::load(Done done) {
   });
 }
 
-void CartNotifier::clear(Done done) {
-  when(api::cart_clear(order_->core(), table_id_), this, [this, done = std::move(done)](Reply<Unit> r) {
+void CartNotifier::clear(frame::Done done) {
+  frame::when(api::cart_clear(order_->core(), table_id_), this, [this, done = std::move(done)](Reply<Unit> r) {
     read_ok(r);
     load(done);
   });
@@ -216,7 +219,7 @@ CartNotifier::Notices CartNotifier::say_deal_drops_sync(const QList<QString>& no
   return notices;
 }
 
-void CartNotifier::update_meta(std::function<CartMeta(CartMeta)> edit, Done done) {
+void CartNotifier::update_meta(std::function<CartMeta(CartMeta)> edit, frame::Done done) {
   meta_steps_.push_back({std::move(edit), std::move(done)});
   if (!meta_running_) run_meta_step();
 }
@@ -235,23 +238,23 @@ void CartNotifier::run_meta_step() {
     return run_meta_step();
   }
   ++edits_;
-  when(api::cart_meta(order_->core(), table_id_), this, [this, step](Reply<CartMeta> read) {
+  frame::when(api::cart_meta(order_->core(), table_id_), this, [this, step](Reply<CartMeta> read) {
     const CartMeta base = read_ok(read) ? read.value() : meta_;
     const CartMeta next = step.edit(base);
     if (!disposed_) {
       meta_ = next;
       emit changed();
     }
-    when(api::cart_set_meta(order_->core(), table_id_, next), this, [this, step](Reply<Unit> written) {
+    frame::when(api::cart_set_meta(order_->core(), table_id_, next), this, [this, step](Reply<Unit> written) {
       const auto next_step = [this, step] {
         finish(step.done);
         run_meta_step();
       };
-      if (auto error = failure_of(written)) {
+      if (auto error = frame::failure_of(written)) {
         // The core kept its own header: show that one, and say the change was not stored.
         order_->report(*error);
         order_->fail(*error);
-        return when(api::cart_meta(order_->core(), table_id_), this, [this, next_step](Reply<CartMeta> back) {
+        return frame::when(api::cart_meta(order_->core(), table_id_), this, [this, next_step](Reply<CartMeta> back) {
           if (read_ok(back) && !disposed_) {
             meta_ = back.value();
             emit changed();
@@ -265,7 +268,7 @@ void CartNotifier::run_meta_step() {
 }
 
 void CartNotifier::change(core_bridge::CartChangeInput input, bool say_deals,
-                          std::function<void(std::optional<Notices>)> done, Done shown) {
+                          std::function<void(std::optional<Notices>)> done, frame::Done shown) {
   ++edits_;
   const quint64 number = ++changes_started_;
   const auto answer = [done = std::move(done)](std::optional<Notices> notices) {
@@ -273,9 +276,9 @@ void CartNotifier::change(core_bridge::CartChangeInput input, bool say_deals,
   };
   // The stamp a first line gives the header; the core keeps the header right in the same call.
   input.started_at = order_->now_utc().toString(Qt::ISODateWithMs);
-  when(api::cart_change(order_->core(), table_id_, input), this,
+  frame::when(api::cart_change(order_->core(), table_id_, input), this,
        [this, number, say_deals, answer, shown = std::move(shown)](Reply<core_bridge::CartView> reply) {
-         if (auto error = failure_of(reply)) {
+         if (auto error = frame::failure_of(reply)) {
            order_->fail(*error);
            return answer(std::nullopt);
          }
@@ -320,7 +323,7 @@ CartMeta CartNotifier::header_after_change(CartMeta m) const {
   return m;
 }
 
-void CartNotifier::add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done, Done shown) {
+void CartNotifier::add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done, frame::Done shown) {
   core_bridge::CartChangeInput input = change_of(core_bridge::CoreEnums::CartChangeKind::AddItem);
   input.item_id = item.id;
   input.name = item.name;
@@ -332,7 +335,7 @@ void CartNotifier::add_configured(const QString& item_id, const std::optional<QS
                                   const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids,
                                   qint64 qty, const std::optional<QString>& notes,
                                   const std::optional<QString>& replace_line_key, std::function<void(bool)> done,
-                                  Done shown) {
+                                  frame::Done shown) {
   core_bridge::CartChangeInput input = change_of(replace_line_key ? core_bridge::CoreEnums::CartChangeKind::ReplaceConfigured
                                                                   : core_bridge::CoreEnums::CartChangeKind::AddConfigured);
   input.item_id = item_id;
@@ -365,7 +368,7 @@ void CartNotifier::set_qty(const QString& line_key, qint64 qty, std::function<vo
   change(std::move(input), true, notices_to(std::move(done)));
 }
 
-void CartNotifier::swipe_remove(const CartLineView& asked, Done done) {
+void CartNotifier::swipe_remove(const CartLineView& asked, frame::Done done) {
   ++edits_;
   // A copy: `asked` may be a row of the list itself, which hiding it moves (the next line would
   // take its place, and be the one removed and named).
@@ -415,7 +418,7 @@ void CartNotifier::undo_remove(std::function<void(Notices)> done) {
   change(change_of(core_bridge::CoreEnums::CartChangeKind::RestoreRemoved), true, notices_to(std::move(done)));
 }
 
-void CartNotifier::set_name(const QString& name, Done done) {
+void CartNotifier::set_name(const QString& name, frame::Done done) {
   update_meta(
       [name = name.trimmed()](CartMeta m) {
         m.name = name;
@@ -424,7 +427,7 @@ void CartNotifier::set_name(const QString& name, Done done) {
       std::move(done));
 }
 
-void CartNotifier::set_customer(const std::optional<core_bridge::CustomerView>& customer, Done done) {
+void CartNotifier::set_customer(const std::optional<core_bridge::CustomerView>& customer, frame::Done done) {
   update_meta(
       [customer](CartMeta m) {
         if (customer) {
@@ -447,7 +450,7 @@ void CartNotifier::setCustomer(const QVariant& customer) {
 }
 
 void CartNotifier::charge_customer(std::function<void(std::optional<QString>)> done) {
-  when(api::cart_meta(order_->core(), table_id_), this, [this, done = std::move(done)](Reply<CartMeta> read) {
+  frame::when(api::cart_meta(order_->core(), table_id_), this, [this, done = std::move(done)](Reply<CartMeta> read) {
     done(read.ok() ? read.value().customer_id : meta_.customer_id);
   });
 }
@@ -511,7 +514,7 @@ void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPri
       return answer(false);
     }
     if (disposed_) return answer(false);
-    Join both([this, self, answer, fired, printers, label, ticket] {
+    frame::Join both([this, self, answer, fired, printers, label, ticket] {
       if (!self || disposed_) return answer(false);
       active_ticket_.reset();
       ++fired_seq_;
@@ -527,8 +530,9 @@ void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPri
   };
   const core_bridge::CoreHandle core = order_->core();
   if (ticket) {
-    return when(api::add_ticket_round(core, table_id_, ticket->id), this, [this, after](Reply<core_bridge::TicketFiredView> r) {
-      const std::optional<VeltoError> error = failure_of(r);
+    return frame::when(api::add_ticket_round(core, table_id_, ticket->id), this,
+                       [this, after](Reply<core_bridge::TicketFiredView> r) {
+      const std::optional<VeltoError> error = frame::failure_of(r);
       if (!error) order_->show_toast(order_->tr(QStringLiteral("waiter.fired")), QStringLiteral("checkmark.circle"),
                                      QStringLiteral("success"));
       after(error);
@@ -542,9 +546,9 @@ void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPri
                                                     order_->facts()->pending_covers(), core_bridge::CartMeta{});
     if (on_table) covers = *on_table;
   }
-  when(api::fire_ticket(core, table_id_, guest, std::nullopt, covers, meta_.booking_id, meta_.customer_id), this,
+  frame::when(api::fire_ticket(core, table_id_, guest, std::nullopt, covers, meta_.booking_id, meta_.customer_id), this,
        [this, after](Reply<core_bridge::TicketFiredView> r) {
-         const std::optional<VeltoError> error = failure_of(r);
+         const std::optional<VeltoError> error = frame::failure_of(r);
          if (!error) {
            // The guests typed while seating now live on the ticket.
            order_->facts()->drop_pending_covers(table_id_);
@@ -590,7 +594,7 @@ QVariantList CartNotifier::qml_applied() const {
   return out;
 }
 
-void CartNotifier::after_meta(Done done) {
+void CartNotifier::after_meta(frame::Done done) {
   if (!meta_running_ && meta_steps_.empty()) return finish(done);
   meta_steps_.push_back({nullptr, std::move(done)});
 }
@@ -606,9 +610,9 @@ void CartNotifier::park_on(const std::optional<QString>& target, std::function<v
 
 void CartNotifier::park_now(const std::optional<QString>& target, std::function<void(bool)> done) {
   if (lines_->rowCount() == 0) return done(false);
-  when(api::hold_cart_on_table(order_->core(), table_id_, meta_.name, meta_.draft_id, meta_.started_at, target), this,
+  frame::when(api::hold_cart_on_table(order_->core(), table_id_, meta_.name, meta_.draft_id, meta_.started_at, target), this,
        [this, done = std::move(done)](Reply<bool> r) {
-         if (auto error = failure_of(r)) {
+         if (auto error = frame::failure_of(r)) {
            order_->fail(*error);
            return done(false);
          }
@@ -620,7 +624,7 @@ void CartNotifier::park_now(const std::optional<QString>& target, std::function<
          const QPointer<OrderNotifier> order(order_);
          load([order, done, taken] {
            if (!order) return done(false);
-           Join both([done, taken] { done(!taken); });
+           frame::Join both([done, taken] { done(!taken); });
            order->load_drafts(both.part());
            order->facts()->load_floor(both.part());
            both.seal();
@@ -628,10 +632,10 @@ void CartNotifier::park_now(const std::optional<QString>& target, std::function<
        });
 }
 
-void CartNotifier::hold(Done done) {
+void CartNotifier::hold(frame::Done done) {
   const QPointer<CartNotifier> self(this);
   order_->held_once(
-      [self](Done end) {
+      [self](frame::Done end) {
         if (!self || self->disposed_) return end();
         self->park_on(self->table_id_, [end](bool) { end(); });
       },
@@ -639,10 +643,10 @@ void CartNotifier::hold(Done done) {
 }
 
 void CartNotifier::hold_on(const std::optional<QString>& table_id, const std::optional<QString>& table_label,
-                           Done done) {
+                           frame::Done done) {
   const QPointer<CartNotifier> self(this);
   order_->held_once(
-      [self, table_id, table_label](Done end) {
+      [self, table_id, table_label](frame::Done end) {
         if (!self || self->disposed_) return end();
         self->park_on(table_id, [self, table_id, table_label, end](bool parked) {
           if (parked && table_id && self) {

@@ -46,7 +46,7 @@
 
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_error.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::order {
 
@@ -123,40 +123,40 @@ class CartNotifier : public QObject {
   // Item id to quantity over the lines (the menu's in-cart counts).
   QHash<QString, qint64> counts() const;
 
-  void load(Done done = {});
-  void clear(Done done = {});
+  void load(frame::Done done = {});
+  void clear(frame::Done done = {});
   // One change through `cart_change`, its answer applied in one step; answers the deal notices
   // taken (shown as warnings when `say_deals`), none when the core refused the change (the error
   // shown). `shown` runs once the change's lines and totals are on screen, before the deal notices
   // and the header are done (not for a change overtaken by a newer one, nor a refused one: `done`
   // still runs for those).
   void change(core_bridge::CartChangeInput input, bool say_deals, std::function<void(std::optional<Notices>)> done,
-              Done shown = {});
-  void update_meta(std::function<core_bridge::CartMeta(core_bridge::CartMeta)> edit, Done done = {});
+              frame::Done shown = {});
+  void update_meta(std::function<core_bridge::CartMeta(core_bridge::CartMeta)> edit, frame::Done done = {});
   void select_ticket(const std::optional<QString>& ticket_id);
 
-  void add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done = {}, Done shown = {});
+  void add(const core_bridge::MenuItemView& item, std::function<void(Notices)> done = {}, frame::Done shown = {});
   void add_configured(const QString& item_id, const std::optional<QString>& size_label,
                       const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids, qint64 qty,
                       const std::optional<QString>& notes, const std::optional<QString>& replace_line_key,
-                      std::function<void(bool)> done = {}, Done shown = {});
+                      std::function<void(bool)> done = {}, frame::Done shown = {});
   void save_combo(const QString& combo_id, const std::optional<QString>& notes,
                   const QList<core_bridge::ComboPickInput>& picks, qint64 qty,
                   const std::optional<QString>& replace_line_key, std::function<void(bool)> done = {});
   void set_qty(const QString& line_key, qint64 qty, std::function<void(Notices)> done = {});
-  void swipe_remove(const core_bridge::CartLineView& line, Done done = {});
+  void swipe_remove(const core_bridge::CartLineView& line, frame::Done done = {});
   void undo_remove(std::function<void(Notices)> done = {});
-  void set_name(const QString& name, Done done = {});
+  void set_name(const QString& name, frame::Done done = {});
   // Attaches the customer: the header's customer and, trimmed, its name. None takes the customer off
   // and keeps the name.
-  void set_customer(const std::optional<core_bridge::CustomerView>& customer, Done done = {});
+  void set_customer(const std::optional<core_bridge::CustomerView>& customer, frame::Done done = {});
   // Applies a suggested deal; a refusal is shown and the cart's lines, totals and deals re-read.
   void apply_deal(const QString& deal_id, std::function<void(Notices)> done = {});
   void remove_deal(const QString& applied_deal_id, std::function<void(Notices)> done = {});
   // Parks the cart as a held order on its own table (the walk-in cart: on none).
-  void hold(Done done = {});
+  void hold(frame::Done done = {});
   // Parks the cart on the table given (none: no table); a label says where it went.
-  void hold_on(const std::optional<QString>& table_id, const std::optional<QString>& table_label, Done done = {});
+  void hold_on(const std::optional<QString>& table_id, const std::optional<QString>& table_label, frame::Done done = {});
   // Sends the cart to the kitchen: a new ticket (bill) when the cart has none, else a further round
   // of its ticket. Answers true when the core took it; false at once when the cart is empty or a
   // fire of it runs.
@@ -229,7 +229,7 @@ class CartNotifier : public QObject {
                 const std::optional<QString>& label, const std::optional<core_bridge::TicketView>& ticket,
                 std::function<void(bool)> answer);
   // Runs `done` once the header changes asked so far have run (at once when none runs).
-  void after_meta(Done done);
+  void after_meta(frame::Done done);
 
   OrderNotifier* order_;
   std::optional<QString> table_id_;
@@ -250,7 +250,7 @@ class CartNotifier : public QObject {
   quint64 changes_written_ = 0;  // the number of the change whose lines the state shows
   struct MetaStep {
     std::function<core_bridge::CartMeta(core_bridge::CartMeta)> edit;
-    Done done;
+    frame::Done done;
   };
   std::deque<MetaStep> meta_steps_;
   bool meta_running_ = false;

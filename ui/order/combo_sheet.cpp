@@ -7,7 +7,7 @@
 #include "design_system/motion.h"
 #include "order/cart_notifier.h"
 #include "order/item_rules.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {
@@ -291,7 +291,7 @@ void ComboSheet::requote() {
   load_extras();
   const std::uint64_t seq = ++quote_seq_;
   const QPointer<ComboSheet> self(this);
-  when(api::combo_quote(order_->core(), table_id_, detail_.combo_id, picks_, qty_), this,
+  frame::when(api::combo_quote(order_->core(), table_id_, detail_.combo_id, picks_, qty_), this,
        [self, seq](core_bridge::Reply<core_bridge::ComboQuoteView> r) {
          if (!self || self->closed_ || seq != self->quote_seq_ || !r.ok()) return;
          self->quote_ = r.value();

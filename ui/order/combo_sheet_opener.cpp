@@ -3,7 +3,7 @@
 #include <QQmlEngine>
 
 #include "core_bridge/gen/stubs.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::order {
 
@@ -32,10 +32,10 @@ void ComboSheetOpener::edit(const QString& lineKey, const QVariant& tableId) {
   if (!order_) return;
   const std::optional<QString> table = combo_table_of(tableId);
   const QPointer<ComboSheetOpener> self(this);
-  when(api::cart_combo_draft(order_->core(), table, lineKey), this,
+  frame::when(api::cart_combo_draft(order_->core(), table, lineKey), this,
        [self, table](core_bridge::Reply<core_bridge::ComboDraft> r) {
          if (!self || !self->order_) return;
-         if (auto error = failure_of(r)) return self->order_->fail(*error);
+         if (auto error = frame::failure_of(r)) return self->order_->fail(*error);
          self->open_with(r.value().combo_id, r.value(), table);
        });
 }
@@ -44,7 +44,7 @@ void ComboSheetOpener::open_with(const QString& combo_id, std::optional<core_bri
                                  std::optional<QString> table_id) {
   if (!order_) return;
   auto detail = api::combo_detail(order_->core(), combo_id);
-  if (auto error = failure_of(detail)) {
+  if (auto error = frame::failure_of(detail)) {
     return order_->show_toast(order_->error_text(*error), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
   }
   if (!detail.value()) {
@@ -53,7 +53,7 @@ void ComboSheetOpener::open_with(const QString& combo_id, std::optional<core_bri
   }
   if (!draft) {
     auto fresh = api::combo_new_draft(order_->core(), combo_id);
-    if (auto error = failure_of(fresh)) {
+    if (auto error = frame::failure_of(fresh)) {
       return order_->show_toast(order_->error_text(*error), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
     }
     if (fresh.value()) {

@@ -7,7 +7,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {
@@ -432,9 +432,9 @@ void ItemSheet::makeItAMeal(const QString& notes) {
                                                           state.optionals, state.qty,
                                                           trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
   const QPointer<ItemSheet> self(this);
-  when(std::move(call), this, [self](core_bridge::Reply<core_bridge::ComboDraft> r) {
+  frame::when(std::move(call), this, [self](core_bridge::Reply<core_bridge::ComboDraft> r) {
     if (!self || self->config_->closed()) return;
-    if (auto error = failure_of(r)) {
+    if (auto error = frame::failure_of(r)) {
       if (self->order_) {
         self->order_->show_toast(self->order_->error_text(*error), QStringLiteral("xmark.circle"), QStringLiteral("danger"));
       }

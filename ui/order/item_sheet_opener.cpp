@@ -6,10 +6,12 @@
 #include <utility>
 
 #include "order/cart_notifier.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {
+
+using frame::finish;
 
 namespace {
 
@@ -40,7 +42,7 @@ void ItemSheetOpener::open(const QString& itemId, const QVariant& tableId) {
   load(*item, table_of(tableId), std::nullopt);
 }
 
-void ItemSheetOpener::open_then(const QString& item_id, const std::optional<QString>& table_id, Done done) {
+void ItemSheetOpener::open_then(const QString& item_id, const std::optional<QString>& table_id, frame::Done done) {
   const core_bridge::MenuItemView* item = order_ ? order_->menu_item(item_id) : nullptr;
   if (!item) return finish(done);
   if (item->kind == QLatin1String("combo")) {
@@ -76,14 +78,14 @@ void ItemSheetOpener::customise(ComboSheet* combo, int index, const QVariant& ta
 
 void ItemSheetOpener::load(const core_bridge::MenuItemView& item, std::optional<QString> table_id,
                            std::optional<core_bridge::CartLineView> line, std::optional<core_bridge::ComboPickInput> pick,
-                           Done done) {
+                           frame::Done done) {
   auto inputs = std::make_shared<ItemInputs>();
   inputs->pick = std::move(pick);
   inputs->item = item;
   inputs->table_id = std::move(table_id);
   inputs->line = std::move(line);
   const QPointer<ItemSheetOpener> self(this);
-  Join join([self, inputs, done = std::move(done)] {
+  frame::Join join([self, inputs, done = std::move(done)] {
     if (self) self->open_with(*inputs);
     finish(done);
   });

@@ -15,7 +15,7 @@
 
 #include "order/combo_sheet.h"
 #include "order/item_sheet.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {
@@ -39,7 +39,7 @@ class ItemSheetOpener : public QObject {
   Q_INVOKABLE void open(const QString& itemId, const QVariant& tableId);
   // The same for a tile's tap: `done` runs once the sheet was handed on (or nothing opened), after
   // the item's two reads, so the sell screen's one-action guard holds over them.
-  void open_then(const QString& item_id, const std::optional<QString>& table_id, Done done);
+  void open_then(const QString& item_id, const std::optional<QString>& table_id, frame::Done done);
   // The cart line `lineKey` of that cart, edited.
   Q_INVOKABLE void edit(const QString& lineKey, const QVariant& tableId);
   // The pick at `index` of a combo sheet, customised: the item sheet in its pick mode.
@@ -56,7 +56,7 @@ class ItemSheetOpener : public QObject {
  private:
   void load(const core_bridge::MenuItemView& item, std::optional<QString> table_id,
             std::optional<core_bridge::CartLineView> line, std::optional<core_bridge::ComboPickInput> pick = {},
-            Done done = {});
+            frame::Done done = {});
 
   QPointer<OrderNotifier> order_;
   QString store_folder_;

@@ -12,6 +12,7 @@
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/calls.h"
 #include "frame/instant.h"
 #include "frame/say.h"
 #include "order/cart_notifier.h"
@@ -21,6 +22,8 @@
 #include "order/staff_drink.h"
 
 namespace velto::ui::order {
+
+using frame::finish;
 
 namespace api = core_bridge::api;
 using core_bridge::Reply;
@@ -436,7 +439,7 @@ QString OrderNotifier::tr(const QString& key) const { return frame::core_text(co
 QString OrderNotifier::error_text(const VeltoError& error) const { return frame::error_text(core_, error); }
 
 void OrderNotifier::show_toast(const QString& message, const QString& glyph, const QString& tone, double seconds,
-                               const QString& action_label, Done action) {
+                               const QString& action_label, frame::Done action) {
   frame::show_toast(message, glyph, tone, seconds, action_label, std::move(action));
 }
 
@@ -455,7 +458,7 @@ CartNotifier* OrderNotifier::cartFor(const QVariant& table_id) {
 
 // --- start-up ---
 
-void OrderNotifier::ensure_init(Done done) {
+void OrderNotifier::ensure_init(frame::Done done) {
   read_session();
   const std::optional<QString> identity = facts()->user_id();
   if (identity_ && identity_ == identity) return finish(done);
@@ -464,37 +467,37 @@ void OrderNotifier::ensure_init(Done done) {
   init(std::move(done));
 }
 
-void OrderNotifier::init(Done done) {
+void OrderNotifier::init(frame::Done done) {
   read_session();
   loading_catalog_ = true;
   emit changed();
-  Join all(std::move(done));
+  frame::Join all(std::move(done));
   facts()->ensure_started(while_alive(this, all.part()));
   load_catalog([this, menu = all.part()] { fetch_catalog_if_empty([this, menu] { load_drafts(menu); }); });
   all.seal();
 }
 
-void OrderNotifier::load_catalog(Done done) {
+void OrderNotifier::load_catalog(frame::Done done) {
   read_catalog([done = std::move(done)](bool) { finish(done); });
 }
 
 void OrderNotifier::read_catalog(std::function<void(bool)> done) {
   // Only the last read counts: an older one's answer (a language changed twice) never overwrites it.
   const quint64 read = ++catalog_reads_;
-  when(api::list_categories(core_), this,
+  frame::when(api::list_categories(core_), this,
        [this, read, done = std::move(done)](Reply<QList<core_bridge::CategoryView>> cats) {
     if (read != catalog_reads_) return done(true);
-    if (auto error = failure_of(cats)) {
+    if (auto error = frame::failure_of(cats)) {
       loading_catalog_ = false;
       emit changed();
       fail(*error);
       return done(false);
     }
-    when(api::list_menu_items(core_), this,
+    frame::when(api::list_menu_items(core_), this,
          [this, read, done, cats = cats.value()](Reply<QList<core_bridge::MenuItemView>> items) {
            if (read != catalog_reads_) return done(true);
            loading_catalog_ = false;
-           if (auto error = failure_of(items)) {
+           if (auto error = frame::failure_of(items)) {
              emit changed();
              fail(*error);
              return done(false);
@@ -508,7 +511,7 @@ void OrderNotifier::read_catalog(std::function<void(bool)> done) {
   });
 }
 
-void OrderNotifier::fetch_catalog_if_empty(Done done) {
+void OrderNotifier::fetch_catalog_if_empty(frame::Done done) {
   const bool signed_in = facts()->user_id().has_value();
   if (!categories_.isEmpty() || menu_->rowCount() > 0 || !signed_in) return finish(done);
   loading_catalog_ = true;
@@ -526,7 +529,7 @@ void OrderNotifier::set_syncing_data(bool syncing) {
   emit syncingDataChanged();
 }
 
-void OrderNotifier::refresh_server_data(Done done) {
+void OrderNotifier::refresh_server_data(frame::Done done) {
   if (syncing_data_) return finish(done);
   set_syncing_data(true);
   // Every way out goes through here: the flag never stays set.
@@ -547,7 +550,7 @@ void OrderNotifier::refresh_server_data(Done done) {
     read_catalog([this, end](bool read) {
       // A catalog the core could not read has said so: no "done" over its error.
       if (!read) return end();
-      Join both([this, end] {
+      frame::Join both([this, end] {
         show_toast(tr(QStringLiteral("chrome.sync_done")), QStringLiteral("checkmark.circle"),
                    QStringLiteral("success"));
         end();
@@ -559,9 +562,9 @@ void OrderNotifier::refresh_server_data(Done done) {
   });
 }
 
-void OrderNotifier::load_drafts(Done done) {
-  when(api::list_drafts(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::DraftView>> r) {
-    if (auto error = failure_of(r)) {
+void OrderNotifier::load_drafts(frame::Done done) {
+  frame::when(api::list_drafts(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::DraftView>> r) {
+    if (auto error = frame::failure_of(r)) {
       report(*error);
     } else {
       drafts_ = r.value();
@@ -571,8 +574,8 @@ void OrderNotifier::load_drafts(Done done) {
   });
 }
 
-void OrderNotifier::after_sale(Done done) {
-  Join all(std::move(done));
+void OrderNotifier::after_sale(frame::Done done) {
+  frame::Join all(std::move(done));
   facts()->load_till_stats(while_alive(this, all.part()));
   load_drafts(all.part());
   facts()->load_floor(while_alive(this, all.part()));
@@ -580,17 +583,18 @@ void OrderNotifier::after_sale(Done done) {
 }
 
 void OrderNotifier::load_item_addons(const QString& item_id, std::function<void(QList<core_bridge::ItemAddonView>)> done) {
-  when(api::list_item_addons(core_, item_id), this, [this, done = std::move(done)](Reply<QList<core_bridge::ItemAddonView>> r) {
-    if (auto error = failure_of(r)) report(*error);
+  frame::when(api::list_item_addons(core_, item_id), this,
+              [this, done = std::move(done)](Reply<QList<core_bridge::ItemAddonView>> r) {
+    if (auto error = frame::failure_of(r)) report(*error);
     done(r.ok() ? r.value() : QList<core_bridge::ItemAddonView>{});
   });
 }
 
 void OrderNotifier::try_load_item_modifier_groups(
     const QString& item_id, std::function<void(std::optional<QList<core_bridge::ModifierGroupView>>)> done) {
-  when(api::list_item_modifier_groups(core_, item_id), this,
+  frame::when(api::list_item_modifier_groups(core_, item_id), this,
        [this, done = std::move(done)](Reply<QList<core_bridge::ModifierGroupView>> r) {
-         if (auto error = failure_of(r)) {
+         if (auto error = frame::failure_of(r)) {
            report(*error);
            show_toast(tr(QStringLiteral("order.options_unavailable")), QStringLiteral("exclamationmark.triangle"),
                       QStringLiteral("warning"));
@@ -604,9 +608,9 @@ void OrderNotifier::preview_configured_line(const QString& item_id, const std::o
                                             const QList<core_bridge::AddonSelection>& addons,
                                             const QList<QString>& optional_ids, qint64 qty,
                                             std::function<void(std::optional<core_bridge::LinePreviewView>)> done) {
-  when(api::preview_configured_line(core_, item_id, size_label, addons, optional_ids, qty), this,
+  frame::when(api::preview_configured_line(core_, item_id, size_label, addons, optional_ids, qty), this,
        [this, done = std::move(done)](Reply<core_bridge::LinePreviewView> r) {
-         if (auto error = failure_of(r)) {
+         if (auto error = frame::failure_of(r)) {
            report(*error);
            return done(std::nullopt);
          }
@@ -617,9 +621,9 @@ void OrderNotifier::preview_configured_line(const QString& item_id, const std::o
 void OrderNotifier::validate_item_selections(const QString& item_id, const QList<core_bridge::AddonSelection>& addons,
                                              const QList<QString>& optional_ids,
                                              std::function<void(QList<core_bridge::GroupViolationView>)> done) {
-  when(api::validate_item_selections(core_, item_id, addons, optional_ids), this,
+  frame::when(api::validate_item_selections(core_, item_id, addons, optional_ids), this,
        [this, done = std::move(done)](Reply<QList<core_bridge::GroupViolationView>> r) {
-         if (auto error = failure_of(r)) report(*error);
+         if (auto error = frame::failure_of(r)) report(*error);
          done(r.ok() ? r.value() : QList<core_bridge::GroupViolationView>{});
        });
 }
@@ -627,9 +631,9 @@ void OrderNotifier::validate_item_selections(const QString& item_id, const QList
 void OrderNotifier::recipe_preview(const QString& item_id, const std::optional<QString>& size_label,
                                    const QList<core_bridge::AddonSelection>& addons, const QList<QString>& optional_ids,
                                    std::function<void(QList<core_bridge::ComputedRecipeLineView>)> done) {
-  when(api::compute_recipe(core_, item_id, size_label, addons, optional_ids), this,
+  frame::when(api::compute_recipe(core_, item_id, size_label, addons, optional_ids), this,
        [this, done = std::move(done)](Reply<QList<core_bridge::ComputedRecipeLineView>> r) {
-         if (auto error = failure_of(r)) report(*error);
+         if (auto error = frame::failure_of(r)) report(*error);
          done(r.ok() ? r.value() : QList<core_bridge::ComputedRecipeLineView>{});
        });
 }
@@ -640,7 +644,7 @@ namespace velto::ui::order {
 
 // --- held orders ---
 
-void OrderNotifier::held_once(std::function<void(Done)> act, Done done) {
+void OrderNotifier::held_once(std::function<void(frame::Done)> act, frame::Done done) {
   if (held_running_) {
     if (done) held_waiting_.append(std::move(done));
     return;
@@ -650,9 +654,9 @@ void OrderNotifier::held_once(std::function<void(Done)> act, Done done) {
   act([self, done = std::move(done)] {
     if (!self) return;
     self->held_running_ = false;
-    const QList<Done> waiting = std::exchange(self->held_waiting_, {});
+    const QList<frame::Done> waiting = std::exchange(self->held_waiting_, {});
     finish(done);
-    for (const Done& w : waiting) finish(w);
+    for (const frame::Done& w : waiting) finish(w);
   });
 }
 
@@ -696,7 +700,7 @@ void OrderNotifier::resume_draft(const QString& draft_id, const std::optional<QS
                     if (!ok) return answer(std::nullopt);
                     auto result = std::make_shared<std::optional<Resumed>>();
                     held_once(
-                        [this, draft_id, from_table_id, park_in_hand, approval, result](Done end) {
+                        [this, draft_id, from_table_id, park_in_hand, approval, result](frame::Done end) {
                           resume(draft_id, from_table_id, approval, park_in_hand,
                                  [result, end](std::optional<Resumed> resumed) {
                                    *result = std::move(resumed);
@@ -726,9 +730,9 @@ void OrderNotifier::resume(const QString& draft_id, const std::optional<QString>
     CartNotifier* target = cart_of(target_table);
     const std::optional<core_bridge::HeldParkInput> park_active =
         park_in_hand ? std::optional(park_record(from)) : std::nullopt;
-    when(api::switch_to_draft(core_, from_table_id, draft_id, park_active, park_record(target), approval), this,
+    frame::when(api::switch_to_draft(core_, from_table_id, draft_id, park_active, park_record(target), approval), this,
          [this, from_table_id, done](Reply<core_bridge::DraftSwitchView> r) {
-           if (auto error = failure_of(r)) {
+           if (auto error = frame::failure_of(r)) {
              fail(*error);
              return load_drafts([done] { done(std::nullopt); });
            }
@@ -736,7 +740,7 @@ void OrderNotifier::resume(const QString& draft_id, const std::optional<QString>
            if (switched.table_dropped) {
              show_toast(tr(QStringLiteral("tables.taken")), QStringLiteral("table"), QStringLiteral("warning"));
            }
-           Join all([this, done, table = switched.table_id] {
+           frame::Join all([this, done, table = switched.table_id] {
              emit shellRefreshRequested();
              done(Resumed{table});
            });
@@ -751,13 +755,13 @@ void OrderNotifier::resume(const QString& draft_id, const std::optional<QString>
   load_drafts([go, find] { go(find()); });
 }
 
-void OrderNotifier::discard_draft(const QString& draft_id, const ApprovalAsker& asker, Done done) {
+void OrderNotifier::discard_draft(const QString& draft_id, const ApprovalAsker& asker, frame::Done done) {
   clear_draft_act(QStringLiteral("discard"), draft_id, asker,
                   [this, draft_id, done](std::optional<core_bridge::ApprovalView> approval, bool ok) {
                     if (!ok) return finish(done);
-                    when(api::discard_draft(core_, draft_id, approval), this, [this, done](Reply<Unit> r) {
-                      if (auto error = failure_of(r)) fail(*error);
-                      Join both(done);
+                    frame::when(api::discard_draft(core_, draft_id, approval), this, [this, done](Reply<Unit> r) {
+                      if (auto error = frame::failure_of(r)) fail(*error);
+                      frame::Join both(done);
                       load_drafts(both.part());
                       facts()->load_floor(while_alive(this, both.part()));
                       both.seal();
@@ -765,9 +769,9 @@ void OrderNotifier::discard_draft(const QString& draft_id, const ApprovalAsker& 
                   });
 }
 
-void OrderNotifier::rename_draft(const QString& draft_id, const QString& name, Done done) {
-  when(api::rename_draft(core_, draft_id, name), this, [this, done = std::move(done)](Reply<Unit> r) {
-    if (auto error = failure_of(r)) {
+void OrderNotifier::rename_draft(const QString& draft_id, const QString& name, frame::Done done) {
+  frame::when(api::rename_draft(core_, draft_id, name), this, [this, done = std::move(done)](Reply<Unit> r) {
+    if (auto error = frame::failure_of(r)) {
       fail(*error);
       return finish(done);
     }
@@ -777,14 +781,14 @@ void OrderNotifier::rename_draft(const QString& draft_id, const QString& name, D
 
 void OrderNotifier::assign_draft_table(const QString& draft_id, const std::optional<QString>& table_id,
                                        const std::optional<QString>& table_label, std::function<void(bool)> done) {
-  when(api::assign_draft_table(core_, draft_id, table_id), this,
+  frame::when(api::assign_draft_table(core_, draft_id, table_id), this,
        [this, table_label, done = std::move(done)](Reply<Unit> r) {
-         if (auto error = failure_of(r)) {
+         if (auto error = frame::failure_of(r)) {
            show_toast(error_text(*error), QStringLiteral("table"), QStringLiteral("warning"));
            if (done) done(false);
            return;
          }
-         Join both([this, table_label, done] {
+         frame::Join both([this, table_label, done] {
            if (table_label) {
              show_toast(tr(QStringLiteral("drafts.on_table")).replace(QLatin1String("{table}"), *table_label),
                         QStringLiteral("checkmark.circle"), QStringLiteral("success"));
@@ -803,8 +807,8 @@ void OrderNotifier::round_targets(const std::optional<QString>& table_id, const 
                                   const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
                                   std::function<void(QList<core_bridge::ChitPrinterTarget>)> done) {
   const checkout::ChitContext context = chit_context(table_id, table_label, ticket_ref);
-  checkout::round_printer_targets(core_, lines, context)
-      .then(QtFuture::Launch::Sync, [done](const QList<core_bridge::ChitPrinterTarget>& targets) { done(targets); });
+  frame::when(checkout::round_printer_targets(core_, lines, context),
+              [done](const QList<core_bridge::ChitPrinterTarget>& targets) { done(targets); });
 }
 
 void OrderNotifier::print_round(const QList<core_bridge::CartLineView>& lines,
@@ -812,8 +816,8 @@ void OrderNotifier::print_round(const QList<core_bridge::CartLineView>& lines,
                                 const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
                                 std::function<void(checkout::RoundPrint)> done) {
   const QPointer<OrderNotifier> self(this);
-  checkout::print_round_chits(core_, printer_, *timers(), lines, targets, table_label, ticket_ref)
-      .then(QtFuture::Launch::Sync, [self, done](const checkout::RoundPrint& round) {
+  frame::when(checkout::print_round_chits(core_, printer_, *timers(), lines, targets, table_label, ticket_ref),
+              [self, done](const checkout::RoundPrint& round) {
         if (self && round.state == checkout::PrintState::failed) {
           QStringList parts{self->tr(QStringLiteral("printing.failed"))};
           if (!round.unprinted.isEmpty()) parts.append(round.unprinted.join(QStringLiteral(", ")));
@@ -844,11 +848,11 @@ void OrderNotifier::print_kitchen_chit(const core_bridge::CartLineView& line, co
     if (self) self->say_chit_print(state);
     if (done) done(state);
   };
-  checkout::print_cart_line_chit(core_, printer_, *timers(), context, line.key)
-      .then(QtFuture::Launch::Sync, [self, said, table_id, key = line.key](checkout::PrintState state) {
+  frame::when(checkout::print_cart_line_chit(core_, printer_, *timers(), context, line.key),
+              [self, said, table_id, key = line.key](checkout::PrintState state) {
         if (!self || state != checkout::PrintState::printed) return said(state);
         // The note printed: the core drops it (a failure to drop it counts as a failed print).
-        when(api::cart_clear_line_kitchen_note(self->core_, table_id, key), self.data(),
+        frame::when(api::cart_clear_line_kitchen_note(self->core_, table_id, key), self.data(),
              [said](const core_bridge::Reply<core_bridge::Unit>& r) {
                said(r.ok() ? checkout::PrintState::printed : checkout::PrintState::failed);
              });
@@ -861,8 +865,8 @@ void OrderNotifier::print_recipe_chit(const core_bridge::CartLineView& line, con
                                       std::function<void(checkout::PrintState)> done) {
   const checkout::ChitContext context = chit_context(table_id, table_label, ticket_ref);
   const QPointer<OrderNotifier> self(this);
-  checkout::print_cart_line_recipe_chit(core_, printer_, *timers(), context, line.key)
-      .then(QtFuture::Launch::Sync, [self, done](checkout::PrintState state) {
+  frame::when(checkout::print_cart_line_recipe_chit(core_, printer_, *timers(), context, line.key),
+              [self, done](checkout::PrintState state) {
         if (self) {
           if (state == checkout::PrintState::printed)
             self->show_toast(self->tr(QStringLiteral("printing.recipe_sent")), QStringLiteral("printer"),

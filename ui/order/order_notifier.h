@@ -72,7 +72,7 @@
 #include "order/cart_notes.h"
 #include "order/category_list_model.h"
 #include "order/cart_notifier.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "order/sell_controller.h"
 #include "order/staff_drink.h"
 
@@ -243,13 +243,13 @@ class OrderNotifier : public QObject {
   const QList<core_bridge::DraftView>& drafts() const { return drafts_; }
 
   // --- start-up and loaders (each `done` runs once the step finished, failed or not) ---
-  void ensure_init(Done done = {});
-  void init(Done done = {});
-  void load_catalog(Done done = {});
-  void load_drafts(Done done = {});
+  void ensure_init(frame::Done done = {});
+  void init(frame::Done done = {});
+  void load_catalog(frame::Done done = {});
+  void load_drafts(frame::Done done = {});
   // After a sale: the till figures, the held orders and the floor read again, together (the cart
   // reads itself).
-  void after_sale(Done done = {});
+  void after_sale(frame::Done done = {});
   Q_INVOKABLE void afterSale() { after_sale(); }
   // The menu asked of the server by hand (the empty menu's action): the catalog pulled, then read,
   // then the held orders and the floor read together, and "chrome.sync_done" said once all that
@@ -257,7 +257,7 @@ class OrderNotifier : public QObject {
   // other failure of the pull, or a catalog that then cannot be read, says only its error.
   // `isSyncingData` holds from the start to the end, whatever the outcome; asked again meanwhile,
   // nothing starts (and `done` runs at once).
-  void refresh_server_data(Done done = {});
+  void refresh_server_data(frame::Done done = {});
   Q_INVOKABLE void refreshServerData() { refresh_server_data(); }
 
   // --- held orders ---
@@ -271,7 +271,7 @@ class OrderNotifier : public QObject {
   bool held_busy() const { return held_running_; }
   // Runs `act` unless another act on held orders runs; `done` runs once the running act ended (this
   // one, or the one already running, in which case `act` never starts).
-  void held_once(std::function<void(Done)> act, Done done = {});
+  void held_once(std::function<void(frame::Done)> act, frame::Done done = {});
   // Whether the act ("resume", "discard") may run on the held order, and with which approval.
   void clear_draft_act(const QString& act, const QString& draft_id, const ApprovalAsker& asker,
                        std::function<void(std::optional<core_bridge::ApprovalView>, bool)> done);
@@ -279,8 +279,8 @@ class OrderNotifier : public QObject {
   // of `from_table_id` holds when `park_in_hand`. None when nothing was resumed.
   void resume_draft(const QString& draft_id, const std::optional<QString>& from_table_id, bool park_in_hand,
                     std::function<void(std::optional<Resumed>)> done = {});
-  void discard_draft(const QString& draft_id, const ApprovalAsker& asker = {}, Done done = {});
-  void rename_draft(const QString& draft_id, const QString& name, Done done = {});
+  void discard_draft(const QString& draft_id, const ApprovalAsker& asker = {}, frame::Done done = {});
+  void rename_draft(const QString& draft_id, const QString& name, frame::Done done = {});
   void assign_draft_table(const QString& draft_id, const std::optional<QString>& table_id,
                           const std::optional<QString>& table_label, std::function<void(bool)> done = {});
 
@@ -369,7 +369,7 @@ class OrderNotifier : public QObject {
   QString tr(const QString& key) const;
   QString error_text(const core_bridge::VeltoError& error) const;
   void show_toast(const QString& message, const QString& glyph = {}, const QString& tone = QStringLiteral("neutral"),
-                  double seconds = 2.6, const QString& action_label = {}, Done action = {});
+                  double seconds = 2.6, const QString& action_label = {}, frame::Done action = {});
   // The danger toast of a failure.
   void fail(const core_bridge::VeltoError& error);
   // Hands a failed read's error to the connectivity watch.
@@ -396,7 +396,7 @@ class OrderNotifier : public QObject {
                                      const std::optional<QString>& ticket_ref);
   void follow_language();
   void follow_staff_previews();
-  void fetch_catalog_if_empty(Done done);
+  void fetch_catalog_if_empty(frame::Done done);
   // load_catalog telling whether its read stood: false when the core refused it (after the danger
   // toast); a read a newer one overtook counts as standing, the newer one telling its own failure.
   void read_catalog(std::function<void(bool)> done);
@@ -426,7 +426,7 @@ class OrderNotifier : public QObject {
   QMetaObject::Connection facts_floor_link_;
   std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
   bool held_running_ = false;
-  QList<Done> held_waiting_;
+  QList<frame::Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
   QHash<QPair<QString, bool>, QVariantMap> styles_;  // (name, dark) to its style, kept for good
   // The active categories with their counts, made again once per catalog read, changed by rows

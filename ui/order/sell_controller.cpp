@@ -47,7 +47,7 @@ void SellController::set_item_opener(ItemSheetOpener* opener) {
 
 CartNotifier* SellController::cart() const { return order_ ? order_->cart_of(table_id_) : nullptr; }
 
-void SellController::once(std::function<void(Done)> action) {
+void SellController::once(std::function<void(frame::Done)> action) {
   if (busy_) {
     if (slow_ && order_) {
       order_->show_toast(order_->tr(QStringLiteral("order.still_busy")), QStringLiteral("clock"));
@@ -100,7 +100,7 @@ void SellController::tapItem(const QString& item_id, QPointF from) {
   const core_bridge::MenuItemView* found = order_->menu_item(item_id);
   if (found == nullptr) return;
   const core_bridge::MenuItemView item = *found;
-  once([this, item, from](Done done) {
+  once([this, item, from](frame::Done done) {
     if (item.kind == QLatin1String("combo")) {
       const auto draft = api::combo_one_tap_draft(order_->core(), item.id);
       if (!draft.ok() || !draft.value()) {
@@ -156,7 +156,7 @@ void SellController::needs_sheet(const core_bridge::MenuItemView& item, std::fun
   });
 }
 
-void SellController::quick_add(const core_bridge::MenuItemView& item, Done done, QPointF from) {
+void SellController::quick_add(const core_bridge::MenuItemView& item, frame::Done done, QPointF from) {
   const std::optional<QString> size = base_size_label(item);
   const QPointer<SellController> self(this);
   if (!item.default_milk_addon_id && !size) {

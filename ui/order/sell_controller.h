@@ -34,7 +34,7 @@
 
 #include "core_bridge/gen/records.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::order {
 
@@ -72,7 +72,7 @@ class SellController : public QObject {
   // The sheet answers forgotten (the catalog changed: an item's groups may have).
   void forget_sheets() { needs_sheet_.clear(); }
   // Runs `action` under the guard; it calls its argument once when it ended.
-  void once(std::function<void(Done)> action);
+  void once(std::function<void(frame::Done)> action);
   // The sheet the running action opened (its overlay answer) stands as a modal sheet: the guard
   // holds until it answers (or is gone), so a tap meanwhile opens nothing. Nothing running: no
   // effect. Fast-sell's side-panel pages are not held (the screen does not wait for them).
@@ -90,7 +90,7 @@ class SellController : public QObject {
 
  private:
   void needs_sheet(const core_bridge::MenuItemView& item, std::function<void(std::optional<bool>)> done);
-  void quick_add(const core_bridge::MenuItemView& item, Done done, QPointF from);
+  void quick_add(const core_bridge::MenuItemView& item, frame::Done done, QPointF from);
 
   QPointer<OrderNotifier> order_;
   std::optional<QString> table_id_;

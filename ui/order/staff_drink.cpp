@@ -3,7 +3,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
 #include "order/cart_notifier.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {
@@ -166,8 +166,9 @@ void StaffDrinkSheet::remove() {
 
 void StaffDrinkSheet::run(QFuture<core_bridge::Reply<QList<core_bridge::CartLineView>>> call, const QString& toast_key,
                           const QString& tone, const QString& suffix) {
-  when(std::move(call), this, [this, toast_key, tone, suffix](core_bridge::Reply<QList<core_bridge::CartLineView>> reply) {
-    if (auto error = failure_of(reply)) return refused(*error);
+  frame::when(std::move(call), this,
+              [this, toast_key, tone, suffix](core_bridge::Reply<QList<core_bridge::CartLineView>> reply) {
+    if (auto error = frame::failure_of(reply)) return refused(*error);
     Haptics::instance()->impact();
     if (previews_) previews_->clear();
     const QPointer<StaffDrinkSheet> self(this);

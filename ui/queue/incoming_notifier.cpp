@@ -7,6 +7,7 @@
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/calls.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "queue/queue_rules.h"
@@ -320,8 +321,8 @@ void IncomingNotifier::set_delivery(QList<DeliveryOrderView> rows) {
 
 void IncomingNotifier::loadOpenTickets() {
   const quint64 read = ++ticket_seq_;
-  api::list_open_tickets(core_).then(
-      QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), read](Reply<QList<TicketView>> reply) {
+  frame::when(api::list_open_tickets(core_),
+              [self = QPointer<IncomingNotifier>(this), read](Reply<QList<TicketView>> reply) {
         if (!self || read != self->ticket_seq_) return;
         if (reply.ok()) {
           self->set_tickets(reply.value());
@@ -351,8 +352,7 @@ void IncomingNotifier::read_delivery(std::function<void()> after) {
   delivery_latest_ = read;
   loading_delivery_ = true;
   emit changed();
-  api::list_delivery_orders(core_, kStatuses)
-      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), read,
+  frame::when(api::list_delivery_orders(core_, kStatuses), [self = QPointer<IncomingNotifier>(this), read,
                                      after = std::move(after)](Reply<QList<DeliveryOrderView>> reply) {
         if (!self) return;
         if (read != self->delivery_seq_) {
@@ -394,8 +394,8 @@ void IncomingNotifier::read_delivery(std::function<void()> after) {
 }
 
 void IncomingNotifier::load_settings() {
-  api::delivery_settings(core_).then(QtFuture::Launch::Sync,
-                                     [self = QPointer<IncomingNotifier>(this)](Reply<DeliverySettingsView> reply) {
+  frame::when(api::delivery_settings(core_),
+              [self = QPointer<IncomingNotifier>(this)](Reply<DeliverySettingsView> reply) {
                                        // A failed read keeps the settings read before.
                                        if (!self || !reply.ok()) return;
                                        self->settings_ = reply.value();
@@ -433,8 +433,7 @@ QList<DeliveryOrderView> IncomingNotifier::holding_busy(const QList<DeliveryOrde
 }
 
 void IncomingNotifier::loadFloorLabels() {
-  api::floor_layout(core_).then(QtFuture::Launch::Sync,
-                                [self = QPointer<IncomingNotifier>(this)](Reply<FloorLayoutView> reply) {
+  frame::when(api::floor_layout(core_), [self = QPointer<IncomingNotifier>(this)](Reply<FloorLayoutView> reply) {
                                   if (!self) return;
                                   if (!reply.ok()) {
                                     if (const VeltoError* error = reply.error()) self->report(*error);
@@ -485,9 +484,8 @@ void IncomingNotifier::stepDelivery(const QString& order_id, const QString& targ
 void IncomingNotifier::run_step(const QString& order_id, const QString& target, int ready_in, bool accept) {
   if (busy_.contains(order_id)) return;
   set_busy(order_id, true);
-  api::delivery_set_status(core_, order_id, target)
-      .then(QtFuture::Launch::Sync,
-            [self = QPointer<IncomingNotifier>(this), order_id, target, ready_in, accept](Reply<DeliveryOrderView> reply) {
+  frame::when(api::delivery_set_status(core_, order_id, target),
+              [self = QPointer<IncomingNotifier>(this), order_id, target, ready_in, accept](Reply<DeliveryOrderView> reply) {
               if (!self) return;
               if (reply.ok()) {
                 if (accept) {
@@ -530,8 +528,8 @@ void IncomingNotifier::finish_accept(const QString& order_id, const DeliveryOrde
     done(confirmed);
     return;
   }
-  api::delivery_set_prep_time(core_, order_id, static_cast<quint32>(extra))
-      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), order_id, confirmed,
+  frame::when(api::delivery_set_prep_time(core_, order_id, static_cast<quint32>(extra)),
+              [self = QPointer<IncomingNotifier>(this), order_id, confirmed,
                                      done](Reply<DeliveryOrderView> reply) {
         if (!self) return;
         if (reply.ok()) {
@@ -550,8 +548,7 @@ void IncomingNotifier::resolve_conflict(const QString& order_id, const std::opti
                                         std::function<void()> done) {
   // The order moved under us: read it again and tell the teller, unless it already stands where
   // the command wanted it.
-  api::delivery_order_detail(core_, order_id)
-      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), order_id, target,
+  frame::when(api::delivery_order_detail(core_, order_id), [self = QPointer<IncomingNotifier>(this), order_id, target,
                                      done = std::move(done)](Reply<DeliveryOrderView> reply) {
         if (!self) return;
         if (reply.ok()) {
@@ -591,9 +588,8 @@ void IncomingNotifier::run_cancel(const QString& order_id, const std::optional<Q
   is_busy_ = true;
   error_.reset();
   emit changed();
-  api::delivery_cancel(core_, order_id, reason, restore)
-      .then(QtFuture::Launch::Sync,
-            [self = QPointer<IncomingNotifier>(this), order_id, toast](Reply<DeliveryOrderView> reply) {
+  frame::when(api::delivery_cancel(core_, order_id, reason, restore),
+              [self = QPointer<IncomingNotifier>(this), order_id, toast](Reply<DeliveryOrderView> reply) {
               if (!self) return;
               auto end = [self, order_id](bool closed) {
                 if (!self) return;
@@ -628,8 +624,8 @@ void IncomingNotifier::cycleAccepting(const QString& channel, const QString& mod
   is_busy_ = true;
   error_.reset();
   emit changed();
-  api::delivery_set_accepting(core_, channel, next)
-      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this)](Reply<DeliverySettingsView> reply) {
+  frame::when(api::delivery_set_accepting(core_, channel, next),
+              [self = QPointer<IncomingNotifier>(this)](Reply<DeliverySettingsView> reply) {
         if (!self) return;
         if (reply.ok()) {
           self->settings_ = reply.value();
@@ -644,8 +640,8 @@ void IncomingNotifier::cycleAccepting(const QString& channel, const QString& mod
 }
 
 void IncomingNotifier::readOrder(const QString& order_id) {
-  api::delivery_order_detail(core_, order_id)
-      .then(QtFuture::Launch::Sync, [self = QPointer<IncomingNotifier>(this), order_id](Reply<DeliveryOrderView> reply) {
+  frame::when(api::delivery_order_detail(core_, order_id),
+              [self = QPointer<IncomingNotifier>(this), order_id](Reply<DeliveryOrderView> reply) {
         if (!self) return;
         if (reply.ok()) {
           emit self->orderRead(order_id, QVariant::fromValue(reply.value()), QVariant());

@@ -4,6 +4,7 @@
 #include "core_bridge/ui_text.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
+#include "frame/calls.h"
 #include "frame/timer_source.h"
 #include "queue/queue_rules.h"
 
@@ -195,8 +196,8 @@ int KdsNotifier::ageMinutes(const QString& created_at, double now_utc_ms) const 
 
 void KdsNotifier::load() {
   const quint64 read = ++loads_;
-  api::kds_board(core_, station_).then(
-      QtFuture::Launch::Sync, [self = QPointer<KdsNotifier>(this), read](Reply<QList<core_bridge::KdsBoardTicket>> reply) {
+  frame::when(api::kds_board(core_, station_),
+              [self = QPointer<KdsNotifier>(this), read](Reply<QList<core_bridge::KdsBoardTicket>> reply) {
         // Gone, or a later read started: only the latest read's outcome counts (the later one also
         // reads the outbox).
         if (!self || read != self->loads_) return;
@@ -221,8 +222,7 @@ void KdsNotifier::load() {
 }
 
 void KdsNotifier::loadStations() {
-  api::kds_list_stations(core_).then(QtFuture::Launch::Sync,
-                                     [self = QPointer<KdsNotifier>(this)](Reply<QList<KdsStationView>> reply) {
+  frame::when(api::kds_list_stations(core_), [self = QPointer<KdsNotifier>(this)](Reply<QList<KdsStationView>> reply) {
                                        if (!self || !reply.ok()) return;
                                        self->stations_ = reply.value();
                                        emit self->changed();
@@ -234,8 +234,8 @@ void KdsNotifier::loadOutbox() {
   const auto status = api::sync_status(core_);
   if (!status.ok()) return;
   const bool online = status.value().online;
-  api::list_outbox(core_).then(
-      QtFuture::Launch::Sync, [self = QPointer<KdsNotifier>(this), read, online](Reply<QList<OutboxItemView>> reply) {
+  frame::when(api::list_outbox(core_),
+              [self = QPointer<KdsNotifier>(this), read, online](Reply<QList<OutboxItemView>> reply) {
         if (!self || read != self->outboxes_ || !reply.ok()) return;
         QList<OutboxItemView> dead;
         for (const OutboxItemView& item : reply.value()) {
@@ -272,7 +272,7 @@ void KdsNotifier::setBumped(const QString& line_id, bool bumped) {
   set_line_busy(line_id, true);
   emit changed();
   auto call = bumped ? api::kds_bump(core_, line_id) : api::kds_unbump(core_, line_id);
-  call.then(QtFuture::Launch::Sync, [self = QPointer<KdsNotifier>(this), line_id](Reply<Unit> reply) {
+  frame::when(call, [self = QPointer<KdsNotifier>(this), line_id](Reply<Unit> reply) {
     if (!self) return;
     if (const VeltoError* error = reply.error()) self->fail(*error);
     self->set_line_busy(line_id, false);
@@ -313,8 +313,7 @@ void KdsNotifier::bump_next(const QString& ticket_id, QStringList lines) {
     return;
   }
   const QString line = lines.takeFirst();
-  api::kds_bump(core_, line).then(QtFuture::Launch::Sync,
-                                  [self = QPointer<KdsNotifier>(this), ticket_id, lines](Reply<Unit> reply) {
+  frame::when(api::kds_bump(core_, line), [self = QPointer<KdsNotifier>(this), ticket_id, lines](Reply<Unit> reply) {
                                     if (!self) return;
                                     if (reply.ok()) {
                                       self->bump_next(ticket_id, lines);
@@ -328,7 +327,7 @@ void KdsNotifier::bump_next(const QString& ticket_id, QStringList lines) {
 }
 
 void KdsNotifier::retryRefused() {
-  api::retry_outbox(core_).then(QtFuture::Launch::Sync, [self = QPointer<KdsNotifier>(this)](Reply<Unit> reply) {
+  frame::when(api::retry_outbox(core_), [self = QPointer<KdsNotifier>(this)](Reply<Unit> reply) {
     if (!self) return;
     if (const VeltoError* error = reply.error()) self->fail(*error);
     self->changed_by_command();
@@ -343,8 +342,7 @@ void KdsNotifier::discard_next(QList<OutboxItemView> items) {
     return;
   }
   const QString id = items.takeFirst().id;
-  api::discard_outbox_item(core_, id).then(QtFuture::Launch::Sync,
-                                           [self = QPointer<KdsNotifier>(this), items](Reply<bool> reply) {
+  frame::when(api::discard_outbox_item(core_, id), [self = QPointer<KdsNotifier>(this), items](Reply<bool> reply) {
                                              if (!self) return;
                                              if (reply.ok()) {
                                                self->discard_next(items);

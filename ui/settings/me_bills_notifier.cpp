@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 #include "settings/sync_notifier.h"
 
 namespace velto::ui::settings {
@@ -53,7 +54,8 @@ QFuture<void> MeBillsNotifier::read() {
   done->start();
   QFuture<void> finished = done->future();
   QPointer<MeBillsNotifier> self(this);
-  core_bridge::api::list_open_tickets(scope_core()).then(QtFuture::Launch::Sync, [self, read, name, done](Reply<QList<TicketView>> reply) {
+  frame::when(core_bridge::api::list_open_tickets(scope_core()),
+              [self, read, name, done](Reply<QList<TicketView>> reply) {
     const auto finish = qScopeGuard([done] { done->finish(); });
     if (!self || read != self->reads_) return;
     if (!reply.ok()) {
@@ -77,8 +79,7 @@ void MeBillsNotifier::rereadWith(QObject* sync, const QJSValue& done) {
   QList<QFuture<void>> waits{read()};
   if (auto* other = qobject_cast<SyncNotifier*>(sync)) waits.append(other->load());
   QJSValue call = done;
-  QtFuture::whenAll(waits.begin(), waits.end())
-      .then(this, [call](const QList<QFuture<void>>&) mutable {
+  frame::when(QtFuture::whenAll(waits.begin(), waits.end()), this, [call](const QList<QFuture<void>>&) mutable {
         if (call.isCallable()) call.call();
       });
 }

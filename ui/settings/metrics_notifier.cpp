@@ -2,6 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "frame/calls.h"
 
 namespace velto::ui::settings {
 
@@ -82,8 +83,7 @@ void MetricsNotifier::read() {
   const std::optional<QString> from = custom ? std::optional<QString>(from_) : std::nullopt;
   const std::optional<QString> to = custom ? std::optional<QString>(to_) : std::nullopt;
   QPointer<MetricsNotifier> self(this);
-  core_bridge::api::pos_metrics(core(), preset_, from, to)
-      .then(QtFuture::Launch::Sync, [self, read](Reply<PosMetricsView> reply) {
+  frame::when(core_bridge::api::pos_metrics(core(), preset_, from, to), [self, read](Reply<PosMetricsView> reply) {
         if (!self || read != self->reads_) return;
         self->loading_ = false;
         if (reply.ok()) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::settings {
 
@@ -85,7 +86,7 @@ class SettingsNotifier::Writer {
   void run(Write write) {
     running_ = true;
     QPointer<SettingsNotifier> self(owner_);
-    write().then(QtFuture::Launch::Sync, [self, this](Reply<Unit> reply) {
+    frame::when(write(), [self, this](Reply<Unit> reply) {
       if (!self) return;
       running_ = false;
       self->note_write(reply);
@@ -268,7 +269,7 @@ bool SettingsNotifier::note_write(const Reply<Unit>& reply) {
 
 void SettingsNotifier::write_then_reread(Write write) {
   QPointer<SettingsNotifier> self(this);
-  write().then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
+  frame::when(write(), [self](Reply<Unit> reply) {
     if (!self) return;
     self->note_write(reply);
     self->reread_config();
@@ -300,7 +301,7 @@ void SettingsNotifier::load() {
   const std::uint64_t load = ++loads_;
   QPointer<SettingsNotifier> self(this);
   const std::uint64_t routing = ++routing_reads_;
-  api::kitchen_routing_mode(scope_core()).then(QtFuture::Launch::Sync, [self, routing](Reply<std::optional<QString>> mode) {
+  frame::when(api::kitchen_routing_mode(scope_core()), [self, routing](Reply<std::optional<QString>> mode) {
     if (!self || routing != self->routing_reads_) return;
     if (!mode.ok()) {
       if (mode.error()) self->report(*mode.error());
@@ -321,15 +322,16 @@ void SettingsNotifier::load() {
   auto reads = std::make_shared<Reads>();
   if (config.ok()) reads->config = config.value();
   // Each read awaited before the next; a later load makes this one's outcome stale.
-  api::pending_outbox_count(scope_core()).then(QtFuture::Launch::Sync, [self, load, reads](Reply<quint32> count) {
+  frame::when(api::pending_outbox_count(scope_core()), [self, load, reads](Reply<quint32> count) {
     if (!self || load != self->loads_) return;
     if (count.ok()) reads->pending = static_cast<int>(count.value());
     else if (count.error()) self->report(*count.error());
-    api::recent_logs(self->scope_core()).then(QtFuture::Launch::Sync, [self, load, reads](Reply<QList<core_bridge::DiagLogView>> logs) {
+    frame::when(api::recent_logs(self->scope_core()), [self, load, reads](Reply<QList<core_bridge::DiagLogView>> logs) {
       if (!self || load != self->loads_) return;
       if (logs.ok()) reads->logs = logs.value();
       else if (logs.error()) self->report(*logs.error());
-      api::floor_layout(self->scope_core()).then(QtFuture::Launch::Sync, [self, load, reads](Reply<core_bridge::FloorLayoutView> floor) {
+      frame::when(api::floor_layout(self->scope_core()),
+                  [self, load, reads](Reply<core_bridge::FloorLayoutView> floor) {
         if (!self || load != self->loads_) return;
         if (floor.ok()) reads->has_floor = !floor.value().tables.isEmpty();
         else if (floor.error()) self->report(*floor.error());
@@ -377,7 +379,7 @@ void SettingsNotifier::setLanHub(const QString& hub) {
 void SettingsNotifier::setTransport(const QString& transport) {
   const core_bridge::CoreHandle core = scope_core();
   QPointer<SettingsNotifier> self(this);
-  api::set_device_printer_transport(core, transport).then(QtFuture::Launch::Sync, [self, transport](Reply<Unit> reply) {
+  frame::when(api::set_device_printer_transport(core, transport), [self, transport](Reply<Unit> reply) {
     if (!self) return;
     self->note_write(reply);
     self->reread_config();
@@ -422,7 +424,7 @@ void SettingsNotifier::selectBtDevice(const QString& name, const QString& addres
 
 void SettingsNotifier::clearDiagnostics() {
   QPointer<SettingsNotifier> self(this);
-  api::clear_logs(scope_core()).then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
+  frame::when(api::clear_logs(scope_core()), [self](Reply<Unit> reply) {
     if (!self) return;
     if (reply.error()) self->report(*reply.error());
     self->diagnostics_.clear();
@@ -481,16 +483,15 @@ void SettingsNotifier::testPrint() {
 
   const auto brand = printer_brand_of(config) == QStringLiteral("star") ? core_bridge::CoreEnums::PrinterBrand::Star
                                                                         : core_bridge::CoreEnums::PrinterBrand::Epson;
-  api::render_receipt(scope_core(), receipt, config.branch_name.value_or(QString()),
-                      signed_in ? signed_in->currency_code : QString(), 32, brand)
-      .then(QtFuture::Launch::Sync, [self, print](Reply<QByteArray> bytes) {
+  frame::when(api::render_receipt(scope_core(), receipt, config.branch_name.value_or(QString()),
+                      signed_in ? signed_in->currency_code : QString(), 32, brand), [self, print](Reply<QByteArray> bytes) {
         if (!self || print != self->prints_) return;
         if (!bytes.ok()) {
           if (bytes.error()) self->report(*bytes.error());
           self->finish_print(print, QStringLiteral("failed"));
           return;
         }
-        self->printer_.send(bytes.value()).then(QtFuture::Launch::Sync, [self, print](bool sent) {
+        frame::when(self->printer_.send(bytes.value()), [self, print](bool sent) {
           if (self) self->finish_print(print, sent ? QStringLiteral("printed") : QStringLiteral("failed"));
         });
       });
@@ -508,10 +509,10 @@ QFuture<bool> SettingsNotifier::sign_out() {
   auto promise = std::make_shared<QPromise<bool>>();
   QFuture<bool> answer = promise->future();
   promise->start();
-  api::lan_stop(core).then(QtFuture::Launch::Sync, [self, core, promise](Reply<Unit> stopped) {
+  frame::when(api::lan_stop(core), [self, core, promise](Reply<Unit> stopped) {
     // A LAN stop that failed is reported; the logout goes ahead.
     if (self && stopped.error()) self->report(*stopped.error());
-    api::logout(core, false).then(QtFuture::Launch::Sync, [self, promise](Reply<Unit> out) {
+    frame::when(api::logout(core, false), [self, promise](Reply<Unit> out) {
       bool signed_out = out.ok();
       if (self && !signed_out) {
         if (const VeltoError* error = out.error()) {

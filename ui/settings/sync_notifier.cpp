@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::settings {
 
@@ -204,7 +205,7 @@ QFuture<void> SyncNotifier::load() {
   promise->start();
   QFuture<void> done = promise->future();
   QPointer<SyncNotifier> self(this);
-  api::list_outbox(scope_core()).then(QtFuture::Launch::Sync, [self, load, promise](Reply<QList<OutboxItemView>> items) {
+  frame::when(api::list_outbox(scope_core()), [self, load, promise](Reply<QList<OutboxItemView>> items) {
     if (!self || load != self->loads_) {
       promise->finish();
       return;
@@ -227,7 +228,7 @@ QFuture<void> SyncNotifier::load() {
 
 void SyncNotifier::after_action(bool catalog) {
   QPointer<SyncNotifier> self(this);
-  load().then(QtFuture::Launch::Sync, [self, catalog] {
+  frame::when(load(), [self, catalog] {
     if (!self) return;
     if (self->refresh_shell_) self->refresh_shell_();
     if (catalog && self->shared_) self->shared_->ticks()->catalog()->bump();
@@ -249,18 +250,18 @@ void SyncNotifier::push(bool full) {
     emit self->changed();
     self->after_action(true);
   };
-  api::refresh_connectivity(core).then(QtFuture::Launch::Sync, [self, core, full, done](Reply<bool> probed) {
+  frame::when(api::refresh_connectivity(core), [self, core, full, done](Reply<bool> probed) {
     if (self) self->report_of(probed);
     if (full) {
-      api::sync_full(core).then(QtFuture::Launch::Sync, [self, done](Reply<SyncStatusView> synced) {
+      frame::when(api::sync_full(core), [self, done](Reply<SyncStatusView> synced) {
         if (self) self->report_of(synced);
         done();
       });
       return;
     }
-    api::sync_now(core).then(QtFuture::Launch::Sync, [self, core, done](Reply<SyncStatusView> synced) {
+    frame::when(api::sync_now(core), [self, core, done](Reply<SyncStatusView> synced) {
       if (self) self->report_of(synced);
-      api::refresh_catalog(core).then(QtFuture::Launch::Sync, [self, done](Reply<Unit> refreshed) {
+      frame::when(api::refresh_catalog(core), [self, done](Reply<Unit> refreshed) {
         if (self) self->report_of(refreshed);
         done();
       });
@@ -286,7 +287,7 @@ void SyncNotifier::recover() {
   recovering_ = true;
   emit changed();
   QPointer<SyncNotifier> self(this);
-  api::retry_till_outbox(scope_core(), own_till_id_).then(QtFuture::Launch::Sync, [self](Reply<quint32> revived) {
+  frame::when(api::retry_till_outbox(scope_core(), own_till_id_), [self](Reply<quint32> revived) {
     if (!self) return;
     self->report_of(revived);
     self->recovering_ = false;
@@ -298,7 +299,7 @@ void SyncNotifier::recover() {
 
 void SyncNotifier::retryAll() {
   QPointer<SyncNotifier> self(this);
-  api::retry_outbox(scope_core()).then(QtFuture::Launch::Sync, [self](Reply<Unit> reply) {
+  frame::when(api::retry_outbox(scope_core()), [self](Reply<Unit> reply) {
     if (!self) return;
     self->report_of(reply);
     self->after_action(false);
@@ -307,7 +308,7 @@ void SyncNotifier::retryAll() {
 
 void SyncNotifier::discard(const QString& id) {
   QPointer<SyncNotifier> self(this);
-  api::discard_outbox_item(scope_core(), id).then(QtFuture::Launch::Sync, [self](Reply<bool> reply) {
+  frame::when(api::discard_outbox_item(scope_core(), id), [self](Reply<bool> reply) {
     if (!self) return;
     self->report_of(reply);
     self->after_action(false);

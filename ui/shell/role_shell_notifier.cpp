@@ -11,6 +11,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
+#include "frame/calls.h"
 #include "frame/instant.h"
 #include "frame/native_services.h"
 #include "frame/providers.h"
@@ -366,7 +367,7 @@ bool RoleShellNotifier::signOut() {
   if (routine == own_settings_) routine->set_has_own_open_till(has_own_open_till_);
   QPointer<RoleShellNotifier> self(this);
   QPointer<settings::SettingsNotifier> from(routine);
-  routine->sign_out().then(QtFuture::Launch::Sync, [self, from](bool out) {
+  frame::when(routine->sign_out(), [self, from](bool out) {
     if (!self) return;
     if (out) {
       if (self->shell_) self->shell_->refresh();
@@ -411,8 +412,8 @@ void RoleShellNotifier::pullFromServer(const QJSValue& done) {
     finish();
     return;
   }
-  watch::pull_from_server(shared_->core(), *shared_->connectivity_pulse())
-      .then(QtFuture::Launch::Sync, [self = QPointer<RoleShellNotifier>(this), finish]() mutable {
+  frame::when(watch::pull_from_server(shared_->core(), *shared_->connectivity_pulse()),
+              [self = QPointer<RoleShellNotifier>(this), finish]() mutable {
         if (self) finish();
       });
 }

@@ -9,6 +9,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "frame/calls.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 
@@ -151,8 +152,7 @@ QFuture<void> ShellNotifier::reconcile_till() {
   done->start();
   QFuture<void> finished = done->future();
   // The reply comes on the GUI thread; the continuation runs where it comes, guarded by `self`.
-  api::refresh_till(core_).then(QtFuture::Launch::Sync,
-                                [self, done](const core_bridge::Reply<std::optional<core_bridge::TillView>>&) {
+  frame::when(api::refresh_till(core_), [self, done](const core_bridge::Reply<std::optional<core_bridge::TillView>>&) {
                                   // The server's answer does not matter here: the core keeps what it
                                   // learnt, the shell re-reads.
                                   if (self) self->reread();
@@ -163,7 +163,7 @@ QFuture<void> ShellNotifier::reconcile_till() {
 
 void ShellNotifier::reconcileTillThen(const QJSValue& done) {
   QPointer<ShellNotifier> self(this);
-  reconcile_till().then(this, [self, done]() mutable {
+  frame::when(reconcile_till(), this, [self, done]() mutable {
     if (self && done.isCallable()) done.call();
   });
 }

@@ -4,17 +4,18 @@
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "till/till_notifier.h"
 
 namespace velto::ui::till {
+
+using frame::finish;
 
 namespace api = core_bridge::api;
 using core_bridge::CashMovementView;
 using core_bridge::LedgerCashMovementView;
 using core_bridge::Reply;
 using core_bridge::UiText;
-using order::when;
 
 QString cash_movement_title_key(const QString& kind, qint64 amount_minor) {
   if (kind == QLatin1String("safe_drop")) return QStringLiteral("cash.kind.safe_drop");
@@ -129,7 +130,7 @@ void CashMovementsNotifier::load(std::function<void()> then) {
   const quint64 read = ++loads_;
   loading_ = true;
   emit changed();
-  when(api::list_cash_movements(core()), this,
+  frame::when(api::list_cash_movements(core()), this,
        [this, read, then = std::move(then)](Reply<QList<LedgerCashMovementView>> r) {
          // A later load's answer is the one that counts.
          if (read == loads_) {
@@ -210,15 +211,15 @@ void CashMovementsNotifier::record(std::function<void(bool)> done) {
     });
   };
   if (!is_in_ && advance_to_) {
-    when(api::record_expense_advance(core(), amount_, note, *advance_to_), this, std::move(answered));
+    frame::when(api::record_expense_advance(core(), amount_, note, *advance_to_), this, std::move(answered));
   } else {
-    when(api::record_cash_movement(core(), is_in_ ? amount_ : -amount_, note, kind(), std::nullopt), this,
+    frame::when(api::record_cash_movement(core(), is_in_ ? amount_ : -amount_, note, kind(), std::nullopt), this,
          std::move(answered));
   }
 }
 
 void CashMovementsNotifier::readPeople() {
-  when(api::branch_people(core()), this, [this](Reply<QList<core_bridge::BranchPersonView>> r) {
+  frame::when(api::branch_people(core()), this, [this](Reply<QList<core_bridge::BranchPersonView>> r) {
     if (!r.ok()) return fail(failure_text(r));
     QVariantList people;
     for (const auto& p : r.value()) people.append(QVariantMap{{"id", p.employee_id}, {"name", p.name}});

@@ -2,14 +2,13 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/toasts.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::till {
 
 namespace api = core_bridge::api;
 using core_bridge::ApprovalView;
 using core_bridge::Reply;
-using order::when;
 
 namespace {
 
@@ -55,7 +54,7 @@ void CashSpotFlow::unlock_close_figures(std::function<void(std::optional<core_br
       set_busy(false);
       return done(std::nullopt);
     }
-    when(api::close_figures(core(), approval), this, [this, done](Reply<core_bridge::CloseTillPreviewView> r) {
+    frame::when(api::close_figures(core(), approval), this, [this, done](Reply<core_bridge::CloseTillPreviewView> r) {
       set_busy(false);
       if (!r.ok()) {
         failed(r);
@@ -74,7 +73,7 @@ void CashSpotFlow::open_cash_spot(std::function<void(std::optional<core_bridge::
       set_busy(false);
       return done(std::nullopt);
     }
-    when(api::cash_spot_view(core(), approval), this, [this, done](Reply<core_bridge::CashSpotView> r) {
+    frame::when(api::cash_spot_view(core(), approval), this, [this, done](Reply<core_bridge::CashSpotView> r) {
       set_busy(false);
       if (!r.ok()) {
         failed(r);

@@ -3,7 +3,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "frame/order_desk.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "till/till_notifier.h"
 #include "till/till_shell.h"
 
@@ -15,7 +15,6 @@ using core_bridge::OrderSummaryView;
 using core_bridge::Reply;
 using core_bridge::TillReportView;
 using core_bridge::UiText;
-using order::when;
 
 namespace {
 
@@ -73,16 +72,17 @@ void CloseTillNotifier::reload() {
   emit changed();
 
   const auto preview_then_orders = [this, current] {
-    when(api::close_till_preview(core()), this, [this, current](Reply<CloseTillPreviewView> r) {
+    frame::when(api::close_till_preview(core()), this, [this, current](Reply<CloseTillPreviewView> r) {
       if (!current()) return;
       if (r.ok()) {
         preview_ = r.value();
         emit changed();
       }
       if (blind_) return;
-      when(api::list_till_orders(core()), this, [this, current](Reply<QList<OrderSummaryView>> orders) {
+      frame::when(api::list_till_orders(core()), this, [this, current](Reply<QList<OrderSummaryView>> orders) {
         if (!current() || !orders.ok()) return;
-        when(api::till_stats_checked(core(), orders.value()), this, [this, current](Reply<core_bridge::TillStatsView> s) {
+        frame::when(api::till_stats_checked(core(), orders.value()), this,
+                    [this, current](Reply<core_bridge::TillStatsView> s) {
           if (!current() || !s.ok()) return;
           order_count_ = s.value().orders;
           emit changed();
@@ -91,7 +91,7 @@ void CloseTillNotifier::reload() {
     });
   };
   if (blind_) return preview_then_orders();
-  when(api::till_drawer_report(core()), this,
+  frame::when(api::till_drawer_report(core()), this,
        [this, current, preview_then_orders](Reply<core_bridge::TillDrawerReport> r) {
     if (!current()) return;
     if (r.ok()) {
@@ -322,9 +322,8 @@ void CloseTillNotifier::close(const QString& note, std::function<void(bool)> don
   QPointer<CloseTillNotifier> self(this);
   QPointer<frame::SharedState> shared = shared_;
   // The till is closed in the core whether or not the page is still there: the tick is bumped.
-  api::close_till(core(), counted, sent, reconciliation(), true)
-      .then(QtFuture::Launch::Sync,
-            [self, shared, till_id, done = std::move(done)](Reply<core_bridge::CloseTillOutcomeView> r) {
+  frame::when(api::close_till(core(), counted, sent, reconciliation(), true),
+              [self, shared, till_id, done = std::move(done)](Reply<core_bridge::CloseTillOutcomeView> r) {
               if (r.ok() && shared) shared->ticks()->carts_cleared()->bump();
               if (!self) return;
               self->busy_ = false;

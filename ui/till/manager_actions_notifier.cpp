@@ -5,7 +5,7 @@
 #include "design_system/motion.h"
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "till/punch_notifier.h"
 
 namespace velto::ui::till {
@@ -15,7 +15,6 @@ using core_bridge::BatchAuthorizeView;
 using core_bridge::Reply;
 using core_bridge::UiText;
 using core_bridge::VeltoError;
-using order::when;
 
 ManagerActionsNotifier::ManagerActionsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent), core_(std::move(core)) {
@@ -60,7 +59,7 @@ void ManagerActionsNotifier::reread() {
 void ManagerActionsNotifier::refresh() {
   const auto session = api::current_session(core());
   if (!session.ok() || !session.value() || !session.value()->online) return reread();
-  when(api::refresh_review_flags(core()), this, [this](auto) { reread(); });
+  frame::when(api::refresh_review_flags(core()), this, [this](auto) { reread(); });
 }
 
 void ManagerActionsNotifier::toggle(const QString& id) {
@@ -92,7 +91,7 @@ void ManagerActionsNotifier::authorize(const QString& typed) {
   busy_ = true;
   error_.reset();
   emit changed();
-  when(api::authorize_manager_actions(core(), pin, batch_), this, [this](Reply<BatchAuthorizeView> r) {
+  frame::when(api::authorize_manager_actions(core(), pin, batch_), this, [this](Reply<BatchAuthorizeView> r) {
     busy_ = false;
     if (r.ok()) return signed_off(r.value());
     if (const VeltoError* e = r.error()) {
@@ -137,8 +136,8 @@ history::ManagerPrompt* ManagerActionsNotifier::askManager(const QString& reason
   const QList<QString> ids = batch_;
   history::ManagerAsk ask{QStringLiteral("review.authorize"), reason, std::nullopt, std::nullopt,
                           [self, ids](const core_bridge::CoreHandle& c, const QString& pin) {
-                            return api::authorize_manager_actions(c, pin_digits(pin.trimmed()), ids)
-                                .then(QtFuture::Launch::Sync, [self](Reply<BatchAuthorizeView> r) {
+                            return frame::mapped(api::authorize_manager_actions(c, pin_digits(pin.trimmed()), ids),
+                                                 [self](Reply<BatchAuthorizeView> r) {
                                   if (r.ok()) {
                                     if (self) self->answered_ = r.value();
                                     return Reply<core_bridge::ApprovalView>::success(core_bridge::ApprovalView{});

@@ -2,7 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::till {
 
@@ -12,7 +12,6 @@ using core_bridge::OpenTillOutcome;
 using core_bridge::Reply;
 using core_bridge::TillElsewhereView;
 using core_bridge::UiText;
-using order::when;
 
 namespace {
 
@@ -66,13 +65,13 @@ template <class F>
 void OpenTillNotifier::reconcile(F then) {
   TillShell* shell = till_shell();
   if (!shell) return then();
-  shell->reconcile_till().then(QtFuture::Launch::Sync, [self = QPointer<OpenTillNotifier>(this), then = std::move(then)] {
+  frame::when(shell->reconcile_till(), [self = QPointer<OpenTillNotifier>(this), then = std::move(then)] {
     if (self) then();
   });
 }
 
 void OpenTillNotifier::read_suggested(std::function<void()> then) {
-  when(api::suggested_opening_cash_minor(core()), this, [this, then = std::move(then)](Reply<qint64> r) {
+  frame::when(api::suggested_opening_cash_minor(core()), this, [this, then = std::move(then)](Reply<qint64> r) {
     apply_suggested(r.ok() ? r.value() : 0);
     if (then) then();
   });
@@ -94,7 +93,7 @@ void OpenTillNotifier::load_prefill() {
 }
 
 void OpenTillNotifier::load_notice() {
-  when(api::open_bills_notice(core()), this, [this](Reply<std::optional<OpenBillsNoticeView>> r) {
+  frame::when(api::open_bills_notice(core()), this, [this](Reply<std::optional<OpenBillsNoticeView>> r) {
     if (!r.ok()) return;
     notice_ = r.value();
     emit changed();
@@ -102,7 +101,8 @@ void OpenTillNotifier::load_notice() {
 }
 
 void OpenTillNotifier::check_elsewhere(std::function<void()> then) {
-  when(api::check_till_elsewhere(core()), this, [this, then = std::move(then)](Reply<std::optional<TillElsewhereView>> r) {
+  frame::when(api::check_till_elsewhere(core()), this,
+              [this, then = std::move(then)](Reply<std::optional<TillElsewhereView>> r) {
     if (r.ok() && r.value()) {
       elsewhere_ = r.value();
       emit changed();
@@ -114,7 +114,7 @@ void OpenTillNotifier::check_elsewhere(std::function<void()> then) {
 void OpenTillNotifier::refreshConnectivity() {
   if (!session_of(core())) return;
   const bool before = online_;
-  when(api::refresh_connectivity(core()), this, [this, before](Reply<bool>) {
+  frame::when(api::refresh_connectivity(core()), this, [this, before](Reply<bool>) {
     const Reply<core_bridge::SyncStatusView> status = api::sync_status(core());
     if (status.ok() && status.value().online != online_) {
       online_ = status.value().online;
@@ -169,8 +169,7 @@ void OpenTillNotifier::submit(const QString& reason) {
   QPointer<OpenTillNotifier> self(this);
   QPointer<QObject> shell_object = shell_;
   QPointer<frame::SharedState> shared = shared_;
-  api::open_till(core(), opening_, sent)
-      .then(QtFuture::Launch::Sync, [self, shell_object, shared](Reply<OpenTillOutcome> r) {
+  frame::when(api::open_till(core(), opening_, sent), [self, shell_object, shared](Reply<OpenTillOutcome> r) {
         if (r.ok() && r.value().elsewhere) {
           if (!self) return;
           self->busy_ = false;
@@ -203,7 +202,7 @@ void OpenTillNotifier::forceCloseElsewhere(const QString& reason) {
   force_closing_ = true;
   error_.reset();
   emit changed();
-  when(api::force_close_till(core(), elsewhere_->till_id, reason), this, [this](Reply<core_bridge::Unit> r) {
+  frame::when(api::force_close_till(core(), elsewhere_->till_id, reason), this, [this](Reply<core_bridge::Unit> r) {
     force_closing_ = false;
     if (r.ok()) {
       elsewhere_.reset();
@@ -225,8 +224,8 @@ void OpenTillNotifier::signOut() {
   const core_bridge::CoreHandle c = core();
   (void)api::unsubscribe_realtime(c);
   QPointer<QObject> shell = shell_;
-  api::lan_stop(c).then(QtFuture::Launch::Sync, [c, shell](Reply<core_bridge::Unit>) {
-    api::logout(c, false).then(QtFuture::Launch::Sync, [shell](Reply<core_bridge::Unit>) {
+  frame::when(api::lan_stop(c), [c, shell](Reply<core_bridge::Unit>) {
+    frame::when(api::logout(c, false), [shell](Reply<core_bridge::Unit>) {
       if (auto* s = dynamic_cast<TillShell*>(shell.data())) s->refresh();
     });
   });

@@ -2,7 +2,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::till {
 
@@ -52,7 +52,7 @@ void PunchNotifier::go() {
   busy_ = true;
   error_.reset();
   emit changed();
-  order::when(api::till_punch(core(), pin_), this, [this](Reply<TillPunchView> r) {
+  frame::when(api::till_punch(core(), pin_), this, [this](Reply<TillPunchView> r) {
     if (r.ok()) {
       emit punched(r.value().message);
       return;

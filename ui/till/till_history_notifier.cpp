@@ -7,7 +7,7 @@
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "till/till_notifier.h"
 #include "till/till_shell.h"
 
@@ -18,7 +18,6 @@ using checkout::PrintState;
 using core_bridge::Reply;
 using core_bridge::TillSummaryView;
 using core_bridge::VeltoError;
-using order::when;
 
 namespace {
 
@@ -175,7 +174,7 @@ void TillHistoryNotifier::load() {
   loading_ = true;
   load_error_.reset();
   touch();
-  when(api::list_tills(core()), this, [this](Reply<QList<TillSummaryView>> r) {
+  frame::when(api::list_tills(core()), this, [this](Reply<QList<TillSummaryView>> r) {
     loading_ = false;
     loaded_ = true;
     if (r.ok()) {
@@ -191,7 +190,8 @@ void TillHistoryNotifier::loadTillOrders(const QString& till_id) {
   orders_errors_.remove(till_id);
   orders_loading_id_ = till_id;
   touch();
-  when(api::list_order_rows_for_till(core(), till_id), this, [this, till_id](Reply<QList<core_bridge::OrderRowView>> r) {
+  frame::when(api::list_order_rows_for_till(core(), till_id), this,
+              [this, till_id](Reply<QList<core_bridge::OrderRowView>> r) {
     if (r.ok()) {
       orders_by_till_.insert(till_id, r.value());
     } else {
@@ -204,7 +204,7 @@ void TillHistoryNotifier::loadTillOrders(const QString& till_id) {
 
 void TillHistoryNotifier::previewOrder(const QString& order_id) {
   if (!core().valid()) return;
-  when(api::order_receipt_view(core(), order_id), this, [this](Reply<core_bridge::ReceiptView> r) {
+  frame::when(api::order_receipt_view(core(), order_id), this, [this](Reply<core_bridge::ReceiptView> r) {
     if (r.ok()) emit receiptReady(QVariant::fromValue(r.value()));
   });
 }
@@ -243,7 +243,7 @@ void TillHistoryNotifier::fetch_report(const QString& till_id,
   if (report_loading_id_) return done(std::nullopt);
   report_loading_id_ = till_id;
   touch();
-  when(api::till_drawer_report_for(core(), till_id), this,
+  frame::when(api::till_drawer_report_for(core(), till_id), this,
        [this, done = std::move(done)](Reply<core_bridge::TillDrawerReport> r) {
     report_loading_id_.reset();
     touch();
@@ -275,13 +275,12 @@ void TillHistoryNotifier::printOrder(const QString& order_id) {
     const Reply<QString> r = api::tr(c, key);
     return r.ok() ? r.value() : key;
   };
-  checkout::print_rendered(c, printing_->printer(), *printing_->timers(),
+  frame::when(checkout::print_rendered(c, printing_->printer(), *printing_->timers(),
                            [c, order_id](core_bridge::CoreEnums::PrinterBrand brand, const QString& branch,
                                          const QString& currency) {
                              return api::render_order_receipt(c, order_id, branch, currency, checkout::kPrintWidthChars,
                                                               brand);
-                           })
-      .then(QtFuture::Launch::Sync, [texts](PrintState state) {
+                           }), [texts](PrintState state) {
         auto* toasts = AppToastNotifier::instance();
         if (state == PrintState::printed) {
           toasts->show(texts(QStringLiteral("receipt.printed")), QStringLiteral("checkmark.circle"),

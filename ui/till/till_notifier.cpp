@@ -9,7 +9,7 @@
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "till/punch_notifier.h"
 
 namespace velto::ui::till {
@@ -25,8 +25,6 @@ using core_bridge::TillReportView;
 using core_bridge::TillStatsView;
 using core_bridge::TillSummaryView;
 using core_bridge::VeltoError;
-using order::Join;
-using order::when;
 
 TillStatus till_status(const TillSummaryView& till) {
   if (till.is_open) return {QStringLiteral("tills.open_now"), QStringLiteral("accent")};
@@ -167,7 +165,7 @@ void TillNotifier::refreshThen(const QJSValue& done) {
   });
 }
 
-void TillNotifier::refresh(Done done) {
+void TillNotifier::refresh(frame::Done done) {
   if (running_) {
     again_ = true;
     if (done) next_.append(std::move(done));
@@ -186,7 +184,7 @@ void TillNotifier::run_pass() {
     return;
   }
   // The model may be gone by the time the shell has re-read: the answer is then dropped.
-  shell->reconcile_till().then(QtFuture::Launch::Sync, [self = QPointer<TillNotifier>(this), manager] {
+  frame::when(shell->reconcile_till(), [self = QPointer<TillNotifier>(this), manager] {
     if (!self) return;
     TillShell* now = self->till_shell();
     self->read_all(now && now->own_till().has_value(), manager);
@@ -198,49 +196,49 @@ void TillNotifier::read_all(bool has_till, bool manager) {
   reads->manager = manager;
   reads->has_till = has_till;
   const core_bridge::CoreHandle c = core();
-  Join join([this, reads] {
+  frame::Join join([this, reads] {
     const Reply<bool> visible = api::till_figures_visible(core());
     if (!reads->orders || !visible.ok() || !visible.value()) {
       finish_pass(*reads, std::nullopt);
       return;
     }
-    when(api::till_stats_checked(core(), *reads->orders), this,
+    frame::when(api::till_stats_checked(core(), *reads->orders), this,
          [this, reads](Reply<TillStatsView> r) { finish_pass(*reads, quiet(r)); });
   });
   {
     auto part = join.part();
-    when(api::branch_open_tills(c), this, [reads, part](Reply<QList<BranchOpenTillView>> r) {
+    frame::when(api::branch_open_tills(c), this, [reads, part](Reply<QList<BranchOpenTillView>> r) {
       reads->open_tills = quiet(r);
       part();
     });
   }
   if (has_till) {
     auto report = join.part();
-    when(api::till_drawer_report(c), this, [reads, report](Reply<core_bridge::TillDrawerReport> r) {
+    frame::when(api::till_drawer_report(c), this, [reads, report](Reply<core_bridge::TillDrawerReport> r) {
       reads->report = quiet(r);
       report();
     });
     auto orders = join.part();
-    when(api::list_till_orders(c), this, [reads, orders](Reply<QList<OrderSummaryView>> r) {
+    frame::when(api::list_till_orders(c), this, [reads, orders](Reply<QList<OrderSummaryView>> r) {
       reads->orders = quiet(r);
       orders();
     });
     auto movements = join.part();
-    when(api::list_cash_movements(c), this, [reads, movements](Reply<QList<LedgerCashMovementView>> r) {
+    frame::when(api::list_cash_movements(c), this, [reads, movements](Reply<QList<LedgerCashMovementView>> r) {
       reads->movements = quiet(r);
       movements();
     });
   }
   if (manager) {
     auto part = join.part();
-    when(api::list_tills(c), this, [reads, part](Reply<QList<TillSummaryView>> r) {
+    frame::when(api::list_tills(c), this, [reads, part](Reply<QList<TillSummaryView>> r) {
       reads->tills = quiet(r);
       part();
     });
   }
   {
     auto part = join.part();
-    when(api::open_bills_notice(c), this, [reads, part](Reply<std::optional<OpenBillsNoticeView>> r) {
+    frame::when(api::open_bills_notice(c), this, [reads, part](Reply<std::optional<OpenBillsNoticeView>> r) {
       reads->notice = quiet(r);
       part();
     });
@@ -275,14 +273,14 @@ void TillNotifier::finish_pass(const Reads& reads, std::optional<TillStatsView> 
   say_pay_out_notices();
 
   running_ = false;
-  QList<Done> done = std::exchange(waiting_, {});
+  QList<frame::Done> done = std::exchange(waiting_, {});
   if (again_) {
     // Something changed while this pass read: one more pass, which answers the later callers.
     again_ = false;
     waiting_ = std::exchange(next_, {});
     run_pass();
   }
-  for (const Done& d : done) d();
+  for (const frame::Done& d : done) d();
 }
 
 QString TillNotifier::make_subtitle() const {
@@ -378,7 +376,7 @@ void TillNotifier::fetch_drawer_report(const QString& till_id,
   }
   drawer_report_loading_id_ = till_id;
   emit changed();
-  when(api::till_drawer_report_for(core(), till_id), this,
+  frame::when(api::till_drawer_report_for(core(), till_id), this,
        [this, done = std::move(done)](Reply<core_bridge::TillDrawerReport> r) {
     drawer_report_loading_id_.reset();
     emit changed();
@@ -403,7 +401,7 @@ void TillNotifier::force_close(const QString& till_id, const QString& reason, st
   }
   force_closing_id_ = till_id;
   emit changed();
-  when(api::force_close_till(core(), till_id, reason), this,
+  frame::when(api::force_close_till(core(), till_id, reason), this,
        [this, done = std::move(done)](Reply<core_bridge::Unit> r) {
          force_closing_id_.reset();
          emit changed();
@@ -439,14 +437,13 @@ void TillNotifier::print_drawer_report(const QString& till_id, std::function<voi
     }
     // A drawer's report prints without its orders.
     const core_bridge::CoreHandle c = self->core();
-    checkout::print_rendered(c, printing->printer(), *printing->timers(),
+    frame::when(checkout::print_rendered(c, printing->printer(), *printing->timers(),
                              [c, report = *report](core_bridge::CoreEnums::PrinterBrand brand, const QString& branch,
                                                     const QString& currency) {
                                return api::render_till_drawer_report(c, report, branch, currency,
                                                                      checkout::kPrintWidthChars, brand,
                                                                      QList<core_bridge::OrderRowView>{});
-                             })
-        .then(QtFuture::Launch::Sync, [self, done](PrintState state) {
+                             }), [self, done](PrintState state) {
           if (self && done) done(state);
         });
   });

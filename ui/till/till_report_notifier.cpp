@@ -8,7 +8,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "till/till_notifier.h"
 
 namespace velto::ui::till {
@@ -20,7 +20,6 @@ using core_bridge::Reply;
 using core_bridge::TillDrawerReport;
 using core_bridge::TillReportView;
 using core_bridge::VeltoError;
-using order::when;
 
 namespace {
 
@@ -87,7 +86,7 @@ void TillReportState::load(std::function<void()> done) {
   load_error_.reset();
   loading_ = true;
   emit changed();
-  when(request_.till_id ? api::till_drawer_report_for(core_, *request_.till_id) : api::till_drawer_report(core_), this,
+  frame::when(request_.till_id ? api::till_drawer_report_for(core_, *request_.till_id) : api::till_drawer_report(core_), this,
        [this, generation, done = std::move(done)](Reply<TillDrawerReport> r) {
     if (generation == report_generation_) {
       loading_ = false;
@@ -109,7 +108,7 @@ void TillReportState::load_orders(std::function<void()> done) {
   orders_error_.reset();
   orders_loading_ = true;
   emit changed();
-  when(request_.till_id ? api::list_order_rows_for_till(core_, *request_.till_id) : api::list_till_order_rows(core_), this,
+  frame::when(request_.till_id ? api::list_order_rows_for_till(core_, *request_.till_id) : api::list_till_order_rows(core_), this,
        [this, generation, done = std::move(done)](Reply<QList<OrderRowView>> r) {
     if (generation == orders_generation_) {
       orders_loading_ = false;
@@ -125,7 +124,7 @@ void TillReportState::load_orders(std::function<void()> done) {
 }
 
 void TillReportState::reload(std::function<void()> done) {
-  order::Join join(std::move(done));
+  frame::Join join(std::move(done));
   load(join.part());
   if (expanded_) load_orders(join.part());
   join.seal();
@@ -155,7 +154,7 @@ void TillReportState::send(TillPrinting* printing, checkout::PrintRender render,
 }
 
 void TillReportState::when_printed(QFuture<PrintState> job, std::function<void()> on_printed) {
-  job.then(QtFuture::Launch::Sync, [self = QPointer<TillReportState>(this), on_printed = std::move(on_printed)](PrintState s) {
+  frame::when(job, [self = QPointer<TillReportState>(this), on_printed = std::move(on_printed)](PrintState s) {
     if (!self) return;
     self->set_print(s);
     if (s == PrintState::printed && on_printed) on_printed();
@@ -347,7 +346,7 @@ void TillReportNotifier::refreshTexts() {
 
 void TillReportNotifier::previewOrder(const QString& order_id) {
   if (!core().valid()) return;
-  when(api::order_receipt_view(core(), order_id), this, [this](Reply<core_bridge::ReceiptView> r) {
+  frame::when(api::order_receipt_view(core(), order_id), this, [this](Reply<core_bridge::ReceiptView> r) {
     if (r.ok()) emit receiptReady(QVariant::fromValue(r.value()));
   });
 }

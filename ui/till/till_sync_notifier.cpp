@@ -7,7 +7,7 @@
 #include "design_system/texts.h"
 #include "frame/instant.h"
 #include "frame/timer_source.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 
 namespace velto::ui::till {
 
@@ -161,7 +161,7 @@ void TillSyncNotifier::retry() {
   if (retrying_) return;
   retrying_ = true;
   emit changed();
-  order::when(api::sync_now(core()), this, [this](Reply<core_bridge::SyncStatusView>) {
+  frame::when(api::sync_now(core()), this, [this](Reply<core_bridge::SyncStatusView>) {
     retrying_ = false;
     read();
     emit changed();

@@ -4,7 +4,7 @@
 #include "design_system/motion.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
-#include "order/order_calls.h"
+#include "frame/calls.h"
 #include "till/punch_notifier.h"
 #include "till/till_notifier.h"
 
@@ -18,7 +18,6 @@ using core_bridge::Reply;
 using core_bridge::UiText;
 using core_bridge::VeltoError;
 using core_bridge::WasteInput;
-using order::when;
 
 namespace {
 constexpr int kMatchesShown = 8;
@@ -258,7 +257,7 @@ void WasteNotifier::record() {
 
 void WasteNotifier::approve(const QString& pin) {
   if (!pending_) return;
-  when(api::approve_waste(core(), pin_digits(pin.trimmed()), *pending_), this, [this](Reply<ApprovalView> r) {
+  frame::when(api::approve_waste(core(), pin_digits(pin.trimmed()), *pending_), this, [this](Reply<ApprovalView> r) {
     if (!r.ok()) return failed(r);
     save(r.value());
   });
@@ -294,7 +293,7 @@ history::ManagerPrompt* WasteNotifier::askManager(const QString& reason) {
 
 void WasteNotifier::save(const std::optional<ApprovalView>& approval) {
   const WasteInput in = pending_ ? *pending_ : *input();
-  when(api::record_waste(core(), in, approval), this, [this](Reply<core_bridge::WasteRecordedView> r) {
+  frame::when(api::record_waste(core(), in, approval), this, [this](Reply<core_bridge::WasteRecordedView> r) {
     if (!r.ok()) return failed(r);
     Haptics::instance()->impact();
     busy_ = false;

@@ -1,6 +1,7 @@
 #include "watch/connectivity_service.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::watch {
 
@@ -49,7 +50,7 @@ void ConnectivityService::probe(bool forced) {
   checking_ = true;
   const bool earlier = online_;
   QPointer<ConnectivityService> self(this);
-  api::probe_connectivity(core_).then(QtFuture::Launch::Sync, [self, earlier](const Reply<bool>& r) {
+  frame::when(api::probe_connectivity(core_), [self, earlier](const Reply<bool>& r) {
     if (self) self->after_probe(earlier, r.ok() && r.value());
   });
 }
@@ -69,7 +70,7 @@ void ConnectivityService::after_probe(bool earlier_online, bool probed) {
     }
   }
   QPointer<ConnectivityService> self(this);
-  api::refresh_connectivity(core_).then(QtFuture::Launch::Sync, [self, earlier_online, probed](const Reply<bool>& r) {
+  frame::when(api::refresh_connectivity(core_), [self, earlier_online, probed](const Reply<bool>& r) {
     if (self) self->after_refresh(earlier_online, probed, r.ok() && r.value());
   });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::watch {
 
@@ -49,7 +50,7 @@ void LanRetrier::attempt() {
   }
   in_flight_ = true;
   QPointer<LanRetrier> self(this);
-  api::lan_start(core_).then(QtFuture::Launch::Sync, [self](const core_bridge::Reply<core_bridge::Unit>&) {
+  frame::when(api::lan_start(core_), [self](const core_bridge::Reply<core_bridge::Unit>&) {
     if (!self) return;
     self->in_flight_ = false;
     if (self->disposed_) return;

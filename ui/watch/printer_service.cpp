@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::watch {
 
@@ -16,34 +17,6 @@ const char* const kPrinterNameFragments[] = {
     "print", "pos",   "receipt", "thermal",  "xprinter", "xp-",    "p300",  "p323", "rpp", "mpt",    "mtp",
     "ppt",   "spp-r", "bixolon", "gprinter", "goojprt",  "zjiang", "sunmi", "btp",  "znt", "escpos", "esc/pos",
 };
-
-// The value of a finished future, or `otherwise` when it holds none (cancelled, failed).
-template <class T>
-T value_or(const QFuture<T>& future, T otherwise) {
-  try {
-    if (future.isValid() && !future.isCanceled() && future.resultCount() > 0) return future.result();
-  } catch (...) {
-  }
-  return otherwise;
-}
-
-// Runs `done` once with the future's value (or `otherwise`), also when it is cancelled.
-template <class T, class F>
-void when_done(QFuture<T> future, T otherwise, F done) {
-  auto once = std::make_shared<bool>(false);
-  future
-      .then(QtFuture::Launch::Sync,
-            [once, otherwise, done](QFuture<T> f) {
-              if (*once) return;
-              *once = true;
-              done(value_or(f, otherwise));
-            })
-      .onCanceled([once, otherwise, done] {
-        if (*once) return;
-        *once = true;
-        done(otherwise);
-      });
-}
 
 struct SliceWriter : std::enable_shared_from_this<SliceWriter> {
   QPointer<frame::BluetoothPrinting> bluetooth;
@@ -60,7 +33,7 @@ struct SliceWriter : std::enable_shared_from_this<SliceWriter> {
     if (at >= bytes.size()) return finish(true);
     if (bluetooth == nullptr) return finish(false);
     auto self = shared_from_this();
-    when_done(bluetooth->write(bytes.mid(at, chunk)), false, [self](bool written) {
+    frame::when_or(bluetooth->write(bytes.mid(at, chunk)), false, [self](bool written) {
       if (!written) return self->finish(false);
       self->at += self->chunk;
       self->next();
@@ -80,9 +53,9 @@ QFuture<PrinterSendResult> TcpPrinterTransport::send(const QByteArray& bytes) {
     promise->finish();
   };
   using Reply = core_bridge::Reply<core_bridge::Unit>;
-  when_done(
+  frame::when_or(
       api::send_to_printer(core_, host_, port_, bytes),
-      Reply::failed(core_bridge::Fault{core_bridge::Fault::Kind::disposed, QStringLiteral("the call was dropped"), {}}),
+      frame::dropped_reply<core_bridge::Unit>(),
       [finish, prefix](const Reply& reply) {
         if (reply.ok()) return finish(std::nullopt);
         const QString cause = reply.error() ? reply.error()->text_form() : reply.fault()->message;
@@ -112,14 +85,14 @@ QFuture<PrinterSendResult> BluetoothPrinterTransport::send(const QByteArray& byt
   QPointer<frame::BluetoothPrinting> bluetooth = bluetooth_;
   auto write = [bluetooth, bytes, finish] {
     if (bluetooth == nullptr) return finish(PrinterTransportError{kRejected});
-    when_done(write_in_slices(*bluetooth, bytes), false, [finish](bool written) {
+    frame::when_or(write_in_slices(*bluetooth, bytes), false, [finish](bool written) {
       finish(written ? PrinterSendResult{} : PrinterSendResult{PrinterTransportError{kRejected}});
     });
   };
   if (bluetooth_->isConnected()) {
     write();
   } else {
-    when_done(bluetooth_->connectTo(address_), false, [write, finish](bool connected) {
+    frame::when_or(bluetooth_->connectTo(address_), false, [write, finish](bool connected) {
       if (!connected) return finish(PrinterTransportError{kConnect});
       write();
     });
@@ -206,7 +179,7 @@ void PrinterService::run_next(const QString& key) {
   }
   Job job = it->front();
   QPointer<PrinterService> self(this);
-  when_done(job.transport->send(job.bytes),
+  frame::when_or(job.transport->send(job.bytes),
             PrinterSendResult{PrinterTransportError{QStringLiteral("the printer job was dropped")}},
             [self, key, job](const PrinterSendResult& result) {
               job.promise->addResult(result ? PrintOutcome::failed : PrintOutcome::printed);

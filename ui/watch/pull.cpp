@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 
 namespace velto::ui::watch {
 
@@ -20,9 +21,8 @@ QFuture<void> pull_from_server(const core_bridge::CoreHandle& core, frame::TickN
     promise->finish();
   };
   // The bridge finishes every call's future (a failure is a reply), so each step follows.
-  api::refresh_connectivity(core).then(QtFuture::Launch::Sync, [core, finish](const core_bridge::Reply<bool>&) {
-    api::sync_now(core).then(QtFuture::Launch::Sync,
-                             [finish](const core_bridge::Reply<core_bridge::SyncStatusView>&) { finish(); });
+  frame::when(api::refresh_connectivity(core), [core, finish](const core_bridge::Reply<bool>&) {
+    frame::when(api::sync_now(core), [finish](const core_bridge::Reply<core_bridge::SyncStatusView>&) { finish(); });
   });
   return out;
 }

@@ -1,6 +1,7 @@
 #include "watch/realtime_armer.h"
 
 #include "core_bridge/gen/stubs.h"
+#include "frame/calls.h"
 #include "watch/view_ticks.h"
 
 namespace velto::ui::watch {
@@ -73,8 +74,8 @@ void RealtimeArmer::start_realtime() {
   starting_ = true;
   const std::uint64_t epoch = epoch_;
   QPointer<RealtimeArmer> self(this);
-  core_bridge::RealtimeSession::start(core_).then(
-      QtFuture::Launch::Sync, [self, epoch](core_bridge::Reply<std::shared_ptr<core_bridge::RealtimeSession>> reply) {
+  frame::when(core_bridge::RealtimeSession::start(core_),
+              [self, epoch](core_bridge::Reply<std::shared_ptr<core_bridge::RealtimeSession>> reply) {
         if (!reply.ok()) {
           if (self) self->starting_ = false;
           return;
