@@ -414,6 +414,107 @@ void CheckoutNotifier::show_failure(const cb::VeltoError* e) {
   }
 }
 
+// Everything a bill's settle sends, by name: the one record the charge's settle step takes.
+struct BillSettle {
+  QString ticket_id, till_id, method_id;
+  std::optional<qint64> tendered_minor, tip_minor;
+  std::optional<QString> tip_method_id;
+  std::optional<QString> discount_id, discount_kind;
+  std::optional<double> discount_value;
+  std::optional<QString> loyalty_member_id;  // only when the sale redeems something
+  QList<cb::CheckoutRedemption> redemptions;
+  QList<cb::CheckoutSplit> legs;
+  bool waive_service = false;
+  std::optional<cb::ApprovalView> discount_approval;
+  std::optional<QString> customer_id;
+};
+
+namespace {
+
+QFuture<cb::Reply<std::optional<QString>>> settle(const cb::CoreHandle& core, const BillSettle& s) {
+  return api::settle_ticket(core, s.ticket_id, s.till_id, s.method_id, s.tendered_minor, s.tip_minor, s.tip_method_id,
+                            s.discount_id, s.discount_kind, s.discount_value, s.loyalty_member_id, s.redemptions, s.legs,
+                            s.waive_service, s.discount_approval, s.customer_id);
+}
+
+}  // namespace
+
+// One charge as it runs: the model it belongs to (it may go first), the future a second tap gets,
+// and what every outcome of it starts from.
+struct CheckoutNotifier::ChargeRun {
+  QPointer<CheckoutNotifier> self;
+  std::shared_ptr<bool> alive;
+  std::shared_ptr<QPromise<void>> promise;
+  int serial = 0;
+  TargetKind kind = TargetKind::cart;
+  cb::CoreHandle core;
+  std::optional<QString> legs_label;  // a sale of two or more legs names each
+  bool drawer_cash = false;           // any cash taken opens the drawer
+  ChargeOutcome base;
+
+  bool live() const { return *alive && self; }
+
+  // After a failure: the error shown, the guard released, every choice kept. A refused bill is read
+  // again first: when it changed meanwhile (or closed), that is what the sheet says.
+  void failed(const cb::VeltoError* failure) const {
+    const std::optional<cb::VeltoError> refusal = failure ? std::optional<cb::VeltoError>(*failure) : std::nullopt;
+    auto finish = [run = *this, refusal](bool bill_moved) {
+      if (run.live()) {
+        CheckoutNotifier* model = run.self;
+        if (bill_moved) {
+          model->error_.reset();
+        } else {
+          model->show_failure(refusal ? &*refusal : nullptr);
+        }
+        // A refused sale that redeemed rewards: the member's balance and the lines are read again.
+        if (!model->redemptions_.isEmpty()) model->refresh_loyalty_after_failure();
+        model->placing_ = false;
+        if (model->running_ && model->running_serial_ == run.serial && !model->outcome_) model->running_.reset();
+        emit model->changed();
+      }
+      run.promise->finish();
+    };
+    if (kind == TargetKind::bill && live()) return self->reread_bill(finish);
+    finish(false);
+  }
+
+  void succeeded(ChargeOutcome outcome, bool kick_without_receipt) const {
+    if (legs_label) outcome.payment_label = *legs_label;
+    outcome.drawer_cash = drawer_cash;
+    if (kick_without_receipt) kick_without_receipt = drawer_cash;
+    if (live()) self->charged(std::move(outcome), kick_without_receipt);
+    promise->finish();
+  }
+
+  // The receipt read back for an order id, quietly: without it the outcome keeps the state's figures.
+  void with_receipt(ChargeOutcome o, const QString& order_id, qint64 total_without, QString created_without) const {
+    frame::when(api::order_receipt_view(core, order_id), [run = *this, o, total_without, created_without](
+                                                             const cb::Reply<cb::ReceiptView>& r) mutable {
+      if (r.ok()) {
+        const cb::ReceiptView& receipt = r.value();
+        const bool bill = run.kind == TargetKind::bill;
+        o.receipt = receipt;
+        o.total_minor = receipt.total_minor + (bill ? receipt.tip_minor : 0);
+        o.payment_label = receipt.payment_label;
+        o.is_cash = receipt.is_cash;
+        o.created_at = receipt.created_at;
+        o.order_number = receipt.order_number;
+        // A bill's change is the receipt's; a cash bill whose receipt carries none yet (a copy the
+        // service has not answered for) keeps the change the tender gave.
+        if (bill && (receipt.change_minor > 0 || !receipt.is_cash)) o.change_minor = receipt.change_minor;
+      } else {
+        if (const cb::VeltoError* e = r.error(); e && run.live() && run.self->deps_.shared) {
+          run.self->deps_.shared->connectivity_refresh()->report_error(*e);
+        }
+        o.total_minor = total_without;
+        o.created_at = std::move(created_without);
+      }
+      const bool without_receipt = !o.receipt;
+      run.succeeded(std::move(o), without_receipt);
+    });
+  }
+};
+
 QFuture<void> CheckoutNotifier::charge() {
   if (running_) return *running_;
   if (!target_ || !can_charge()) return done_future();
@@ -429,191 +530,161 @@ QFuture<void> CheckoutNotifier::charge() {
   placing_ = true;
   error_.reset();
   bill_notice_ = BillNotice::none;
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QFuture<void> out = promise->future();
+  ChargeRun run = begin_run(f, kind);
+  const QFuture<void> out = run.promise->future();
   running_ = out;
-  const int serial = ++charges_;
-  running_serial_ = serial;
+  running_serial_ = run.serial;
   emit changed();
 
-  QPointer<CheckoutNotifier> self(this);
-  const auto alive = alive_;
-  const cb::CoreHandle core = deps_.core;
   const ChargeTarget target = *target_;
-  const bool cash = is_cash(f);
-  const std::optional<QString> tip_method =
-      tip_minor_ > 0 ? effective_tip_method_id(f) : std::optional<QString>();
-  // After a failure: the error shown, the guard released, every choice kept. A refused bill is
-  // read again first: when it changed meanwhile (or closed), that is what the sheet says.
-  auto failed = [self, alive, promise, serial, kind](const cb::VeltoError* failure) {
-    const std::optional<cb::VeltoError> refusal = failure ? std::optional<cb::VeltoError>(*failure) : std::nullopt;
-    auto finish = [self, alive, promise, serial, refusal](bool bill_moved) {
-      if (*alive && self) {
-        if (bill_moved) {
-          self->error_.reset();
-        } else {
-          self->show_failure(refusal ? &*refusal : nullptr);
-        }
-        // A refused sale that redeemed rewards: the member's balance and the lines are read again.
-        if (!self->redemptions_.isEmpty()) self->refresh_loyalty_after_failure();
-        self->placing_ = false;
-        if (self->running_ && self->running_serial_ == serial && !self->outcome_) self->running_.reset();
-        emit self->changed();
-      }
-      promise->finish();
-    };
-    if (kind == TargetKind::bill && *alive && self) return self->reread_bill(finish);
-    finish(false);
-  };
-  // A sale of two or more legs names each (the receipt's label names its primary alone).
-  const std::optional<QString> legs_label =
-      split_mode_ ? split_payment_label(methods_, split_amounts_) : std::optional<QString>();
+  if (const auto* cart = std::get_if<CartTarget>(&target)) {
+    charge_cart(std::move(run), cart->cart_id, checkout_input(f, *method));
+  } else if (const auto* bill = std::get_if<BillTarget>(&target)) {
+    charge_bill(std::move(run), *bill, bill_settle(f, bill->ticket.id, *method), method_named(*method, f));
+  } else {
+    charge_online(std::move(run), std::get<OnlineTarget>(target).order, *method, method_named(*method, f));
+  }
+  return out;
+}
+
+CheckoutNotifier::ChargeRun CheckoutNotifier::begin_run(const CheckoutFacts& f, TargetKind kind) {
+  ChargeRun run;
+  run.self = this;
+  run.alive = alive_;
+  run.promise = std::make_shared<QPromise<void>>();
+  run.promise->start();
+  run.serial = ++charges_;
+  run.kind = kind;
+  run.core = deps_.core;
+  run.legs_label = split_mode_ ? split_payment_label(methods_, split_amounts_) : std::optional<QString>();
   // The drawer opens for any cash taken: the sale's own cash, a cash leg of a split, a cash tip.
-  bool drawer_cash = split_mode_ ? false : cash;
+  run.drawer_cash = split_mode_ ? false : is_cash(f);
   for (const auto& leg : legs_sent()) {
     for (const auto& m : methods_) {
-      if (m.id == leg.payment_method_id && m.is_cash && leg.amount_minor > 0) drawer_cash = true;
+      if (m.id == leg.payment_method_id && m.is_cash && leg.amount_minor > 0) run.drawer_cash = true;
     }
   }
-  if (tip_minor_ > 0 && tip_is_cash(f)) drawer_cash = true;
-  auto succeeded = [self, alive, promise, legs_label, drawer_cash](ChargeOutcome outcome, bool kick_without_receipt) {
-    if (legs_label) outcome.payment_label = *legs_label;
-    outcome.drawer_cash = drawer_cash;
-    if (kick_without_receipt) kick_without_receipt = drawer_cash;
-    if (*alive && self) self->charged(std::move(outcome), kick_without_receipt);
-    promise->finish();
-  };
-  auto base_outcome = [=, this] {
-    ChargeOutcome o;
-    o.target = target;
-    o.currency = currency_;
-    o.serial = serial;
-    if (loyalty_scan_) o.loyalty_member_id = loyalty_scan_->member.member_id;
-    o.loyalty_enabled = loyalty_enabled_;
-    return o;
-  };
+  if (tip_minor_ > 0 && tip_is_cash(f)) run.drawer_cash = true;
+  run.base.target = *target_;
+  run.base.currency = currency_;
+  run.base.serial = run.serial;
+  if (loyalty_scan_) run.base.loyalty_member_id = loyalty_scan_->member.member_id;
+  run.base.loyalty_enabled = loyalty_enabled_;
+  return run;
+}
 
-  if (const auto* cart = std::get_if<CartTarget>(&target)) {
-    cb::CheckoutInput input;
-    input.payment_method_id = *method;
-    input.amount_tendered_minor = split_mode_ || !cash ? 0 : tendered_minor_;
-    input.tip_minor = tip_minor_;
-    input.tip_payment_method_id = tip_method;
-    input.note = std::nullopt;
-    for (const auto& leg : legs_sent()) input.splits.append({leg.payment_method_id, leg.amount_minor});
-    input.dine_in = dine_in_;
-    input.customer_id = customer_id();
-    // The order and its receipt record carry the attached customer's name.
-    if (customer_ && input.customer_id && customer_->id == *input.customer_id && !customer_->name.trimmed().isEmpty())
-      input.customer_name = customer_->name.trimmed();
-    // The member goes with the sale only when it redeems something.
-    input.redemptions = redemptions_;
-    if (loyalty_scan_ && !redemptions_.isEmpty()) input.loyalty_member_id = loyalty_scan_->member.member_id;
-    ChargeOutcome o = base_outcome();
-    const std::optional<QString> cart_id = cart->cart_id;
-    frame::when(api::checkout(core, cart_id, input), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
-      if (!r.ok()) return failed(r.error());
-      if (*alive && self && self->deps_.reset_dine_in) self->deps_.reset_dine_in(cart_id);
-      const cb::ReceiptView& receipt = r.value();
-      o.queued = receipt.queued_offline;
-      o.total_minor = receipt.total_minor + receipt.tip_minor;
-      o.payment_label = receipt.payment_label;
-      o.is_cash = receipt.is_cash;
-      o.created_at = receipt.created_at;
-      o.receipt = receipt;
-      o.local_order_id = receipt.local_order_id;
-      o.order_number = receipt.order_number;
-      o.change_minor = receipt.change_minor;
-      succeeded(std::move(o), false);
-    });
-    return out;
+cb::CheckoutInput CheckoutNotifier::checkout_input(const CheckoutFacts& f, const QString& method) const {
+  const bool cash = is_cash(f);
+  cb::CheckoutInput input;
+  input.payment_method_id = method;
+  input.amount_tendered_minor = split_mode_ || !cash ? 0 : tendered_minor_;
+  input.tip_minor = tip_minor_;
+  input.tip_payment_method_id = tip_minor_ > 0 ? effective_tip_method_id(f) : std::optional<QString>();
+  input.note = std::nullopt;
+  for (const auto& leg : legs_sent()) input.splits.append({leg.payment_method_id, leg.amount_minor});
+  input.dine_in = dine_in_;
+  input.customer_id = customer_id();
+  // The order and its receipt record carry the attached customer's name.
+  if (customer_ && input.customer_id && customer_->id == *input.customer_id && !customer_->name.trimmed().isEmpty())
+    input.customer_name = customer_->name.trimmed();
+  // The member goes with the sale only when it redeems something.
+  input.redemptions = redemptions_;
+  if (loyalty_scan_ && !redemptions_.isEmpty()) input.loyalty_member_id = loyalty_scan_->member.member_id;
+  return input;
+}
+
+BillSettle CheckoutNotifier::bill_settle(const CheckoutFacts& f, const QString& ticket_id, const QString& method) const {
+  const bool tendered = !split_mode_ && is_cash(f) && tendered_minor_ > 0;
+  const BillDiscountArgs discount = bill_discount_args();
+  BillSettle s;
+  s.ticket_id = ticket_id;
+  s.till_id = till_id_.value_or(QString());
+  s.method_id = method;
+  if (tendered) s.tendered_minor = tendered_minor_;
+  if (tip_minor_ > 0) {
+    s.tip_minor = tip_minor_;
+    s.tip_method_id = effective_tip_method_id(f);
   }
+  s.discount_id = discount.id;
+  s.discount_kind = discount.kind;
+  s.discount_value = discount.value;
+  if (loyalty_scan_ && !redemptions_.isEmpty()) s.loyalty_member_id = loyalty_scan_->member.member_id;
+  s.redemptions = redemptions_;
+  s.legs = legs_sent();
+  s.waive_service = waive_service_;
+  s.discount_approval = bill_discount_approval_;
+  s.customer_id = customer_id();
+  return s;
+}
 
-  const cb::PaymentMethodView* chosen = nullptr;
+CheckoutNotifier::MethodNamed CheckoutNotifier::method_named(const QString& method, const CheckoutFacts& f) const {
+  MethodNamed named;
   for (const auto& m : methods_) {
-    if (m.id == *method) chosen = &m;
+    if (m.id == method) named = {m.label, m.is_cash};
   }
-  const QString method_label = chosen != nullptr ? chosen->label : QString();
-  const bool method_cash = chosen != nullptr && chosen->is_cash;
-  // The receipt read back for an order id, quietly: without it the outcome keeps the state's figures.
-  auto with_receipt = [=](ChargeOutcome o, const QString& order_id, qint64 total_without, QString created_without) {
-    frame::when(api::order_receipt_view(core, order_id), [=](const cb::Reply<cb::ReceiptView>& r) mutable {
-      if (r.ok()) {
-        const cb::ReceiptView& receipt = r.value();
-        o.receipt = receipt;
-        o.total_minor = receipt.total_minor + (kind == TargetKind::bill ? receipt.tip_minor : 0);
-        o.payment_label = receipt.payment_label;
-        o.is_cash = receipt.is_cash;
-        o.created_at = receipt.created_at;
-        o.order_number = receipt.order_number;
-        // A bill's change is the receipt's; a cash bill whose receipt carries none yet (a copy the
-        // service has not answered for) keeps the change the tender gave.
-        if (kind == TargetKind::bill && (receipt.change_minor > 0 || !receipt.is_cash)) o.change_minor = receipt.change_minor;
-      } else {
-        if (const cb::VeltoError* e = r.error(); e && *alive && self && self->deps_.shared) {
-          self->deps_.shared->connectivity_refresh()->report_error(*e);
-        }
-        o.total_minor = total_without;
-        o.created_at = std::move(created_without);
-      }
-      const bool without_receipt = !o.receipt;
-      succeeded(std::move(o), without_receipt);
-    });
-  };
+  named.facts_cash = is_cash(f);
+  return named;
+}
 
-  if (const auto* bill = std::get_if<BillTarget>(&target)) {
-    const bool tendered = !split_mode_ && cash && tendered_minor_ > 0;
-    ChargeOutcome o = base_outcome();
-    o.payment_label = method_label;
-    o.is_cash = split_mode_ ? method_cash : cash;
-    o.change_minor = tender_.change_is_final ? tender_.change_minor : 0;
-    o.table_id = bill->ticket.table_id;
-    o.table_label = bill->table_label;
-    const qint64 due = tender_.due_minor;
-    const QString now =
-        (deps_.now_utc ? deps_.now_utc() : frame::system_utc_now()).toString(Qt::ISODateWithMs);
-    const BillDiscountArgs discount = bill_discount_args();
-    frame::when(api::settle_ticket(core, bill->ticket.id, *till_id_, *method,
-                                tendered ? std::optional<qint64>(tendered_minor_) : std::nullopt,
-                                tip_minor_ > 0 ? std::optional<qint64>(tip_minor_) : std::nullopt, tip_method,
-                                discount.id, discount.kind, discount.value,
-                                loyalty_scan_ && !redemptions_.isEmpty()
-                                    ? std::optional<QString>(loyalty_scan_->member.member_id)
-                                    : std::nullopt,
-                                redemptions_, legs_sent(), waive_service_, bill_discount_approval_,
-                                customer_id()),
-             [=](const cb::Reply<std::optional<QString>>& r) mutable {
-               if (!r.ok()) return failed(r.error());
-               if (!r.value()) {
-                 // Saved here, sent when the connection is back: no receipt to print.
-                 o.queued = true;
-                 o.total_minor = due;
-                 o.created_at = now;
-                 return succeeded(std::move(o), true);
-               }
-               o.order_id = r.value();
-               with_receipt(std::move(o), *r.value(), due, now);
-             });
-    return out;
-  }
+void CheckoutNotifier::charge_cart(ChargeRun run, const std::optional<QString>& cart_id, const cb::CheckoutInput& input) {
+  frame::when(api::checkout(run.core, cart_id, input), [run, cart_id](const cb::Reply<cb::ReceiptView>& r) {
+    if (!r.ok()) return run.failed(r.error());
+    if (run.live() && run.self->deps_.reset_dine_in) run.self->deps_.reset_dine_in(cart_id);
+    const cb::ReceiptView& receipt = r.value();
+    ChargeOutcome o = run.base;
+    o.queued = receipt.queued_offline;
+    o.total_minor = receipt.total_minor + receipt.tip_minor;
+    o.payment_label = receipt.payment_label;
+    o.is_cash = receipt.is_cash;
+    o.created_at = receipt.created_at;
+    o.receipt = receipt;
+    o.local_order_id = receipt.local_order_id;
+    o.order_number = receipt.order_number;
+    o.change_minor = receipt.change_minor;
+    run.succeeded(std::move(o), false);
+  });
+}
 
-  const cb::DeliveryOrderView order = std::get<OnlineTarget>(target).order;
-  ChargeOutcome o = base_outcome();
-  o.payment_label = method_label;
-  o.is_cash = cash;
+void CheckoutNotifier::charge_bill(ChargeRun run, const BillTarget& bill, const BillSettle& settled,
+                                   const MethodNamed& method) {
+  ChargeOutcome o = run.base;
+  o.payment_label = method.label;
+  o.is_cash = split_mode_ ? method.is_cash : method.facts_cash;
+  o.change_minor = tender_.change_is_final ? tender_.change_minor : 0;
+  o.table_id = bill.ticket.table_id;
+  o.table_label = bill.table_label;
+  const qint64 due = tender_.due_minor;
+  const QString now = (deps_.now_utc ? deps_.now_utc() : frame::system_utc_now()).toString(Qt::ISODateWithMs);
+  frame::when(settle(run.core, settled), [run, o, due, now](const cb::Reply<std::optional<QString>>& r) mutable {
+    if (!r.ok()) return run.failed(r.error());
+    if (!r.value()) {
+      // Saved here, sent when the connection is back: no receipt to print.
+      o.queued = true;
+      o.total_minor = due;
+      o.created_at = now;
+      return run.succeeded(std::move(o), true);
+    }
+    o.order_id = r.value();
+    run.with_receipt(std::move(o), *r.value(), due, now);
+  });
+}
+
+void CheckoutNotifier::charge_online(ChargeRun run, const cb::DeliveryOrderView& order, const QString& method,
+                                     const MethodNamed& named) {
+  ChargeOutcome o = run.base;
+  o.payment_label = named.label;
+  o.is_cash = named.facts_cash;
   // A customer picked or cleared here that differs from the order's own goes to the finalised order.
   const bool tell_customer = customer_touched_ && customer_id() != order.customer_id;
   const std::optional<QString> customer = customer_id();
-  frame::when(api::delivery_finalize(core, order.id, *method),
-              [=](const cb::Reply<cb::DeliveryFinalizeView>& r) mutable {
-    if (!r.ok()) return failed(r.error());
-    o.order_id = r.value().order_id;
-    // Quietly: the sale is made; a customer the service did not take leaves the order as it was.
-    if (tell_customer) (void)api::attach_customer(core, r.value().order_id, customer);
-    with_receipt(std::move(o), r.value().order_id, order.total_minor, order.created_at);
-  });
-  return out;
+  frame::when(api::delivery_finalize(run.core, order.id, method),
+              [run, o, order, tell_customer, customer](const cb::Reply<cb::DeliveryFinalizeView>& r) mutable {
+                if (!r.ok()) return run.failed(r.error());
+                o.order_id = r.value().order_id;
+                // Quietly: the sale is made; a customer the service did not take leaves the order as it was.
+                if (tell_customer) (void)api::attach_customer(run.core, r.value().order_id, customer);
+                run.with_receipt(std::move(o), r.value().order_id, order.total_minor, order.created_at);
+              });
 }
 
 void CheckoutNotifier::reread_bill(std::function<void(bool moved)> done) {

@@ -105,6 +105,9 @@ struct ChargeOutcome {
 // What the sheet says of its bill: nothing, its total changed elsewhere, or it was closed.
 enum class BillNotice { none, changed, closed };
 
+// Everything a bill's settle sends (checkout_notifier.cpp).
+struct BillSettle;
+
 class CheckoutNotifier : public QObject {
   Q_OBJECT
  public:
@@ -271,6 +274,23 @@ class CheckoutNotifier : public QObject {
     std::optional<double> value;
   };
   BillDiscountArgs bill_discount_args() const;
+
+  // The charge in named steps: the run (its future, serial and the outcome every path starts from),
+  // what the target's one command sends, and the command with its answer.
+  struct ChargeRun;
+  struct MethodNamed {
+    QString label;
+    bool is_cash = false;     // the method itself
+    bool facts_cash = false;  // the sale's method as the facts read it (not a split's primary)
+  };
+  ChargeRun begin_run(const CheckoutFacts& f, TargetKind kind);
+  core_bridge::CheckoutInput checkout_input(const CheckoutFacts& f, const QString& method) const;
+  BillSettle bill_settle(const CheckoutFacts& f, const QString& ticket_id, const QString& method) const;
+  MethodNamed method_named(const QString& method, const CheckoutFacts& f) const;
+  void charge_cart(ChargeRun run, const std::optional<QString>& cart_id, const core_bridge::CheckoutInput& input);
+  void charge_bill(ChargeRun run, const BillTarget& bill, const BillSettle& settled, const MethodNamed& method);
+  void charge_online(ChargeRun run, const core_bridge::DeliveryOrderView& order, const QString& method,
+                     const MethodNamed& named);
 
   Deps deps_;
   std::optional<ChargeTarget> target_;
