@@ -71,22 +71,10 @@ i128 refunded_of(const std::unordered_map<std::string, i128>& refunds, const std
   return it == refunds.end() ? 0 : it->second;
 }
 
-}  // namespace
-
-Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string_view branch_id, const TimeZone& zone,
-                                           const DateTime& from, const DateTime& to) {
-  // One read snapshot for every query (and one file lock instead of one per statement); a
-  // caller's own transaction serves as it is. Nothing is written, so the guard only rolls back.
-  std::optional<sqlite::Transaction> snapshot;
-  if (!conn.in_transaction()) {
-    auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
-    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
-    snapshot.emplace(std::move(*tx));
-  }
-  SalesFigures out;
-  Sums sums;
-
-  // Refunds: every row reduces its order; rows of this branch issued in the window count as issued.
+// Refunds: every row reduces its order; rows of this branch issued in the window count as issued.
+Result<std::unordered_map<std::string, i128>> read_refunds(sqlite::Connection& conn, std::string_view branch_id,
+                                                          const DateTime& from, const DateTime& to, SalesFigures& out,
+                                                          Sums& sums) {
   auto refund_rows = conn.query_all<std::string, std::int64_t, std::string, std::optional<std::string>>(kRefundRowsSql);
   if (!refund_rows) return fail(sqlite::to_velto_error(refund_rows.error()));
   std::unordered_map<std::string, i128> refunded_by_order;
@@ -98,28 +86,42 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
     ++out.refunds_issued_count;
     sums.issued_amount += amount;
   }
+  return refunded_by_order;
+}
 
-  // Orders of the branch and their payment legs, narrowed by index to the days around the window.
-  const std::string first_day = utc_day_text(from, -1), after_last_day = utc_day_text(to, 2);
+// The days around the window, the index's narrowing of the orders and their payment legs.
+struct Days {
+  std::string first, after_last;
+};
+
+// Orders of the branch, narrowed by index to the days around the window.
+Result<std::vector<MetricsOrderRow>> read_orders(sqlite::Connection& conn, std::string_view branch_id, const Days& days) {
   std::vector<MetricsOrderRow> orders;
-  {
-    auto st = conn.prepare_cached(kMetricsOrderRowsInDaysSql);
-    if (!st) return fail(sqlite::to_velto_error(st.error()));
-    for (auto b : {st->bind(1, branch_id), st->bind(2, first_day), st->bind(3, after_last_day)}) {
-      if (!b) return fail(sqlite::to_velto_error(b.error()));
-    }
-    for (;;) {
-      auto row = read_metric_row(*st);
-      if (!row) return fail(std::move(row.error()));
-      if (!*row) break;
-      orders.push_back(std::move(**row));
-    }
+  auto st = conn.prepare_cached(kMetricsOrderRowsInDaysSql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  for (auto b : {st->bind(1, branch_id), st->bind(2, days.first), st->bind(3, days.after_last)}) {
+    if (!b) return fail(sqlite::to_velto_error(b.error()));
   }
-  std::map<std::string, TenderSum, std::less<>> tenders;
-  std::map<ItemKey, ItemSum> items;
-  ItemLookupCache cache;
-  std::unordered_set<std::string_view> counted_keys;  // the sales of the window, by key (into orders)
+  for (;;) {
+    auto row = read_metric_row(*st);
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    orders.push_back(std::move(**row));
+  }
+  return orders;
+}
 
+// What the sales of the window add up to, beside the figures themselves.
+struct Counted {
+  std::map<ItemKey, ItemSum> items;
+  std::unordered_set<std::string_view> keys;  // the sales of the window, by key (into the orders read)
+};
+
+// The window's orders counted: voids and refunded sales apart, each sale's net by hour and its items.
+Result<void> count_orders(sqlite::Connection& conn, const std::vector<MetricsOrderRow>& orders,
+                          const std::unordered_map<std::string, i128>& refunded_by_order, const TimeZone& zone,
+                          const DateTime& from, const DateTime& to, SalesFigures& out, Sums& sums, Counted& counted) {
+  ItemLookupCache cache;
   for (const MetricsOrderRow& row : orders) {
     const auto created = instant_of(row.created_at);
     if (!created || !in_window(*created, from, to)) continue;
@@ -143,7 +145,7 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
     ++hour.first;
     hour.second += net;
 
-    counted_keys.insert(row.order_key);
+    counted.keys.insert(row.order_key);
 
     // Only the items are read of the order (the rest is checked, as a whole parse would).
     static constexpr std::string_view kItemKeys[] = {"items"};
@@ -155,44 +157,53 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
       continue;
     }
     for (ItemFigure& e : **entries) {
-      ItemSum& s = items[ItemKey{std::move(e.menu_item_id), std::move(e.name)}];
+      ItemSum& s = counted.items[ItemKey{std::move(e.menu_item_id), std::move(e.name)}];
       s.quantity += e.quantity;
       s.line_total += e.line_total;
     }
   }
+  return {};
+}
 
-  // The sales' payment legs, summed by method as they are stepped: they come grouped by order,
-  // so an order counts once in each method it used.
-  {
-    auto st = conn.prepare_cached(kPaymentRowsInDaysSql);
-    if (!st) return fail(sqlite::to_velto_error(st.error()));
-    if (auto b = st->bind_all(branch_id, first_day, after_last_day); !b) return fail(sqlite::to_velto_error(b.error()));
-    std::string okey;
-    bool counted = false;
-    std::vector<std::string> methods;  // of the order's legs so far
-    for (bool first = true;; first = false) {
-      auto step = st->step();
-      if (!step) return fail(sqlite::to_velto_error(step.error()));
-      if (*step == sqlite::Step::done) break;
-      auto row = st->row<std::string, std::string, std::int64_t>();
-      if (!row) return fail(sqlite::to_velto_error(row.error()));
-      auto& [key, method, amount] = *row;
-      if (first || key != okey) {
-        okey = std::move(key);
-        counted = counted_keys.contains(okey);
-        methods.clear();
-      }
-      if (!counted) continue;
-      auto it = tenders.find(method);
-      if (it == tenders.end()) it = tenders.emplace(method, TenderSum{}).first;
-      it->second.amount += amount;
-      if (std::find(methods.begin(), methods.end(), method) == methods.end()) {
-        ++it->second.orders;
-        methods.push_back(std::move(method));
-      }
+// The sales' payment legs, summed by method as they are stepped: they come grouped by order, so an
+// order counts once in each method it used.
+Result<std::map<std::string, TenderSum, std::less<>>> sum_tenders(sqlite::Connection& conn, std::string_view branch_id,
+                                                                 const Days& days,
+                                                                 const std::unordered_set<std::string_view>& sales) {
+  std::map<std::string, TenderSum, std::less<>> tenders;
+  auto st = conn.prepare_cached(kPaymentRowsInDaysSql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind_all(branch_id, days.first, days.after_last); !b) return fail(sqlite::to_velto_error(b.error()));
+  std::string okey;
+  bool counted = false;
+  std::vector<std::string> methods;  // of the order's legs so far
+  for (bool first = true;; first = false) {
+    auto step = st->step();
+    if (!step) return fail(sqlite::to_velto_error(step.error()));
+    if (*step == sqlite::Step::done) break;
+    auto row = st->row<std::string, std::string, std::int64_t>();
+    if (!row) return fail(sqlite::to_velto_error(row.error()));
+    auto& [key, method, amount] = *row;
+    if (first || key != okey) {
+      okey = std::move(key);
+      counted = sales.contains(okey);
+      methods.clear();
+    }
+    if (!counted) continue;
+    auto it = tenders.find(method);
+    if (it == tenders.end()) it = tenders.emplace(method, TenderSum{}).first;
+    it->second.amount += amount;
+    if (std::find(methods.begin(), methods.end(), method) == methods.end()) {
+      ++it->second.orders;
+      methods.push_back(std::move(method));
     }
   }
+  return tenders;
+}
 
+// The sums as figures: money saturated to 64 bits, the tenders by amount, the top items.
+void settle_figures(const Sums& sums, const std::map<std::string, TenderSum, std::less<>>& tenders,
+                    std::map<ItemKey, ItemSum>& items, SalesFigures& out) {
   out.net_sales = saturate_i64(sums.net);
   out.gross_sales = saturate_i64(sums.gross);
   out.refunded_amount = saturate_i64(sums.refunded);
@@ -224,6 +235,33 @@ Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string
                     });
   all_items.resize(keep);
   out.top_items = std::move(all_items);
+}
+
+}  // namespace
+
+Result<SalesFigures> compute_sales_figures(sqlite::Connection& conn, std::string_view branch_id, const TimeZone& zone,
+                                           const DateTime& from, const DateTime& to) {
+  // One read snapshot for every query (and one file lock instead of one per statement); a
+  // caller's own transaction serves as it is. Nothing is written, so the guard only rolls back.
+  std::optional<sqlite::Transaction> snapshot;
+  if (!conn.in_transaction()) {
+    auto tx = sqlite::Transaction::begin(conn, sqlite::Transaction::Kind::deferred);
+    if (!tx) return fail(sqlite::to_velto_error(tx.error()));
+    snapshot.emplace(std::move(*tx));
+  }
+  SalesFigures out;
+  Sums sums;
+  auto refunded_by_order = read_refunds(conn, branch_id, from, to, out, sums);
+  if (!refunded_by_order) return fail(std::move(refunded_by_order.error()));
+  const Days days{utc_day_text(from, -1), utc_day_text(to, 2)};
+  auto orders = read_orders(conn, branch_id, days);
+  if (!orders) return fail(std::move(orders.error()));
+  Counted counted;
+  if (auto c = count_orders(conn, *orders, *refunded_by_order, zone, from, to, out, sums, counted); !c)
+    return fail(std::move(c.error()));
+  auto tenders = sum_tenders(conn, branch_id, days, counted.keys);
+  if (!tenders) return fail(std::move(tenders.error()));
+  settle_figures(sums, *tenders, counted.items, out);
   return out;
 }
 
