@@ -510,6 +510,116 @@ HttpResult<Response> Client::send(const Request& request, std::stop_token stop) 
   }
 }
 
+namespace {
+
+// The request's headers as curl sends them; false when memory ran out.
+bool request_headers(const Request& request, bool sends_body, Slist& headers) {
+  bool ok = true;
+  for (const auto& [name, value] : request.headers) {
+    // "Name;" is curl's form for a header sent with an empty value ("Name:" would remove it).
+    ok = ok && slist_add(headers, value.empty() ? name + ";" : name + ": " + value);
+  }
+  // No 100-continue round trip, and no form content type that the caller did not choose.
+  if (!has_header(request.headers, "Expect")) ok = ok && slist_add(headers, "Expect:");
+  if (sends_body && !has_header(request.headers, "Content-Type")) ok = ok && slist_add(headers, "Content-Type:");
+  return ok;
+}
+
+// Every option of one exchange: the address, TLS as the client allows it, the limits, the callbacks
+// into `t` and `handle`, and the method with its body.
+void set_options(CURL* e, const Request& request, const ClientOptions& options, bool sends_body, const Slist& headers,
+                 Transfer& t, CurlHandle& handle, char* errbuf) {
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
+  curl_easy_setopt(e, CURLOPT_TLS13_CIPHERS, kTls13Suites);
+  curl_easy_setopt(e, CURLOPT_SSL_CIPHER_LIST, kTls12Suites);
+  curl_easy_setopt(e, CURLOPT_SSL_EC_CURVES, kTlsGroups);
+  curl_easy_setopt(e, CURLOPT_CAINFO, options.ca_file.c_str());
+  curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  // Requests are small and wait for their reply: nothing is gained by holding back a partial write.
+  curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(e, CURLOPT_USERAGENT, options.user_agent.c_str());
+  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, options.keep_connections ? 0L : 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, request.connect_timeout.count())));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(0, request.total_timeout.count())));
+  if (!request.on_body) {
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
+  }
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, note_socket);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &handle);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, close_socket);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &handle);
+  if (request.method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (request.method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else {
+    if (sends_body) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    if (request.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+}
+
+// How a transfer's loop ended.
+struct Ran {
+  CURLcode result = CURLE_OK;
+  bool finished = false;
+  bool idle_expired = false;
+};
+
+// The transfer driven until it is done, stopped, or idle past the request's limit.
+Ran run_transfer(CURLM* m, CURL* e, Transfer& t, const Request& request, const std::stop_token& stop) {
+  Ran ran;
+  const std::int64_t idle_ns = request.idle_timeout.count() * 1'000'000;
+  t.last_byte_ns = monotonic_now_ns();
+  // A stop request wakes the wait at once; the loop then sees the token.
+  std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(m, &running) != CURLM_OK) break;
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &queued)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
+        ran.result = msg->data.result;
+        ran.finished = true;
+      }
+    }
+    if (ran.finished || running == 0) break;
+    if (stop.stop_requested()) break;
+    int wait_ms = 1000;
+    if (idle_ns > 0) {
+      const std::int64_t left = t.last_byte_ns + idle_ns - monotonic_now_ns();
+      if (left <= 0) {
+        ran.idle_expired = true;
+        break;
+      }
+      wait_ms = static_cast<int>(std::min<std::int64_t>(wait_ms, left / 1'000'000 + 1));
+    }
+    if (curl_multi_poll(m, nullptr, 0, wait_ms, nullptr) != CURLM_OK) break;
+  }
+  return ran;
+}
+
+}  // namespace
+
 HttpResult<Response> Client::send_once(const Request& request, std::stop_token stop,
                                        std::optional<std::string>& redirect_target) const {
   if (auto bad = check_request(request)) return std::unexpected(std::move(*bad));
@@ -536,105 +646,21 @@ HttpResult<Response> Client::send_once(const Request& request, std::stop_token s
   t.cap = request.max_response_bytes.value_or(options_.max_response_bytes);
   t.stop = stop;
 
-  Slist headers;
-  bool ok = true;
-  for (const auto& [name, value] : request.headers) {
-    // "Name;" is curl's form for a header sent with an empty value ("Name:" would remove it).
-    ok = ok && slist_add(headers, value.empty() ? name + ";" : name + ": " + value);
-  }
   const bool get_like = request.method == "GET" || request.method == "HEAD";
   const bool sends_body =
       !get_like && (!request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH");
-  // No 100-continue round trip, and no form content type that the caller did not choose.
-  if (!has_header(request.headers, "Expect")) ok = ok && slist_add(headers, "Expect:");
-  if (sends_body && !has_header(request.headers, "Content-Type")) ok = ok && slist_add(headers, "Content-Type:");
-  if (!ok) return std::unexpected(make_error(TransportErrorKind::other, "out of memory"));
-
+  Slist headers;
+  if (!request_headers(request, sends_body, headers)) {
+    return std::unexpected(make_error(TransportErrorKind::other, "out of memory"));
+  }
   char errbuf[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
-  curl_easy_setopt(e, CURLOPT_TLS13_CIPHERS, kTls13Suites);
-  curl_easy_setopt(e, CURLOPT_SSL_CIPHER_LIST, kTls12Suites);
-  curl_easy_setopt(e, CURLOPT_SSL_EC_CURVES, kTlsGroups);
-  curl_easy_setopt(e, CURLOPT_CAINFO, options_.ca_file.c_str());
-  curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  // Requests are small and wait for their reply: nothing is gained by holding back a partial write.
-  curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(e, CURLOPT_USERAGENT, options_.user_agent.c_str());
-  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, options_.keep_connections ? 0L : 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, request.connect_timeout.count())));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(0, request.total_timeout.count())));
-  if (!request.on_body) {
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
-  }
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, note_socket);
-  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, handle.get());
-  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, close_socket);
-  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, handle.get());
-  if (request.method == "HEAD") {
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  } else if (request.method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else {
-    if (sends_body) {
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
-    }
-    if (request.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
+  set_options(e, request, options_, sends_body, headers, t, *handle, errbuf);
 
   CURLM* m = handle->multi;
   if (curl_multi_add_handle(m, e) != CURLM_OK) {
     return std::unexpected(make_error(TransportErrorKind::other, "cannot start the transfer"));
   }
-  CURLcode result = CURLE_OK;
-  bool finished = false;
-  bool idle_expired = false;
-  const std::int64_t idle_ns = request.idle_timeout.count() * 1'000'000;
-  t.last_byte_ns = monotonic_now_ns();
-  {
-    // A stop request wakes the wait at once; the loop then sees the token.
-    std::stop_callback wake(stop, [m] { curl_multi_wakeup(m); });
-    for (;;) {
-      int running = 0;
-      if (curl_multi_perform(m, &running) != CURLM_OK) break;
-      int queued = 0;
-      while (CURLMsg* msg = curl_multi_info_read(m, &queued)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
-          result = msg->data.result;
-          finished = true;
-        }
-      }
-      if (finished || running == 0) break;
-      if (stop.stop_requested()) break;
-      int wait_ms = 1000;
-      if (idle_ns > 0) {
-        const std::int64_t left = t.last_byte_ns + idle_ns - monotonic_now_ns();
-        if (left <= 0) {
-          idle_expired = true;
-          break;
-        }
-        wait_ms = static_cast<int>(std::min<std::int64_t>(wait_ms, left / 1'000'000 + 1));
-      }
-      if (curl_multi_poll(m, nullptr, 0, wait_ms, nullptr) != CURLM_OK) break;
-    }
-  }
+  const Ran ran = run_transfer(m, e, t, request, stop);
   curl_multi_remove_handle(m, e);
 
   long status = 0;
@@ -648,21 +674,21 @@ HttpResult<Response> Client::send_once(const Request& request, std::stop_token s
   }
   // The handle no longer points at this call's data.
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, nullptr);
-  const std::string detail = errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(result));
+  const std::string detail = errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(ran.result));
   if (options_.keep_connections) pool_->put_back(std::move(handle));
   handle.reset();
 
   if (t.too_large) return std::unexpected(make_error(TransportErrorKind::too_large, "response over the size cap"));
   if (t.declined) return std::unexpected(make_error(TransportErrorKind::cancelled, "stopped by the body consumer"));
-  if (idle_expired) {
+  if (ran.idle_expired) {
     return std::unexpected(make_error(TransportErrorKind::timeout, "no data received for " +
                                                                        std::to_string(request.idle_timeout.count()) + " ms"));
   }
-  if (stop.stop_requested() && (!finished || result != CURLE_OK)) {
+  if (stop.stop_requested() && (!ran.finished || ran.result != CURLE_OK)) {
     return std::unexpected(make_error(TransportErrorKind::cancelled, "cancelled"));
   }
-  if (!finished) return std::unexpected(make_error(TransportErrorKind::other, "transfer did not finish"));
-  if (result != CURLE_OK) return std::unexpected(make_error(kind_of(result), detail));
+  if (!ran.finished) return std::unexpected(make_error(TransportErrorKind::other, "transfer did not finish"));
+  if (ran.result != CURLE_OK) return std::unexpected(make_error(kind_of(ran.result), detail));
   t.response.status = static_cast<int>(status);
   return std::move(t.response);
 }
