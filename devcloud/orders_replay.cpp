@@ -45,21 +45,67 @@ bool sets_state(std::string_view op) {
   return op == store::op::bump_kitchen_item || op == store::op::unbump_kitchen_item;
 }
 
-// A sale as the service records it: the request's figures under the sale's own id, its lines
-// named from the menu and priced as the terminal prices a requested line, its legs as paid.
-api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req, const Uuid& id, const SeedPerson* teller,
-                            const DateTime& now) {
-  auto names = [](const std::map<std::string, json::Value>& by_id, const std::string& key) {
+namespace {
+
+// Names a sale's lines and add-ons from the stand-in's menu; what the menu does not know is named
+// in both languages, as a known one is.
+struct LineNamer {
+  const Standin& s;
+  const Uuid& order_id;
+
+  static json::Value names(const std::map<std::string, json::Value>& by_id, const std::string& key) {
     auto found = by_id.find(key);
     return found != by_id.end() && !found->second.is_null() ? found->second : json::Value{json::Object{}};
-  };
-  // A line or add-on the menu does not know is named in both languages, as a known one is.
-  auto fallback_names = [](std::string_view en, std::string_view ar) {
+  }
+  static json::Value fallback_names(std::string_view en, std::string_view ar) {
     json::Value out{json::Object{}};
     out.set("en", json::Value(std::string(en)));
     out.set("ar", json::Value(std::string(ar)));
     return out;
-  };
+  }
+
+  // A line named from the menu.
+  api::OrderItemFull line(const std::optional<Uuid>& item) const {
+    api::OrderItemFull line;
+    line.id = Uuid::v4();
+    line.order_id = order_id;
+    const std::string item_key = item.has_value() ? item->to_string() : "";
+    const auto named = s.item_names.find(item_key);
+    line.item_name = named != s.item_names.end() ? named->second : std::string("Item");
+    line.name_translations =
+        named != s.item_names.end() ? names(s.item_translations, item_key) : fallback_names("Item", "صنف");
+    line.menu_item_id = item;
+    line.cost_missing = true;
+    return line;
+  }
+
+  // The add-ons of `times` units of `line`, added to it; their value.
+  std::int64_t add_ons(api::OrderItemFull& line, const std::optional<std::vector<api::AddonInput>>& addons,
+                       std::int64_t times) const {
+    std::int64_t total = 0;
+    for (const api::AddonInput& a : addons.value_or(std::vector<api::AddonInput>{})) {
+      api::OrderItemAddon addon;
+      addon.addon_item_id = a.addon_item_id;
+      const auto addon_named = s.addon_names.find(a.addon_item_id.to_string());
+      addon.addon_name = addon_named != s.addon_names.end() ? addon_named->second : std::string("Add-on");
+      addon.name_translations = addon_named != s.addon_names.end() ? names(s.addon_translations, a.addon_item_id.to_string())
+                                                                    : fallback_names("Add-on", "إضافة");
+      addon.id = Uuid::v4();
+      addon.order_item_id = line.id;
+      addon.quantity = a.quantity.value_or(1);
+      addon.unit_price = a.unit_price.has_value() ? a.unit_price.value() : 0;
+      const std::int64_t value = std::int64_t{addon.unit_price} * addon.quantity * std::max<std::int64_t>(times, 1);
+      addon.line_total = held_i32(value);
+      total += value;
+      line.addons.push_back(std::move(addon));
+    }
+    return total;
+  }
+};
+
+// The sale's own fields: the request's figures, its teller, the branch's zone.
+api::OrderFull order_head(const Standin& s, const api::CreateOrderRequest& req, const Uuid& id, const SeedPerson* teller,
+                          const DateTime& now) {
   api::OrderFull o;
   o.amount_tendered = opt_of(req.amount_tendered);
   o.branch_id = req.branch_id;
@@ -92,52 +138,23 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
   o.tip_amount = opt_of(req.tip_amount);
   o.tip_payment_method = opt_of(req.tip_payment_method);
   o.verification = "server";
-  // A line named from the menu; the add-ons of `times` units of it.
-  auto named_line = [&](const std::optional<Uuid>& item) {
-    api::OrderItemFull line;
-    line.id = Uuid::v4();
-    line.order_id = id;
-    const std::string item_key = item.has_value() ? item->to_string() : "";
-    const auto named = s.item_names.find(item_key);
-    line.item_name = named != s.item_names.end() ? named->second : std::string("Item");
-    line.name_translations =
-        named != s.item_names.end() ? names(s.item_translations, item_key) : fallback_names("Item", "صنف");
-    line.menu_item_id = item;
-    line.cost_missing = true;
-    return line;
-  };
-  auto add_ons = [&](api::OrderItemFull& line, const std::optional<std::vector<api::AddonInput>>& addons,
-                     std::int64_t times) {
-    std::int64_t total = 0;
-    for (const api::AddonInput& a : addons.value_or(std::vector<api::AddonInput>{})) {
-      api::OrderItemAddon addon;
-      addon.addon_item_id = a.addon_item_id;
-      const auto addon_named = s.addon_names.find(a.addon_item_id.to_string());
-      addon.addon_name = addon_named != s.addon_names.end() ? addon_named->second : std::string("Add-on");
-      addon.name_translations = addon_named != s.addon_names.end() ? names(s.addon_translations, a.addon_item_id.to_string())
-                                                                    : fallback_names("Add-on", "إضافة");
-      addon.id = Uuid::v4();
-      addon.order_item_id = line.id;
-      addon.quantity = a.quantity.value_or(1);
-      addon.unit_price = a.unit_price.has_value() ? a.unit_price.value() : 0;
-      const std::int64_t value = std::int64_t{addon.unit_price} * addon.quantity * std::max<std::int64_t>(times, 1);
-      addon.line_total = held_i32(value);
-      total += value;
-      line.addons.push_back(std::move(addon));
-    }
-    return total;
-  };
+  return o;
+}
+
+// The sale's lines, priced as the terminal prices a requested line; their sum. `line_ids` gets each
+// request line's id by its index (the line a deal names).
+std::int64_t add_lines(const LineNamer& namer, const api::CreateOrderRequest& req, api::OrderFull& o,
+                       std::vector<Uuid>& line_ids) {
   std::int64_t sum = 0;
-  std::vector<Uuid> line_ids;  // by the request's line index: the line a deal names
   for (const api::OrderItemInput& in : req.items) {
-    api::OrderItemFull line = named_line(in.menu_item_id.has_value() ? std::optional<Uuid>(in.menu_item_id.value()) : std::nullopt);
+    api::OrderItemFull line = namer.line(in.menu_item_id.has_value() ? std::optional<Uuid>(in.menu_item_id.value()) : std::nullopt);
     if (in.notes.has_value()) line.notes = in.notes.value();
     if (in.size_label.has_value()) line.size_label = in.size_label.value();
     line.quantity = in.quantity;
     line_ids.push_back(line.id);
     if (!in.combo.has_value()) {
       // The line's total holds its add-ons, as a receipt's line and a refund of it count them.
-      const std::int64_t value = tables::order_item_input_total(in) + add_ons(line, in.addons, in.quantity);
+      const std::int64_t value = tables::order_item_input_total(in) + namer.add_ons(line, in.addons, in.quantity);
       line.line_total = held_i32(value);
       line.unit_price = in.unit_price.has_value() ? in.unit_price.value()
                                                   : (in.quantity > 0 ? line.line_total / in.quantity : line.line_total);
@@ -153,7 +170,7 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
     const Uuid head = line.id;
     o.items.push_back(std::move(line));
     for (const api::ComboPickInput& pick : in.combo.value().picks) {
-      api::OrderItemFull part = named_line(pick.menu_item_id);
+      api::OrderItemFull part = namer.line(pick.menu_item_id);
       part.line_kind = "combo_part";
       part.combo_line_id = head;
       part.combo_slot_id = pick.slot_id;
@@ -169,11 +186,16 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
       const std::int64_t own = std::int64_t{in.quantity} * (share + pick_qty * surcharge);
       part.line_total = held_i32(own);
       part.unit_price = held_i32(units > 0 ? own / units : own);
-      sum += own + add_ons(part, pick.addons, units);
+      sum += own + namer.add_ons(part, pick.addons, units);
       o.items.push_back(std::move(part));
     }
   }
-  // The deals the sale took, by the lines they took units of.
+  return sum;
+}
+
+// The deals the sale took, by the lines they took units of.
+void add_deals(const Standin& s, const api::CreateOrderRequest& req, const std::vector<Uuid>& line_ids,
+               api::OrderFull& o) {
   for (const api::DealApplicationInput& in : req.deals.value_or(std::vector<api::DealApplicationInput>{})) {
     api::OrderDeal deal;
     deal.deal_rule_id = in.deal_rule_id;
@@ -182,7 +204,7 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
     for (const rules::DealView& d : s.deal_rows) {
       if (d.id == in.deal_rule_id.to_string()) deal.name = d.name;
     }
-    deal.name_translations = names(s.deal_translations, in.deal_rule_id.to_string());
+    deal.name_translations = LineNamer::names(s.deal_translations, in.deal_rule_id.to_string());
     deal.times = in.times;
     for (const api::DealLineInput& l : in.lines) {
       if (l.line_index < 0 || static_cast<std::size_t>(l.line_index) >= line_ids.size()) continue;
@@ -191,6 +213,18 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
     if (!o.deals.has_value()) o.deals.emplace();
     o.deals->push_back(std::move(deal));
   }
+}
+
+}  // namespace
+
+// A sale as the service records it: the request's figures under the sale's own id, its lines
+// named from the menu and priced as the terminal prices a requested line, its legs as paid.
+api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req, const Uuid& id, const SeedPerson* teller,
+                            const DateTime& now) {
+  api::OrderFull o = order_head(s, req, id, teller, now);
+  std::vector<Uuid> line_ids;
+  const std::int64_t sum = add_lines(LineNamer{s, id}, req, o, line_ids);
+  add_deals(s, req, line_ids, o);
   o.subtotal = req.subtotal.has_value() ? req.subtotal.value() : held_i32(sum);
   o.total_amount = req.total_amount.has_value() ? req.total_amount.value() : o.subtotal;
   if (req.payment_splits.has_value()) {
