@@ -68,8 +68,8 @@ Window {
             sourceComponent: window.bills ? billsC : billC
         }
     }
-    Component { id: billC; BillScreen { ticketId: "k1"; teller: true; hasOwnTill: true; orderNotifier: window.order } }
-    Component { id: billsC; BillsScreen { orderNotifier: window.order } }
+    Component { id: billC; BillScreen { ticketId: "k1"; teller: true; hasOwnTill: true; shared: window.order ? window.order.shared : null } }
+    Component { id: billsC; BillsScreen { shared: window.order ? window.order.shared : null } }
     TableClearPrompt { id: clearPrompt; shared: window.order ? window.order.shared : null }
     Component { id: clearC; TableClearSheet { prompt: clearPrompt } }
 }

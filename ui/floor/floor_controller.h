@@ -50,73 +50,12 @@
 
 #include "floor/floor_notifier.h"
 #include "floor/floor_rules.h"
+#include "floor/floor_tables.h"
 #include "frame/keyed_rows.h"
 #include "frame/providers.h"
 #include "frame/scope_facts.h"
 
 namespace velto::ui::floor {
-
-// One table as a floor view shows it.
-struct TableItem {
-  QString id, label, shape, urgency, status_key, tone, glyph, seated_text, wait_tone, server, ticket_id, held_name,
-      guest_name, section_name;
-  // The list's row: its one quick act ("" none) and its detail line; the worklist's detail line
-  // (its status word, "floor.waiting_long" for a long-seated table, the time seated, the booking's
-  // name).
-  QString quick_action, list_detail, work_detail;
-  // The glyph: its drawing state (glyph_state_name), a booking's name and time, and whether it is a
-  // table the party being moved can go to.
-  QString glyph_state, booking_text;
-  bool move_target = false;
-  // The chips the glyph offers, most useful first (as many as fit are drawn), and what a screen
-  // reader says of the table.
-  QVariantList glyph_chips;
-  QString spoken;
-  int seats = 0, covers = 0;  // covers 0: none known
-  qint64 amount_minor = 0;
-  bool has_ticket = false, ready = false, offline = false, locked = false, held = false, accepts = true,
-       selected = false, moving = false;
-  double x = 0, y = 0, width = 0, height = 0, rotation = 0;  // plan units from the plan's top-left
-  QStringList actions;
-  bool operator==(const TableItem&) const = default;
-};
-
-class FloorTablesModel : public frame::KeyedListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("owned by the floor")
- public:
-  enum Role {
-    IdRole = Qt::UserRole + 1, LabelRole, ShapeRole, UrgencyRole, StatusKeyRole, ToneRole, GlyphRole, SeatedTextRole,
-    WaitToneRole, ServerRole, TicketIdRole, HeldNameRole, GuestNameRole, SeatsRole, CoversRole, AmountRole,
-    HasTicketRole, ReadyRole, OfflineRole, LockedRole, HeldRole, AcceptsRole, SelectedRole, MovingRole, XRole, YRole,
-    WidthRole, HeightRole, RotationRole, ActionsRole, QuickActionRole, ListDetailRole,
-    WorkDetailRole, GlyphStateRole, BookingTextRole, MoveTargetRole, GlyphChipsRole, SpokenRole,
-  };
-  using frame::KeyedListModel::KeyedListModel;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-  const QList<TableItem>& rows() const { return rows_; }
-  // With `regroup`, a table whose urgency changed leaves the rows and comes back where it now
-  // stands: a list grouped by urgency heads its groups by the rows added and taken away, never by
-  // a row's changed values, so a group's header would go on naming the table's old group.
-  void apply(const QList<TableItem>& next, bool regroup = false);
-  // The rows made anew: a list of another section or filter is a new list, whose groups a list
-  // view heads afresh (rows taken away and put in across groups would leave heads naming the
-  // groups the rows had before).
-  void replace(const QList<TableItem>& next);
-  Q_INVOKABLE int indexOf(const QString& table_id) const;
-  // How many rows have that urgency (a list group's count).
-  Q_INVOKABLE int countOf(const QString& urgency) const;
-  // The urgency of the row at `row` ("" past the end): the list's first group.
-  Q_INVOKABLE QString urgencyAt(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].urgency : QString(); }
-
- protected:
-  qsizetype size() const override { return rows_.size(); }
-
- private:
-  QList<TableItem> rows_;
-};
 
 class FloorController : public QObject {
   Q_OBJECT
@@ -280,13 +219,13 @@ class FloorController : public QObject {
   const core_bridge::FloorTableStateView* table_of(const QString& id) const;
   const core_bridge::TicketView* live_on(const QString& table_id) const;
   TableItem item_of(const FloorRow& row) const;
+  TableItemContext item_context() const;
   void start_clock();
   void run_sync();
   void end_sync();
   void with_live_bill(const QString& table_id, std::function<void(const core_bridge::TicketView&)> then);
   void undo(const Undo& undo);
   void toast(const QString& key, const QString& glyph, const QString& tone) const;
-  void seat_booking(const QString& booking_id, const std::optional<QString>& table_id);
 
   QPointer<frame::SharedState> shared_;
   QMetaObject::Connection facts_link_, floor_tick_link_, ticket_tick_link_;

@@ -9,6 +9,7 @@
 #include "core_bridge/reply.h"
 #include "core_bridge/velto_error.h"
 #include "core_bridge/wire.h"
+#include "design_system/texts.h"
 #include "frame/order_desk.h"
 #include "frame/say.h"
 
@@ -183,6 +184,42 @@ void FloorNotifier::set_bill_customer(const QString& ticket_id, const std::optio
     return finish(done);
   }
   facts()->load_open_tickets(while_alive(std::move(done)));
+}
+
+void FloorNotifier::told_then_floor(const Reply<Unit>& r, const QString& toast_key, Done after) {
+  if (auto error = failure_of(r)) {
+    fail(*error);
+  } else if (!toast_key.isEmpty()) {
+    frame::show_toast(Texts::instance()->tr(toast_key), QStringLiteral("checkmark.circle"), QStringLiteral("success"));
+  }
+  facts()->load_floor(while_alive(std::move(after)));
+}
+
+void FloorNotifier::seat_booking(const QString& booking_id, const std::optional<QString>& table_id, Done done) {
+  when(api::seat_booking(core(), booking_id, table_id), this, [this, done = std::move(done)](Reply<Unit> r) {
+    told_then_floor(r, QStringLiteral("tables.booking_seated"), [this, done, seated = r.ok()] {
+      if (seated) shell_refresh();
+      finish(done);
+    });
+  });
+}
+
+void FloorNotifier::no_show_booking(const QString& booking_id, Done done) {
+  when(api::no_show_booking(core(), booking_id), this, [this, done = std::move(done)](Reply<Unit> r) {
+    told_then_floor(r, QStringLiteral("tables.booking_no_show"), done);
+  });
+}
+
+void FloorNotifier::fulfill_transfer(const QString& transfer_id, const QString& table_id, Done done) {
+  when(api::fulfill_transfer(core(), transfer_id, table_id), this, [this, done = std::move(done)](Reply<Unit> r) {
+    told_then_floor(r, QStringLiteral("tables.moved"), done);
+  });
+}
+
+void FloorNotifier::cancel_transfer(const QString& transfer_id, Done done) {
+  // Whatever it answered, the waitlist shows the core's state again.
+  when(api::cancel_transfer(core(), transfer_id), this,
+       [this, done = std::move(done)](const Reply<Unit>&) { facts()->load_floor(while_alive(done)); });
 }
 
 }  // namespace velto::ui::floor

@@ -16,10 +16,14 @@
 // | void_ticket_line     | void_ticket_line   | tickets; none after a refusal                  |
 // | set_bill_customer    | set_ticket_customer| tickets; none after a refusal                  |
 // | after_bill_charged   | -                  | tickets, floor, till figures                   |
+// | seat_booking         | seat_booking       | floor (also after a refusal)                   |
+// | no_show_booking      | no_show_booking    | floor (also after a refusal)                   |
+// | fulfill_transfer     | fulfill_transfer   | floor (also after a refusal)                   |
+// | cancel_transfer      | cancel_transfer    | floor (whatever it answered)                   |
 // A refusal shows the core's reason (danger). A table's status is mirrored ("free" after a void,
 // "dirty" after a charge) only when no other open ticket is left on it. A guest count typed while
 // seating is kept until the table is cleared or unseated (successfully); a swap carries it along.
-// The shell re-reads its state after a seat, an unseat and a charged bill (the shared state's
+// The shell re-reads its state after a seat (a booking's too), an unseat and a charged bill (the shared state's
 // `shell_refresh_request`, which the shell follows). GUI thread only; a reply that arrives after the
 // notifier is gone is dropped.
 #pragma once
@@ -59,11 +63,19 @@ class FloorNotifier : public QObject {
   void void_ticket_line(const QString& ticket_id, const QString& line_id, const std::optional<QString>& reason,
                         Done done = {});
   void set_bill_customer(const QString& ticket_id, const std::optional<QString>& customer_id, Done done = {});
+  // The arrivals and the waitlist: a booking seated (at `table_id`, else its own table) or marked a
+  // no-show, a waiting party taken to a table or taken off the list.
+  void seat_booking(const QString& booking_id, const std::optional<QString>& table_id, Done done = {});
+  void no_show_booking(const QString& booking_id, Done done = {});
+  void fulfill_transfer(const QString& transfer_id, const QString& table_id, Done done = {});
+  void cancel_transfer(const QString& transfer_id, Done done = {});
 
  private:
   explicit FloorNotifier(frame::SharedState* shared);
   core_bridge::CoreHandle core() const { return facts()->core(); }
   void fail(const core_bridge::VeltoError& error) const;
+  // The core's refusal said, else `toast_key` as a success; then the floor read again, then `after`.
+  void told_then_floor(const core_bridge::Reply<core_bridge::Unit>& r, const QString& toast_key, Done after);
   void shell_refresh() { shared_->shell_refresh_request()->bump(); }
   // `done` runs only while this notifier lives (the facts outlive it).
   Done while_alive(Done done);

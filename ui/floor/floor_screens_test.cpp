@@ -162,7 +162,6 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         VeltoLocale::instance()->set(QString::fromLatin1(lang));
         frame::SharedState* shared = qobject_cast<frame::SharedState*>(scripted.newSharedState());
         frame::ManualTimerSource timers;
-        order::OrderNotifier order(core, shared);
         shared->set_timers(&timers);
         shared->set_wall_clock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC); });
         QQmlComponent component(&engine);
@@ -172,7 +171,7 @@ TEST(FloorScreens, TheFloorMatchesItsReferences) {
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         window->resize(scene.width, scene.height);
         QObject* screen = root->property("screen").value<QObject*>();
-        screen->setProperty("orderNotifier", QVariant::fromValue(&order));
+        screen->setProperty("shared", QVariant::fromValue<QObject*>(shared));
         for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
         auto* floor = screen->property("controller").value<FloorController*>();
         ASSERT_TRUE(floor && floor->has_tables()) << scene.name;

@@ -1,7 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Frame
-import Velto.Order
+import Velto.Checkout
 import Velto.Floor
 
 // One open bill, pushed for a ticket: its rounds, its customer, totals and acts (add a round, charge
@@ -14,16 +14,14 @@ VeltoPageScaffold {
     property string ticketId
     // Teller mode: the charge bar shows and "tables.add_round" is secondary.
     property bool teller: false
-    property OrderNotifier orderNotifier: null
-    // The scope's shared state (by default the order notifier's): the bill's facts and acts.
-    property SharedState shared: orderNotifier ? orderNotifier.shared : null
+    // The scope's shared state: the bill's facts and acts.
+    property SharedState shared: null
     // The scope's display choices, handed to the sell screen it pushes.
     property DisplayChoices choices: null
     property bool hasOwnTill: false
     // The sell page a round is taken on, given its `tableId` (the shell's, with the kitchen chits'
-    // previews and the charge); none: a page of this screen's own, without them.
+    // previews and the charge); none: no round is taken here.
     property Component sellPage: null
-    readonly property Component roundPage: sellPage !== null ? sellPage : sellPageC
     // {kind: "bill", ticket, tableLabel}
     signal chargeRequested(var target)
 
@@ -46,7 +44,7 @@ VeltoPageScaffold {
         onGone: VeltoPages.pop(screen)
         onCloseRequested: VeltoPages.pop(screen)
         onTakeawayRoundReady: {
-            const answer = VeltoPages.push(screen, screen.roundPage, { tableId: null })
+            const answer = screen.sellPage !== null ? VeltoPages.push(screen, screen.sellPage, { tableId: null }) : null
             if (answer)
                 answer.answered.connect(() => billModel.endTakeawayRound())
             else
@@ -67,13 +65,13 @@ VeltoPageScaffold {
         billModel.charged(outcome)
     }
     function addRound() {
-        if (!billModel.found || !screen.orderNotifier)
+        if (!billModel.found || screen.sellPage === null)
             return
         if (!billModel.hasTable) {
             billModel.beginTakeawayRound()
             return
         }
-        VeltoPages.push(screen, screen.roundPage, { tableId: billModel.tableId })
+        VeltoPages.push(screen, screen.sellPage, { tableId: billModel.tableId })
     }
     function openVoid(lineId, subject) {
         pendingSubject = subject
@@ -101,7 +99,7 @@ VeltoPageScaffold {
     // The party's move: the floor's picker on the bill's table (its move targets only), then the
     // move rules, the swap question for an occupied table and the Undo toast. The page stays open.
     function move() {
-        if (!billModel.hasTable || !screen.orderNotifier)
+        if (!billModel.hasTable || !screen.shared)
             return
         const from = String(billModel.tableId)
         pickerFor = from
@@ -131,7 +129,7 @@ VeltoPageScaffold {
         id: pickerC
         TablePicker {
             id: movePicker
-            order: screen.orderNotifier
+            shared: screen.shared
             currentTableId: screen.pickerFor
             forMove: true
             onPicked: (tableId, tableLabel) => Overlays.close(movePicker, { tableId: tableId, tableLabel: tableLabel })
@@ -145,16 +143,6 @@ VeltoPageScaffold {
     }
 
     Component {
-        id: sellPageC
-        SellScreen {
-            shared: screen.shared
-            orderNotifier: screen.orderNotifier
-            choices: screen.choices
-            hasOwnTill: screen.hasOwnTill
-            pushed: true
-        }
-    }
-    Component {
         id: voidSheetC
         WaiterVoidSheet {
             model: billModel
@@ -165,7 +153,7 @@ VeltoPageScaffold {
     Component {
         id: historyC
         TableHistorySheet {
-            order: screen.orderNotifier
+            shared: screen.shared
             tableId: billModel.tableId !== undefined && billModel.tableId !== null ? billModel.tableId : ""
             tableLabel: billModel.tableLabel
         }
@@ -405,7 +393,7 @@ VeltoPageScaffold {
         id: customerC
         OrderCustomerRow {
             objectName: "bill-customer"
-            order: screen.orderNotifier
+            shared: screen.shared
             customerId: billModel.customerId
             onChanged: (customer) => billModel.setCustomer(customer !== undefined && customer !== null ? customer.id : undefined)
         }

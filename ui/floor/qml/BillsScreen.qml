@@ -1,7 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Frame
-import Velto.Order
+import Velto.Checkout
 import Velto.Floor
 
 // A waiter's open bills: their own first under "bills.mine", then the others; a tap opens the
@@ -10,15 +10,14 @@ import Velto.Floor
 VeltoPageScaffold {
     id: screen
     objectName: "screen-bills"
-    property OrderNotifier orderNotifier: null
-    // The scope's shared state (by default the order notifier's): the bills' facts and acts.
-    property SharedState shared: orderNotifier ? orderNotifier.shared : null
+    // The scope's shared state: the bills' facts and acts.
+    property SharedState shared: null
     // The scope's display choices, handed to the sell screen it pushes.
     property DisplayChoices choices: null
     property bool hasOwnTill: false
-    // The pages it pushes: a bill's (given its `ticketId` and `teller`) and the new bill's sell page
-    // (given its `tableId`), the shell's, with the charge and the kitchen chits' previews; none: pages
-    // of this screen's own, without them.
+    // The pages it pushes: a bill's (given its `ticketId` and `teller`; none: a page of this screen's
+    // own) and the new bill's sell page (given its `tableId`), the shell's, with the charge and the
+    // kitchen chits' previews; without a sell page no new bill is started here.
     property Component billPage: null
     property Component sellPage: null
     // The pull from the server the shell hands down: a function given a `done` function, called
@@ -57,14 +56,14 @@ VeltoPageScaffold {
             if (chosen === undefined || chosen === null)
                 return
             billsModel.startNewBill(String(chosen.name), chosen.customerId)
-            VeltoPages.push(screen, screen.sellPage !== null ? screen.sellPage : sellPageC, { tableId: null })
+            VeltoPages.push(screen, screen.sellPage, { tableId: null })
         })
     }
 
     actions: [
         VeltoButton {
             objectName: "bills-new-bill"
-            visible: !billsModel.hasFloor
+            visible: !billsModel.hasFloor && screen.sellPage !== null
             size: "compact"
             glyph: "plus"
             label: screen.tr("bills.new_bill")
@@ -74,17 +73,7 @@ VeltoPageScaffold {
 
     Component {
         id: billPageC
-        BillScreen { orderNotifier: screen.orderNotifier; shared: screen.shared; choices: screen.choices; hasOwnTill: screen.hasOwnTill; sellPage: screen.sellPage }
-    }
-    Component {
-        id: sellPageC
-        SellScreen {
-            shared: screen.shared
-            orderNotifier: screen.orderNotifier
-            choices: screen.choices
-            hasOwnTill: screen.hasOwnTill
-            pushed: true
-        }
+        BillScreen { shared: screen.shared; choices: screen.choices; hasOwnTill: screen.hasOwnTill; sellPage: screen.sellPage }
     }
     Component {
         id: newBillC
@@ -117,7 +106,7 @@ VeltoPageScaffold {
             OrderCustomerRow {
                 objectName: "new-bill-customer"
                 width: form.inner
-                order: screen.orderNotifier
+                shared: screen.shared
                 customerId: form.customerId
                 onChanged: (customer) => {
                     if (customer !== undefined && customer !== null) {

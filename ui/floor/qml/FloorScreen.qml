@@ -1,7 +1,6 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Frame
-import Velto.Order
 import Velto.Floor
 
 // The Floor tab: one section's tables as a plan or a list, chips for sections and urgencies, the
@@ -14,10 +13,8 @@ VeltoPageScaffold {
     id: screen
     objectName: "screen-floor"
     property bool teller: false
-    // The scope's shared state (by default the order notifier's), the floor's facts and acts; the
-    // order notifier serves the sheets that take an order's customer or a table's history.
-    property OrderNotifier orderNotifier: null
-    property SharedState shared: orderNotifier ? orderNotifier.shared : null
+    // The scope's shared state: the floor's facts and acts.
+    property SharedState shared: null
     readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
     signal openTable(string tableId)
     signal openBill(string ticketId, bool teller)
@@ -218,7 +215,7 @@ VeltoPageScaffold {
                 anchors.fill: parent
                 visible: !floorCtl.sectionEmpty && floorCtl.view === "list"
                 floor: floorCtl
-                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
+                currency: screen.shared ? screen.shared.facts.currency : ""
                 onTableTapped: (id) => floorCtl.tap(id)
                 onAct: (action, id) => floorCtl.perform(action, id)
             }
@@ -245,7 +242,7 @@ VeltoPageScaffold {
                 width: sidePane.width - 40
                 height: sidePane.height - 40
                 floor: floorCtl
-                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
+                currency: screen.shared ? screen.shared.facts.currency : ""
                 onOpen: (id) => floorCtl.selectedTableId = id
                 onAct: (action, id) => floorCtl.perform(action, id)
             }
@@ -264,7 +261,7 @@ VeltoPageScaffold {
                     id: detailPane
                     width: sidePane.width - 40
                     table: floorCtl.detailTable
-                    currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
+                    currency: screen.shared ? screen.shared.facts.currency : ""
                     onAct: (action, id, covers, takeOrder) => floorCtl.perform(action, id, covers, takeOrder)
                     onClose: floorCtl.closeDetail()
                 }
@@ -286,7 +283,7 @@ VeltoPageScaffold {
     Component {
         id: historySheet
         TableHistorySheet {
-            order: screen.orderNotifier
+            shared: screen.shared
             tableId: screen.historyFor.tableId
             tableLabel: screen.historyFor.tableLabel
         }
@@ -325,7 +322,7 @@ VeltoPageScaffold {
         id: pickerSheet
         TablePicker {
             id: picker
-            order: screen.orderNotifier
+            shared: screen.shared
             startSection: screen.pickerSection
             onPicked: (tableId, tableLabel) => Overlays.close(picker, { tableId: tableId, tableLabel: tableLabel })
         }
@@ -354,7 +351,7 @@ VeltoPageScaffold {
                 width: parent.width - 48
                 closable: false
                 table: floorCtl.revision >= 0 ? floorCtl.detailOf(screen.tableSheetFor.tableId, screen.tableSheetFor.walkIn) : ({})
-                currency: screen.orderNotifier ? screen.orderNotifier.currency : ""
+                currency: screen.shared ? screen.shared.facts.currency : ""
                 onAct: (action, id, covers, takeOrder) => Overlays.close(sheetBody, { action: action, covers: covers, takeOrder: takeOrder })
             }
         }

@@ -1,14 +1,14 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
 import Velto.Floor
-import Velto.Order
 
 // How a table has been used: its figures and its sittings, read from the service. Loading shows
 // placeholders; a failure its text, with a retry only when offline; no sitting the empty state.
 Item {
     id: sheet
     objectName: "table-history-sheet"
-    required property OrderNotifier order
+    required property SharedState shared
     required property string tableId
     property string tableLabel: ""
     readonly property TableHistoryNotifier history: historyModel
@@ -24,7 +24,7 @@ Item {
 
     TableHistoryNotifier {
         id: historyModel
-        shared: sheet.order ? sheet.order.shared : null
+        shared: sheet.shared
         tableId: sheet.tableId
         Component.onCompleted: load()
     }
@@ -129,7 +129,7 @@ Item {
                             readonly property var row: modelData
                             Component {
                                 id: moneyC
-                                MoneyText { minor: row.minor; currency: sheet.order ? sheet.order.currency : "" }
+                                MoneyText { minor: row.minor; currency: sheet.shared ? sheet.shared.facts.currency : "" }
                             }
                             Component {
                                 id: tagC

@@ -1,6 +1,6 @@
 import QtQuick
 import Velto.DesignSystem
-import Velto.Order
+import Velto.Frame
 import Velto.Floor
 
 // Choosing a table on the plan: the title, the section pills (two sections or more, chosen apart
@@ -11,7 +11,7 @@ import Velto.Floor
 Item {
     id: picker
     objectName: "table-picker"
-    required property OrderNotifier order
+    required property SharedState shared
     property string currentTableId: ""
     property bool forMove: false
     property bool allowClear: false
@@ -28,7 +28,7 @@ Item {
         picker: true
         pickCurrentTableId: picker.currentTableId
         pickForMove: picker.forMove
-        shared: picker.order ? picker.order.shared : null
+        shared: picker.shared
     }
     Column {
         id: column

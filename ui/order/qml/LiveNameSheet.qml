@@ -1,5 +1,6 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Checkout
 import Velto.Order
 
 // The sheet that names the cart being edited: "Name this order", the name (as the cart has it, not
@@ -43,7 +44,7 @@ Column {
     OrderCustomerRow {
         objectName: "live-rename-customer"
         width: sheet.width - 40
-        order: sheet.order
+        shared: sheet.order ? sheet.order.shared : null
         customerId: sheet.cart ? sheet.cart.customerId : undefined
         onChanged: (customer) => {
             if (!sheet.cart)

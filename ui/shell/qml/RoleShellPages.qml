@@ -45,7 +45,6 @@ QtObject {
             id: floorScreen
             teller: pages.shell.model.teller
             shared: pages.shell.model.shared
-            orderNotifier: pages.shell.container ? pages.shell.container.order : null
             onOpenTable: (tableId) => pages.shell.pushOnActive(tableOrderPage, { tableId: tableId })
             onOpenBill: (ticketId, teller) => {
                 // A bill left with its table's actions shows that table on the floor.
@@ -107,7 +106,6 @@ QtObject {
         id: billsPage
         BillsScreen {
             shared: pages.shell.model.shared
-            orderNotifier: pages.shell.container ? pages.shell.container.order : null
             choices: pages.shell.container ? pages.shell.container.choices : null
             hasOwnTill: pages.shell.model.hasOwnOpenTill
             billPage: billPageC
@@ -161,7 +159,6 @@ QtObject {
         BillScreen {
             id: bill
             shared: pages.shell.model.shared
-            orderNotifier: pages.shell.container ? pages.shell.container.order : null
             choices: pages.shell.container ? pages.shell.container.choices : null
             hasOwnTill: pages.shell.model.hasOwnOpenTill
             sellPage: tableOrderPage

@@ -1,7 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
+import Velto.Frame
 import Velto.Checkout
-import Velto.Order
 
 // The customer of an order, as a row: with one, its name (and "Member"), its phone or other
 // contact under the title, a tap opening its card and, for a user who may attach customers, a tile
@@ -11,21 +11,21 @@ import Velto.Order
 Item {
     id: row
     objectName: "order-customer"
-    property OrderNotifier order: null
+    // The scope's shared state: who may attach customers, and the customer's look-up.
+    property SharedState shared: null
     property var customerId: undefined
     // A customer picked (a customerView), or undefined once it was taken off.
     signal changed(var customer)
     readonly property int rev: Texts.revision
     function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
-    readonly property bool mayAttach: order !== null && order.shared !== null && rev >= 0
-                                      && order.shared.facts.may("customers.attach")
-    readonly property var customer: order !== null && rev >= 0 && customerId !== undefined && customerId !== null
+    readonly property bool mayAttach: shared !== null && rev >= 0 && shared.facts.may("customers.attach")
+    readonly property var customer: shared !== null && rev >= 0 && customerId !== undefined && customerId !== null
                                     && customerId !== "" ? linked.lookup(String(customerId)) : undefined
     readonly property string contact: customer === undefined ? ""
         : customer.phone !== undefined && customer.phone !== null && customer.phone !== "" ? customer.phone
         : customer.phoneHint !== undefined && customer.phoneHint !== null ? customer.phoneHint : ""
 
-    LinkedCustomer { id: linked; shared: row.order ? row.order.shared : null }
+    LinkedCustomer { id: linked; shared: row.shared }
 
     visible: customer !== undefined || mayAttach
     width: parent ? parent.width : 0
@@ -39,12 +39,12 @@ Item {
     }
     Component {
         id: cardC
-        CustomerCardView { customer: row.customer; shared: row.order ? row.order.shared : null }
+        CustomerCardView { customer: row.customer; shared: row.shared }
     }
     Component {
         id: searchC
         CustomerSheetView {
-            shared: row.order ? row.order.shared : null
+            shared: row.shared
             title: row.tr("customers.history_title")
             pickHandler: (picked) => row.changed(picked)
         }
