@@ -13,15 +13,14 @@
 namespace velto::ui::auth::reconfigure_model_test {
 namespace {
 
+namespace fn = core_bridge::fn;
+
 using core_bridge::ReconfigureBlockerView;
 using core_bridge::ReconfigureReadinessView;
 using core_bridge::VeltoCore;
 using core_bridge::VeltoError;
 using core_bridge::WireWriter;
 
-constexpr std::int32_t kPushNow = 221;
-constexpr std::int32_t kReadiness = 222;
-constexpr std::int32_t kStart = 283;
 
 QByteArray readiness(bool ready, QList<ReconfigureBlockerView> blockers = {}) {
   WireWriter w;
@@ -51,7 +50,7 @@ class ReconfigureNotifierTest : public ::testing::Test {
     VeltoCore::stop();
     core_bridge::CoreBridge::instance().reset_for_testing();
   }
-  int reads() const { return static_cast<int>(fake.calls().count(kReadiness)); }
+  int reads() const { return static_cast<int>(fake.calls().count(fn::reconfigure_readiness)); }
 
   ::velto::ui::testing::ScriptedCore fake;
   // Every port reply waits (1) or all go out in order (0).
@@ -62,7 +61,7 @@ class ReconfigureNotifierTest : public ::testing::Test {
 };
 
 TEST_F(ReconfigureNotifierTest, ReadsAtOnceThenEveryTwoSecondsButNotWhileBusy) {
-  fake.reply_to(kReadiness, readiness(false, {blocker("dead"), blocker("till_open", "t1")}));
+  fake.reply_to(fn::reconfigure_readiness, readiness(false, {blocker("dead"), blocker("till_open", "t1")}));
   ReconfigureNotifier model(&timers, nullptr);
   model.set_shared(&shared);
   EXPECT_EQ(reads(), 1);
@@ -76,7 +75,7 @@ TEST_F(ReconfigureNotifierTest, ReadsAtOnceThenEveryTwoSecondsButNotWhileBusy) {
 
   timers.advance(std::chrono::milliseconds(1999));
   EXPECT_EQ(reads(), 1);
-  fake.reply_to(kReadiness, readiness(true));
+  fake.reply_to(fn::reconfigure_readiness, readiness(true));
   timers.advance(std::chrono::milliseconds(1));
   EXPECT_EQ(reads(), 2);
   EXPECT_TRUE(model.ready());
@@ -89,21 +88,21 @@ TEST_F(ReconfigureNotifierTest, ReadsAtOnceThenEveryTwoSecondsButNotWhileBusy) {
   EXPECT_EQ(reads(), 2);
   // A push does not start while the start runs.
   model.push();
-  EXPECT_EQ(fake.calls().count(kPushNow), 0);
+  EXPECT_EQ(fake.calls().count(fn::reconfigure_push_now), 0);
   hold(0);
   ASSERT_TRUE(settle([&] { return resets == 1; }));
 }
 
 TEST_F(ReconfigureNotifierTest, APushAnswersTheReadinessAndTicksStillReadMeanwhile) {
-  fake.reply_to(kReadiness, readiness(false, {blocker("pending")}));
-  fake.reply_to(kPushNow, readiness(true));
+  fake.reply_to(fn::reconfigure_readiness, readiness(false, {blocker("pending")}));
+  fake.reply_to(fn::reconfigure_push_now, readiness(true));
   ReconfigureNotifier model(&timers, nullptr);
   model.set_shared(&shared);
   hold(1);
   model.push();
   EXPECT_TRUE(model.pushing());
   model.start();  // not ready: nothing starts
-  EXPECT_EQ(fake.calls().count(kStart), 0);
+  EXPECT_EQ(fake.calls().count(fn::start_reconfigure), 0);
   timers.advance(std::chrono::seconds(2));
   EXPECT_EQ(reads(), 2);
   hold(0);
@@ -122,15 +121,15 @@ TEST_F(ReconfigureNotifierTest, APushAnswersTheReadinessAndTicksStillReadMeanwhi
 }
 
 TEST_F(ReconfigureNotifierTest, ARefusedStartShowsItsErrorAndReadsAgainAStartedOneResets) {
-  fake.reply_to(kReadiness, readiness(true));
+  fake.reply_to(fn::reconfigure_readiness, readiness(true));
   ReconfigureNotifier model(&timers, nullptr);
   model.set_shared(&shared);
   int started = 0;
   QObject::connect(&model, &ReconfigureNotifier::started, [&] { ++started; });
 
   const VeltoError blocked = VeltoError::validation(QStringLiteral("reconfigure"), QStringLiteral("a sale waits"));
-  fake.reply_to(kStart, refused(blocked));
-  fake.reply_to(kReadiness, readiness(false, {blocker("pending")}));
+  fake.reply_to(fn::start_reconfigure, refused(blocked));
+  fake.reply_to(fn::reconfigure_readiness, readiness(false, {blocker("pending")}));
   model.start();
   ASSERT_TRUE(settle([&] { return !model.busy(); }));
   EXPECT_EQ(model.error(), core_bridge::UiText::of_error(blocked));
@@ -139,9 +138,9 @@ TEST_F(ReconfigureNotifierTest, ARefusedStartShowsItsErrorAndReadsAgainAStartedO
   EXPECT_EQ(resets, 0);
   EXPECT_EQ(started, 0);
 
-  fake.reply_to(kReadiness, readiness(true));
+  fake.reply_to(fn::reconfigure_readiness, readiness(true));
   timers.advance(std::chrono::seconds(2));
-  fake.reply_to(kStart, QByteArray(1, '\0'));
+  fake.reply_to(fn::start_reconfigure, QByteArray(1, '\0'));
   model.start();
   ASSERT_TRUE(settle([&] { return resets == 1; }));
   EXPECT_EQ(started, 1);

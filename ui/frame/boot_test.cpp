@@ -19,7 +19,6 @@ namespace velto::ui::frame::boot_test {
 using core_bridge::VeltoError;
 using std::chrono::milliseconds;
 
-constexpr int kNew = 196;
 
 class BootTest : public testing::FakeCoreFixture {
  protected:
@@ -40,15 +39,15 @@ class BootTest : public testing::FakeCoreFixture {
   // Starts `b` and gives the VeltoConfig its `new` was sent: the first `new` fails, so it is the
   // fake's last call, and the retry 200 ms later succeeds.
   core_bridge::VeltoConfig start_and_take_config(BootNotifier& b) {
-    fake.reply_to(kNew, testing::failure_reply(VeltoError::transient(QStringLiteral("once"))));
+    fake.reply_to(core_bridge::fn::new_bridge, testing::failure_reply(VeltoError::transient(QStringLiteral("once"))));
     b.start();
     testing::settle();
     const FakeCoreStats s = fake.stats();
-    EXPECT_EQ(s.last_function, kNew);
+    EXPECT_EQ(s.last_function, core_bridge::fn::new_bridge);
     core_bridge::WireReader r(reinterpret_cast<const char*>(s.last_args), s.last_args_len);
     core_bridge::VeltoConfig config;
     EXPECT_TRUE(core_bridge::get(r, config));
-    fake.forget(kNew);
+    fake.forget(core_bridge::fn::new_bridge);
     timers.advance(milliseconds(200));
     testing::settle();
     return config;
@@ -109,7 +108,7 @@ TEST_F(BootTest, AnEmptyStoredLocaleAndVersionStartTheCoreInEnglishWithoutAVersi
 
 TEST_F(BootTest, AFailingNewRetriesBehindTheSplashFor38Point2SecondsThenShowsItsTextForm) {
   const VeltoError error = VeltoError::internal(QStringLiteral("store is locked"));
-  fake.reply_to(kNew, testing::failure_reply(error));
+  fake.reply_to(core_bridge::fn::new_bridge, testing::failure_reply(error));
   auto b = boot();
   int ready = 0;
   QObject::connect(b.get(), &BootNotifier::ready, [&] { ++ready; });
@@ -143,7 +142,7 @@ TEST_F(BootTest, AFailingNewRetriesBehindTheSplashFor38Point2SecondsThenShowsIts
   EXPECT_EQ(fake.stats().port_calls, 12);
   EXPECT_EQ(timers.pending(), 0);
 
-  fake.forget(kNew);  // unscripted again: `new` answers
+  fake.forget(core_bridge::fn::new_bridge);  // unscripted again: `new` answers
   b->retry();
   EXPECT_EQ(b->status(), BootNotifier::Status::Failed);  // the error page stays while it runs
   testing::settle();
@@ -153,13 +152,13 @@ TEST_F(BootTest, AFailingNewRetriesBehindTheSplashFor38Point2SecondsThenShowsIts
 }
 
 TEST_F(BootTest, OneFailureCostsOneSplashOf200MsAndNoErrorPage) {
-  fake.reply_to(kNew, testing::failure_reply(VeltoError::transient(QStringLiteral("busy"))));
+  fake.reply_to(core_bridge::fn::new_bridge, testing::failure_reply(VeltoError::transient(QStringLiteral("busy"))));
   auto b = boot();
   std::vector<BootNotifier::Status> seen;
   QObject::connect(b.get(), &BootNotifier::changed, [&] { seen.push_back(b->status()); });
   b->start();
   testing::settle();
-  fake.forget(kNew);
+  fake.forget(core_bridge::fn::new_bridge);
   timers.advance(milliseconds(199));
   testing::settle();
   EXPECT_EQ(b->status(), BootNotifier::Status::Loading);
@@ -241,7 +240,7 @@ TEST(BootSettingsTest, TheHostsSettingsReachTheBootOverThePlatformDefaults) {
 // The retry series may start from another first wait: the same ten retries, doubling to 32 times
 // the first. The environment's setting is taken only as a whole number of 1 to 60,000 ms.
 TEST_F(BootTest, TheRetrySeriesStartsFromTheSettingsFirstWait) {
-  fake.reply_to(kNew, testing::failure_reply(VeltoError::internal(QStringLiteral("store is locked"))));
+  fake.reply_to(core_bridge::fn::new_bridge, testing::failure_reply(VeltoError::internal(QStringLiteral("store is locked"))));
   settings.retry_first_wait = milliseconds(25);
   auto b = boot();
   b->start();

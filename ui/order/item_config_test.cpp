@@ -9,7 +9,6 @@ namespace {
 using namespace testing;  // NOLINT
 using core_bridge::CoreEnums::ModifierGroupKind;
 
-constexpr int kPreview = 214;
 
 core_bridge::ModifierGroupView cfg_group(const QString& id, const QStringList& options, std::optional<int> max,
                                         std::optional<QString> type = {}, bool required = false) {
@@ -66,15 +65,15 @@ class ItemConfigTest : public OrderTest {
 TEST_F(ItemConfigTest, OnlyTheNewestPreviewIsShownWhicheverOrderTheAnswersCome) {
   for (bool newest_last : {false, true}) {
     auto config = open(latte());
-    scripted.late(kPreview);
+    scripted.late(core_bridge::fn::preview_configured_line);
     config->setQty(2);
     settle();
-    EXPECT_TRUE(pending_of(kPreview).isEmpty()) << "no price before the sheet starts pricing";
+    EXPECT_TRUE(pending_of(core_bridge::fn::preview_configured_line).isEmpty()) << "no price before the sheet starts pricing";
     config->startPricing();
     config->setQty(3);
     config->setQty(4);
     settle();
-    const QList<int> calls = pending_of(kPreview);
+    const QList<int> calls = pending_of(core_bridge::fn::preview_configured_line);
     ASSERT_EQ(calls.size(), 3);
     QList<int> order_of_release = newest_last ? QList<int>{calls[0], calls[1], calls[2]}
                                               : QList<int>{calls[2], calls[1], calls[0]};
@@ -85,17 +84,17 @@ TEST_F(ItemConfigTest, OnlyTheNewestPreviewIsShownWhicheverOrderTheAnswersCome) 
     }
     ASSERT_TRUE(config->state().price.has_value());
     EXPECT_EQ(config->state().price->qty, 4);
-    scripted.late(kPreview, false);
+    scripted.late(core_bridge::fn::preview_configured_line, false);
   }
 }
 
 TEST_F(ItemConfigTest, AFailedPreviewKeepsTheLastPriceAndAClosedSheetTakesNoAnswer) {
   auto config = open(latte());
-  scripted.answer(kPreview, preview_of(1));
+  scripted.answer(core_bridge::fn::preview_configured_line, preview_of(1));
   config->startPricing();
   settle();
   ASSERT_TRUE(config->state().price);
-  scripted.fail(kPreview, core_bridge::VeltoError::validation(QStringLiteral("item"), QStringLiteral("gone")));
+  scripted.fail(core_bridge::fn::preview_configured_line, core_bridge::VeltoError::validation(QStringLiteral("item"), QStringLiteral("gone")));
   config->setQty(2);
   settle();
   EXPECT_EQ(config->state().price->qty, 1);
@@ -103,15 +102,15 @@ TEST_F(ItemConfigTest, AFailedPreviewKeepsTheLastPriceAndAClosedSheetTakesNoAnsw
 
   // An answer still on its way when the sheet closes is dropped; the same answer before is kept.
   for (bool close_first : {true, false}) {
-    scripted.answer(kPreview, preview_of(7));
-    scripted.late(kPreview);
+    scripted.answer(core_bridge::fn::preview_configured_line, preview_of(7));
+    scripted.late(core_bridge::fn::preview_configured_line);
     config->setQty(7);
     settle();
     if (close_first) config->close();
-    scripted.release(pending_of(kPreview).front());
+    scripted.release(pending_of(core_bridge::fn::preview_configured_line).front());
     settle();
     EXPECT_EQ(config->state().price->qty, close_first ? 1 : 7);
-    scripted.late(kPreview, false);
+    scripted.late(core_bridge::fn::preview_configured_line, false);
     if (close_first) config = open(latte()), config->startPricing(), settle();
   }
 }

@@ -16,7 +16,6 @@ namespace {
 using namespace testing;  // NOLINT
 using core_bridge::CoreEnums::ModifierGroupKind;
 
-constexpr int kSheetValidate = 313;
 
 TEST(SheetKeys, Table) {
   struct Case {
@@ -89,7 +88,7 @@ class ItemSheetTest : public OrderTest {
   void SetUp() override {
     OrderTest::SetUp();
     order->set_timers(&timers);
-    scripted.answer(kSheetValidate, QList<core_bridge::GroupViolationView>{});
+    scripted.answer(core_bridge::fn::validate_item_selections, QList<core_bridge::GroupViolationView>{});
     scripted.answer(fn::cart_change, view_of({}));
   }
   // The last change of the cart the sheet asked for.
@@ -201,7 +200,7 @@ TEST_F(ItemSheetTest, EnterGuidesToTheOpenGroupForFourteenHundredMillisecondsThe
   const int from = next_index();
   EXPECT_TRUE(sheet.key(Qt::Key_Return, "\r", false, false, "hot"));
   settle();
-  EXPECT_EQ(calls_since(from, {kSheetValidate, fn::cart_change}),
+  EXPECT_EQ(calls_since(from, {core_bridge::fn::validate_item_selections, fn::cart_change}),
             (QStringList{"validate_item_selections", "cart_change"}));
   // Digits and plus: held plus stops at 99.
   ItemSheet other(sized_latte(), order.get(), &timers);
@@ -234,7 +233,7 @@ TEST_F(ItemSheetTest, TheCoresViolationIsToldInTheToast) {
   for (const auto& [violation, toast] : {std::pair{few, "Milk: order.required · order.at_least"},
                                          std::pair{many, "Milk: order.max_reached · order.at_most"}}) {
     scripted.feedback()->clear();
-    scripted.answer(kSheetValidate, QList<core_bridge::GroupViolationView>{violation});
+    scripted.answer(core_bridge::fn::validate_item_selections, QList<core_bridge::GroupViolationView>{violation});
     ItemInputs in = sized_latte();
     in.item.sizes.clear();
     in.groups.clear();

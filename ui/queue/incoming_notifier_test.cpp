@@ -25,9 +25,6 @@ using core_bridge::VeltoError;
 using ::velto::ui::testing::failure;
 using ::velto::ui::testing::ok;
 
-constexpr int kSetStatus = 116;
-constexpr int kDelivery = 165;
-constexpr int kTickets = 172;
 
 TicketView queue_bill(const QString& id, bool ready = false) {
   TicketView t;
@@ -74,8 +71,8 @@ class IncomingNotifierTest : public ::testing::Test {
     ASSERT_TRUE(core.valid());
     shared.set_core(core);
     scripted.answer(core_bridge::fn::floor_layout, FloorLayoutView{});
-    scripted.answer(kTickets, QList<TicketView>{});
-    scripted.answer(kDelivery, QList<DeliveryOrderView>{});
+    scripted.answer(core_bridge::fn::list_open_tickets, QList<TicketView>{});
+    scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{});
     scripted.feedback()->clear();
   }
   void TearDown() override {
@@ -105,15 +102,15 @@ TEST_F(IncomingNotifierTest, OneTickTwoReadsTheLaterStartedAppliesWhicheverAnswe
     IncomingNotifier queue(core, &shared);
     QAbstractItemModelTester bills(queue.bills(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester orders(queue.orders(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    scripted.late(kTickets);
-    scripted.late(kDelivery);
+    scripted.late(core_bridge::fn::list_open_tickets);
+    scripted.late(core_bridge::fn::list_delivery_orders);
     // The shell's listener and the screen's, on one tick.
     queue.loadOpenTickets();
     queue.loadDeliveryOrders();
     queue.loadOpenTickets();
     queue.loadDeliveryOrders();
-    const QList<int> tickets = pending_of(kTickets);
-    const QList<int> deliveries = pending_of(kDelivery);
+    const QList<int> tickets = pending_of(core_bridge::fn::list_open_tickets);
+    const QList<int> deliveries = pending_of(core_bridge::fn::list_delivery_orders);
     ASSERT_EQ(tickets.size(), 2);
     ASSERT_EQ(deliveries.size(), 2);
     const QByteArray old_bills = ok(QList<TicketView>{queue_bill("gone")});
@@ -136,29 +133,29 @@ TEST_F(IncomingNotifierTest, OneTickTwoReadsTheLaterStartedAppliesWhicheverAnswe
     EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{"o1:confirmed", "o2:received"}));
     // On screen the received order leads.
     EXPECT_EQ(ids_of(queue.orders()->rows()), (QStringList{"o2:received", "o1:confirmed"}));
-    scripted.late(kTickets, false);
-    scripted.late(kDelivery, false);
+    scripted.late(core_bridge::fn::list_open_tickets, false);
+    scripted.late(core_bridge::fn::list_delivery_orders, false);
   }
 }
 
 TEST_F(IncomingNotifierTest, AReadOvertakenByAnAcceptIsDroppedAndABusyOrderMissingFromAReadIsAppended) {
-  scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2")});
+  scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2")});
   IncomingNotifier queue(core, &shared);
   queue.loadDeliveryOrders();
   settle();
 
   // A read under way when the accept answers: dropped, and it was the latest read, so it clears
   // the loading flag.
-  scripted.late(kDelivery);
-  scripted.late(kSetStatus);
+  scripted.late(core_bridge::fn::list_delivery_orders);
+  scripted.late(core_bridge::fn::delivery_set_status);
   queue.loadDeliveryOrders();
   queue.acceptDelivery(QStringLiteral("o1"));
   queue.acceptDelivery(QStringLiteral("o1"));  // busy: nothing
-  ASSERT_EQ(pending_of(kSetStatus).size(), 1);
-  EXPECT_EQ(scripted.last(kSetStatus).arg(QStringLiteral("status")).toString(), QStringLiteral("confirmed"));
-  ASSERT_TRUE(scripted.release(pending_of(kSetStatus)[0], ok(queue_order("o1", "confirmed"))));
+  ASSERT_EQ(pending_of(core_bridge::fn::delivery_set_status).size(), 1);
+  EXPECT_EQ(scripted.last(core_bridge::fn::delivery_set_status).arg(QStringLiteral("status")).toString(), QStringLiteral("confirmed"));
+  ASSERT_TRUE(scripted.release(pending_of(core_bridge::fn::delivery_set_status)[0], ok(queue_order("o1", "confirmed"))));
   settle();
-  ASSERT_TRUE(scripted.release(pending_of(kDelivery)[0], ok(QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2")})));
+  ASSERT_TRUE(scripted.release(pending_of(core_bridge::fn::list_delivery_orders)[0], ok(QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2")})));
   settle();
   EXPECT_FALSE(queue.loading_delivery());
   EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{"o1:confirmed", "o2:received"}));
@@ -168,15 +165,15 @@ TEST_F(IncomingNotifierTest, AReadOvertakenByAnAcceptIsDroppedAndABusyOrderMissi
   // A step under way: a read that no longer lists the order keeps its row, after the rows read.
   queue.stepDelivery(QStringLiteral("o1"), QStringLiteral("preparing"));
   queue.loadDeliveryOrders();
-  ASSERT_TRUE(scripted.release(pending_of(kDelivery)[0], ok(QList<DeliveryOrderView>{queue_order("o3"), queue_order("o2")})));
+  ASSERT_TRUE(scripted.release(pending_of(core_bridge::fn::list_delivery_orders)[0], ok(QList<DeliveryOrderView>{queue_order("o3"), queue_order("o2")})));
   settle();
   EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{"o3:received", "o2:received", "o1:confirmed"}));
-  ASSERT_TRUE(scripted.release(pending_of(kSetStatus)[0], ok(queue_order("o1", "preparing"))));
+  ASSERT_TRUE(scripted.release(pending_of(core_bridge::fn::delivery_set_status)[0], ok(queue_order("o1", "preparing"))));
   settle();
   EXPECT_TRUE(queue.busy_order_ids().isEmpty());
   EXPECT_EQ(ids_of(queue.delivery_orders()), (QStringList{"o3:received", "o2:received", "o1:preparing"}));
-  scripted.late(kDelivery, false);
-  scripted.late(kSetStatus, false);
+  scripted.late(core_bridge::fn::list_delivery_orders, false);
+  scripted.late(core_bridge::fn::delivery_set_status, false);
 }
 
 TEST_F(IncomingNotifierTest, AConflictReadsTheOrderAgainAndShowsANoticeUnlessTheTargetIsReached) {
@@ -191,21 +188,21 @@ TEST_F(IncomingNotifierTest, AConflictReadsTheOrderAgainAndShowsANoticeUnlessThe
                         {"the order's read fails: the list", nullptr, true, "o1:out_for_delivery"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", "confirmed")});
+    scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{queue_order("o1", "confirmed")});
     IncomingNotifier queue(core, &shared);
     queue.loadDeliveryOrders();
     settle();
-    scripted.fail(kSetStatus, VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("status changed")));
+    scripted.fail(core_bridge::fn::delivery_set_status, VeltoError::server(409, QStringLiteral("CONFLICT"), QStringLiteral("status changed")));
     if (c.now_at) {
       scripted.answer(core_bridge::fn::delivery_order_detail, queue_order("o1", QString::fromLatin1(c.now_at)));
     } else {
       scripted.fail(core_bridge::fn::delivery_order_detail, VeltoError::offline(QStringLiteral("no route")));
     }
-    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", "out_for_delivery")});
-    const auto reads = scripted.calls_of(kDelivery);
+    scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{queue_order("o1", "out_for_delivery")});
+    const auto reads = scripted.calls_of(core_bridge::fn::list_delivery_orders);
     queue.stepDelivery(QStringLiteral("o1"), QStringLiteral("preparing"));
     settle();
-    EXPECT_EQ(scripted.calls_of(kDelivery) - reads, c.now_at ? 0 : 1);
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::list_delivery_orders) - reads, c.now_at ? 0 : 1);
     EXPECT_EQ(scripted.last(core_bridge::fn::delivery_order_detail).arg(QStringLiteral("order_id")).toString(), QStringLiteral("o1"));
     EXPECT_FALSE(queue.error());
     EXPECT_TRUE(queue.busy_order_ids().isEmpty());
@@ -216,7 +213,7 @@ TEST_F(IncomingNotifierTest, AConflictReadsTheOrderAgainAndShowsANoticeUnlessThe
       EXPECT_EQ(queue.notices().value(QStringLiteral("o1")).key, QStringLiteral("queue.order_changed"));
     }
     // A read that no longer lists the order drops its notice.
-    scripted.answer(kDelivery, QList<DeliveryOrderView>{});
+    scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{});
     queue.loadDeliveryOrders();
     settle();
     EXPECT_TRUE(queue.notices().isEmpty());
@@ -237,13 +234,13 @@ TEST_F(IncomingNotifierTest, AcceptingAsksOnlyForTheMinutesBeyondTheDefaultAfter
                         {"no settings", std::nullopt, 40, std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1")});
+    scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{queue_order("o1")});
     if (c.prep) {
       scripted.answer(core_bridge::fn::delivery_settings, settings_of(*c.prep));
     } else {
       scripted.fail(core_bridge::fn::delivery_settings, VeltoError::offline(QStringLiteral("no route")));
     }
-    scripted.answer(kSetStatus, queue_order("o1", "confirmed"));
+    scripted.answer(core_bridge::fn::delivery_set_status, queue_order("o1", "confirmed"));
     scripted.answer(core_bridge::fn::delivery_set_prep_time, queue_order("o1", "confirmed"));
     IncomingNotifier queue(core, &shared);
     queue.loadDeliveryOrders();
@@ -269,9 +266,9 @@ TEST_F(IncomingNotifierTest, AcceptingAsksOnlyForTheMinutesBeyondTheDefaultAfter
 }
 
 TEST_F(IncomingNotifierTest, AFailedPrepCallLeavesTheOrderConfirmedWithANoticeAndTheToastStillShows) {
-  scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1")});
+  scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{queue_order("o1")});
   scripted.answer(core_bridge::fn::delivery_settings, settings_of(15));
-  scripted.answer(kSetStatus, queue_order("o1", "confirmed"));
+  scripted.answer(core_bridge::fn::delivery_set_status, queue_order("o1", "confirmed"));
   scripted.fail(core_bridge::fn::delivery_set_prep_time, VeltoError::offline(QStringLiteral("no route")));
   IncomingNotifier queue(core, &shared);
   queue.loadDeliveryOrders();
@@ -311,7 +308,7 @@ TEST_F(IncomingNotifierTest, DeclineAndCancelSendTheirReasonAndStockAndEndAsTheS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     scripted.feedback()->clear();
-    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1", c.decline ? "received" : "confirmed")});
+    scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{queue_order("o1", c.decline ? "received" : "confirmed")});
     DeliveryOrderView cancelled = queue_order("o1", c.decline ? "rejected" : "cancelled");
     cancelled.is_closed = true;
     if (c.error) {
@@ -394,13 +391,13 @@ TEST_F(IncomingNotifierTest, ReadFailuresKeepTheRowsOfflineQuietlyOthersWithTheC
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error.text_form().toStdString());
-    scripted.answer(kTickets, QList<TicketView>{queue_bill("b1")});
-    scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1")});
+    scripted.answer(core_bridge::fn::list_open_tickets, QList<TicketView>{queue_bill("b1")});
+    scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{queue_order("o1")});
     IncomingNotifier queue(core, &shared);
     queue.reload();
     settle();
-    scripted.fail(kTickets, c.error);
-    scripted.fail(kDelivery, c.error);
+    scripted.fail(core_bridge::fn::list_open_tickets, c.error);
+    scripted.fail(core_bridge::fn::list_delivery_orders, c.error);
     queue.reload();
     settle();
     EXPECT_EQ(queue.bills()->rows().size(), 1);
@@ -414,8 +411,8 @@ TEST_F(IncomingNotifierTest, ReadFailuresKeepTheRowsOfflineQuietlyOthersWithTheC
 }
 
 TEST_F(IncomingNotifierTest, TheBadgeCountsReadyBillsAndReceivedOrders) {
-  scripted.answer(kTickets, QList<TicketView>{queue_bill("a", true), queue_bill("b", true), queue_bill("c")});
-  scripted.answer(kDelivery, QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2", "confirmed")});
+  scripted.answer(core_bridge::fn::list_open_tickets, QList<TicketView>{queue_bill("a", true), queue_bill("b", true), queue_bill("c")});
+  scripted.answer(core_bridge::fn::list_delivery_orders, QList<DeliveryOrderView>{queue_order("o1"), queue_order("o2", "confirmed")});
   IncomingNotifier queue(core, &shared);
   EXPECT_EQ(queue.queue_badge(), 0);
   queue.enter(QStringLiteral("bills"));

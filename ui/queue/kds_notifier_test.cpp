@@ -27,7 +27,6 @@ using core_bridge::VeltoError;
 using ::velto::ui::testing::kds_board_of;
 using ::velto::ui::testing::ok;
 
-constexpr int kBump = 144;
 constexpr int kList = core_bridge::fn::kds_board;
 
 KdsLineView kds_line(const QString& id, bool bumped = false) {
@@ -154,30 +153,30 @@ TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
   board.load();
   settle();
   const auto reads_before = scripted.calls_of(kList);
-  scripted.late(kBump);
+  scripted.late(core_bridge::fn::kds_bump);
   board.bumpAll(QStringLiteral("t1"));
   board.bumpAll(QStringLiteral("t1"));  // a second tap while it runs
   EXPECT_TRUE(board.bumping_all(QStringLiteral("t1")));
   const auto bumping_row = [&] { return board.tickets()->index(0).data(KdsTicketsModel::BumpingAllRole).toBool(); };
   EXPECT_TRUE(bumping_row());
-  QList<int> bumps = pending_of(kBump);
+  QList<int> bumps = pending_of(core_bridge::fn::kds_bump);
   ASSERT_EQ(bumps.size(), 1);
   EXPECT_EQ(scripted.log()[bumps[0]].arg(QStringLiteral("line_id")).toString(), QStringLiteral("l1"));
   ASSERT_TRUE(scripted.release(bumps[0], ok()));
   settle();
-  bumps = pending_of(kBump);
+  bumps = pending_of(core_bridge::fn::kds_bump);
   ASSERT_EQ(bumps.size(), 1);
   EXPECT_EQ(scripted.log()[bumps[0]].arg(QStringLiteral("line_id")).toString(), QStringLiteral("l2"));
   ASSERT_TRUE(scripted.release(bumps[0], ::velto::ui::testing::failure(VeltoError::transient(QStringLiteral("x")))));
   settle();
-  EXPECT_TRUE(pending_of(kBump).isEmpty());
-  EXPECT_EQ(scripted.calls_of(kBump), 2);
+  EXPECT_TRUE(pending_of(core_bridge::fn::kds_bump).isEmpty());
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::kds_bump), 2);
   EXPECT_FALSE(board.bumping_all(QStringLiteral("t1")));
   EXPECT_FALSE(bumping_row());
   EXPECT_EQ(scripted.feedback()->toasts().size(), 1);
   EXPECT_EQ(scripted.feedback()->toasts()[0].tone, QStringLiteral("danger"));
   EXPECT_EQ(scripted.calls_of(kList) - reads_before, 1);
-  scripted.late(kBump, false);
+  scripted.late(core_bridge::fn::kds_bump, false);
 
   // A ticket whose lines are all bumped: no call, no reload.
   scripted.answer(kList, kds_board_of({kds_ticket("t2", {kds_line("m1", true)})}));
@@ -186,7 +185,7 @@ TEST_F(KdsNotifierTest, BumpAllStopsAtTheFirstFailureWithOneToastAndOneReload) {
   const auto reads = scripted.calls_of(kList);
   board.bumpAll(QStringLiteral("t2"));
   settle();
-  EXPECT_EQ(scripted.calls_of(kBump), 2);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::kds_bump), 2);
   EXPECT_EQ(scripted.calls_of(kList), reads);
 }
 
@@ -206,12 +205,12 @@ TEST_F(KdsNotifierTest, AVoidedLineIsNeitherBumpedNorWaitedFor) {
 
   board.toggleLine(QStringLiteral("v1"));
   settle();
-  EXPECT_EQ(scripted.calls_of(kBump), 0) << "a tap on a voided line";
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::kds_bump), 0) << "a tap on a voided line";
   board.bumpAll(QStringLiteral("t1"));
   settle();
   QStringList bumped;
   for (const auto& call : scripted.log()) {
-    if (call.function == kBump) bumped << call.arg(QStringLiteral("line_id")).toString();
+    if (call.function == core_bridge::fn::kds_bump) bumped << call.arg(QStringLiteral("line_id")).toString();
   }
   EXPECT_EQ(bumped, (QStringList{"l1", "l2"}));
 
@@ -236,15 +235,15 @@ TEST_F(KdsNotifierTest, ALineTappedTwiceSendsOneCallAndATapOnABumpedLineUnbumps)
                      EXPECT_EQ(from.row(), to.row());
                      if (roles.contains(KdsLinesModel::BusyRole)) told.append(from.row());
                    });
-  scripted.late(kBump);
+  scripted.late(core_bridge::fn::kds_bump);
   board.toggleLine(QStringLiteral("a"));
   board.toggleLine(QStringLiteral("a"));
-  EXPECT_EQ(scripted.calls_of(kBump), 1);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::kds_bump), 1);
   EXPECT_TRUE(board.line_busy(QStringLiteral("a")));
   EXPECT_TRUE(busy_of(0));
   EXPECT_FALSE(busy_of(1));
   EXPECT_EQ(told, QList<int>{0});
-  ASSERT_TRUE(scripted.release(pending_of(kBump)[0], ok()));
+  ASSERT_TRUE(scripted.release(pending_of(core_bridge::fn::kds_bump)[0], ok()));
   settle();
   EXPECT_FALSE(board.line_busy(QStringLiteral("a")));
   EXPECT_FALSE(busy_of(0));
@@ -253,7 +252,7 @@ TEST_F(KdsNotifierTest, ALineTappedTwiceSendsOneCallAndATapOnABumpedLineUnbumps)
   settle();
   EXPECT_EQ(scripted.calls_of(core_bridge::fn::kds_unbump), 1);
   EXPECT_EQ(scripted.last(core_bridge::fn::kds_unbump).arg(QStringLiteral("line_id")).toString(), QStringLiteral("b"));
-  scripted.late(kBump, false);
+  scripted.late(core_bridge::fn::kds_bump, false);
 }
 
 // "Bump all" on the left card makes it ready, which the core orders after the firing one: the

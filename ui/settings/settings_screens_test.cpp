@@ -89,10 +89,6 @@ Window {
 }
 )";
 
-constexpr int kClockSkew = 83;
-constexpr int kPendingOutbox = 208;
-constexpr int kKitchenRouting = 150;
-constexpr int kRealtimeSubscribed = 141;
 
 // What a scene's test print ends in: none (no print), or the printer's answer.
 enum class Print { none, reached, refused };
@@ -175,7 +171,7 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
   scripted.replyTo(core_bridge::fn::version, ::velto::ui::testing::ok(QStringLiteral("0.14.0")));
   scripted.replyTo(core_bridge::fn::base_url, ::velto::ui::testing::ok(QStringLiteral("https://pos.example.com/api")));
   scripted.replyTo(core_bridge::fn::device_code, ::velto::ui::testing::ok(QStringLiteral("K7Q2XM")));
-  scripted.replyTo(kClockSkew, scripted.okI32(-7));
+  scripted.replyTo(core_bridge::fn::clock_skew_minutes, scripted.okI32(-7));
   scripted.replyTo(core_bridge::fn::sync_status, scripted.syncStatus({{QStringLiteral("online"), true}}));
   scripted.replyTo(core_bridge::fn::list_outbox,
                    scripted.outbox({QVariantMap{{QStringLiteral("opType"), QStringLiteral("open_till")},
@@ -280,14 +276,14 @@ TEST(SettingsScreens, TheSettingsScreensMatchTheirReferences) {
         // both kitchen routes, and the log's newest entries as the core words them in the screen's
         // language (the other scenes keep the defaults).
         const bool diagnostics = QLatin1String(scene.screen) == QLatin1String("diagnostics");
-        for (const int f : {kPendingOutbox, kKitchenRouting, kRealtimeSubscribed, core_bridge::fn::recent_logs}) scripted.forget(f);
+        for (const int f : {core_bridge::fn::pending_outbox_count, core_bridge::fn::kitchen_routing_mode, core_bridge::fn::is_realtime_subscribed, core_bridge::fn::recent_logs}) scripted.forget(f);
         const auto entry = [arabic](const char* at, const char* level, const char* en, const char* ar) {
           return core_bridge::DiagLogView{QString::fromLatin1(at), QString::fromLatin1(level), QString::fromUtf8(arabic ? ar : en)};
         };
         if (diagnostics) {
-          scripted.replyTo(kPendingOutbox, scripted.okU32(3));
-          scripted.replyTo(kKitchenRouting, scripted.okOptText(QStringLiteral("both")));
-          scripted.replyTo(kRealtimeSubscribed, scripted.okBool(true));
+          scripted.replyTo(core_bridge::fn::pending_outbox_count, scripted.okU32(3));
+          scripted.replyTo(core_bridge::fn::kitchen_routing_mode, scripted.okOptText(QStringLiteral("both")));
+          scripted.replyTo(core_bridge::fn::is_realtime_subscribed, scripted.okBool(true));
           scripted.answer(core_bridge::fn::recent_logs, QList<core_bridge::DiagLogView>{
                                          entry("2026-03-01T09:38:12Z", "error", "The printer at 192.168.1.50 did not answer",
                                                "الطابعة على 192.168.1.50 لم تستجب"),

@@ -363,6 +363,27 @@ ScriptedCall ScriptedCore::last(int function) const {
   return {};
 }
 
+QVariantMap ScriptedCore::functions() {
+  static const QVariantMap by_name = [] {
+    QVariantMap out;
+    for (const core_bridge::ApiFunction& f : core_bridge::kApiFunctions) {
+      QString camel;
+      bool upper = false;
+      for (const char c : f.name) {
+        if (c == '_') {
+          upper = true;
+          continue;
+        }
+        camel += upper ? QChar::fromLatin1(c).toUpper() : QChar::fromLatin1(c);
+        upper = false;
+      }
+      out.insert(camel, f.number);
+    }
+    return out;
+  }();
+  return by_name;
+}
+
 QVariantList ScriptedCore::callLog() const {
   QVariantList out;
   for (const ScriptedCall& c : log()) out.append(c.to_map());

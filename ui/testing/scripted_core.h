@@ -95,6 +95,9 @@ QByteArray stream_item(const T& value) {
 class ScriptedCore : public QObject {
   Q_OBJECT
   Q_PROPERTY(velto::ui::testing::FeedbackLog* feedback READ feedback CONSTANT)
+  // Each function's number under its stub's name in camel case (`scripted.fn.listOpenTickets`), from
+  // the generated table: a Quick test names a call by it, never by a number of its own.
+  Q_PROPERTY(QVariantMap fn READ functions CONSTANT)
  public:
   // Loads the fake core library of this build (and resets it).
   explicit ScriptedCore(QObject* parent = nullptr);
@@ -160,6 +163,7 @@ class ScriptedCore : public QObject {
   Q_INVOKABLE void moneyText(qint64 amountMinor, const QString& currency, const QString& text) const;
   // The calls since the reset, each {index, function, name, port, args, argNames, decoded}.
   Q_INVOKABLE QVariantList callLog() const;
+  static QVariantMap functions();
   // How many times `function` was called since the last `mark` (or the start).
   Q_INVOKABLE int calls(int function) const;
   Q_INVOKABLE void mark();

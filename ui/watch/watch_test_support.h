@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/testing/fake_core.h"
@@ -75,7 +76,7 @@ struct WatchFake : cb::testing::FakeCoreLibrary {
     return ports;
   }
   void signed_in(bool yes) const {
-    reply_to(98, yes ? ok_reply(std::optional<cb::SessionSnapshot>(teller()))
+    reply_to(core_bridge::fn::current_session, yes ? ok_reply(std::optional<cb::SessionSnapshot>(teller()))
                      : ok_reply(std::optional<cb::SessionSnapshot>()));
   }
   FakeCorePost post_to;

@@ -10,16 +10,16 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnAppRoute: 3
-    readonly property int fnCan: 23
-    readonly property int fnCategories: 164
-    readonly property int fnCurrentSession: 98
-    readonly property int fnDeviceConfig: 119
-    readonly property int fnLanStop: 158
-    readonly property int fnLogout: 185
-    readonly property int fnMenuItems: 171
-    readonly property int fnPinWait: 209
-    readonly property int fnRestoreSessionCached: 248
+    readonly property int fnAppRoute: scripted.fn.appRoute
+    readonly property int fnCan: scripted.fn.can
+    readonly property int fnCategories: scripted.fn.listCategories
+    readonly property int fnCurrentSession: scripted.fn.currentSession
+    readonly property int fnDeviceConfig: scripted.fn.deviceConfig
+    readonly property int fnLanStop: scripted.fn.lanStop
+    readonly property int fnLogout: scripted.fn.logout
+    readonly property int fnMenuItems: scripted.fn.listMenuItems
+    readonly property int fnPinWait: scripted.fn.pinWaitSeconds
+    readonly property int fnRestoreSessionCached: scripted.fn.restoreSessionCached
 
     Component {
         id: appC

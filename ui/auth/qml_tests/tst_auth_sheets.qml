@@ -12,12 +12,12 @@ Item {
     width: 1000
     height: 800
 
-    readonly property int fnCurrentSession: 98
-    readonly property int fnDeviceConfig: 119
-    readonly property int fnLogin: 184
-    readonly property int fnPushNow: 221
-    readonly property int fnReadiness: 222
-    readonly property int fnStartReconfigure: 283
+    readonly property int fnCurrentSession: scripted.fn.currentSession
+    readonly property int fnDeviceConfig: scripted.fn.deviceConfig
+    readonly property int fnLogin: scripted.fn.login
+    readonly property int fnPushNow: scripted.fn.reconfigurePushNow
+    readonly property int fnReadiness: scripted.fn.reconfigureReadiness
+    readonly property int fnStartReconfigure: scripted.fn.startReconfigure
 
     Component { id: shellC; VeltoShell { width: 1000; height: 800 } }
     Component { id: authC; AuthNotifier { shared: scripted.newSharedState() } }

@@ -11,10 +11,10 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnActivateDevice: 1
-    readonly property int fnDeviceConfig: 119
-    readonly property int fnPinWait: 209
-    readonly property int fnSignIn: 275
+    readonly property int fnActivateDevice: scripted.fn.activateDevice
+    readonly property int fnDeviceConfig: scripted.fn.deviceConfig
+    readonly property int fnPinWait: scripted.fn.pinWaitSeconds
+    readonly property int fnSignIn: scripted.fn.signIn
 
     // The sign-in state outlives the screen, as the ready scope's does.
     Component {
@@ -233,10 +233,10 @@ Item {
 
         function test_a_manager_picks_the_one_branch_with_a_tap() {
             scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({}))
-            scripted.replyTo(184, scripted.signedIn("Boss"))
-            scripted.replyTo(162, scripted.branches(["Zamalek"]))
-            scripted.replyTo(259, scripted.okUnit())
-            scripted.replyTo(185, scripted.okUnit())
+            scripted.replyTo(scripted.fn.login, scripted.signedIn("Boss"))
+            scripted.replyTo(scripted.fn.listBranches, scripted.branches(["Zamalek"]))
+            scripted.replyTo(scripted.fn.setDeviceBranch, scripted.okUnit())
+            scripted.replyTo(scripted.fn.logout, scripted.okUnit())
             const s = login()
             const form = find(s.screen, "setup-form")
             mouseClick(find(form, "setup-switch-mode"))
@@ -250,11 +250,11 @@ Item {
             const row = find(form, "setup-branch-0")
             compare(row.title, "Zamalek")
             verify(!find(form, "setup-branch-1"))
-            compare(scripted.calls(259), 0)
+            compare(scripted.calls(scripted.fn.setDeviceBranch), 0)
             mouseClick(row)
             tryCompare(s.auth, "configVersion", 1)
-            compare(scripted.calls(259), 1)
-            compare(scripted.calls(185), 1)
+            compare(scripted.calls(scripted.fn.setDeviceBranch), 1)
+            compare(scripted.calls(scripted.fn.logout), 1)
         }
 
         function test_the_kitchen_account_screen_only_signs_out() {
@@ -264,10 +264,10 @@ Item {
             scripted.replyTo(fnDeviceConfig, scripted.deviceConfig({ branchId: "b1", branchName: "Zamalek" }))
             host = createTemporaryObject(kitchenC, root)
             compare(find(host.screen, "kitchen-branch").label, "Zamalek")
-            scripted.replyTo(185, scripted.okUnit())
+            scripted.replyTo(scripted.fn.logout, scripted.okUnit())
             mouseClick(find(host.screen, "kitchen-sign-out"))
-            tryVerify(() => scripted.calls(185) === 1)
-            compare(scripted.calls(312), 1)
+            tryVerify(() => scripted.calls(scripted.fn.logout) === 1)
+            compare(scripted.calls(scripted.fn.unsubscribeRealtime), 1)
         }
 
         function test_a_terminal_being_reconfigured_shows_set_up_with_cancel() {

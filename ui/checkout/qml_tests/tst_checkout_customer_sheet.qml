@@ -12,9 +12,9 @@ Item {
     width: 540
     height: 800
 
-    readonly property int fnCan: 23
-    readonly property int fnCreateCustomer: 95
-    readonly property int fnSearchCustomers: 254
+    readonly property int fnCan: scripted.fn.can
+    readonly property int fnCreateCustomer: scripted.fn.createCustomer
+    readonly property int fnSearchCustomers: scripted.fn.searchCustomers
     property var picks: []
 
     Component {

@@ -13,8 +13,8 @@ Item {
     width: 540
     height: 800
 
-    readonly property int fnCan: 23
-    readonly property int fnCustomerById: 101
+    readonly property int fnCan: scripted.fn.can
+    readonly property int fnCustomerById: scripted.fn.customerById
 
     Component { id: shellC; VeltoShell { width: 540; height: 800 } }
     Component {

@@ -13,13 +13,13 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnApplyDiscount: 4
-    readonly property int fnApproveDiscount: 8
-    readonly property int fnCan: 23
-    readonly property int fnCanAskManager: 25
-    readonly property int fnCartDiscount: 45
-    readonly property int fnDecideDiscount: 107
-    readonly property int fnListDiscounts: 167
+    readonly property int fnApplyDiscount: scripted.fn.applyDiscount
+    readonly property int fnApproveDiscount: scripted.fn.approveDiscount
+    readonly property int fnCan: scripted.fn.can
+    readonly property int fnCanAskManager: scripted.fn.canAskManager
+    readonly property int fnCartDiscount: scripted.fn.cartDiscount
+    readonly property int fnDecideDiscount: scripted.fn.decideDiscount
+    readonly property int fnListDiscounts: scripted.fn.listDiscounts
 
     property CartDiscountSheet current: null
     property var answer: null

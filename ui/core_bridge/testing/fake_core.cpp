@@ -72,7 +72,7 @@ std::vector<std::uint8_t> answer(std::int32_t function, std::int64_t port, const
   }
   if (auto own = scripts_for.find(function); own != scripts_for.end()) return own->second;
   if (scripted) return script;
-  if (function == 196) {
+  if (function == velto::ui::core_bridge::fn::new_bridge) {
     stats.references = 1;
     std::vector<std::uint8_t> r{0};
     for (int i = 0; i < 8; ++i) r.push_back(static_cast<std::uint8_t>(kHandle >> (8 * i)));

@@ -16,10 +16,10 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartLines: 51, cartSetMeta: 64, cartTotals: 69, cartView: 326, clearTable: 82, currentSession: 98,
-        floorLayout: 128, listArrivals: 161, listCategories: 164, listDrafts: 168, listMenuItems: 171,
-        listOpenTickets: 172, listTransferQueue: 182, mirrorTableStatus: 195, tableHistory: 291,
-        voidTicket: 317, voidTicketLine: 318, swapTables: 285
+        can: scripted.fn.can, cartLines: scripted.fn.cartLines, cartSetMeta: scripted.fn.cartSetMeta, cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, clearTable: scripted.fn.clearTable, currentSession: scripted.fn.currentSession,
+        floorLayout: scripted.fn.floorLayout, listArrivals: scripted.fn.listArrivals, listCategories: scripted.fn.listCategories, listDrafts: scripted.fn.listDrafts, listMenuItems: scripted.fn.listMenuItems,
+        listOpenTickets: scripted.fn.listOpenTickets, listTransferQueue: scripted.fn.listTransferQueue, mirrorTableStatus: scripted.fn.mirrorTableStatus, tableHistory: scripted.fn.tableHistory,
+        voidTicket: scripted.fn.voidTicket, voidTicketLine: scripted.fn.voidTicketLine, swapTables: scripted.fn.swapFloorTables
     })
     readonly property var soup: ({ id: "l1", name: "Soup", qty: 2, roundNumber: 1, lineTotalMinor: 900 })
     readonly property var tea: ({ id: "l2", name: "Tea", qty: 1, roundNumber: 1, lineTotalMinor: 300, voided: true })
@@ -33,6 +33,9 @@ Item {
     Component { id: stackC; VeltoTabStack { width: root.stackWidth; height: pages.height; active: true; rootPage: rootPageC } }
     Component { id: billC; BillScreen {} }
     Component { id: billsC; BillsScreen {} }
+    // The sell page the shell hands the bill pages, over the order notifier the test made last.
+    property OrderNotifier sellOrder: null
+    Component { id: sellC; SellScreen { shared: root.sellOrder ? root.sellOrder.shared : null; orderNotifier: root.sellOrder; pushed: true } }
     Component { id: promptC; TableClearPrompt {} }
     property real stackWidth: width
 
@@ -93,13 +96,18 @@ Item {
         function newOrder() {
             const order = createTemporaryObject(orderC, root)
             order.shared = scripted.newSharedState()
+            root.sellOrder = order
             return order
+        }
+        // What the shell hands a bills list: the scope's shared state and its sell page.
+        function billsProps() {
+            return { shared: newOrder().shared, sellPage: sellC }
         }
         // A bill page pushed on a tab stack, once its ticket is read.
         function openBill(props) {
             const stack = createTemporaryObject(stackC, pages)
             const order = newOrder()
-            VeltoPages.push(stack, billC, Object.assign({ ticketId: "k1", orderNotifier: order }, props || {}))
+            VeltoPages.push(stack, billC, Object.assign({ ticketId: "k1", shared: order.shared, sellPage: sellC }, props || {}))
             settle()
             const screen = stack.currentItem
             tryVerify(() => screen.bill.found && screen.bill.hasFloor)
@@ -356,7 +364,7 @@ Item {
         function test_the_bills_list_groups(data) {
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets(data.bills))
             const stack = createTemporaryObject(stackC, pages)
-            VeltoPages.push(stack, billsC, { orderNotifier: newOrder() })
+            VeltoPages.push(stack, billsC, billsProps())
             settle()
             const screen = stack.currentItem
             tryVerify(() => screen.bills.mine.length + screen.bills.others.length === data.bills.length)
@@ -375,7 +383,7 @@ Item {
         function test_a_pull_reads_the_bills_after_the_shells_pull(data) {
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets(data.bills))
             const stack = createTemporaryObject(stackC, pages)
-            VeltoPages.push(stack, billsC, { orderNotifier: newOrder() })
+            VeltoPages.push(stack, billsC, billsProps())
             settle()
             const screen = stack.currentItem
             tryVerify(() => scripted.calls(fn.listOpenTickets) > 0)
@@ -404,7 +412,7 @@ Item {
             scripted.replyTo(fn.listOpenTickets, scripted.openTickets([]))
             scripted.replyTo(fn.cartSetMeta, scripted.okUnit())
             const stack = createTemporaryObject(stackC, pages)
-            VeltoPages.push(stack, billsC, { orderNotifier: newOrder() })
+            VeltoPages.push(stack, billsC, billsProps())
             settle()
             const screen = stack.currentItem
             tryVerify(() => shown(screen, "bills-empty"))

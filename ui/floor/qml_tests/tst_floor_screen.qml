@@ -3,7 +3,6 @@ import QtTest
 import Velto.CoreBridge
 import Velto.DesignSystem
 import Velto.Frame
-import Velto.Order
 import Velto.Floor
 
 // The Floor tab on the scripted core, by object name: seating two and ordering, a swap with its
@@ -14,21 +13,20 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnFloorLayout: 128
-    readonly property int fnOpenTickets: 172
-    readonly property int fnSeatTable: 257
-    readonly property int fnSwap: 285
-    readonly property int fnArrivals: 161
-    readonly property int fnNoShow: 197
-    readonly property int fnSeatBooking: 256
-    readonly property int fnDecide: 108
-    readonly property int fnSwitchDraft: 286
-    readonly property int fnTransfers: 182
-    readonly property int fnFulfill: 135
-    readonly property int fnCategories: 164
-    readonly property int fnMenuItems: 171
+    readonly property int fnFloorLayout: scripted.fn.floorLayout
+    readonly property int fnOpenTickets: scripted.fn.listOpenTickets
+    readonly property int fnSeatTable: scripted.fn.seatTable
+    readonly property int fnSwap: scripted.fn.swapFloorTables
+    readonly property int fnArrivals: scripted.fn.listArrivals
+    readonly property int fnNoShow: scripted.fn.noShowBooking
+    readonly property int fnSeatBooking: scripted.fn.seatBooking
+    readonly property int fnDecide: scripted.fn.decideDraftAct
+    readonly property int fnSwitchDraft: scripted.fn.switchToDraft
+    readonly property int fnTransfers: scripted.fn.listTransferQueue
+    readonly property int fnFulfill: scripted.fn.fulfillTransfer
+    readonly property int fnCategories: scripted.fn.listCategories
+    readonly property int fnMenuItems: scripted.fn.listMenuItems
 
-    Component { id: orderC; OrderNotifier {} }
     Component {
         id: shellC
         VeltoShell {
@@ -98,8 +96,7 @@ Item {
         function open(tables) {
             layout(tables)
             const shell = createTemporaryObject(shellC, root)
-            const order = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
-            shell.floor.orderNotifier = order
+            shell.floor.shared = scripted.newSharedState()
             tryVerify(() => shell.floor.controller.hasTables)
             testClock.advance(400)
             return shell
@@ -209,7 +206,7 @@ Item {
             scripted.replyTo(fnFloorLayout, scripted.floorLayout([{ id: "in", name: "Indoor" }, { id: "out", name: "Terrace" }], [
                 { id: "I1", sectionId: "in", posX: 40, posY: 40 }, { id: "O1", sectionId: "out", posX: 40, posY: 40 }]))
             const shell = createTemporaryObject(shellC, root)
-            shell.floor.orderNotifier = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
+            shell.floor.shared = scripted.newSharedState()
             tryVerify(() => shell.floor.controller.hasTables)
             testClock.advance(400)
             compare(shell.floor.controller.shownSection, "in")
@@ -245,7 +242,7 @@ Item {
             scripted.replyTo(fnFloorLayout, scripted.floorLayout([{ id: "in", name: "Indoor" }, { id: "out", name: "Terrace" }], [
                 { id: "I1", sectionId: "in", posX: 40, posY: 40 }, { id: "O1", sectionId: "out", posX: 40, posY: 40 }]))
             const shell = createTemporaryObject(shellC, root)
-            shell.floor.orderNotifier = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
+            shell.floor.shared = scripted.newSharedState()
             tryVerify(() => shell.floor.controller.hasTables)
             testClock.advance(400)
             tryVerify(() => find(shell, "floor-waitlist").visible)
@@ -271,8 +268,7 @@ Item {
         }
         function test_the_pickers_modes(data) {
             layout([{ id: "C", status: "seated" }, { id: "F" }, { id: "S", status: "seated" }, { id: "D", status: "dirty" }])
-            const order = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
-            const picker = createTemporaryObject(pickerC, root, { order: order, currentTableId: "C", forMove: data.forMove,
+            const picker = createTemporaryObject(pickerC, root, { shared: scripted.newSharedState(), currentTableId: "C", forMove: data.forMove,
                                                                  allowClear: true, width: 700 })
             tryVerify(() => find(picker, "table-D") !== null)
             testClock.advance(400)

@@ -3,7 +3,6 @@ import QtTest
 import Velto.CoreBridge
 import Velto.DesignSystem
 import Velto.Frame
-import Velto.Order
 import Velto.Floor
 
 // Each state of a table as the plan draws it and the inspector shows it, by object name, on the
@@ -15,12 +14,11 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnFloorLayout: 128
-    readonly property int fnOpenTickets: 172
-    readonly property int fnCategories: 164
-    readonly property int fnMenuItems: 171
+    readonly property int fnFloorLayout: scripted.fn.floorLayout
+    readonly property int fnOpenTickets: scripted.fn.listOpenTickets
+    readonly property int fnCategories: scripted.fn.listCategories
+    readonly property int fnMenuItems: scripted.fn.listMenuItems
 
-    Component { id: orderC; OrderNotifier {} }
     Component {
         id: shellC
         VeltoShell {
@@ -73,8 +71,7 @@ Item {
                 tables.map((t, i) => Object.assign({ sectionId: "main", posX: 40 + 170 * i, posY: 40, width: 120, height: 120 }, t))))
             scripted.replyTo(fnOpenTickets, scripted.openTickets(bills))
             const shell = createTemporaryObject(shellC, root)
-            const order = createTemporaryObject(orderC, root, { shared: scripted.newSharedState() })
-            shell.floor.orderNotifier = order
+            shell.floor.shared = scripted.newSharedState()
             tryVerify(() => shell.floor.controller.hasTables)
             tryVerify(() => shell.floor.controller.plan.count === tables.length)
             testClock.advance(400)

@@ -13,11 +13,11 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnApproveOrderAct: 10
-    readonly property int fnDecideOrderAct: 109
-    readonly property int fnTillOrders: 331
-    readonly property int fnRefundOrderLinesApproved: 237
-    readonly property int fnVoidOrderApproved: 316
+    readonly property int fnApproveOrderAct: scripted.fn.approveOrderAct
+    readonly property int fnDecideOrderAct: scripted.fn.decideOrderAct
+    readonly property int fnTillOrders: scripted.fn.listTillOrderRows
+    readonly property int fnRefundOrderLinesApproved: scripted.fn.refundOrderLinesApproved
+    readonly property int fnVoidOrderApproved: scripted.fn.voidOrderApproved
 
     Component { id: shellC; VeltoShell { width: 1280; height: 800 } }
     Component { id: screenC; OrderHistoryScreen { width: 1280; height: 800; ownTillId: "till-1" } }

@@ -12,7 +12,7 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnTillOrders: 331
+    readonly property int fnTillOrders: scripted.fn.listTillOrderRows
 
     Component {
         id: screenC

@@ -13,12 +13,12 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnCan: 23
-    readonly property int fnOrderCustomer: 200
-    readonly property int fnListOrderRefunds: 174
-    readonly property int fnTillOrders: 331
-    readonly property int fnOrderDetail: 201
-    readonly property int fnSaleTaxInclusive: 253
+    readonly property int fnCan: scripted.fn.can
+    readonly property int fnOrderCustomer: scripted.fn.orderCustomer
+    readonly property int fnListOrderRefunds: scripted.fn.listOrderRefunds
+    readonly property int fnTillOrders: scripted.fn.listTillOrderRows
+    readonly property int fnOrderDetail: scripted.fn.orderDetail
+    readonly property int fnSaleTaxInclusive: scripted.fn.saleTaxInclusive
 
     Component {
         id: screenC

@@ -13,8 +13,8 @@ Item {
     width: 390
     height: 844
 
-    readonly property var fn: ({ can: 23, cartLines: 51, cartTotals: 69, cartView: 326, comboDetail: 89, comboNewDraft: 90,
-                                 comboQuote: 92, currentSession: 98 })
+    readonly property var fn: ({ can: scripted.fn.can, cartLines: scripted.fn.cartLines, cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, comboDetail: scripted.fn.comboDetail, comboNewDraft: scripted.fn.comboNewDraft,
+                                 comboQuote: scripted.fn.comboQuote, currentSession: scripted.fn.currentSession })
 
     Component { id: orderC; OrderNotifier {} }
     Component { id: openerC; ComboSheetOpener {} }

@@ -17,9 +17,9 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartLines: 51, cartTotals: 69, cartView: 326, categoryStyle: 75, currentSession: 98, listCategories: 164,
-        listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, mealOfferFor: 194,
-        previewConfiguredLine: 214, refreshCatalog: 229, validateItemSelections: 313
+        can: scripted.fn.can, cartLines: scripted.fn.cartLines, cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, categoryStyle: scripted.fn.categoryStyle, currentSession: scripted.fn.currentSession, listCategories: scripted.fn.listCategories,
+        listItemAddons: scripted.fn.listItemAddons, listItemModifierGroups: scripted.fn.listItemModifierGroups, listMenuItems: scripted.fn.listMenuItems, mealOfferFor: scripted.fn.mealOfferFor,
+        previewConfiguredLine: scripted.fn.previewConfiguredLine, refreshCatalog: scripted.fn.refreshCatalog, validateItemSelections: scripted.fn.validateItemSelections
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 

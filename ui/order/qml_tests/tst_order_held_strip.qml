@@ -14,11 +14,11 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenNote: 48, cartLines: 51, cartNote: 54,
-        cartTotals: 69, cartView: 326, currentSession: 98, decideDraftAct: 108, discardDraft: 121, listCategories: 164,
-        listDrafts: 168, listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172, switchToDraft: 286,
-        assignDraftTable: 13, floorLayout: 128, renameDraft: 240,
-        cartSetMeta: 64, customerById: 101, holdCartOnTable: 139, searchCustomers: 254
+        can: scripted.fn.can, cartAppliedDeals: scripted.fn.cartAppliedDeals, cartDealSuggestions: scripted.fn.cartDealSuggestions, cartKitchenNote: scripted.fn.cartKitchenNote, cartLines: scripted.fn.cartLines, cartNote: scripted.fn.cartNote,
+        cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, currentSession: scripted.fn.currentSession, decideDraftAct: scripted.fn.decideDraftAct, discardDraft: scripted.fn.discardDraft, listCategories: scripted.fn.listCategories,
+        listDrafts: scripted.fn.listDrafts, listItemModifierGroups: scripted.fn.listItemModifierGroups, listMenuItems: scripted.fn.listMenuItems, listOpenTickets: scripted.fn.listOpenTickets, switchToDraft: scripted.fn.switchToDraft,
+        assignDraftTable: scripted.fn.assignDraftTable, floorLayout: scripted.fn.floorLayout, renameDraft: scripted.fn.renameDraft,
+        cartSetMeta: scripted.fn.cartSetMeta, customerById: scripted.fn.customerById, holdCartOnTable: scripted.fn.holdCartOnTable, searchCustomers: scripted.fn.searchCustomers
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 

@@ -14,9 +14,9 @@ Item {
     height: 844
 
     readonly property var fn: ({
-        can: 23, cartChange: 104, cartLines: 51, cartTotals: 69, cartView: 326, currentSession: 98, listCategories: 164,
-        listItemAddons: 169, listItemModifierGroups: 170, listMenuItems: 171, previewConfiguredLine: 214,
-        validateItemSelections: 313, computeRecipe: 94, mealOfferFor: 194
+        can: scripted.fn.can, cartChange: scripted.fn.cartChange, cartLines: scripted.fn.cartLines, cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, currentSession: scripted.fn.currentSession, listCategories: scripted.fn.listCategories,
+        listItemAddons: scripted.fn.listItemAddons, listItemModifierGroups: scripted.fn.listItemModifierGroups, listMenuItems: scripted.fn.listMenuItems, previewConfiguredLine: scripted.fn.previewConfiguredLine,
+        validateItemSelections: scripted.fn.validateItemSelections, computeRecipe: scripted.fn.computeRecipe, mealOfferFor: scripted.fn.mealOfferFor
     })
 
     Component { id: orderC; OrderNotifier {} }

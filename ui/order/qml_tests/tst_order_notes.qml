@@ -17,10 +17,10 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenChit: 47,
-        cartKitchenNote: 48, cartLineChit: 49, cartLineRecipeChit: 50, cartLines: 51, cartNote: 54, cartSetKitchenNote: 62,
-        cartSetNote: 65, cartTotals: 69, cartView: 326, currentSession: 98, deviceConfig: 119, listCategories: 164,
-        listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
+        can: scripted.fn.can, cartAdd: scripted.fn.cartAdd, cartAppliedDeals: scripted.fn.cartAppliedDeals, cartDealSuggestions: scripted.fn.cartDealSuggestions, cartKitchenChit: scripted.fn.cartKitchenChit,
+        cartKitchenNote: scripted.fn.cartKitchenNote, cartLineChit: scripted.fn.cartLineChit, cartLineRecipeChit: scripted.fn.cartLineRecipeChit, cartLines: scripted.fn.cartLines, cartNote: scripted.fn.cartNote, cartSetKitchenNote: scripted.fn.cartSetKitchenNote,
+        cartSetNote: scripted.fn.cartSetNote, cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, currentSession: scripted.fn.currentSession, deviceConfig: scripted.fn.deviceConfig, listCategories: scripted.fn.listCategories,
+        listItemModifierGroups: scripted.fn.listItemModifierGroups, listMenuItems: scripted.fn.listMenuItems, listOpenTickets: scripted.fn.listOpenTickets
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 
@@ -187,7 +187,7 @@ Item {
             tryCompare(find(root, "cart-kitchen-chit"), "enabled", true)
             compare(lastToast(), "printing.failed")
             verify(find(root, "cart-tool-kitchen-note").enabled)
-            compare(scripted.calls(39), 0)
+            compare(scripted.calls(scripted.fn.cartClearAllKitchenNotes), 0)
         }
 
         function test_on_a_phone_the_sell_bar_opens_the_cart_as_a_sheet() {

@@ -16,10 +16,10 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        addTicketRound: 2, can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44,
-        cartLines: 51, cartTotals: 69, cartView: 326,
-        currentSession: 98, fireTicket: 127, holdCartOnTable: 139, listCategories: 164, listDrafts: 168,
-        listItemModifierGroups: 170, listMenuItems: 171, listOpenTickets: 172
+        addTicketRound: scripted.fn.addTicketRound, can: scripted.fn.can, cartAdd: scripted.fn.cartAdd, cartAppliedDeals: scripted.fn.cartAppliedDeals, cartChange: scripted.fn.cartChange, cartDealSuggestions: scripted.fn.cartDealSuggestions,
+        cartLines: scripted.fn.cartLines, cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView,
+        currentSession: scripted.fn.currentSession, fireTicket: scripted.fn.fireTicket, holdCartOnTable: scripted.fn.holdCartOnTable, listCategories: scripted.fn.listCategories, listDrafts: scripted.fn.listDrafts,
+        listItemModifierGroups: scripted.fn.listItemModifierGroups, listMenuItems: scripted.fn.listMenuItems, listOpenTickets: scripted.fn.listOpenTickets
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 
@@ -337,7 +337,7 @@ Item {
         }
         function test_a_tile_takes_its_categorys_colour(data) {
             Theme.setChoice(data.theme)
-            scripted.replyTo(75, scripted.catStyle({ styleKey: "coffee", accent: "#8A4B1F" }))  // category_style
+            scripted.replyTo(scripted.fn.categoryStyle, scripted.catStyle({ styleKey: "coffee", accent: "#8A4B1F" }))  // category_style
             scripted.replyTo(fn.listMenuItems, scripted.menuItems([
                 { id: "latte", name: "Latte", priceMinor: 4500, categoryId: "c1" },
                 { id: "water", name: "Water", priceMinor: 1000 }]))

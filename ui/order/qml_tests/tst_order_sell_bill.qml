@@ -15,9 +15,9 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartBillSoFar: 36, cartClear: 37, cartKitchenChit: 47, cartLineChit: 49, cartLines: 51,
-        cartTotals: 69, cartView: 326, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
-        listMenuItems: 171, listOpenTickets: 172, cartDealSuggestions: 44, cartAppliedDeals: 34
+        can: scripted.fn.can, cartBillSoFar: scripted.fn.cartBillSoFarMinor, cartClear: scripted.fn.cartClear, cartKitchenChit: scripted.fn.cartKitchenChit, cartLineChit: scripted.fn.cartLineChit, cartLines: scripted.fn.cartLines,
+        cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, currentSession: scripted.fn.currentSession, deviceConfig: scripted.fn.deviceConfig, listCategories: scripted.fn.listCategories, listItemModifierGroups: scripted.fn.listItemModifierGroups,
+        listMenuItems: scripted.fn.listMenuItems, listOpenTickets: scripted.fn.listOpenTickets, cartDealSuggestions: scripted.fn.cartDealSuggestions, cartAppliedDeals: scripted.fn.cartAppliedDeals
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
     readonly property var tea: ({ key: "k2", itemId: "tea", name: "Tea", qty: 2, unitPriceMinor: 2000 })

@@ -16,10 +16,10 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartComboDraft: 43, cartLines: 51, cartTotals: 69, cartView: 326, comboDetail: 89, comboNewDraft: 90, comboOneTapDraft: 91,
-        comboQuote: 92, computeRecipe: 94, currentSession: 98, itemMealDraft: 143, listCategories: 164, listItemAddons: 169,
-        listItemModifierGroups: 170, listMenuItems: 171, mealOfferFor: 194, previewConfiguredLine: 214,
-        validateItemSelections: 313
+        can: scripted.fn.can, cartComboDraft: scripted.fn.cartComboDraft, cartLines: scripted.fn.cartLines, cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, comboDetail: scripted.fn.comboDetail, comboNewDraft: scripted.fn.comboNewDraft, comboOneTapDraft: scripted.fn.comboOneTapDraft,
+        comboQuote: scripted.fn.comboQuote, computeRecipe: scripted.fn.computeRecipe, currentSession: scripted.fn.currentSession, itemMealDraft: scripted.fn.itemMealDraft, listCategories: scripted.fn.listCategories, listItemAddons: scripted.fn.listItemAddons,
+        listItemModifierGroups: scripted.fn.listItemModifierGroups, listMenuItems: scripted.fn.listMenuItems, mealOfferFor: scripted.fn.mealOfferFor, previewConfiguredLine: scripted.fn.previewConfiguredLine,
+        validateItemSelections: scripted.fn.validateItemSelections
     })
 
     Item { id: pages; anchors.fill: parent }

@@ -16,9 +16,9 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAppliedDeals: 34, cartDealSuggestions: 44, cartKitchenNote: 48, cartLines: 51, cartNote: 54,
-        cartTotals: 69, cartView: 326, currentSession: 98, deviceConfig: 119, listCategories: 164, listItemModifierGroups: 170,
-        listMenuItems: 171, listOpenTickets: 172, markStaffDrink: 192, previewStaffDrink: 215
+        can: scripted.fn.can, cartAppliedDeals: scripted.fn.cartAppliedDeals, cartDealSuggestions: scripted.fn.cartDealSuggestions, cartKitchenNote: scripted.fn.cartKitchenNote, cartLines: scripted.fn.cartLines, cartNote: scripted.fn.cartNote,
+        cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, currentSession: scripted.fn.currentSession, deviceConfig: scripted.fn.deviceConfig, listCategories: scripted.fn.listCategories, listItemModifierGroups: scripted.fn.listItemModifierGroups,
+        listMenuItems: scripted.fn.listMenuItems, listOpenTickets: scripted.fn.listOpenTickets, markStaffDrink: scripted.fn.markStaffDrink, previewStaffDrink: scripted.fn.previewStaffDrink
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
     readonly property var markedLatte: Object.assign({}, latte, { staffDrink: { note: "Omar", compMinor: 4500, chargedMinor: 0 } })

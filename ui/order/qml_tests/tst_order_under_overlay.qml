@@ -13,9 +13,9 @@ Item {
     height: 800
 
     readonly property var fn: ({
-        can: 23, cartAdd: 31, cartAppliedDeals: 34, cartChange: 104, cartDealSuggestions: 44, cartLines: 51, cartTotals: 69, cartView: 326,
-        currentSession: 98, listCategories: 164, listItemModifierGroups: 170, listMenuItems: 171,
-        listOpenTickets: 172
+        can: scripted.fn.can, cartAdd: scripted.fn.cartAdd, cartAppliedDeals: scripted.fn.cartAppliedDeals, cartChange: scripted.fn.cartChange, cartDealSuggestions: scripted.fn.cartDealSuggestions, cartLines: scripted.fn.cartLines, cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView,
+        currentSession: scripted.fn.currentSession, listCategories: scripted.fn.listCategories, listItemModifierGroups: scripted.fn.listItemModifierGroups, listMenuItems: scripted.fn.listMenuItems,
+        listOpenTickets: scripted.fn.listOpenTickets
     })
 
     // The page holder under the window's overlays, as the app's shell lays them; the screen comes

@@ -11,7 +11,7 @@ Item {
     width: 600
     height: 1200
 
-    readonly property int fnCustomerById: 101
+    readonly property int fnCustomerById: scripted.fn.customerById
 
     Component { id: ticketC; TicketDetails { width: 440 } }
     Component { id: deliveryC; DeliveryDetails { width: 440 } }

@@ -13,13 +13,13 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnCancel: 111
-    readonly property int fnDetail: 113
-    readonly property int fnAccepting: 114
-    readonly property int fnPrep: 115
-    readonly property int fnSetStatus: 116
-    readonly property int fnSettings: 117
-    readonly property int fnDelivery: 165
+    readonly property int fnCancel: scripted.fn.deliveryCancel
+    readonly property int fnDetail: scripted.fn.deliveryOrderDetail
+    readonly property int fnAccepting: scripted.fn.deliverySetAccepting
+    readonly property int fnPrep: scripted.fn.deliverySetPrepTime
+    readonly property int fnSetStatus: scripted.fn.deliverySetStatus
+    readonly property int fnSettings: scripted.fn.deliverySettings
+    readonly property int fnDelivery: scripted.fn.listDeliveryOrders
 
     Component { id: shellC; VeltoShell { width: 1280; height: 800 } }
     Component { id: onlineC; OnlineSegment { width: 1280; height: 700 } }

@@ -13,12 +13,12 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnClockSkew: 83
-    readonly property int fnKdsList: 335
-    readonly property int fnDelivery: 165
-    readonly property int fnTickets: 172
-    readonly property int fnOutbox: 176
-    readonly property int fnSyncStatus: 290
+    readonly property int fnClockSkew: scripted.fn.clockSkewMinutes
+    readonly property int fnKdsList: scripted.fn.kdsBoard
+    readonly property int fnDelivery: scripted.fn.listDeliveryOrders
+    readonly property int fnTickets: scripted.fn.listOpenTickets
+    readonly property int fnOutbox: scripted.fn.listOutbox
+    readonly property int fnSyncStatus: scripted.fn.syncStatus
 
     Component {
         id: billsC
@@ -218,7 +218,7 @@ Item {
             compare(find(segment, "queue-primary-o2").variant, "secondary")
 
             // Accept sends "confirmed"; a charge opens once however often it is tapped.
-            scripted.replyTo(116, scripted.deliveryOrder({ id: "o1", status: "confirmed" }))
+            scripted.replyTo(scripted.fn.deliverySetStatus, scripted.deliveryOrder({ id: "o1", status: "confirmed" }))
             mouseClick(find(segment, "queue-primary-o1"))
             const log = scripted.callLog().filter(c => c.name === "delivery_set_status")
             compare(log.length, 1)
@@ -306,16 +306,16 @@ Item {
             const made = board({}, [{ id: "t1", createdAt: "2026-03-01T11:59:00Z",
                                       items: [{ id: "l1", name: "Soup" }, { id: "l2", name: "Tea", bumped: true }] }])
             tryVerify(() => find(made.board, "kds-line-l1") !== null)
-            scripted.lateFor(144)
+            scripted.lateFor(scripted.fn.kdsBump)
             const open = find(made.board, "kds-line-l1")
             mouseClick(open)
             mouseClick(open)
-            compare(scripted.calls(144), 1)
+            compare(scripted.calls(scripted.fn.kdsBump), 1)
             compare(open.sweeps, 1)
             verify(open.busy)
             const done = find(made.board, "kds-line-l2")
             mouseClick(done)
-            compare(scripted.calls(148), 1)
+            compare(scripted.calls(scripted.fn.kdsUnbump), 1)
             compare(done.sweeps, 0)
             // The bump answers and the board reads again with the line bumped: the same row (its
             // sweep counter kept), now done.
@@ -329,7 +329,7 @@ Item {
             compare(find(made.board, "kds-line-l1"), open)
             compare(open.sweeps, 1)
             verify(!open.busy)
-            scripted.lateFor(144, false)
+            scripted.lateFor(scripted.fn.kdsBump, false)
         }
     }
 }

@@ -13,24 +13,24 @@ Item {
     width: 900
     height: 1400
 
-    readonly property int fnDeviceConfig: 119
-    readonly property int fnFloorLayout: 128
-    readonly property int fnRecentLogs: 220
-    readonly property int fnPendingOutbox: 208
-    readonly property int fnListOutbox: 176
-    readonly property int fnSyncStatus: 290
-    readonly property int fnLanStatus: 157
-    readonly property int fnLanActive: 151
-    readonly property int fnLanPeerCount: 155
-    readonly property int fnClockSkew: 83
-    readonly property int fnDiscard: 122
-    readonly property int fnSyncFull: 287
-    readonly property int fnRetryTillOutbox: 250
-    readonly property int fnKitchenRouting: 150
-    readonly property int fnCurrentSession: 98
-    readonly property int fnOwnOpenTill: 205
-    readonly property int fnRealtimeSubscribed: 141
-    readonly property int fnListOpenTickets: 172
+    readonly property int fnDeviceConfig: scripted.fn.deviceConfig
+    readonly property int fnFloorLayout: scripted.fn.floorLayout
+    readonly property int fnRecentLogs: scripted.fn.recentLogs
+    readonly property int fnPendingOutbox: scripted.fn.pendingOutboxCount
+    readonly property int fnListOutbox: scripted.fn.listOutbox
+    readonly property int fnSyncStatus: scripted.fn.syncStatus
+    readonly property int fnLanStatus: scripted.fn.lanStatus
+    readonly property int fnLanActive: scripted.fn.lanActive
+    readonly property int fnLanPeerCount: scripted.fn.lanPeerCount
+    readonly property int fnClockSkew: scripted.fn.clockSkewMinutes
+    readonly property int fnDiscard: scripted.fn.discardOutboxItem
+    readonly property int fnSyncFull: scripted.fn.syncFull
+    readonly property int fnRetryTillOutbox: scripted.fn.retryTillOutbox
+    readonly property int fnKitchenRouting: scripted.fn.kitchenRoutingMode
+    readonly property int fnCurrentSession: scripted.fn.currentSession
+    readonly property int fnOwnOpenTill: scripted.fn.ownOpenTill
+    readonly property int fnRealtimeSubscribed: scripted.fn.isRealtimeSubscribed
+    readonly property int fnListOpenTickets: scripted.fn.listOpenTickets
 
     Component { id: signalSpy; SignalSpy {} }
     Component { id: shellC; VeltoShell { width: 900; height: 1400 } }

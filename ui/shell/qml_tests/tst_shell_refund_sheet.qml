@@ -12,11 +12,11 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnCurrentSession: 98
-    readonly property int fnFormatMoney: 132
-    readonly property int fnListOrderRefunds: 174
-    readonly property int fnTillOrders: 331
-    readonly property int fnRefundableLines: 334
+    readonly property int fnCurrentSession: scripted.fn.currentSession
+    readonly property int fnFormatMoney: scripted.fn.formatMoney
+    readonly property int fnListOrderRefunds: scripted.fn.listOrderRefunds
+    readonly property int fnTillOrders: scripted.fn.listTillOrderRows
+    readonly property int fnRefundableLines: scripted.fn.refundableLineShares
 
     Component {
         id: frameC

@@ -12,8 +12,8 @@ Item {
     width: 1280
     height: 800
 
-    readonly property int fnTillReport: 328
-    readonly property int fnTillReportFor: 329
+    readonly property int fnTillReport: scripted.fn.tillDrawerReport
+    readonly property int fnTillReportFor: scripted.fn.tillDrawerReportFor
 
     Component {
         id: sheetC
