@@ -206,27 +206,22 @@ Result<bool> queued_alone(const store::StoreLock& locked, const store::NewOutbox
 
 // A void: queued alone, then laid over the sale it names when this terminal holds it.
 Result<bool> mirror_void(const Mirror& mirror, store::NewOutboxEntry& item) {
-  const store::StoreLock& locked = mirror.locked;
-  const ledger::LedgerConn& lc = mirror.lc;
-  const Command& c = mirror.c;
-  const Value& cmd = c.object;
-  const Value* request = mirror.request;
-  const std::string* order = text_of(&cmd, "order_id");
-  auto okey = ledger::ledger_order_okey(lc, order != nullptr ? *order : std::string());
+  const std::string* order = text_of(&mirror.c.object, "order_id");
+  auto okey = ledger::ledger_order_okey(mirror.lc, order != nullptr ? *order : std::string());
   if (!okey) return fail(std::move(okey.error()));
   if (*okey) {
     item.entity_type = store::row::order;
     item.entity_id = **okey;
   }
-  if (auto q = queue_alone(locked, item); !q) return fail(std::move(q.error()));
+  if (auto q = queue_alone(mirror.locked, item); !q) return fail(std::move(q.error()));
   if (*okey) {
     ledger::VoidChange change;
-    const std::string* at = text_of(request, "voided_at");
-    change.voided_at = at != nullptr ? *at : c.now;
-    const std::string* reason = text_of(request, "reason");
+    const std::string* at = text_of(mirror.request, "voided_at");
+    change.voided_at = at != nullptr ? *at : mirror.c.now;
+    const std::string* reason = text_of(mirror.request, "reason");
     change.reason = reason != nullptr ? *reason : std::string(ledger::default_void_reason());
-    if (const std::string* note = text_of(request, "note")) change.note = *note;
-    if (auto w = ledger::rewrite_with_local_intent(lc, store::row::order, **okey, change); !w)
+    if (const std::string* note = text_of(mirror.request, "note")) change.note = *note;
+    if (auto w = ledger::rewrite_with_local_intent(mirror.lc, store::row::order, **okey, change); !w)
       return fail(std::move(w.error()));
   }
   return true;
@@ -234,38 +229,33 @@ Result<bool> mirror_void(const Mirror& mirror, store::NewOutboxEntry& item) {
 
 // A sale: its local projection, and a void relayed before it laid over it.
 Result<bool> mirror_sale(const Mirror& mirror, store::NewOutboxEntry& item) {
-  const store::StoreLock& locked = mirror.locked;
-  const ledger::LedgerConn& lc = mirror.lc;
-  const Command& c = mirror.c;
-  const std::string_view branch_id = mirror.branch_id;
-  const Value* request = mirror.request;
-  const std::string& teller = mirror.teller;
   json::Object wrapper;
-  wrapper.set("request", request != nullptr ? *request : Value());
+  wrapper.set("request", mirror.request != nullptr ? *mirror.request : Value());
   auto command = json::from_value<api::CheckoutCommand>(Value(std::move(wrapper)));
-  if (!command || !command->request.idempotency_key.has_value()) return queued_alone(locked, item);
+  if (!command || !command->request.idempotency_key.has_value()) return queued_alone(mirror.locked, item);
   const std::string okey = command->request.idempotency_key.value().to_string();
   item.entity_type = store::row::order;
   item.entity_id = okey;
   item.till_id = std::nullopt;
-  if (const std::string* till = text_of(request, "till_id")) item.till_id = *till;
-  Value projection = ledger::project_local_order(*command, okey, teller, c.teller_name, c.methods);
+  if (const std::string* till = text_of(mirror.request, "till_id")) item.till_id = *till;
+  Value projection = ledger::project_local_order(*command, okey, mirror.teller, mirror.c.teller_name, mirror.c.methods);
   for (std::string_view name : {"device_code", "order_number", "verification"}) {
-    if (const Value* v = request->find(name); v != nullptr && !v->is_null()) projection.set(std::string(name), *v);
+    if (const Value* v = mirror.request->find(name); v != nullptr && !v->is_null())
+      projection.set(std::string(name), *v);
   }
-  auto existed = ledger::ledger_row_state(lc, store::row::order, okey);
+  auto existed = ledger::ledger_row_state(mirror.lc, store::row::order, okey);
   if (!existed) return fail(std::move(existed.error()));
-  if (auto a = ledger::ledger_append_local_order(lc, item, projection); !a) return fail(std::move(a.error()));
+  if (auto a = ledger::ledger_append_local_order(mirror.lc, item, projection); !a) return fail(std::move(a.error()));
   if (!*existed) {
     // A void relayed live can come before its sale, which the catch-up brings later.
-    auto logged = logged_void_of(locked.conn(), okey);
+    auto logged = logged_void_of(mirror.locked.conn(), okey);
     if (!logged) return fail(std::move(logged.error()));
     if (*logged) {
-      if ((*logged)->voided_at.empty()) (*logged)->voided_at = c.now;
-      if (auto w = ledger::rewrite_with_local_intent(lc, store::row::order, okey, **logged); !w)
+      if ((*logged)->voided_at.empty()) (*logged)->voided_at = mirror.c.now;
+      if (auto w = ledger::rewrite_with_local_intent(mirror.lc, store::row::order, okey, **logged); !w)
         return fail(std::move(w.error()));
     }
-    if (auto k = check_peer_write(locked.conn(), branch_id, store::row::order, okey, projection); !k)
+    if (auto k = check_peer_write(mirror.locked.conn(), mirror.branch_id, store::row::order, okey, projection); !k)
       return fail(std::move(k.error()));
   }
   return true;
@@ -273,93 +263,78 @@ Result<bool> mirror_sale(const Mirror& mirror, store::NewOutboxEntry& item) {
 
 // A refund: its projection under its client reference.
 Result<bool> mirror_refund(const Mirror& mirror, store::NewOutboxEntry& item) {
-  const store::StoreLock& locked = mirror.locked;
-  const ledger::LedgerConn& lc = mirror.lc;
-  const Command& c = mirror.c;
-  const std::string_view branch_id = mirror.branch_id;
-  const Value* request = mirror.request;
-  const std::string* ref = text_of(request, "client_ref");
-  if (ref == nullptr) return queued_alone(locked, item);
-  const std::string* method = text_of(request, "method");
+  const std::string* ref = text_of(mirror.request, "client_ref");
+  if (ref == nullptr) return queued_alone(mirror.locked, item);
+  const std::string* method = text_of(mirror.request, "method");
   const std::string m = method != nullptr ? *method : std::string();
   json::Object p;
   p.set("id", Value(*ref));
   p.set("client_ref", Value(*ref));
-  p.set("order_id", text_or_null(request, "order_id"));
-  p.set("till_id", text_or_null(request, "till_id"));
-  const Value* amount = request->find("amount");
+  p.set("order_id", text_or_null(mirror.request, "order_id"));
+  p.set("till_id", text_or_null(mirror.request, "till_id"));
+  const Value* amount = mirror.request->find("amount");
   p.set("amount", amount != nullptr ? *amount : Value(0));
   p.set("method", Value(m));
-  p.set("is_cash", Value(menu::method_is_cash(c.methods, m)));
-  p.set("reason", text_or_null(request, "reason"));
-  p.set("note", text_or_null(request, "note"));
-  p.set("issued_by_name", Value(c.teller_name));
-  const std::string* at = text_of(request, "issued_at");
-  p.set("issued_at", Value(at != nullptr ? *at : c.now));
-  const Value* lines = request->find("lines");
+  p.set("is_cash", Value(menu::method_is_cash(mirror.c.methods, m)));
+  p.set("reason", text_or_null(mirror.request, "reason"));
+  p.set("note", text_or_null(mirror.request, "note"));
+  p.set("issued_by_name", Value(mirror.c.teller_name));
+  const std::string* at = text_of(mirror.request, "issued_at");
+  p.set("issued_at", Value(at != nullptr ? *at : mirror.c.now));
+  const Value* lines = mirror.request->find("lines");
   p.set("lines", lines != nullptr && lines->is_array() ? *lines : Value(json::Array{}));
-  if (c.teller_id) p.set("issued_by", Value(*c.teller_id));
+  if (mirror.c.teller_id) p.set("issued_by", Value(*mirror.c.teller_id));
   item.entity_type = store::row::refund;
   item.entity_id = *ref;
   item.till_id = std::nullopt;
-  if (const std::string* till = text_of(request, "till_id")) item.till_id = *till;
+  if (const std::string* till = text_of(mirror.request, "till_id")) item.till_id = *till;
   Value projection(std::move(p));
-  if (auto a = ledger::ledger_append_local_refund(lc, item, projection); !a) return fail(std::move(a.error()));
-  if (auto k = check_peer_write(locked.conn(), branch_id, store::row::refund, *ref, projection); !k) return fail(std::move(k.error()));
+  if (auto a = ledger::ledger_append_local_refund(mirror.lc, item, projection); !a) return fail(std::move(a.error()));
+  if (auto k = check_peer_write(mirror.locked.conn(), mirror.branch_id, store::row::refund, *ref, projection); !k)
+    return fail(std::move(k.error()));
   return true;
 }
 
 // A pay-in or pay-out: its projection under its client reference.
 Result<bool> mirror_cash_movement(const Mirror& mirror, store::NewOutboxEntry& item) {
-  const store::StoreLock& locked = mirror.locked;
-  const ledger::LedgerConn& lc = mirror.lc;
-  const Command& c = mirror.c;
-  const std::string_view branch_id = mirror.branch_id;
-  const Value& cmd = c.object;
-  const Value* request = mirror.request;
-  const std::string* ref = text_of(request, "client_ref");
-  if (ref == nullptr) return queued_alone(locked, item);
-  const std::int64_t amount = int_rule(request, "amount");
+  const std::string* ref = text_of(mirror.request, "client_ref");
+  if (ref == nullptr) return queued_alone(mirror.locked, item);
+  const std::int64_t amount = int_rule(mirror.request, "amount");
   json::Object p;
   p.set("id", Value(*ref));
   p.set("client_ref", Value(*ref));
-  p.set("till_id", text_or_null(&cmd, "till_id"));
+  p.set("till_id", text_or_null(&mirror.c.object, "till_id"));
   p.set("amount", Value(amount));
-  const std::string* kind = text_of(request, "kind");
+  const std::string* kind = text_of(mirror.request, "kind");
   p.set("kind", Value(kind != nullptr ? *kind : std::string(amount < 0 ? "pay_out" : "pay_in")));
-  p.set("corrects_id", text_or_null(request, "corrects_id"));
-  p.set("note", text_or_null(request, "note"));
-  p.set("moved_by_name", Value(c.teller_name));
-  const std::string* at = text_of(request, "created_at");
-  p.set("created_at", Value(at != nullptr ? *at : c.now));
-  p.set("device_id", text_or_null(&cmd, "device_id"));
-  if (c.teller_id) p.set("moved_by", Value(*c.teller_id));
+  p.set("corrects_id", text_or_null(mirror.request, "corrects_id"));
+  p.set("note", text_or_null(mirror.request, "note"));
+  p.set("moved_by_name", Value(mirror.c.teller_name));
+  const std::string* at = text_of(mirror.request, "created_at");
+  p.set("created_at", Value(at != nullptr ? *at : mirror.c.now));
+  p.set("device_id", text_or_null(&mirror.c.object, "device_id"));
+  if (mirror.c.teller_id) p.set("moved_by", Value(*mirror.c.teller_id));
   item.entity_type = store::row::cash_movement;
   item.entity_id = *ref;
   Value projection(std::move(p));
-  if (auto a = ledger::ledger_local_cash_movement(lc, item, projection); !a) return fail(std::move(a.error()));
-  if (auto k = check_peer_write(locked.conn(), branch_id, store::row::cash_movement, *ref, projection); !k) return fail(std::move(k.error()));
+  if (auto a = ledger::ledger_local_cash_movement(mirror.lc, item, projection); !a) return fail(std::move(a.error()));
+  if (auto k = check_peer_write(mirror.locked.conn(), mirror.branch_id, store::row::cash_movement, *ref, projection);
+      !k)
+    return fail(std::move(k.error()));
   return true;
 }
 
 // A settled bill: its sale projected from the bill this terminal holds.
 Result<bool> mirror_settle(const Mirror& mirror, store::NewOutboxEntry& item) {
-  const store::StoreLock& locked = mirror.locked;
-  const ledger::LedgerConn& lc = mirror.lc;
-  const Command& c = mirror.c;
-  const std::string_view branch_id = mirror.branch_id;
-  const Value& cmd = c.object;
-  const Value* request = mirror.request;
-  const std::string& teller = mirror.teller;
-  const std::string* ticket_id = text_of(&cmd, "ticket_id");
-  if (ticket_id == nullptr) return queued_alone(locked, item);
+  const std::string* ticket_id = text_of(&mirror.c.object, "ticket_id");
+  if (ticket_id == nullptr) return queued_alone(mirror.locked, item);
   ledger::SettledTicket s;
   s.ticket_id = *ticket_id;
-  const Value* splits = request != nullptr ? request->find("payment_splits") : nullptr;
+  const Value* splits = mirror.request != nullptr ? mirror.request->find("payment_splits") : nullptr;
   if (splits != nullptr && splits->is_array()) s.legs = ledger::peer_payment_splits(*splits->as_array());
   Value ticket;
-  auto row = locked.conn().query_optional<std::string>("SELECT data FROM sync_rows WHERE type='open_ticket' AND id=?1",
-                                                       *ticket_id);
+  auto row = mirror.locked.conn().query_optional<std::string>(
+      "SELECT data FROM sync_rows WHERE type='open_ticket' AND id=?1", *ticket_id);
   if (row && *row) {
     if (auto v = json::parse(**row)) ticket = std::move(*v);
   }
@@ -367,32 +342,34 @@ Result<bool> mirror_settle(const Mirror& mirror, store::NewOutboxEntry& item) {
   if (!s.legs.empty()) {
     for (const auto& leg : s.legs) total += leg.amount;
   } else {
-    const Value* t = request != nullptr ? request->find("total_amount") : nullptr;
+    const Value* t = mirror.request != nullptr ? mirror.request->find("total_amount") : nullptr;
     total = ledger::peer_settle_amount(t != nullptr && t->is_i64() ? t->as_i64() : std::nullopt, ticket).value_or(0);
   }
   const Value* bill = ticket.find("bill");
   s.bill = ledger::bill_from_json(bill != nullptr ? *bill : Value(), total);
-  const std::string* till = text_of(request, "till_id");
+  const std::string* till = text_of(mirror.request, "till_id");
   s.till_id = till != nullptr ? *till : std::string();
-  auto branch = locked.conn().query_optional<std::optional<std::string>>("SELECT branch_id FROM ledger_tills WHERE id=?1",
-                                                                         s.till_id);
+  auto branch = mirror.locked.conn().query_optional<std::optional<std::string>>(
+      "SELECT mirror.branch_id FROM ledger_tills WHERE id=?1", s.till_id);
   if (branch && *branch && **branch) s.branch_id = ***branch;
-  const std::string* method = text_of(request, "payment_method");
+  const std::string* method = text_of(mirror.request, "payment_method");
   s.payment_method = method != nullptr ? *method : std::string();
-  s.tip_amount = int_rule(request, "tip_amount");
-  if (const std::string* tm = text_of(request, "tip_payment_method")) s.tip_payment_method = *tm;
-  s.teller_id = teller;
-  s.teller_name = c.teller_name;
-  s.created_at = c.now;
+  s.tip_amount = int_rule(mirror.request, "tip_amount");
+  if (const std::string* tm = text_of(mirror.request, "tip_payment_method")) s.tip_payment_method = *tm;
+  s.teller_id = mirror.teller;
+  s.teller_name = mirror.c.teller_name;
+  s.created_at = mirror.c.now;
   item.entity_type = store::row::order;
   item.entity_id = *ticket_id;
   item.till_id = s.till_id;
-  Value projection = ledger::project_settled_ticket(s, c.methods);
-  auto existed = ledger::ledger_row_state(lc, store::row::order, *ticket_id);
+  Value projection = ledger::project_settled_ticket(s, mirror.c.methods);
+  auto existed = ledger::ledger_row_state(mirror.lc, store::row::order, *ticket_id);
   if (!existed) return fail(std::move(existed.error()));
-  if (auto a = ledger::ledger_append_local_order(lc, item, projection); !a) return fail(std::move(a.error()));
+  if (auto a = ledger::ledger_append_local_order(mirror.lc, item, projection); !a) return fail(std::move(a.error()));
   if (!*existed) {
-    if (auto k = check_peer_write(locked.conn(), branch_id, store::row::order, *ticket_id, projection); !k) return fail(std::move(k.error()));
+    if (auto k = check_peer_write(mirror.locked.conn(), mirror.branch_id, store::row::order, *ticket_id, projection);
+        !k)
+      return fail(std::move(k.error()));
   }
   return true;
 }
