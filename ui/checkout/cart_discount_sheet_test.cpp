@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 
 namespace velto::ui::checkout::cart_discount_sheet_test {
@@ -15,13 +16,13 @@ namespace cb = core_bridge;
 using namespace testing;
 
 namespace f {
-constexpr int apply_discount = 4;
-constexpr int approve_discount = 8;
-constexpr int can = 23;
-constexpr int can_ask_manager = 25;
-constexpr int cart_discount = 45;
-constexpr int decide_discount = 107;
-constexpr int list_discounts = 167;
+constexpr int apply_discount = ::velto::ui::core_bridge::fn::apply_discount;
+constexpr int approve_discount = ::velto::ui::core_bridge::fn::approve_discount;
+constexpr int can = ::velto::ui::core_bridge::fn::can;
+constexpr int can_ask_manager = ::velto::ui::core_bridge::fn::can_ask_manager;
+constexpr int cart_discount = ::velto::ui::core_bridge::fn::cart_discount;
+constexpr int decide_discount = ::velto::ui::core_bridge::fn::decide_discount;
+constexpr int list_discounts = ::velto::ui::core_bridge::fn::list_discounts;
 }  // namespace f
 
 cb::DiscountView preset(const QString& id, const QString& type, double value, bool active = true) {

@@ -11,6 +11,7 @@
 
 #include "checkout/charge_sheet.h"
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "screen_references.h"
 
@@ -21,18 +22,18 @@ namespace cb = core_bridge;
 using namespace testing;
 
 namespace f {
-constexpr int available_payment_methods = 16;
-constexpr int can = 23;
-constexpr int cart_reward_lines = 60;
-constexpr int cart_totals = 69;
-constexpr int customer_for_member = 102;
-constexpr int loyalty_lookup = 188;
-constexpr int loyalty_refresh = 189;
-constexpr int loyalty_settings = 191;
-constexpr int org_logo_local_path = 203;
-constexpr int reward_board = 251;
-constexpr int reward_redemptions = 252;
-constexpr int tender_summary = 295;
+constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
+constexpr int can = ::velto::ui::core_bridge::fn::can;
+constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
+constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
+constexpr int customer_for_member = ::velto::ui::core_bridge::fn::customer_for_member;
+constexpr int loyalty_lookup = ::velto::ui::core_bridge::fn::loyalty_lookup;
+constexpr int loyalty_refresh = ::velto::ui::core_bridge::fn::loyalty_refresh;
+constexpr int loyalty_settings = ::velto::ui::core_bridge::fn::loyalty_settings;
+constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
+constexpr int reward_board = ::velto::ui::core_bridge::fn::reward_board;
+constexpr int reward_redemptions = ::velto::ui::core_bridge::fn::reward_redemptions;
+constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
 }  // namespace f
 
 constexpr const char* kFrame = R"(

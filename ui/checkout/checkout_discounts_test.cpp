@@ -5,6 +5,7 @@
 #include "checkout/charge_sheet.h"
 #include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::checkout_discounts_test {
 namespace {
@@ -13,20 +14,20 @@ namespace cb = core_bridge;
 using namespace testing;
 
 namespace f {
-constexpr int approve_bill_discount = 6;
-constexpr int available_payment_methods = 16;
-constexpr int bill_with_rewards = 19;
-constexpr int cart_discount = 45;
-constexpr int cart_discount_id = 46;
-constexpr int cart_reward_lines = 60;
-constexpr int cart_totals = 69;
-constexpr int decide_bill_discount = 106;
-constexpr int list_discounts = 167;
-constexpr int order_receipt_view = 202;
-constexpr int org_logo_local_path = 203;
-constexpr int settle_ticket = 274;
-constexpr int tender_summary = 295;
-constexpr int ticket_reward_lines = 296;
+constexpr int approve_bill_discount = ::velto::ui::core_bridge::fn::approve_bill_discount;
+constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
+constexpr int bill_with_rewards = ::velto::ui::core_bridge::fn::bill_with_rewards;
+constexpr int cart_discount = ::velto::ui::core_bridge::fn::cart_discount;
+constexpr int cart_discount_id = ::velto::ui::core_bridge::fn::cart_discount_id;
+constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
+constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
+constexpr int decide_bill_discount = ::velto::ui::core_bridge::fn::decide_bill_discount;
+constexpr int list_discounts = ::velto::ui::core_bridge::fn::list_discounts;
+constexpr int order_receipt_view = ::velto::ui::core_bridge::fn::order_receipt_view;
+constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
+constexpr int settle_ticket = ::velto::ui::core_bridge::fn::settle_ticket;
+constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
+constexpr int ticket_reward_lines = ::velto::ui::core_bridge::fn::ticket_reward_lines;
 }  // namespace f
 
 cb::DiscountView preset(const QString& id, const QString& type, double value, bool active = true) {

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::checkout_model_test {
 namespace {
@@ -11,20 +12,20 @@ namespace cb = core_bridge;
 using namespace testing;
 
 namespace f {
-constexpr int available_payment_methods = 16;
-constexpr int bill_with_rewards = 19;
-constexpr int can_waive_service_charge = 28;
-constexpr int cart_reward_lines = 60;
-constexpr int cart_totals = 69;
-constexpr int checkout = 77;
-constexpr int delivery_finalize = 112;
-constexpr int order_receipt_view = 202;
-constexpr int org_logo_local_path = 203;
-constexpr int settle_ticket = 274;
-constexpr int split_auto_fill = 276;
-constexpr int split_rest_here = 277;
-constexpr int tender_summary = 295;
-constexpr int ticket_reward_lines = 296;
+constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
+constexpr int bill_with_rewards = ::velto::ui::core_bridge::fn::bill_with_rewards;
+constexpr int can_waive_service_charge = ::velto::ui::core_bridge::fn::can_waive_service_charge;
+constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
+constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
+constexpr int checkout = ::velto::ui::core_bridge::fn::checkout;
+constexpr int delivery_finalize = ::velto::ui::core_bridge::fn::delivery_finalize;
+constexpr int order_receipt_view = ::velto::ui::core_bridge::fn::order_receipt_view;
+constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
+constexpr int settle_ticket = ::velto::ui::core_bridge::fn::settle_ticket;
+constexpr int split_auto_fill = ::velto::ui::core_bridge::fn::split_auto_fill;
+constexpr int split_rest_here = ::velto::ui::core_bridge::fn::split_rest_here;
+constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
+constexpr int ticket_reward_lines = ::velto::ui::core_bridge::fn::ticket_reward_lines;
 }  // namespace f
 
 cb::PaymentMethodView method(const QString& id, bool cash) {
@@ -382,8 +383,8 @@ TEST_F(Checkout, TheSettlementSendsItsFifteenArgumentsAbsentAgainstZero) {
 // The sale carries the customer picked or cleared here over the target's own: the cart's input and
 // the settlement's last argument alike.
 TEST_F(Checkout, TheSaleCarriesTheCustomerChosenHereOverTheTargetsOwn) {
-  constexpr int customer_by_id = 101;
-  constexpr int set_ticket_customer = 273;
+  constexpr int customer_by_id = ::velto::ui::core_bridge::fn::customer_by_id;
+  constexpr int set_ticket_customer = ::velto::ui::core_bridge::fn::set_ticket_customer;
   cb::CustomerView picked;
   picked.id = QStringLiteral("c2");
   picked.name = QStringLiteral("Mona");
@@ -565,8 +566,8 @@ TEST_F(Checkout, AnOnlineOrderTakesNoTenderAndCannotSplit) {
 // An online order's customer picked or cleared here goes to the finalised order, after the
 // finalisation, when it differs from the order's own; a refusal of it does not undo the sale.
 TEST_F(Checkout, AnOnlineOrdersCustomerChosenHereIsAttachedToTheFinalisedOrder) {
-  constexpr int attach_customer = 14;
-  constexpr int customer_by_id = 101;
+  constexpr int attach_customer = ::velto::ui::core_bridge::fn::attach_customer;
+  constexpr int customer_by_id = ::velto::ui::core_bridge::fn::customer_by_id;
   cb::DeliveryOrderView order;
   order.id = QStringLiteral("d-1");
   order.total_minor = 10000;

@@ -3,6 +3,7 @@
 #include "checkout/chit_preview.h"
 
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 #include "feedback_log.h"
 
 namespace velto::ui::checkout::chit_preview_test {
@@ -14,9 +15,9 @@ using ::velto::ui::testing::FeedbackLog;
 using ::velto::ui::testing::ScriptedCall;
 
 namespace f {
-constexpr int cart_clear_all_kitchen_notes = 39;
-constexpr int cart_clear_line_kitchen_note = 42;
-constexpr int send_to_printer = 258;
+constexpr int cart_clear_all_kitchen_notes = ::velto::ui::core_bridge::fn::cart_clear_all_kitchen_notes;
+constexpr int cart_clear_line_kitchen_note = ::velto::ui::core_bridge::fn::cart_clear_line_kitchen_note;
+constexpr int send_to_printer = ::velto::ui::core_bridge::fn::send_to_printer;
 }  // namespace f
 
 cb::CartLineChit line_chit(std::optional<QString> host, std::optional<quint16> port) {

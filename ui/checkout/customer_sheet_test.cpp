@@ -7,6 +7,7 @@
 #include "checkout/charge_sheet.h"
 #include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
+#include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::customer_sheet_test {
 namespace {
@@ -17,11 +18,11 @@ using ::velto::ui::testing::FeedbackLog;
 using ::velto::ui::testing::ScriptedCall;
 
 namespace f {
-constexpr int can = 23;
-constexpr int create_customer = 95;
-constexpr int customer_addresses = 100;
-constexpr int customer_by_id = 101;
-constexpr int search_customers = 254;
+constexpr int can = ::velto::ui::core_bridge::fn::can;
+constexpr int create_customer = ::velto::ui::core_bridge::fn::create_customer;
+constexpr int customer_addresses = ::velto::ui::core_bridge::fn::customer_addresses;
+constexpr int customer_by_id = ::velto::ui::core_bridge::fn::customer_by_id;
+constexpr int search_customers = ::velto::ui::core_bridge::fn::search_customers;
 }  // namespace f
 
 cb::CustomerView person(const QString& id, bool pending = false) {
@@ -163,7 +164,7 @@ TEST_F(CustomerSheetTest, SavingSendsABlankPhoneAsNoneAndPicksTheCreatedCustomer
 }
 
 TEST_F(CustomerSheetTest, APickWithoutAHandlerAttachesToTheSaleAndForABillTellsTheCore) {
-  constexpr int set_ticket_customer = 273;
+  constexpr int set_ticket_customer = ::velto::ui::core_bridge::fn::set_ticket_customer;
   scripted.answer(f::search_customers, people(3));
   scripted.reply_to(set_ticket_customer, ok());
   scripted.answer(f::customer_by_id, std::optional<cb::CustomerView>());

@@ -14,6 +14,7 @@
 
 #include "checkout/checkout_test_support.h"
 #include "checkout/loyalty_award.h"
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 
 namespace velto::ui::checkout::loyalty_capture_test {
@@ -23,8 +24,8 @@ namespace cb = core_bridge;
 using namespace testing;
 
 namespace f {
-constexpr int classify_loyalty_input = 78;
-constexpr int loyalty_award = 186;
+constexpr int classify_loyalty_input = ::velto::ui::core_bridge::fn::classify_loyalty_input;
+constexpr int loyalty_award = ::velto::ui::core_bridge::fn::loyalty_award;
 }  // namespace f
 
 const QString kToken = QStringLiteral("M0123456789abcdefghijkl");  // "M" and 22 more

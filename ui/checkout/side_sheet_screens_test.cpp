@@ -23,6 +23,7 @@
 #include "checkout/chit_preview.h"
 #include "checkout/loyalty_award.h"
 #include "checkout/receipt_paper.h"
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
@@ -37,19 +38,19 @@ namespace cb = core_bridge;
 using namespace testing;
 
 namespace f {
-constexpr int available_payment_methods = 16;
-constexpr int can = 23;
-constexpr int cart_discount = 45;
-constexpr int cart_discount_id = 46;
-constexpr int cart_reward_lines = 60;
-constexpr int cart_totals = 69;
-constexpr int format_time = 134;
-constexpr int list_discounts = 167;
-constexpr int loyalty_award = 186;
-constexpr int loyalty_settings = 191;
-constexpr int org_logo_local_path = 203;
-constexpr int receipt_footer = 219;
-constexpr int tender_summary = 295;
+constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
+constexpr int can = ::velto::ui::core_bridge::fn::can;
+constexpr int cart_discount = ::velto::ui::core_bridge::fn::cart_discount;
+constexpr int cart_discount_id = ::velto::ui::core_bridge::fn::cart_discount_id;
+constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
+constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
+constexpr int format_time = ::velto::ui::core_bridge::fn::format_time;
+constexpr int list_discounts = ::velto::ui::core_bridge::fn::list_discounts;
+constexpr int loyalty_award = ::velto::ui::core_bridge::fn::loyalty_award;
+constexpr int loyalty_settings = ::velto::ui::core_bridge::fn::loyalty_settings;
+constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
+constexpr int receipt_footer = ::velto::ui::core_bridge::fn::receipt_footer;
+constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
 }  // namespace f
 
 // `scene`: "discount-cart", "discount-bill", "approval", "loyalty-scan", "loyalty-award",

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/format.h"
 #include "frame/instant.h"
 #include "order/order_test_support.h"
@@ -19,11 +20,11 @@ using core_bridge::TicketView;
 using core_bridge::VeltoError;
 
 namespace more {
-constexpr int cancel_transfer = 29;
-constexpr int fulfill_transfer = 135;
-constexpr int no_show_booking = 197;
-constexpr int seat_booking = 256;
-constexpr int format_time = 134;
+constexpr int cancel_transfer = ::velto::ui::core_bridge::fn::cancel_transfer;
+constexpr int fulfill_transfer = ::velto::ui::core_bridge::fn::fulfill_transfer;
+constexpr int no_show_booking = ::velto::ui::core_bridge::fn::no_show_booking;
+constexpr int seat_booking = ::velto::ui::core_bridge::fn::seat_booking;
+constexpr int format_time = ::velto::ui::core_bridge::fn::format_time;
 }  // namespace more
 
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);

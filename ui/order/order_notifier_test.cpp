@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
 #include "order_test_support.h"
 
@@ -261,7 +262,7 @@ TEST_F(OrderNotifierTest, TheCategoriesCountTheirActiveItemsAndChangeOnlyWithThe
   EXPECT_EQ(counts(), (QStringList{QStringLiteral("drinks=2"), QStringLiteral("food=1")}));
   EXPECT_EQ(told.size(), 2);
 
-  constexpr int category_style = 75;
+  constexpr int category_style = ::velto::ui::core_bridge::fn::category_style;
   core_bridge::CatStyleView style;
   style.accent = QStringLiteral("#8A4B1F");
   scripted.answer(category_style, style);

@@ -3,16 +3,17 @@
 // (allowed, approved, approval dismissed, denied, over the allowance), saving and removing a mark.
 #include "order/staff_drink.h"
 
+#include "core_bridge/gen/api_functions.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
 namespace {
 
-constexpr int approve_staff_drink = 11;
-constexpr int edit_staff_drink_note = 124;
-constexpr int mark_staff_drink = 192;
-constexpr int preview_staff_drink = 215;
-constexpr int unmark_staff_drink = 310;
+constexpr int approve_staff_drink = ::velto::ui::core_bridge::fn::approve_staff_drink;
+constexpr int edit_staff_drink_note = ::velto::ui::core_bridge::fn::edit_staff_drink_note;
+constexpr int mark_staff_drink = ::velto::ui::core_bridge::fn::mark_staff_drink;
+constexpr int preview_staff_drink = ::velto::ui::core_bridge::fn::preview_staff_drink;
+constexpr int unmark_staff_drink = ::velto::ui::core_bridge::fn::unmark_staff_drink;
 
 core_bridge::StaffDrinkPreviewView preview_of(const QString& access, bool allowed, bool over = false) {
   core_bridge::StaffDrinkPreviewView p;

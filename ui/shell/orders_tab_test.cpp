@@ -27,13 +27,13 @@ namespace cb = core_bridge;
 using testing::ok;
 namespace fn = testing::fn;
 
-constexpr int loyalty_award_window_open = 187;
-constexpr int loyalty_settings = 191;
-constexpr int list_order_refunds = 174;
+constexpr int loyalty_award_window_open = ::velto::ui::core_bridge::fn::loyalty_award_window_open;
+constexpr int loyalty_settings = ::velto::ui::core_bridge::fn::loyalty_settings;
+constexpr int list_order_refunds = ::velto::ui::core_bridge::fn::list_order_refunds;
 constexpr int list_till_orders = core_bridge::fn::list_till_order_rows;
-constexpr int order_detail = 201;
-constexpr int order_receipt_view = 202;
-constexpr int sale_tax_inclusive = 253;
+constexpr int order_detail = ::velto::ui::core_bridge::fn::order_detail;
+constexpr int order_receipt_view = ::velto::ui::core_bridge::fn::order_receipt_view;
+constexpr int sale_tax_inclusive = ::velto::ui::core_bridge::fn::sale_tax_inclusive;
 
 constexpr const char* kHost = R"(
 import QtQuick

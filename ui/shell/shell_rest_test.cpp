@@ -254,13 +254,13 @@ INSTANTIATE_TEST_SUITE_P(Tabs, ShellAtRest,
 
 // The functions the sell tab reads its menu and cart with.
 namespace sell_fn {
-constexpr int can = 23;
-constexpr int cart_change = 104;
+constexpr int can = ::velto::ui::core_bridge::fn::can;
+constexpr int cart_change = ::velto::ui::core_bridge::fn::cart_change;
 constexpr int cart_view = core_bridge::fn::cart_view;
-constexpr int list_categories = 164;
-constexpr int list_item_addons = 169;
-constexpr int list_item_modifier_groups = 170;
-constexpr int list_menu_items = 171;
+constexpr int list_categories = ::velto::ui::core_bridge::fn::list_categories;
+constexpr int list_item_addons = ::velto::ui::core_bridge::fn::list_item_addons;
+constexpr int list_item_modifier_groups = ::velto::ui::core_bridge::fn::list_item_modifier_groups;
+constexpr int list_menu_items = ::velto::ui::core_bridge::fn::list_menu_items;
 }  // namespace sell_fn
 
 class SellBarAtRest : public testing::ShellCoreTest {

@@ -42,31 +42,31 @@ using testing::ok;
 namespace fn = testing::fn;
 
 namespace tf {
-constexpr int branch_open_tills = 20;
-constexpr int can = 23;
-constexpr int check_till_elsewhere = 76;
-constexpr int list_cash_movements = 163;
-constexpr int list_till_orders = 178;
-constexpr int list_tills = 181;
-constexpr int open_bills_notice = 198;
-constexpr int open_till = 199;
-constexpr int pending_manager_actions = 207;
-constexpr int suggested_opening_cash_minor = 284;
-constexpr int till_figures_visible = 299;
+constexpr int branch_open_tills = ::velto::ui::core_bridge::fn::branch_open_tills;
+constexpr int can = ::velto::ui::core_bridge::fn::can;
+constexpr int check_till_elsewhere = ::velto::ui::core_bridge::fn::check_till_elsewhere;
+constexpr int list_cash_movements = ::velto::ui::core_bridge::fn::list_cash_movements;
+constexpr int list_till_orders = ::velto::ui::core_bridge::fn::list_till_orders;
+constexpr int list_tills = ::velto::ui::core_bridge::fn::list_tills;
+constexpr int open_bills_notice = ::velto::ui::core_bridge::fn::open_bills_notice;
+constexpr int open_till = ::velto::ui::core_bridge::fn::open_till;
+constexpr int pending_manager_actions = ::velto::ui::core_bridge::fn::pending_manager_actions;
+constexpr int suggested_opening_cash_minor = ::velto::ui::core_bridge::fn::suggested_opening_cash_minor;
+constexpr int till_figures_visible = ::velto::ui::core_bridge::fn::till_figures_visible;
 constexpr int till_report = core_bridge::fn::till_drawer_report;
 constexpr int till_report_for = core_bridge::fn::till_drawer_report_for;
-constexpr int till_stats_checked = 306;
-constexpr int format_money = 132;
-constexpr int format_stamp = 133;
-constexpr int force_close_till = 129;
-constexpr int sync_on_till_open_status = 289;
-constexpr int tr = 308;
-constexpr int can_record_waste = 27;
-constexpr int preview_waste = 216;
-constexpr int record_waste = 227;
-constexpr int waste_ingredients = 319;
-constexpr int waste_items = 320;
-constexpr int waste_reasons = 321;
+constexpr int till_stats_checked = ::velto::ui::core_bridge::fn::till_stats_checked;
+constexpr int format_money = ::velto::ui::core_bridge::fn::format_money;
+constexpr int format_stamp = ::velto::ui::core_bridge::fn::format_stamp;
+constexpr int force_close_till = ::velto::ui::core_bridge::fn::force_close_till;
+constexpr int sync_on_till_open_status = ::velto::ui::core_bridge::fn::sync_on_till_open_status;
+constexpr int tr = ::velto::ui::core_bridge::fn::tr;
+constexpr int can_record_waste = ::velto::ui::core_bridge::fn::can_record_waste;
+constexpr int preview_waste = ::velto::ui::core_bridge::fn::preview_waste;
+constexpr int record_waste = ::velto::ui::core_bridge::fn::record_waste;
+constexpr int waste_ingredients = ::velto::ui::core_bridge::fn::waste_ingredients;
+constexpr int waste_items = ::velto::ui::core_bridge::fn::waste_items;
+constexpr int waste_reasons = ::velto::ui::core_bridge::fn::waste_reasons;
 }  // namespace tf
 
 // The core's texts as the core gives them: each catalog key its own text in the language (a key the
