@@ -22,13 +22,12 @@ Nudge {
         color: Theme.alpha(Theme.warning, 0.35)
         property real level: 0.25
         opacity: level
-        // The halo calls for attention when it is shown and each time the count changes: three
-        // pulses, then it stays faint and still (a terminal at rest draws no frame for it).
+        // The halo calls for attention when it is shown and each time the count changes: one pulse
+        // within a second, then it stays faint and still (a terminal at rest draws no frame for it).
         SequentialAnimation {
             id: haloPulse
-            loops: 3
-            NumberAnimation { target: halo; property: "level"; from: 0.25; to: 1; duration: 750 }
-            NumberAnimation { target: halo; property: "level"; from: 1; to: 0.25; duration: 750 }
+            NumberAnimation { target: halo; property: "level"; from: 0.25; to: 1; duration: 450 }
+            NumberAnimation { target: halo; property: "level"; from: 1; to: 0.25; duration: 450 }
         }
         function sync() {
             if (root.pulse && !Motion.reduced && halo.visible) {

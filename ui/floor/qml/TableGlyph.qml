@@ -90,11 +90,11 @@ Item {
             radius: tg.corner
             circle: tg.round
             strokeWidth: 3 * Math.min(1.3, Math.max(0.8, tg.scale_))
+            // Food ready: one glow within a second, then the halo stands still.
             SequentialAnimation on opacity {
                 running: tg.ready && !Motion.reduced
-                loops: 4
-                NumberAnimation { from: 1; to: 0.35; duration: 700 }
-                NumberAnimation { from: 0.35; to: 1; duration: 700 }
+                NumberAnimation { from: 1; to: 0.35; duration: 450 }
+                NumberAnimation { from: 0.35; to: 1; duration: 450 }
             }
         }
         // The table itself in one painted item: its chairs, shadow, box tinted in its state's

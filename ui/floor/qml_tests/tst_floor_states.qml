@@ -184,6 +184,21 @@ Item {
             compare(stepper.value, 2)
         }
 
+        // A table whose food is ready glows once, within a second of being shown, then its halo
+        // stands still (a floor at rest draws no frame for it).
+        function test_a_ready_tables_glow_ends_within_a_second() {
+            const shell = open([{ id: "R", status: "seated" }],
+                               [{ id: "k-r", tableId: "R", subtotal: 2500, ready: true, status: "ready" }])
+            const halo = find(shown(shell, "table-R"), "halo-R")
+            verify(halo.visible, "the ready table glows")
+            testClock.advance(600)   // with the 400 ms `open` let pass: a second since it was shown
+            compare(halo.opacity, 1)
+            let moved = 0
+            halo.opacityChanged.connect(() => moved++)
+            testClock.advance(3000)
+            compare(moved, 0)
+        }
+
         // Moving S's party: a free table and an occupied one (a swap) can take it and glow; a table
         // to clear or a booking due cannot, stands at 32 % and is announced as not enabled.
         function test_a_moves_targets_and_refusals() {

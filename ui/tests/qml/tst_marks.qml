@@ -98,8 +98,9 @@ Item {
             compare(g.transition, 1)
             verify(!g.spinning)
             verify(g.breathing)
-            // One breath says it is online; then the glyph rests and draws nothing more.
-            testClock.advance(3900)
+            // One breath says it is online, within a second of the arrival; then the glyph rests and
+            // draws nothing more.
+            testClock.advance(500)
             verify(!g.breathing)
             let painted = 0
             g.repainted.connect(() => painted++)
@@ -174,11 +175,18 @@ Item {
             compare(q.loop, still)
         }
 
-        // The brand mark greets once as it is shown, one orbit and one breath, then rests at its
-        // start pose and asks for no frames; reduced motion stops it where it is, full goes on.
+        // The brand mark greets once as it is shown, one orbit and one breath within a second, then
+        // rests at its start pose and asks for no frames; reduced motion stops it where it is, full
+        // goes on.
         function test_brand_mark_orbits_once_stops_and_resumes() {
-            const b = createTemporaryObject(brandC, root)
+            const shown = createTemporaryObject(brandC, root)
             testClock.advance(1000)
+            compare(shown.orbit, 1)
+            compare(shown.pulse, 1)
+            verify(!shown.moving, "the greeting has ended a second after the mark was shown")
+
+            const b = createTemporaryObject(brandC, root)
+            testClock.advance(300)
             verify(b.orbit > 0.1)
             verify(b.moving)
             Motion.setChoice("reduced")
@@ -187,9 +195,9 @@ Item {
             compare(b.orbit, at)
             verify(!b.moving)
             Motion.setChoice("full")
-            testClock.advance(1000)
+            testClock.advance(200)
             verify(b.orbit > at)
-            testClock.advance(8000)
+            testClock.advance(1000)
             compare(b.orbit, 1)
             compare(b.pulse, 1)
             verify(!b.moving)
