@@ -45,7 +45,8 @@ class ItemConfig : public QObject {
   QML_UNCREATABLE("made by the item sheet opener")
   // How many of the item the line holds, from 1.
   Q_PROPERTY(int qty READ qty NOTIFY changed)
-  // The chosen size's label; undefined until one is chosen (or for an item without sizes).
+  // The chosen size's label; the base size unless the teller must pick one (then undefined until
+  // picked); undefined for an item without sizes.
   Q_PROPERTY(QVariant size READ size_value NOTIFY changed)
   // The line is being added or replaced in the cart: a second commit waits.
   Q_PROPERTY(bool committing READ committing NOTIFY changed)
