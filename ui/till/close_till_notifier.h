@@ -68,7 +68,7 @@ class CloseTillNotifier : public QObject {
   Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
   // The till's report is loaded (never in a blind count).
   Q_PROPERTY(bool hasReport READ has_report NOTIFY changed)
-  // A count is entered, the figures (or a blind count) allow it and nothing is in flight.
+  // A count is entered, the report is loaded (or the count is blind) and nothing is in flight.
   Q_PROPERTY(bool canClose READ can_close NOTIFY changed)
   // The till's report (TillReportView); undefined while blind or before it loads.
   Q_PROPERTY(QVariant report READ report_value NOTIFY changed)
