@@ -100,6 +100,7 @@ class StaffDrinkSheet : public QObject {
   Q_PROPERTY(bool overAllowance READ over_allowance NOTIFY changed)
   // The warning shown when over the allowance; "" when not over or without a preview.
   Q_PROPERTY(QString overWarning READ over_warning NOTIFY changed)
+  // Why the pool refuses the line with the note typed, in words; "" with no note typed, an error shown or none.
   Q_PROPERTY(QString refusal READ refusal NOTIFY changed)
   // Recording is offered: not marked, the preview allows it and no act is in flight.
   Q_PROPERTY(bool canRecord READ can_record NOTIFY changed)

@@ -93,6 +93,7 @@ class ShellNotifier : public QObject, public till::TillShell {
   Q_PROPERTY(bool teller READ teller NOTIFY changed)
   // A kitchen-only account at the device set-up route (it may read the kitchen display, not take orders).
   Q_PROPERTY(bool kitchenOnly READ kitchen_only NOTIFY changed)
+  // How many times the shell state was read, the first read included.
   Q_PROPERTY(int reads READ reads NOTIFY readsChanged)
  public:
   // Reads the first state at once. `drawer_tick` (may be null) re-reads on every bump; `rearm`
