@@ -66,7 +66,7 @@ class FloorController : public QObject {
   Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY changed)
   // A phone-sized screen: the list by default, and no detail pane (a tap opens the table's sheet).
   Q_PROPERTY(bool phone READ phone WRITE set_phone NOTIFY changed)
-  // The clock the floor was last built at (local); a 60 s tick and every rebuild move it.
+  // The time the floor was last built at; a 60 s tick and every rebuild move it.
   Q_PROPERTY(QDateTime now READ now NOTIFY changed)
   // Moves with every rebuild (bindings that call the invokables below watch it).
   Q_PROPERTY(int revision READ revision NOTIFY changed)

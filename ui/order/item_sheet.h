@@ -104,7 +104,7 @@ class ItemSheet : public QObject {
   Q_PROPERTY(int qty READ qty NOTIFY changed)
   // The key of the group guidance highlights for 1,400 ms; "" when none.
   Q_PROPERTY(QString guided READ guided NOTIFY changed)
-  // The label of the item's last configuration here ("repeat last"); "" for a pick, an edited line or none.
+  // The label of the item's last configuration; "" for a pick, an edited line or when there is none.
   Q_PROPERTY(QString lastLabel READ last_label NOTIFY changed)
   // The note the sheet opens with: the pick's or the edited line's; "" for a new line.
   Q_PROPERTY(QString notes READ notes CONSTANT)
