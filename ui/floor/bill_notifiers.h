@@ -57,22 +57,38 @@ class BillWatch : public QObject {
 class BillNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state the bill is read from: its open tickets, floor and clock.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The id of the open ticket this page shows; "" until set.
   Q_PROPERTY(QString ticketId READ ticket_id WRITE set_ticket_id NOTIFY sharedChanged)
+  // The ticket is among the open tickets now; false while they load and once it is gone.
   Q_PROPERTY(bool found READ found NOTIFY changed)
+  // The open tickets are not read yet and the ticket is not found: the page shows a spinner.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // The bill's heading: its table label, else the guest's name, else its reference; the text of
+  // "bill.title" while not found.
   Q_PROPERTY(QString title READ title NOTIFY changed)
+  // One line under the title: reference, covers, waiter, time since opening, joined with " · "; "" when not found.
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  // The kitchen has the bill's food ready.
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  // The bill waits to be sent (unsynced here, or queued by status).
   Q_PROPERTY(bool queued READ queued NOTIFY changed)
+  // The bill belongs to a table (a takeaway bill has none).
   Q_PROPERTY(bool hasTable READ has_table NOTIFY changed)
+  // The bill's table is on the floor's layout, so its label is known.
   Q_PROPERTY(bool hasTableLabel READ has_table_label NOTIFY changed)
+  // The scope has a floor (any section or table): table acts are offered.
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
+  // The id of the bill's table; undefined for a bill without one.
   Q_PROPERTY(QVariant tableId READ qml_table_id NOTIFY changed)
+  // The bill's table's label on the floor ("T4"); "" without one.
   Q_PROPERTY(QString tableLabel READ table_label NOTIFY changed)
+  // The bill's short reference as the core gives it; "" when it has none or is not found.
   Q_PROPERTY(QString ticketRef READ ticket_ref NOTIFY changed)
   // The bill's customer's id (undefined: none).
   Q_PROPERTY(QVariant customerId READ qml_customer_id NOTIFY changed)
+  // The scope's currency code (ISO 4217, "SAR"); "" before sign-in.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   // [{number, firedAt (formatted, empty: none), lines: [{id, title, detail, minor, voided}]}]
   Q_PROPERTY(QVariantList rounds READ rounds NOTIFY changed)
@@ -80,6 +96,7 @@ class BillNotifier : public QObject {
   Q_PROPERTY(QVariantList totals READ totals NOTIFY changed)
   // The tax-inclusive note under the total (empty: none).
   Q_PROPERTY(QString includedTax READ included_tax NOTIFY changed)
+  // What a charge of the bill asks, in minor units: its total, else its subtotal; 0 when not found.
   Q_PROPERTY(qint64 amountMinor READ amount_minor NOTIFY changed)
  public:
   explicit BillNotifier(QObject* parent = nullptr);
@@ -176,15 +193,20 @@ class BillNotifier : public QObject {
 class BillsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state the lists are read from.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   // Rows [{id, title, detail, minor, status ({label, tone, glyph}, or undefined), tone}].
   Q_PROPERTY(QVariantList mine READ mine NOTIFY changed)
+  // The rows of the live bills other waiters opened (or all, when my name is blank), as mine.
   Q_PROPERTY(QVariantList others READ others NOTIFY changed)
   // The lists' lengths, and one row by its place in mine then others: a list row reads its own
   // row, not a copy of the whole list.
   Q_PROPERTY(int mineCount READ mine_count NOTIFY changed)
+  // How many rows others holds.
   Q_PROPERTY(int othersCount READ others_count NOTIFY changed)
+  // The scope has a floor (any section or table): rows can name tables.
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
+  // The scope's currency code (ISO 4217, "SAR"); "" before sign-in.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
  public:
   explicit BillsNotifier(QObject* parent = nullptr);
@@ -224,12 +246,17 @@ class BillsNotifier : public QObject {
 class TableHistoryNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state the history is read through.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
+  // The id of the table whose history is shown; "" until set.
   Q_PROPERTY(QString tableId READ table_id WRITE set_table_id NOTIFY changed)
+  // The history is being fetched: true until the first answer and during a retry.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   // The error's text key (empty: none); `canRetry` only for the offline one.
   Q_PROPERTY(QString errorKey READ error_key NOTIFY changed)
+  // The last fetch failed offline, so a retry is offered.
   Q_PROPERTY(bool canRetry READ can_retry NOTIFY changed)
+  // The history came and holds no sittings.
   Q_PROPERTY(bool empty READ empty NOTIFY changed)
   // [{label key, value}] in the card order.
   Q_PROPERTY(QVariantList figures READ figures NOTIFY changed)
@@ -269,8 +296,11 @@ class TableHistoryNotifier : public QObject {
 class TableClearPrompt : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The signed-in frame's shared state, through which a yes clears the table.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
+  // A clear is offered and not yet answered.
   Q_PROPERTY(bool pending READ pending NOTIFY changed)
+  // The id of the table whose clear is asked; "" when none is pending.
   Q_PROPERTY(QString tableId READ table_id NOTIFY changed)
   // "tables.clear_ask <label>", or "tables.clear_ask_generic" without a label.
   Q_PROPERTY(QString title READ title NOTIFY changed)

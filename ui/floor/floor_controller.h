@@ -62,31 +62,51 @@ class FloorController : public QObject {
   QML_ELEMENT
   // The scope's shared state: its facts, ticks, timers, clock and order desk.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The signed-in role takes payment: tables offer Charge and bills open to be charged (false unless set).
   Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY changed)
+  // A phone-sized screen: the list by default, and no detail pane (a tap opens the table's sheet).
   Q_PROPERTY(bool phone READ phone WRITE set_phone NOTIFY changed)
+  // The time the floor was last built at; a 60 s tick and every rebuild move it.
   Q_PROPERTY(QDateTime now READ now NOTIFY changed)
   // Moves with every rebuild (bindings that call the invokables below watch it).
   Q_PROPERTY(int revision READ revision NOTIFY changed)
+  // "plan" or "list": the user's choice, else the list on a phone and the plan on a tablet.
   Q_PROPERTY(QString view READ view WRITE set_view NOTIFY changed)
+  // The id of the section on show: the chosen one, else the first with tables; "__no_section__" for tables without one.
   Q_PROPERTY(QString shownSection READ shown_section NOTIFY changed)
+  // The urgency filter in force ("needsClearing", "foodReady", "seated", "reserved", "free"); "" shows all.
   Q_PROPERTY(QString activeFilter READ active_filter NOTIFY changed)
+  // The id of the table whose detail shows; "" when none is (picking one ends a walk-in).
   Q_PROPERTY(QString selectedTableId READ selected_table_id WRITE select_table NOTIFY changed)
+  // The id of the table whose party is being moved; "" outside move mode.
   Q_PROPERTY(QString moveFromTableId READ move_from NOTIFY changed)
+  // The id of the table shown as free for a walk-in; "" when none is.
   Q_PROPERTY(QString walkInTableId READ walk_in NOTIFY changed)
+  // The floor has at least one table; false before the layout loads.
   Q_PROPERTY(bool hasTables READ has_tables NOTIFY changed)
+  // The section on show has no tables.
   Q_PROPERTY(bool sectionEmpty READ section_empty NOTIFY changed)
+  // How many bookings are arriving now (the arrivals list's count).
   Q_PROPERTY(int arrivalsCount READ arrivals_count NOTIFY changed)
+  // How many transfers wait for a table (the waitlist's count).
   Q_PROPERTY(int waitlistCount READ waitlist_count NOTIFY changed)
   // [{id, name, count, selected}], shown only from two chips.
   Q_PROPERTY(QVariantList sectionChips READ section_chips NOTIFY changed)
   // [{urgency, wordKey, glyph, tone, count, selected}] of the urgencies the section has.
   Q_PROPERTY(QVariantList statusChips READ status_chips NOTIFY changed)
+  // The section's tables by urgency for the list view, filtered by activeFilter.
   Q_PROPERTY(velto::ui::floor::FloorTablesModel* list READ list CONSTANT)
+  // The section's tables placed for the plan, in plan units from planLeft/planTop, unfiltered.
   Q_PROPERTY(velto::ui::floor::FloorTablesModel* plan READ plan CONSTANT)
+  // The section's tables that need attention now: to clear, food ready, reserved, seated 45 min or more.
   Q_PROPERTY(velto::ui::floor::FloorTablesModel* worklist READ worklist CONSTANT)
+  // The plan's left edge in plan units: the tables' reach with a 22 margin (1000 x 700 from 0 with no tables).
   Q_PROPERTY(double planLeft READ plan_left NOTIFY changed)
+  // The plan's top edge in plan units, as planLeft.
   Q_PROPERTY(double planTop READ plan_top NOTIFY changed)
+  // The plan's width in plan units, as planLeft; at least 1.
   Q_PROPERTY(double planWidth READ plan_width NOTIFY changed)
+  // The plan's height in plan units, as planLeft; at least 1.
   Q_PROPERTY(double planHeight READ plan_height NOTIFY changed)
   // The move banner's text; empty outside move mode.
   Q_PROPERTY(QString moveBanner READ move_banner NOTIFY changed)
@@ -96,13 +116,17 @@ class FloorController : public QObject {
   // [{id, guestName, partySize, startsAt, time (the booking's time formatted), tableLabel}] and
   // [{id, title, detail, targetTableId}].
   Q_PROPERTY(QVariantList arrivals READ arrivals NOTIFY changed)
+  // The waiting transfers: [{id, title (the party's or its table's label), detail (the wished table or
+  // section; "": no wish), targetTableId ("": none)}].
   Q_PROPERTY(QVariantList waitlist READ waitlist NOTIFY changed)
   // A table picker's own plan over the same floor: its sections chosen apart from the Floor tab's,
   // no floor syncs of its own. `pickCurrentTableId` starts it on that table's section and draws the
   // table selected; a move picker (`pickForMove`) takes a tap only on a move target of that table,
   // a plain one on a free table and the current one.
   Q_PROPERTY(bool picker READ picker WRITE set_picker NOTIFY changed)
+  // The id of the table a picker is picked from; "" for none.
   Q_PROPERTY(QString pickCurrentTableId READ pick_current WRITE set_pick_current NOTIFY changed)
+  // The picker is for a move: only tables that can take the party from pickCurrentTableId answer a tap.
   Q_PROPERTY(bool pickForMove READ pick_for_move WRITE set_pick_for_move NOTIFY changed)
 
  public:

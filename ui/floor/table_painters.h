@@ -44,25 +44,39 @@ QPainterPath table_shape_path(const QRectF& rect, bool circle, double radius);
 class FloorTable : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // The table's outline from the plan: "circle" seats the chairs round it; any other shape on its sides.
   Q_PROPERTY(QString shape MEMBER shape_ WRITE set_shape NOTIFY changed)
+  // The chairs to draw, 1..12; outside that range no chairs are drawn.
   Q_PROPERTY(int seats MEMBER seats_ WRITE set_seats NOTIFY changed)
   // The table's size in plan units, and the plan's scale.
   Q_PROPERTY(double tableWidth MEMBER table_width_ WRITE set_table_width NOTIFY changed)
+  // The table's height in plan units, as its width above.
   Q_PROPERTY(double tableHeight MEMBER table_height_ WRITE set_table_height NOTIFY changed)
+  // The plan's scale: on-screen pixels per plan unit (1 at rest); the shadow follows it within 0.6..1.4.
   Q_PROPERTY(double planScale MEMBER scale_ WRITE set_scale NOTIFY changed)
+  // The chairs' colour (the table's state colour, faded).
   Q_PROPERTY(QColor chairColor MEMBER chair_color_ WRITE set_chair_color NOTIFY changed)
+  // The ink the shadow is tinted with, drawn at 10 % under an occupied table and 5 % under a free one.
   Q_PROPERTY(QColor shadowColor MEMBER shadow_color_ WRITE set_shadow_color NOTIFY changed)
+  // A party is at the table (anything but free): the stronger shadow.
   Q_PROPERTY(bool occupied MEMBER occupied_ WRITE set_occupied NOTIFY changed)
+  // The colour the table's box is filled with.
   Q_PROPERTY(QColor fill MEMBER fill_ WRITE set_fill NOTIFY changed)
+  // The box's corner radius in on-screen pixels (8 unless set); a round table ignores it.
   Q_PROPERTY(double radius MEMBER radius_ WRITE set_radius NOTIFY changed)
   // A round table: its outline the box's inscribed oval.
   Q_PROPERTY(bool circle MEMBER circle_ WRITE set_circle NOTIFY changed)
+  // The outline's colour.
   Q_PROPERTY(QColor ringColor MEMBER ring_color_ WRITE set_ring_color NOTIFY changed)
+  // The outline's width in on-screen pixels (1.5 unless set).
   Q_PROPERTY(double strokeWidth MEMBER stroke_ WRITE set_stroke NOTIFY changed)
+  // The outline drawn in dashes (a table held for a booking).
   Q_PROPERTY(bool dashed MEMBER dashed_ WRITE set_dashed NOTIFY changed)
   // Diagonal hatching inside the outline (a table that needs clearing).
   Q_PROPERTY(bool hatched MEMBER hatched_ WRITE set_hatched NOTIFY changed)
+  // How far, in on-screen pixels, the item reaches beyond the table's box on each side: the chairs or the shadow.
   Q_PROPERTY(double extent READ extent NOTIFY changed)
+  // How many chairs are drawn: the seats for a sized table with 1..12 of them, else 0.
   Q_PROPERTY(int chairCount READ chair_count NOTIFY changed)
  public:
   explicit FloorTable(QQuickItem* parent = nullptr);
@@ -116,11 +130,18 @@ class FloorHalo : public QQuickPaintedItem {
   // "ring" (selected, or the party's own table in a move), "target" (can take the party: glow and
   // ring), "ready" (breathing glow); "" draws nothing.
   Q_PROPERTY(QString mode MEMBER mode_ WRITE set_mode NOTIFY changed)
+  // The halo's colour: the ring's, and the glow's tint.
   Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  // How far, in on-screen pixels, the ring stands out from the table's box (6 unless set); a target's
+  // glow reaches 1.4 times it.
   Q_PROPERTY(double spread MEMBER spread_ WRITE set_spread NOTIFY changed)
+  // The table's corner radius in on-screen pixels (8 unless set); the ring's corners round by it plus the spread.
   Q_PROPERTY(double radius MEMBER radius_ WRITE set_radius NOTIFY changed)
+  // A round table: the ring and glow follow the box's inscribed oval.
   Q_PROPERTY(bool circle MEMBER circle_ WRITE set_circle NOTIFY changed)
+  // The ring's width in on-screen pixels (2 unless set); a target's ring is drawn at 0.6 of it.
   Q_PROPERTY(double strokeWidth MEMBER stroke_ WRITE set_stroke NOTIFY changed)
+  // How far, in on-screen pixels, the item reaches beyond the table's box on each side: three spreads and 2.
   Q_PROPERTY(double extent READ extent NOTIFY changed)
  public:
   explicit FloorHalo(QQuickItem* parent = nullptr);
@@ -157,11 +178,17 @@ class FloorHalo : public QQuickPaintedItem {
 class FloorPill : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // The pill's fill.
   Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  // The border's colour; a transparent one draws no border.
   Q_PROPERTY(QColor borderColor MEMBER border_color_ WRITE set_border_color NOTIFY changed)
+  // The border's width in on-screen pixels, inside the pill's edge; 0 (unless set): none.
   Q_PROPERTY(double borderWidth MEMBER border_width_ WRITE set_border_width NOTIFY changed)
+  // The glyph's name or icon name; "" (or an unknown name) draws none.
   Q_PROPERTY(QString glyph MEMBER glyph_name_ WRITE set_glyph NOTIFY changed)
+  // The glyph's colour.
   Q_PROPERTY(QColor glyphColor MEMBER glyph_color_ WRITE set_glyph_color NOTIFY changed)
+  // Where the glyph stands, in the item's own pixels, its width the glyph's size; empty: no glyph.
   Q_PROPERTY(QRectF glyphRect MEMBER glyph_rect_ WRITE set_glyph_rect NOTIFY changed)
  public:
   explicit FloorPill(QQuickItem* parent = nullptr);
@@ -200,15 +227,23 @@ class FloorPill : public QQuickPaintedItem {
 class FloorGrid : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // A zoom is under way: the dots are stamped from pictures kept to the nearest quarter pixel.
   Q_PROPERTY(bool moving MEMBER moving_ WRITE set_moving NOTIFY changed)
+  // Pixels between dots (50 unless set); below 8 no dot is drawn.
   Q_PROPERTY(double step MEMBER step_ WRITE set_step NOTIFY changed)
+  // Where the whole grid's dots start across, in pixels; dots repeat every step from it.
   Q_PROPERTY(double originX MEMBER origin_x_ WRITE set_origin_x NOTIFY changed)
+  // Where the whole grid's dots start down, in pixels; dots repeat every step from it.
   Q_PROPERTY(double originY MEMBER origin_y_ WRITE set_origin_y NOTIFY changed)
+  // The dots' colour.
   Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  // Where this tile starts across within the whole grid, in pixels; 0 for a grid drawn whole.
   Q_PROPERTY(double tileX MEMBER tile_x_ WRITE set_tile_x NOTIFY changed)
+  // Where this tile starts down within the whole grid, in pixels; 0 for a grid drawn whole.
   Q_PROPERTY(double tileY MEMBER tile_y_ WRITE set_tile_y NOTIFY changed)
   // The whole grid's size; 0: the item's own.
   Q_PROPERTY(double fullWidth MEMBER full_w_ WRITE set_full_width NOTIFY changed)
+  // The whole grid's height; 0: the item's own.
   Q_PROPERTY(double fullHeight MEMBER full_h_ WRITE set_full_height NOTIFY changed)
  public:
   explicit FloorGrid(QQuickItem* parent = nullptr);
@@ -239,11 +274,17 @@ class FloorGrid : public QQuickPaintedItem {
 class FloorGridLayer : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
+  // Pixels between dots (50 unless set); below 8 no dot is drawn.
   Q_PROPERTY(double step MEMBER step_ WRITE set_step NOTIFY changed)
+  // Where the grid's dots start across, in pixels of this item.
   Q_PROPERTY(double originX MEMBER origin_x_ WRITE set_origin_x NOTIFY changed)
+  // Where the grid's dots start down, in pixels of this item.
   Q_PROPERTY(double originY MEMBER origin_y_ WRITE set_origin_y NOTIFY changed)
+  // The dots' colour.
   Q_PROPERTY(QColor color MEMBER color_ WRITE set_color NOTIFY changed)
+  // Each tile's side in pixels (256 unless set); 0 makes no tiles.
   Q_PROPERTY(double tileSize MEMBER tile_ WRITE set_tile_size NOTIFY changed)
+  // The part of the grid on screen, in this item's coordinates; only tiles that meet it are made.
   Q_PROPERTY(QRectF view MEMBER view_ WRITE set_view NOTIFY changed)
   // The tiles' `moving`.
   Q_PROPERTY(bool moving MEMBER moving_ WRITE set_moving NOTIFY changed)

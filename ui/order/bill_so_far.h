@@ -16,10 +16,15 @@ namespace velto::ui::order {
 class BillSoFar : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The order notifier whose core adds the figures; null: the ticket's subtotal stands.
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY inputsChanged)
+  // The id of the table whose cart is the round; undefined or null for the walk-in cart.
   Q_PROPERTY(QVariant tableId READ table_id WRITE set_table_id NOTIFY inputsChanged)
+  // The open ticket's subtotal in minor units (0: no ticket yet).
   Q_PROPERTY(qint64 ticketSubtotal READ ticket_subtotal WRITE set_ticket_subtotal NOTIFY inputsChanged)
+  // The round's subtotal in minor units, as the cart shows it.
   Q_PROPERTY(qint64 roundSubtotal READ round_subtotal WRITE set_round_subtotal NOTIFY inputsChanged)
+  // The bill so far in minor units: the core's sum, else the ticket's subtotal until it answers.
   Q_PROPERTY(qint64 value READ value NOTIFY valueChanged)
  public:
   using QObject::QObject;

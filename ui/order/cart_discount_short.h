@@ -25,8 +25,11 @@ std::optional<QString> cart_discount_short(const core_bridge::CartDiscountView& 
 class CartDiscountShort : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The order notifier whose core is asked; null: no label.
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY inputsChanged)
+  // The id of the cart's table; undefined or null for the walk-in cart.
   Q_PROPERTY(QVariant tableId READ table_id WRITE set_table_id NOTIFY inputsChanged)
+  // The cart's discount in minor units, as its foot shows it; 0: no read, no label.
   Q_PROPERTY(qint64 discountMinor READ discount_minor WRITE set_discount_minor NOTIFY inputsChanged)
   // The label, empty when there is none.
   Q_PROPERTY(QString label READ label NOTIFY labelChanged)

@@ -39,7 +39,9 @@ class CartNotes : public QObject {
   QML_UNCREATABLE("made by the order notifier for its cart")
   // The notes trimmed, null when none.
   Q_PROPERTY(QVariant orderNote READ qml_order_note NOTIFY changed)
+  // The cart's kitchen note for the whole order (for the chit), trimmed; undefined when none.
   Q_PROPERTY(QVariant kitchenNote READ qml_kitchen_note NOTIFY changed)
+  // The whole cart's chit is printing: the cart's note editors take no edit until it ends.
   Q_PROPERTY(bool printing READ printing NOTIFY changed)
 
  public:

@@ -57,6 +57,7 @@ class CartLineListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its cart")
+  // How many lines the cart holds (a line of 3 counts once).
   Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
  public:
   enum Role { KeyRole = Qt::UserRole + 1, NameRole, QtyRole, LineTotalRole, KindRole, LineRole };
@@ -93,16 +94,26 @@ class CartNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the cart registry")
+  // The id of the cart's table; undefined for the walk-in cart.
   Q_PROPERTY(QVariant tableId READ qml_table_id CONSTANT)
+  // The cart's lines as rows, in the cart's order.
   Q_PROPERTY(velto::ui::order::CartLineListModel* lines READ lines CONSTANT)
+  // The core's totals {itemCount, subtotalMinor, discountMinor, taxMinor, totalMinor} (minor units); zero until loaded.
   Q_PROPERTY(velto::ui::core_bridge::CartTotals totals READ totals NOTIFY changed)
+  // The cart's header as the core stores it: name, table label, guest, start time (RFC 3339), covers,
+  // customer and held order (all but the name undefined when unset).
   Q_PROPERTY(velto::ui::core_bridge::CartMeta meta READ meta NOTIFY changed)
+  // The first load of the cart answered (read, or failed); false until then.
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   // A fire of the cart is being sent: its main action shows busy.
   Q_PROPERTY(bool isBusy READ busy NOTIFY changed)
+  // The header's name, trimmed; undefined when blank or only a time label.
   Q_PROPERTY(QVariant name READ qml_name NOTIFY changed)
+  // The id of the customer linked to the cart; undefined when none is.
   Q_PROPERTY(QVariant customerId READ qml_customer_id NOTIFY changed)
+  // [DealSuggestion {dealId, name, times, timesLabel, savingMinor}] the core offers for these lines.
   Q_PROPERTY(QVariantList dealSuggestions READ qml_suggestions NOTIFY changed)
+  // [AppliedDealView {id, dealId, name, times, discountMinor}] of the deals the cart has taken.
   Q_PROPERTY(QVariantList appliedDeals READ qml_applied NOTIFY changed)
 
  public:
@@ -261,6 +272,7 @@ class CartRegistry : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the order notifier")
+  // Moves each time every cart is dropped and made anew (a new user, the carts-cleared tick).
   Q_PROPERTY(int generation READ generation NOTIFY rebuilt)
  public:
   explicit CartRegistry(OrderNotifier* order);

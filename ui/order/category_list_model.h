@@ -19,6 +19,7 @@ class CategoryListModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
+  // Moves with every change of a row or an item count (from 0), so lookups by id follow it.
   Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
  public:
   enum Role { IdRole = Qt::UserRole + 1, NameRole, ImageUrlRole, ActiveRole, DisplayOrderRole, ItemCountRole };

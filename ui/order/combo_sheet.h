@@ -34,15 +34,25 @@ class ComboSheet : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the combo sheet opener")
+  // The main button's words: why the combo cannot sell, what the quote still needs, else add or update.
   Q_PROPERTY(QString primaryLabel READ primary_label NOTIFY changed)
+  // The quote is valid, the combo sells and no save is in flight: the main button works.
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  // The combo is being saved into the cart.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // How many of the combo the line holds, from 1.
   Q_PROPERTY(int qty READ qty NOTIFY changed)
+  // The line's total in minor units, qty included: the quote's, else the base price times qty.
   Q_PROPERTY(qint64 total READ total NOTIFY changed)
+  // One combo's price in minor units: the quote's, else the base price.
   Q_PROPERTY(qint64 unitPrice READ unit_price NOTIFY changed)
+  // What the combo saves against its parts, in minor units; 0 before a quote.
   Q_PROPERTY(qint64 saving READ saving NOTIFY changed)
+  // The combo's name as the catalog gives it.
   Q_PROPERTY(QString title READ title CONSTANT)
+  // Why the combo cannot sell now, in words; "" while it sells.
   Q_PROPERTY(QString unavailable READ unavailable CONSTANT)
+  // Each slot as a card with its choices and its picks' details (the fields are listed at `slot_cards`).
   Q_PROPERTY(QVariantList slots READ slot_cards NOTIFY changed)
   // A number per slot card, new when its card changed: each card reads its own row only then.
   Q_PROPERTY(QVariantList slotRevisions READ slot_revisions NOTIFY slotsChanged)

@@ -20,6 +20,7 @@ namespace velto::ui::order {
 class ComboSheetOpener : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The order notifier whose core reads the combo and its draft; null: nothing opens.
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY orderChanged)
  public:
   using QObject::QObject;

@@ -17,14 +17,23 @@ namespace velto::ui::order {
 class ExtrasPage : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The open item sheet's choices; every tap here edits them.
   Q_PROPERTY(velto::ui::order::ItemConfig* config READ config WRITE set_config NOTIFY changed)
+  // The key of the quantity group this page lists; "" or unknown: an empty page.
   Q_PROPERTY(QString groupKey READ group_key WRITE set_group_key NOTIFY changed)
+  // The group's name as the sheet shows it; "" without a group.
   Q_PROPERTY(QString label READ label NOTIFY changed)
+  // How many distinct options the group takes at most; undefined when unbounded.
   Q_PROPERTY(QVariant max READ max NOTIFY changed)
+  // How many distinct options are chosen now (an option taken twice counts once).
   Q_PROPERTY(int chosen READ chosen NOTIFY changed)
+  // The sections' letters in order ("#" first when there is one), for the index rail.
   Q_PROPERTY(QStringList letters READ letters NOTIFY changed)
+  // More than three letter sections: the index rail shows.
   Q_PROPERTY(bool showRail READ show_rail NOTIFY changed)
+  // Each option as a cell, in section order: {id, name, letter ("" but on a section's first cell), price, qty}.
   Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
+  // The rail letter under the finger; "" when the rail is not touched.
   Q_PROPERTY(QString active READ active NOTIFY activeChanged)
  public:
   using QObject::QObject;

@@ -96,8 +96,11 @@ class HeldStripOrder : public QObject {
 class HeldTabsModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
+  // The order notifier whose held orders make the tabs; null: no tabs.
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY sourcesChanged)
+  // The sell screen's cart: its tab when it has lines, and where an opened held order resumes.
   Q_PROPERTY(velto::ui::order::CartNotifier* cart READ cart WRITE set_cart NOTIFY sourcesChanged)
+  // How many tabs are held orders (the live cart's tab not counted).
   Q_PROPERTY(int heldCount READ held_count NOTIFY countChanged)
  public:
   enum Role { IdRole = Qt::UserRole + 1, TitleRole, NumberRole, StartedByRole, ItemCountRole, LiveRole, RenameRole, DiscardRole };

@@ -43,10 +43,16 @@ class ItemConfig : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the item sheet opener")
+  // How many of the item the line holds, from 1.
   Q_PROPERTY(int qty READ qty NOTIFY changed)
+  // The chosen size's label; the base size unless the teller must pick one (then undefined until
+  // picked); undefined for an item without sizes.
   Q_PROPERTY(QVariant size READ size_value NOTIFY changed)
+  // The line is being added or replaced in the cart: a second commit waits.
   Q_PROPERTY(bool committing READ committing NOTIFY changed)
+  // Every add-on type the item may take is shown, not only its own groups.
   Q_PROPERTY(bool showAll READ show_all NOTIFY changed)
+  // The recipe for the current choices is shown.
   Q_PROPERTY(bool showRecipe READ show_recipe NOTIFY changed)
  public:
   ItemConfig(ItemSheetArgs* args, OrderNotifier* order, QObject* parent = nullptr);

@@ -53,38 +53,72 @@ class ItemSheet : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the item sheet opener")
+  // The menu item's name as the catalog gives it.
   Q_PROPERTY(QString title READ title CONSTANT)
+  // The menu item's description; "" when it has none.
   Q_PROPERTY(QString description READ description CONSTANT)
+  // The order's currency code (ISO 4217, "SAR"); "" without an order.
   Q_PROPERTY(QString currency READ currency CONSTANT)
+  // The sheet picks a combo slot's item: it prices extras only and ends with the pick, not a cart line.
   Q_PROPERTY(bool pick READ pick CONSTANT)
+  // The sheet edits a cart line already there (its button replaces it) rather than adding one.
   Q_PROPERTY(bool editing READ editing CONSTANT)
+  // The sheet stands in a side panel's page: guidance walks the required groups; false in a dialog.
   Q_PROPERTY(bool panel READ panel WRITE set_panel NOTIFY changed)
+  // One item's price in minor units with the current choices; the menu's base price until priced.
   Q_PROPERTY(qint64 unitPrice READ unit_price NOTIFY changed)
+  // The footer's amount in minor units: the line's total (qty included), or a pick's extras (0 until priced).
   Q_PROPERTY(qint64 total READ total NOTIFY changed)
+  // The footer amount's caption in the language in force: the order total, or a pick's extras.
   Q_PROPERTY(QString totalLabel READ total_label NOTIFY changed)
+  // [{label, price (minor units), selected}] of the item's sizes; empty for a pick or an item with no choice of size.
   Q_PROPERTY(QVariantList sizes READ sizes NOTIFY changed)
+  // [{key, label, multi, required, max (undefined: none), options: [{id, name, price, selected, qty}], chosen,
+  // highlighted, extrasRow, summary}] of the option groups shown, in display order.
   Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
   // One number per group of `groups`, new whenever that group's row changed (its options, choices,
   // guidance or summary): a card rebinds only when its own group changed, not on every price.
   Q_PROPERTY(QVariantList groupRevisions READ group_revisions NOTIFY groupsChanged)
+  // [{id, name, price (minor units), selected}] of the item's active optional fields.
   Q_PROPERTY(QVariantList optionals READ optionals NOTIFY changed)
+  // [{label, amount (minor units), signed, strong, ruleBefore}]: base, size, priced rows, then totals;
+  // empty for a pick or before the first price.
   Q_PROPERTY(QVariantList breakdown READ breakdown NOTIFY changed)
+  // The chips of the priced choices: [{kind ("addon", "optional", "size"), id, label, removable,
+  // reveal (what a tap opens: the group's key, "optionals", "size-" + the size)}]; empty before pricing.
   Q_PROPERTY(QVariantList summary READ summary NOTIFY changed)
+  // The item's preparation steps: [{number (from 1), name, title, note, animation (a file URL; "":
+  // none), firstSelected (the first animated one)}].
   Q_PROPERTY(QVariantList steps READ steps CONSTANT)
+  // [{qty, unit, name, source (upper case), base}] of the recipe for the current choices; empty while it is hidden.
   Q_PROPERTY(QVariantList recipe READ recipe NOTIFY changed)
+  // The primary button's words: "select" and the size or first open group, else done, update or add to cart.
   Q_PROPERTY(QString primaryLabel READ primary_label NOTIFY changed)
+  // A size is chosen and no required group is open: the primary button works.
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  // A commit or the selection check is in flight: the buttons wait.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // On a panel page, ready with required groups answered: the primary button stands out.
   Q_PROPERTY(bool emphasis READ emphasis NOTIFY changed)
+  // How many of the item the line holds, from 1.
   Q_PROPERTY(int qty READ qty NOTIFY changed)
+  // The key of the group guidance highlights for 1,400 ms; "" when none.
   Q_PROPERTY(QString guided READ guided NOTIFY changed)
+  // The label of the item's last configuration; "" for a pick, an edited line or when there is none.
   Q_PROPERTY(QString lastLabel READ last_label NOTIFY changed)
+  // The note the sheet opens with: the pick's or the edited line's; "" for a new line.
   Q_PROPERTY(QString notes READ notes CONSTANT)
+  // The item has recipe lines to show.
   Q_PROPERTY(bool hasRecipe READ has_recipe CONSTANT)
+  // The recipe is shown under the options.
   Q_PROPERTY(bool showRecipe READ show_recipe NOTIFY changed)
+  // The item has add-ons beyond its own groups, so "show all" is offered.
   Q_PROPERTY(bool showAllOffered READ show_all_toggle CONSTANT)
+  // Every add-on type the item may take is shown, not only its own groups.
   Q_PROPERTY(bool showAll READ show_all NOTIFY changed)
+  // The meal banner's offer {combo, name, withSlots, extra, save} (minor units); empty for a pick or when none.
   Q_PROPERTY(QVariantMap meal READ mealOffer NOTIFY changed)
+  // The sheet's choices and pricing, its own object for the screen to read.
   Q_PROPERTY(velto::ui::order::ItemConfig* config READ config CONSTANT)
  public:
   ItemSheet(ItemInputs inputs, OrderNotifier* order, frame::TimerSource* timers, QString store_folder = {},

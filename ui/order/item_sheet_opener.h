@@ -25,6 +25,7 @@ class OrderNotifier;
 class ItemSheetOpener : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The order notifier whose core reads the item's add-ons and groups; null: nothing opens.
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY orderChanged)
   // The folder of the store (step animations are played only from its own folders).
   Q_PROPERTY(QString storeFolder READ store_folder WRITE set_store_folder NOTIFY orderChanged)

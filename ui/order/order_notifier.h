@@ -132,10 +132,15 @@ class MenuItemListModel : public frame::KeyedListModel {
 class MenuFilterModel : public QSortFilterProxyModel {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's menu items this grid filters; null shows nothing.
   Q_PROPERTY(velto::ui::order::MenuItemListModel* items READ items WRITE set_items NOTIFY itemsChanged)
+  // The cart this grid's screen shows, whose counts mark the tiles; null: every count 0.
   Q_PROPERTY(velto::ui::order::CartNotifier* cart READ cart WRITE set_cart NOTIFY cartChanged)
+  // The id of the category picked; "" shows every category.
   Q_PROPERTY(QString categoryId READ category_id WRITE set_category_id NOTIFY filterChanged)
+  // The search text as typed; matched folded against the items' names, "" matches all.
   Q_PROPERTY(QString search READ search WRITE set_search NOTIFY filterChanged)
+  // How many items the grid shows now.
   Q_PROPERTY(int count READ count NOTIFY countChanged)
  public:
   explicit MenuFilterModel(QObject* parent = nullptr);
@@ -176,14 +181,23 @@ class MenuFilterModel : public QSortFilterProxyModel {
 class OrderNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The signed-in user may neither take payments nor open a till (a waiter).
   Q_PROPERTY(bool isWaiter READ is_waiter NOTIFY changed)
+  // The scope's currency code (ISO 4217, "SAR"); "" before sign-in.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // The signed-in user's display name; "" before sign-in.
   Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
+  // The store asks for a table before an order is taken.
   Q_PROPERTY(bool requireTableForOrders READ require_table_for_orders NOTIFY changed)
+  // The catalog is being read (start-up, a language change, a refresh): the grid shows its loading state.
   Q_PROPERTY(bool isLoadingCatalog READ is_loading_catalog NOTIFY changed)
+  // The scope has a floor (any section or table): orders can go to tables.
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
+  // Every item of the menu (the grids filter it), in the menu's order.
   Q_PROPERTY(velto::ui::order::MenuItemListModel* menuItems READ menu_items CONSTANT)
+  // The carts of this scope, one per context (the walk-in's and each table's).
   Q_PROPERTY(velto::ui::order::CartRegistry* carts READ carts CONSTANT)
+  // How many held orders there are.
   Q_PROPERTY(int draftCount READ draft_count NOTIFY changed)
   // The menu's active categories, in the menu's order, each with the count of its active items
   // (`itemCount`); changed by rows, and only by a catalog read that changed them.

@@ -51,6 +51,7 @@ class SellController : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made with its order notifier")
+  // A tile's action runs (or its modal sheet is open): further taps open nothing until it ends.
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
   // The screen's item sheet opener: a tap that needs the sheet opens it through this one and the
   // guard holds until the item's reads are done and the sheet handed on. None: the tap asks for the

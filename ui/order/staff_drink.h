@@ -82,17 +82,29 @@ class StaffDrinkSheet : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("opened for a cart line")
+  // The line already counts as a staff drink when the sheet opens: it saves the note or removes the mark.
   Q_PROPERTY(bool marked READ marked CONSTANT)
+  // The note as typed (the mark's note when marked); each change asks the core's preview again.
   Q_PROPERTY(QString note READ note WRITE set_note NOTIFY changed)
+  // An act is in flight: the buttons wait.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // The last refusal in words (a forbidden action, a validation's detail, the error's text); "" when none.
   Q_PROPERTY(QString error READ error NOTIFY changed)
+  // The sheet is still open: false once it closed or an act landed, after which answers change nothing.
   Q_PROPERTY(bool open READ open NOTIFY changed)
+  // The core answered a preview for this line (with the note, else the cached empty-note one).
   Q_PROPERTY(bool hasPreview READ has_preview NOTIFY changed)
+  // The day's pool in the language in force: how many are left, or over, today; "" without a preview.
   Q_PROPERTY(QString poolLine READ pool_line NOTIFY changed)
+  // Marking the line takes the pool past the day's allowance.
   Q_PROPERTY(bool overAllowance READ over_allowance NOTIFY changed)
+  // The warning shown when over the allowance; "" when not over or without a preview.
   Q_PROPERTY(QString overWarning READ over_warning NOTIFY changed)
+  // Why the pool refuses the line with the note typed, in words; "" with no note typed, an error shown or none.
   Q_PROPERTY(QString refusal READ refusal NOTIFY changed)
+  // Recording is offered: not marked, the preview allows it and no act is in flight.
   Q_PROPERTY(bool canRecord READ can_record NOTIFY changed)
+  // Saving is offered: marked, a non-blank note and no act in flight.
   Q_PROPERTY(bool canSaveNote READ can_save_note NOTIFY changed)
 
  public:

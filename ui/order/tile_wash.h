@@ -26,10 +26,15 @@ QImage paint_tile_wash(const TileWashLook& look);
 class TileWash : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
+  // The wash's colour at the top start corner.
   Q_PROPERTY(QColor from READ from WRITE setFrom NOTIFY lookChanged)
+  // The wash's colour at the bottom end corner.
   Q_PROPERTY(QColor to READ to WRITE setTo NOTIFY lookChanged)
+  // The colour of the ring's 2-pixel line.
   Q_PROPERTY(QColor ring READ ring WRITE setRing NOTIFY lookChanged)
+  // A right-to-left layout: start and end swap, so the wash runs from the top right.
   Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY lookChanged)
+  // The box's corner radius in logical pixels (0 unless set: square corners).
   Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY lookChanged)
  public:
   explicit TileWash(QQuickItem* parent = nullptr);

@@ -21,7 +21,9 @@ class ChromeNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The delivery tick's value when the incoming view was last opened; 0 until then.
   Q_PROPERTY(int seenDeliveryTick READ seen_delivery_tick NOTIFY changed)
+  // The ticket tick's value when the incoming view was last opened; 0 until then.
   Q_PROPERTY(int seenTicketTick READ seen_ticket_tick NOTIFY changed)
  public:
   // `ticks` may be null (the seen ticks then stay 0).

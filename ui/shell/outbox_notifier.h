@@ -55,12 +55,19 @@ class OutboxNotifier : public QObject {
   QML_ELEMENT
   // Creatable for the screens' tests, which set the snapshot's fields themselves.
   Q_PROPERTY(QString state READ state WRITE set_state NOTIFY changed)
+  // The pill's text key: "chrome.online", "chrome.queued", "chrome.offline" or "chrome.stuck".
   Q_PROPERTY(QString labelKey READ label_key NOTIFY changed)
+  // The commands the pill counts: dead ones when stuck, else those pending; 0 when synced.
   Q_PROPERTY(int count READ count WRITE set_count NOTIFY changed)
+  // The core last found the cloud reachable (true until told otherwise).
   Q_PROPERTY(bool online READ online WRITE set_online NOTIFY changed)
+  // The outbox drain is paused after an expired sign-in: nothing is sent until the user signs in again.
   Q_PROPERTY(bool authPaused READ auth_paused WRITE set_auth_paused NOTIFY changed)
+  // The server's clock minus this terminal's, in whole minutes (0: in step).
   Q_PROPERTY(int clockSkewMinutes READ clock_skew_minutes WRITE set_clock_skew_minutes NOTIFY changed)
+  // The skew is more than 4 minutes either way: the clock banner shows.
   Q_PROPERTY(bool clockBanner READ clock_banner NOTIFY changed)
+  // The data-freshness notice's text key; "" when the data is fresh enough to say nothing.
   Q_PROPERTY(QString freshnessKey READ freshness_key WRITE set_freshness_key NOTIFY changed)
  public:
   explicit OutboxNotifier(QObject* parent = nullptr);

@@ -99,15 +99,25 @@ class ScopeContainer : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the ready scope")
+  // This container's generation: 0 at the start, one more at each device reset.
   Q_PROPERTY(int generation READ generation CONSTANT)
+  // The shared state of this generation: its ticks, alert slot, facts and the device reset.
   Q_PROPERTY(velto::ui::frame::SharedState* state READ state CONSTANT)
+  // The shell state: the core's route, the session, the till lock and the user's own open till.
   Q_PROPERTY(velto::ui::shell::ShellNotifier* shell READ shell CONSTANT)
+  // The outbox pill's and banners' state, read from the core's sync status.
   Q_PROPERTY(velto::ui::shell::OutboxNotifier* outbox READ outbox CONSTANT)
+  // The alert toast's bookkeeping and the ticks seen when the incoming view last opened.
   Q_PROPERTY(velto::ui::shell::ChromeNotifier* chrome READ chrome CONSTANT)
+  // The display choices (theme, motion, language), started from the stored preferences.
   Q_PROPERTY(velto::ui::frame::DisplayChoices* choices READ choices CONSTANT)
+  // The scope's settings and its one sign-out routine.
   Q_PROPERTY(velto::ui::settings::SettingsNotifier* settings READ settings CONSTANT)
+  // This terminal's sync health: its outbox and the repairs the sync screen offers.
   Q_PROPERTY(velto::ui::settings::SyncNotifier* sync READ sync CONSTANT)
+  // The waiter's own open bills for the me page.
   Q_PROPERTY(velto::ui::settings::MeBillsNotifier* meBills READ me_bills CONSTANT)
+  // The order taking of this scope: the menu, the held orders and the carts.
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order CONSTANT)
   // The charge flow of the sell screen and the queue.
   Q_PROPERTY(velto::ui::checkout::ChargeDesk* charge READ charge CONSTANT)
@@ -117,6 +127,7 @@ class ScopeContainer : public QObject {
   Q_PROPERTY(velto::ui::frame::KitchenRoutingModeNotifier* kitchenRouting READ kitchen_routing CONSTANT)
   // The printer and timers the till's reports and reprints print through.
   Q_PROPERTY(velto::ui::till::TillPrinting* tillPrinting READ till_printing CONSTANT)
+  // The realtime armer was made and armed, a frame after the container was; false until then.
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
   // `vault`: where the display choices start from and are stored (none: the defaults, not stored).
@@ -190,8 +201,11 @@ class ScopeContainer : public QObject {
 class ReadyScope : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The current container's generation: 0 at the start, one more at each device reset.
   Q_PROPERTY(int generation READ generation NOTIFY containerChanged)
+  // The container shown now (a device reset replaces it); null before `start`.
   Q_PROPERTY(velto::ui::shell::ScopeContainer* container READ container NOTIFY containerChanged)
+  // A connectivity service runs (made once the container is armed); false without a factory.
   Q_PROPERTY(bool connectivityRunning READ connectivity_running NOTIFY connectivityChanged)
  public:
   struct Config {

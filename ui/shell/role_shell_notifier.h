@@ -51,9 +51,13 @@ QUrl chime_sound();
 class RoleShellNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The shell state the role inputs follow; null: they are set by hand.
   Q_PROPERTY(velto::ui::shell::ShellNotifier* shell READ shell WRITE set_shell NOTIFY inputsChanged)
+  // The ready scope's shared state: its alerts, the teller's queue, its ticks and the pull from the server.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY inputsChanged)
+  // The outbox: while it is offline a re-authentication request is dropped; resuming refreshes it.
   Q_PROPERTY(velto::ui::shell::OutboxNotifier* outbox READ outbox WRITE set_outbox NOTIFY inputsChanged)
+  // The chrome whose incoming mark the incoming view clears; null: one of its own.
   Q_PROPERTY(velto::ui::shell::ChromeNotifier* chrome READ chrome WRITE set_chrome NOTIFY inputsChanged)
   // The scope's settings, whose sign-out this one is (without one, a notifier of its own on the
   // shell's core).
@@ -61,35 +65,50 @@ class RoleShellNotifier : public QObject {
   // The scope's order notifier: `hasFloor` follows its floor plan (read at its start, which
   // setting it begins).
   Q_PROPERTY(velto::ui::order::OrderNotifier* order READ order WRITE set_order NOTIFY inputsChanged)
+  // The user takes money: the teller's tabs, else the waiter's.
   Q_PROPERTY(bool teller READ teller WRITE set_teller NOTIFY inputsChanged)
+  // The branch has a floor plan: the floor tab shows (and is the waiter's default).
   Q_PROPERTY(bool hasFloor READ has_floor WRITE set_has_floor NOTIFY inputsChanged)
+  // The till lock holds: a teller sees the till tab alone.
   Q_PROPERTY(bool tillLocked READ till_locked WRITE set_till_locked NOTIFY inputsChanged)
   // The lock waits for the first pull to bring the till: no tab to tap until it knows.
   Q_PROPERTY(bool tillChecking READ till_checking WRITE set_till_checking NOTIFY inputsChanged)
+  // The shell is at the open-till route: the till tab is the default, and picked until the person chose a tab.
   Q_PROPERTY(bool openTillRoute READ open_till_route WRITE set_open_till_route NOTIFY inputsChanged)
+  // The branch asks for a table before an order: a teller with a floor starts on the floor tab.
   Q_PROPERTY(bool requireTable READ require_table WRITE set_require_table NOTIFY inputsChanged)
+  // The user has a till open on this terminal: sign-out is refused.
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till WRITE set_has_own_open_till NOTIFY inputsChanged)
   // Set by the shell once the queue page was built (the teller's alert tab from then on).
   Q_PROPERTY(bool queueBuilt READ queue_built WRITE set_queue_built NOTIFY inputsChanged)
   // [{name, labelKey, glyph, badge, ringCount}] of the tab bar; the queue tab's badge is the
   // queue's count of ready bills and received online orders.
   Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
+  // The tab bar's tab names in order (of "sell", "floor", "queue", "orders", "till", "bills", "me");
+  // empty while the lock checks.
   Q_PROPERTY(QStringList barTabs READ bar_tabs NOTIFY tabsChanged)
   // Its own signal, sent only when the list changes: the tab stacks' loaders bind to it, and a
   // page built by one of them may change the other tab figures (the queue page marks itself built)
   // while that loader is still being activated.
   Q_PROPERTY(QStringList reachableTabs READ reachable_tabs NOTIFY reachableTabsChanged)
+  // The tab shown now ("settings" too): the person's last reachable choice, else the role's default.
   Q_PROPERTY(QString activeTab READ active_tab NOTIFY tabsChanged)
   // The active tab's index in the bar; -1 while settings is active.
   Q_PROPERTY(int barIndex READ bar_index NOTIFY tabsChanged)
+  // Where alerts are marked: "bills" for a waiter, "queue" for a teller once the queue page is built (else "bills").
   Q_PROPERTY(QString alertTab READ alert_tab NOTIFY tabsChanged)
+  // How many alerts arrived unseen: 0 again once the alert tab shows or the incoming view opens.
   Q_PROPERTY(int unseenAlerts READ unseen_alerts NOTIFY tabsChanged)
+  // The queue page's segment: "bills" (unless set) or "online" (the incoming view's).
   Q_PROPERTY(QString queueSegment READ queue_segment WRITE set_queue_segment NOTIFY queueSegmentChanged)
+  // A re-authentication is under way: a further request is dropped.
   Q_PROPERTY(bool reauthRunning READ reauth_running NOTIFY reauthRunningChanged)
   // The branch's name as the device configuration holds it, trimmed; "login.branch" when it is
   // empty or does not read. The device code; empty when the terminal has none.
   Q_PROPERTY(QString branchName READ branch_name NOTIFY inputsChanged)
+  // The terminal's device code; "" when it has none or it does not read.
   Q_PROPERTY(QString deviceCode READ device_code NOTIFY inputsChanged)
+  // How many chimes have sounded since the shell began (it moves with each).
   Q_PROPERTY(int chimes READ chimes NOTIFY chimed)
  public:
   explicit RoleShellNotifier(QObject* parent = nullptr);

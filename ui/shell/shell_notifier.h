@@ -65,14 +65,21 @@ class ShellNotifier : public QObject, public till::TillShell {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The core's route as its wire word: "device_setup", "login", "open_till", "order" or "waiter_tickets".
   Q_PROPERTY(QString route READ route NOTIFY changed)
   // The three signed-in routes (open till, order, waiter tickets) all show the role shell.
   Q_PROPERTY(bool signedIn READ signed_in NOTIFY changed)
+  // The signed-in session (SessionSnapshot); undefined while nobody is signed in.
   Q_PROPERTY(QVariant session READ session_value NOTIFY changed)
+  // The signed-in user's id; "" while nobody is signed in.
   Q_PROPERTY(QString userId READ user_id NOTIFY changed)
+  // The signed-in user's display name; "" while nobody is signed in.
   Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
+  // The signed-in user's role as the session names it; "" while nobody is signed in.
   Q_PROPERTY(QString role READ role NOTIFY changed)
+  // The branch asks for a table before an order is taken; false while nobody is signed in.
   Q_PROPERTY(bool requireTable READ require_table NOTIFY changed)
+  // The till lock holds: the shell shows the till alone (false when the lock could not be read).
   Q_PROPERTY(bool tillLocked READ till_locked NOTIFY changed)
   // Whether the user may open the till here while it is locked.
   Q_PROPERTY(bool canOpenHere READ can_open_here NOTIFY changed)
@@ -80,9 +87,13 @@ class ShellNotifier : public QObject, public till::TillShell {
   Q_PROPERTY(bool tillChecking READ till_checking NOTIFY changed)
   // The core's lock view (its title, message and whether the user may open here).
   Q_PROPERTY(QVariant tillLock READ till_lock_value NOTIFY changed)
+  // The signed-in user has a till open on this terminal.
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till NOTIFY changed)
+  // The signed-in user takes money ("payments.take" or "till.open"): the teller's shell, else the waiter's.
   Q_PROPERTY(bool teller READ teller NOTIFY changed)
+  // A kitchen-only account at the device set-up route (it may read the kitchen display, not take orders).
   Q_PROPERTY(bool kitchenOnly READ kitchen_only NOTIFY changed)
+  // How many times the shell state was read, the first read included.
   Q_PROPERTY(int reads READ reads NOTIFY readsChanged)
  public:
   // Reads the first state at once. `drawer_tick` (may be null) re-reads on every bump; `rearm`

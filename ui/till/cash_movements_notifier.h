@@ -71,21 +71,35 @@ class CashRows : public frame::KeyedListModel {
 class CashMovementsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state: its core, and the drawer tick bumped after a record.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The shell (a TillShell), re-read after a record.
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
+  // The till's cash movements as rows with their texts, in the core's order.
   Q_PROPERTY(velto::ui::till::CashRows* movements READ movements CONSTANT)
+  // The movements are being read.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // Why the movements could not be read, as a UiText; undefined after a good read.
   Q_PROPERTY(QVariant loadError READ load_error_value NOTIFY changed)
+  // The entry pays cash in; false (unless set) pays it out. Paying in drops an advance.
   Q_PROPERTY(bool isIn READ is_in WRITE set_direction NOTIFY changed)
+  // The entry's amount in minor units, without a sign; 0 until typed.
   Q_PROPERTY(qint64 amountMinor READ amount_minor WRITE set_amount NOTIFY changed)
+  // The entry's note as typed; it must not be blank to record.
   Q_PROPERTY(QString note READ note WRITE set_note NOTIFY changed)
+  // The id of the person a pay-out is advanced to; "" for a plain pay-out.
   Q_PROPERTY(QString advanceTo READ advance_to NOTIFY changed)
+  // That person's name as picked; "" for a plain pay-out.
   Q_PROPERTY(QString advanceToName READ advance_to_name NOTIFY changed)
+  // A record is in flight.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // Why the last record was refused or failed, as a UiText; undefined when none.
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
+  // An amount above 0 and a note are typed, and nothing is in flight.
   Q_PROPERTY(bool canRecord READ can_record NOTIFY changed)
   // The ledger's header: the net sum signed ("+", U+2212) and whether it is below zero.
   Q_PROPERTY(QString net READ net NOTIFY changed)
+  // The net sum is below zero.
   Q_PROPERTY(bool netNegative READ net_negative NOTIFY changed)
   // The pay-out's confirmation title, the amount formatted without a sign.
   Q_PROPERTY(QString confirmTitle READ confirm_title NOTIFY changed)

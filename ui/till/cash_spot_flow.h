@@ -33,7 +33,9 @@ namespace velto::ui::till {
 class CashSpotFlow : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state: its core, and the drawer tick bumped once a look ended.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // A flow is under way (access, the manager's PIN, the act): a second one does not start.
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
  public:

@@ -56,21 +56,38 @@ struct MethodCheck {
 class CloseTillNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state: its core, and the drawer tick that reloads the page.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The shell (a TillShell): the own open till being closed, re-read once it closed.
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
+  // The teller may not see the till's figures: a blind count, no report.
   Q_PROPERTY(bool blind READ blind NOTIFY changed)
+  // The close is being sent.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // A close was tried on this visit: the checks still wanting a note or amount are marked.
   Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
+  // The till's report is loaded (never in a blind count).
   Q_PROPERTY(bool hasReport READ has_report NOTIFY changed)
+  // A count is entered, the report is loaded (or the count is blind) and nothing is in flight.
   Q_PROPERTY(bool canClose READ can_close NOTIFY changed)
+  // The till's report (TillReportView); undefined while blind or before it loads.
   Q_PROPERTY(QVariant report READ report_value NOTIFY changed)
+  // The expected figures a manager unlocked in a blind count: [{id, label, cash, amount}]; undefined until then.
   Q_PROPERTY(QVariant figures READ figures_value NOTIFY changed)
+  // Why the report could not be read, as a UiText (the last report stays); undefined when it read.
   Q_PROPERTY(QVariant loadError READ load_error_value NOTIFY changed)
+  // Why the close was refused or failed, as a UiText; undefined when none.
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
+  // The cash counted in minor units; undefined until entered.
   Q_PROPERTY(QVariant counted READ counted_value NOTIFY changed)
+  // How many orders the till took (not blind); undefined until read.
   Q_PROPERTY(QVariant orderCount READ order_count_value NOTIFY changed)
+  // No other till stays open while bills are open or tables seated: {bills, amount (minor units),
+  // tables}; undefined otherwise.
   Q_PROPERTY(QVariant lastTill READ last_till_value NOTIFY changed)
+  // The id of the till this page closed; "" until it closed.
   Q_PROPERTY(QString closedTillId READ closed_till_id NOTIFY changed)
+  // The session's currency code (ISO 4217, "SAR"); "" without a session.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   // What the expected cash's figures lack, when they are not the service's: "offline" while the
   // session is offline, else "unconfirmed" (the terminal's own, the service's not in yet); ""

@@ -36,17 +36,27 @@ namespace velto::ui::till {
 class ManagerActionsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state: its core, and the ticks that read the acts again.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // How many acts wait for a manager's sign-off.
   Q_PROPERTY(int count READ count NOTIFY changed)
+  // "<n> need a manager" in the language in force, counted by the core.
   Q_PROPERTY(QString headline READ headline NOTIFY changed)
+  // Why a sign-off cannot be sent now (offline), in words; "" while online.
   Q_PROPERTY(QString connectionNote READ connection_note NOTIFY changed)
+  // Online and at least one act waits: the batch can be signed off.
   Q_PROPERTY(bool canAuthorize READ can_authorize NOTIFY changed)
+  // The ids picked to clear; empty means every act shown.
   Q_PROPERTY(QStringList chosen READ chosen NOTIFY changed)
+  // A batch is being signed off.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // Why the last batch was refused or failed, as a UiText; undefined when none.
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
+  // The waiting acts, oldest first (what, why, who and when).
   Q_PROPERTY(QList<velto::ui::core_bridge::ManagerActionView> actions READ actions NOTIFY changed)
   // The last batch's answer (a BatchAuthorizeView), or undefined.
   Q_PROPERTY(QVariant lastResult READ last_result_value NOTIFY changed)
+  // The last batch left some acts unsigned (its answer's `left` is not empty).
   Q_PROPERTY(bool lastPartial READ last_partial NOTIFY changed)
 
  public:

@@ -44,17 +44,29 @@ inline bool opening_needs_reason(qint64 suggested, qint64 opening) { return sugg
 class OpenTillNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state: its core, and the till-already-open tick.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The shell (a TillShell): reconciled at the start, re-read once the till opened.
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
+  // The user's own till open on another device (TillElsewhereView); undefined when none is.
   Q_PROPERTY(QVariant elsewhere READ elsewhere_value NOTIFY changed)
+  // The open-bills notice above the form (OpenBillsNoticeView); undefined when there is none.
   Q_PROPERTY(QVariant notice READ notice_value NOTIFY changed)
+  // The user may force-close that other device's till ("till.force_close").
   Q_PROPERTY(bool canForceClose READ can_force_close NOTIFY changed)
+  // The force close of the till open elsewhere is in flight.
   Q_PROPERTY(bool forceClosing READ force_closing NOTIFY changed)
+  // The opening float in minor units as typed; the suggestion fills it while it is 0.
   Q_PROPERTY(qint64 openingMinor READ opening_minor WRITE set_amount NOTIFY changed)
+  // The suggested float in minor units (the last close's count); 0 when there is none.
   Q_PROPERTY(qint64 suggestedMinor READ suggested_minor NOTIFY changed)
+  // The opening differs from a suggestion of at least 1: a reason must be typed.
   Q_PROPERTY(bool reasonRequired READ reason_required NOTIFY changed)
+  // The opening is being sent.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // Why the opening was refused or failed, as a UiText; undefined when none.
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
+  // The session reaches the server, as of the last connection read (true until read).
   Q_PROPERTY(bool online READ online NOTIFY changed)
   // The session's currency code ("" without a session).
   Q_PROPERTY(QString currency READ currency NOTIFY changed)

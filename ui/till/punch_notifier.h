@@ -39,8 +39,11 @@ bool till_wenra_on(const core_bridge::CoreHandle& core);
 class PunchNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state whose core takes the punch; null: the core the notifier was made with.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The PIN as typed: digits only (Arabic-Indic ones as ASCII), at most 6; emptied after a failure.
   Q_PROPERTY(QString pin READ pin WRITE set_pin NOTIFY changed)
+  // A punch is in flight (it stays so after a punch, as the sheet closes).
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   // A UiText when the last punch failed, else undefined.
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)

@@ -41,17 +41,27 @@ QList<core_bridge::TillSummaryView> rows_with_local_open(const QList<core_bridge
 class TillHistoryNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state: its core and the printer's timers.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The shell (a TillShell): the device's own open till, put at the head of the list.
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
+  // The scope's printer and timers a past sale's receipt reprints through (none: no printer).
   Q_PROPERTY(velto::ui::till::TillPrinting* printing READ printing WRITE set_printing NOTIFY sharedChanged)
   // The past tills for the kit's data table, keyed by the till's id ("key"), changed by rows.
   Q_PROPERTY(QObject* tillRows READ till_rows CONSTANT)
+  // The list of past tills is being read.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // The list was read at least once (answered, or failed).
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+  // Why the last list read failed, as a UiText (the last list stays); undefined after a good read.
   Q_PROPERTY(QVariant loadError READ load_error_value NOTIFY changed)
+  // The id of the till whose report is being fetched; "" when none is.
   Q_PROPERTY(QString reportLoadingId READ report_loading_id NOTIFY changed)
+  // The id of the till whose orders are being loaded; "" when none is.
   Q_PROPERTY(QString ordersLoadingId READ orders_loading_id NOTIFY changed)
+  // The branch's name as the device configuration holds it, trimmed; "" when it has none.
   Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  // The id of this device's own open till; "" when it has none.
   Q_PROPERTY(QString ownTillId READ own_till_id NOTIFY changed)
   // Moves on every change (what `ordersOf` answers included).
   Q_PROPERTY(int revision READ revision NOTIFY changed)

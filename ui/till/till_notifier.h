@@ -113,22 +113,35 @@ class TillNotifier : public QObject {
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
   // The scope's printer and timers the drawers' reports print through (none: no printer).
   Q_PROPERTY(velto::ui::till::TillPrinting* printing READ printing WRITE set_printing NOTIFY sharedChanged)
+  // No pass has finished yet: the tab shows its loading state.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // The user has an own open till on this terminal, as of the last pass.
   Q_PROPERTY(bool hasTill READ has_till NOTIFY changed)
+  // The user may read the branch's tills ("till.read.branch"): the drawers show.
   Q_PROPERTY(bool isManager READ is_manager NOTIFY changed)
+  // The user may force-close another device's till ("till.force_close").
   Q_PROPERTY(bool canForceClose READ can_force_close NOTIFY changed)
   // The connectivity the outbox pill reads (the core's sync status), as of the last pass.
   Q_PROPERTY(bool online READ online NOTIFY changed)
+  // The own till's report (TillReportView); undefined without an own till or when it did not read.
   Q_PROPERTY(QVariant report READ report_value NOTIFY changed)
+  // The own till's stats (TillStatsView); undefined unless its orders read and its figures are visible.
   Q_PROPERTY(QVariant stats READ stats_value NOTIFY changed)
+  // The open-bills notice (OpenBillsNoticeView); undefined when there is none or it did not read.
   Q_PROPERTY(QVariant notice READ notice_value NOTIFY changed)
+  // How many of the own till's orders are still unsent; 0 without an own till.
   Q_PROPERTY(int queuedOrders READ queued_orders NOTIFY changed)
+  // The id of the till being force-closed; "" when none is.
   Q_PROPERTY(QString forceClosingId READ force_closing_id NOTIFY changed)
+  // The id of the drawer whose report is being fetched; "" when none is.
   Q_PROPERTY(QString drawerReportLoadingId READ drawer_report_loading_id NOTIFY changed)
+  // The branch's open tills (BranchOpenTillView rows), this device's first.
   Q_PROPERTY(QAbstractListModel* branchTills READ branch_tills CONSTANT)
+  // The branch's recent tills (TillSummaryView rows), the open ones first; empty unless a manager.
   Q_PROPERTY(QAbstractListModel* drawers READ drawers CONSTANT)
   // How many of the drawers are open.
   Q_PROPERTY(int openDrawers READ open_drawers NOTIFY changed)
+  // The own till's cash movements (LedgerCashMovementView rows); empty without an own till.
   Q_PROPERTY(QAbstractListModel* movements READ movements CONSTANT)
   // The drawer home's figure cards, made when a pass ends: {visible, hasSales, sales, salesLines,
   // queued, hasCash, cash, cashLines, offline, orders}; each line one term of label and amount

@@ -135,7 +135,9 @@ class TillReportStates {
 class TillReportNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state whose core reads the report; null: nothing reads.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The scope's printer and timers the report and a sale's receipt print through (none: "noPrinter").
   Q_PROPERTY(velto::ui::till::TillPrinting* printing READ printing WRITE set_printing NOTIFY sharedChanged)
   // The opener's report (a tillDrawerReport, or a tillReportView as a cash spot gives it), or
   // undefined; read when the state is first needed.
@@ -148,19 +150,27 @@ class TillReportNotifier : public QObject {
   Q_PROPERTY(QVariant cashSalesMinor READ cash_sales_minor NOTIFY changed)
   // The till's orders while they are shown (none while folded), changed by rows.
   Q_PROPERTY(QObject* orderRows READ order_rows CONSTANT)
+  // The till's orders were read (the orders list opens on the first expand).
   Q_PROPERTY(bool ordersLoaded READ orders_loaded NOTIFY changed)
+  // The orders list is unfolded.
   Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
   // "idle", "printing", "printed", "failed", "noPrinter".
   Q_PROPERTY(QString print READ print NOTIFY changed)
+  // The teller may not see this till's figures (the report read was forbidden): the sheet shows none.
   Q_PROPERTY(bool figuresHidden READ figures_hidden NOTIFY changed)
+  // Why the report could not be read, as a UiText; undefined after a good read.
   Q_PROPERTY(QVariant loadError READ load_error NOTIFY changed)
+  // Why the till's orders could not be read, as a UiText; undefined after a good read.
   Q_PROPERTY(QVariant ordersError READ orders_error NOTIFY changed)
+  // The session's currency code (ISO 4217, "SAR"); "" without a session.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   // The session is offline (the report's own `synced` says only whose figures these are).
   Q_PROPERTY(bool offline READ offline NOTIFY changed)
   // The report's tables for the data table (report_tables.h), kept in step with the report.
   Q_PROPERTY(QObject* paymentRows READ payment_rows CONSTANT)
+  // The closing's check of each payment method (system, declared, difference, status), as data-table rows.
   Q_PROPERTY(QObject* checkRows READ check_rows CONSTANT)
+  // The till's cash movements (what, teller, time, amount), as data-table rows.
   Q_PROPERTY(QObject* cashRows READ cash_rows CONSTANT)
 
  public:

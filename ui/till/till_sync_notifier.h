@@ -49,15 +49,23 @@ QString till_sync_text_key(const core_bridge::TillOpenSyncView& status, bool ret
 class TillSyncNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state: its core, the sync tick and the connectivity pulse that read again.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The shell whose changes read the status again.
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
+  // The status of the run on till open was read at least once.
   Q_PROPERTY(bool hasStatus READ has_status NOTIFY changed)
+  // A retry (sync_now) is in flight.
   Q_PROPERTY(bool retrying READ retrying NOTIFY changed)
+  // The run is under way: its state is "running", or a retry runs.
   Q_PROPERTY(bool running READ running NOTIFY changed)
+  // The run stopped short ("stale") and no retry runs: the strip warns with its reason.
   Q_PROPERTY(bool stale READ stale NOTIFY changed)
+  // The sell header shows the strip: a run started, and it is not done or finished under 60 s ago.
   Q_PROPERTY(bool showsInHeader READ shows_in_header NOTIFY changed)
   // The status line in the language in force, and the waiting commands' line (empty when none).
   Q_PROPERTY(QString text READ text NOTIFY changed)
+  // The "sync.pending_count" text with the count of commands still queued; "" when none.
   Q_PROPERTY(QString pendingText READ pending_text NOTIFY changed)
   // "accent", "warning" or "success".
   Q_PROPERTY(QString tone READ tone NOTIFY changed)

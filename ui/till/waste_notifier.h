@@ -42,33 +42,52 @@ QString waste_quantity_text(double quantity);
 class WasteNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The scope's shared state whose core is asked; null: the core the notifier was made with.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // What is wasted: "menu_item" (unless set) or "ingredient"; a change clears the pick and the search.
   Q_PROPERTY(QString kind READ kind WRITE set_kind NOTIFY changed)
+  // The search text as typed; each change reads the matches again.
   Q_PROPERTY(QString search READ search WRITE set_search NOTIFY matchesChanged)
+  // The quantity as typed (digits and one point); "" or not a number: nothing to record.
   Q_PROPERTY(QString quantity READ quantity WRITE set_quantity NOTIFY changed)
+  // The note as typed; "" for none.
   Q_PROPERTY(QString note READ note WRITE set_note NOTIFY changed)
+  // The chosen reason's code; "" until one is chosen.
   Q_PROPERTY(QString reason READ reason WRITE set_reason NOTIFY changed)
+  // The picked menu item's size label (its first size on a pick); "" for none or an ingredient.
   Q_PROPERTY(QString size READ size WRITE set_size NOTIFY changed)
+  // The unit the quantity is in: "pcs" for a menu item, the ingredient's own unit on its pick.
   Q_PROPERTY(QString unit READ unit WRITE set_unit NOTIFY changed)
+  // The id of the picked item or ingredient; "" until one is picked.
   Q_PROPERTY(QString pickedId READ picked_id NOTIFY changed)
+  // The picked menu item's size labels; empty for an ingredient or an item without sizes.
   Q_PROPERTY(QStringList sizes READ sizes NOTIFY changed)
+  // The units the picked ingredient comes in; ["pcs"] for a menu item.
   Q_PROPERTY(QStringList units READ units NOTIFY changed)
   // Each match {id, name}; each reason {code, label}; each preview line {name, quantity}. A
   // keystroke in the search changes only the matches (and their read's error): the rest of the
   // page stays as it is.
   Q_PROPERTY(QVariantList matches READ matches NOTIFY matchesChanged)
+  // Each waste reason {code, label}, in the core's order.
   Q_PROPERTY(QVariantList reasons READ reasons NOTIFY changed)
+  // Each ingredient the waste uses {name, quantity (at most three decimals, then the unit)}; empty without a preview.
   Q_PROPERTY(QVariantList previewLines READ preview_lines NOTIFY changed)
+  // The core previewed the waste as it stands.
   Q_PROPERTY(bool hasPreview READ has_preview NOTIFY changed)
   // The preview's cost as money in the session's currency ("" without one) and whether some
   // ingredients had no cost to count.
   Q_PROPERTY(QString previewCost READ preview_cost NOTIFY changed)
+  // Some of the ingredients had no cost, so the preview's cost counts only the others.
   Q_PROPERTY(bool previewPartial READ preview_partial NOTIFY changed)
+  // Something is picked with a quantity above 0 and a reason, and nothing is in flight.
   Q_PROPERTY(bool canRecord READ can_record NOTIFY changed)
+  // A record (or its manager's approval) is in flight.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // The last refusal or failure as a UiText (the decision's reason, the core's text); undefined when none.
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
   // A UiText when the matches could not be read (the page shows only that).
   Q_PROPERTY(QVariant loadError READ load_error_value NOTIFY matchesChanged)
+  // "waste.recorded · <name>" after a record, in the language in force; "" until then and after a new pick.
   Q_PROPERTY(QString doneText READ done_text NOTIFY changed)
 
  public:
