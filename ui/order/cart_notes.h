@@ -37,7 +37,7 @@ class CartNotes : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the order notifier for its cart")
-  // The notes trimmed, null when none.
+  // The cart's note for the whole order, trimmed; undefined when none.
   Q_PROPERTY(QVariant orderNote READ qml_order_note NOTIFY changed)
   // The cart's kitchen note for the whole order (for the chit), trimmed; undefined when none.
   Q_PROPERTY(QVariant kitchenNote READ qml_kitchen_note NOTIFY changed)

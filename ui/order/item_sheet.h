@@ -181,7 +181,8 @@ class ItemSheet : public QObject {
   // A tap on the disabled primary button: on a panel page, guidance to the first open group.
   Q_INVOKABLE void explain();
   Q_INVOKABLE void guideTo(const QString& group_key);
-  // The meal banner's offer for the current choices (none for a pick), as {combo, text, extra, save}.
+  // The meal banner's offer for the current choices (none for a pick), as {combo, name, withSlots,
+  // extra, save}.
   Q_INVOKABLE QVariantMap mealOffer();
   // Makes the item a meal: a new line from the current choices, an edited line as the cart stores
   // it. The sheet closes with the combo draft; a refusal says the core's text.
