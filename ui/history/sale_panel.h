@@ -109,7 +109,7 @@ class SalePanel : public QObject {
   Q_PROPERTY(velto::ui::history::HistoryNotifier* history READ history WRITE set_history NOTIFY historyChanged)
   // True while a sale is selected; the panel shows nothing otherwise.
   Q_PROPERTY(bool shown READ shown NOTIFY changed)
-  // The sale's title as the history words it (its number, table or customer); "" when none shown.
+  // The sale's title, "Sale #n" ("Sale" without a number); "" when no sale is shown.
   Q_PROPERTY(QString title READ title NOTIFY changed)
   // The sale's facts in one line: time, reference, type, teller, payment, customer, joined " · ".
   Q_PROPERTY(QString meta READ meta NOTIFY changed)
