@@ -40,7 +40,7 @@ class ChargeSheet : public QObject {
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
   // True when the cart's totals could not be read: the sheet offers a retry, not a charge.
   Q_PROPERTY(bool totalsFailed READ totals_failed NOTIFY changed)
-  // True while the charge is with the core; every control waits until it answers.
+  // True while the charge is with the core, until it answers.
   Q_PROPERTY(bool placing READ placing NOTIFY changed)
   // Why the charge waits, by name: "charging", "loading", "noTill", "noMethods", "needTender", "none".
   Q_PROPERTY(QString block READ block NOTIFY changed)

@@ -157,7 +157,7 @@ class CustomerCard : public QObject {
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   // {label, address, detail, orderCount}, in the order received.
   Q_PROPERTY(QVariantList addresses READ addresses NOTIFY changed)
-  // Why the addresses could not be read (a UiText); undefined when they were or were not asked.
+  // Why the saved addresses could not be read (a UiText); undefined otherwise.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
  public:
   explicit CustomerCard(QObject* parent = nullptr);

@@ -67,7 +67,7 @@ class DoneSale : public QObject {
   Q_PROPERTY(qint64 changeMinor READ change_minor CONSTANT)
   // The print line: "idle", "printing", "printed", "failed" or "noPrinter", the latest job's.
   Q_PROPERTY(QString printState READ print_state_text NOTIFY changed)
-  // True once the sale's receipt is known, so a reprint can be offered.
+  // True once the sale's receipt is held (the charge's, or read once a queued sale was sent).
   Q_PROPERTY(bool hasReceipt READ has_receipt NOTIFY changed)
   // The receipt's loyalty and staff notices, one a line; "" when there are none.
   Q_PROPERTY(QString notices READ notices NOTIFY changed)

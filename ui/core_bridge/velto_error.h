@@ -44,7 +44,7 @@ struct VeltoError {
   Q_PROPERTY(QString resource MEMBER resource)
   // The refused action, or a refusal code, for a forbidden error; "" for every other kind.
   Q_PROPERTY(QString action MEMBER action)
-  // The input field at fault for a validation error (snake_case); "" when none or another kind.
+  // The input field at fault for a validation error; "" when none or for another kind.
   Q_PROPERTY(QString field MEMBER field)
   // The server's error code (e.g. "PIN_THROTTLED") for a server error; "" otherwise.
   Q_PROPERTY(QString code MEMBER code)

@@ -99,9 +99,9 @@ class Theme : public QObject {
   Q_PROPERTY(QColor ground READ ground NOTIFY colorsChanged)
   // The fill of panels, cards and sheets, in the colours in force.
   Q_PROPERTY(QColor surface READ surface NOTIFY colorsChanged)
-  // The quieter fill of unselected chips, wells and neutral badges, in the colours in force.
+  // The quieter fill of unselected chips and neutral badges, in the colours in force.
   Q_PROPERTY(QColor surfaceMuted READ surfaceMuted NOTIFY colorsChanged)
-  // The fill of a surface lifted above its panel (popups, raised cards), in the colours in force.
+  // The fill of a surface lifted above its panel (toasts, the done card), in the colours in force.
   Q_PROPERTY(QColor surfaceRaised READ surfaceRaised NOTIFY colorsChanged)
   // The outline of fields, cards and buttons, in the colours in force.
   Q_PROPERTY(QColor border READ border NOTIFY colorsChanged)
@@ -111,7 +111,7 @@ class Theme : public QObject {
   Q_PROPERTY(QColor text READ text NOTIFY colorsChanged)
   // Supporting text (labels, second lines) and the neutral tone's ink, in the colours in force.
   Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY colorsChanged)
-  // The faintest text: hints, placeholders, disabled labels, in the colours in force.
+  // The faintest text, quieter than secondary text, in the colours in force.
   Q_PROPERTY(QColor textMuted READ textMuted NOTIFY colorsChanged)
   // Text and icons drawn on a primary fill, in the colours in force.
   Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY colorsChanged)

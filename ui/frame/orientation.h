@@ -41,7 +41,7 @@ class OrientationController : public QObject {
   QML_SINGLETON
   // True while the screen's diagonal reaches the tablet threshold, and while no size is known yet.
   Q_PROPERTY(bool isTablet READ is_tablet NOTIFY changed)
-  // True when landscape right is preferred over left (the flip); true unless flipped.
+  // True when landscape right is preferred over left; true until flipped (the flip is stored).
   Q_PROPERTY(bool landscapeRight READ landscape_right NOTIFY changed)
   // True when the screen is held landscape: mode "landscape", or "device" on a tablet.
   Q_PROPERTY(bool landscapeSituation READ landscape_situation NOTIFY changed)

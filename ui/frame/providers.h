@@ -202,7 +202,7 @@ class SharedState : public QObject {
   Q_PROPERTY(velto::ui::frame::ConnectivityRefreshNotifier* connectivityRefresh READ connectivity_refresh CONSTANT)
   // The scope's device reset (before the scope is armed, a shell refresh).
   Q_PROPERTY(velto::ui::frame::DeviceResetNotifier* deviceReset READ device_reset CONSTANT)
-  // Moves when a call found the session expired, so the shell asks for the PIN again.
+  // Moves when a call found the session expired or sending paused for a sign-in: the shell asks for the PIN.
   Q_PROPERTY(velto::ui::frame::TickNotifier* reauthRequest READ reauth_request CONSTANT)
   // The session, connectivity and till facts every family reads.
   Q_PROPERTY(velto::ui::frame::ScopeFacts* facts READ facts CONSTANT)

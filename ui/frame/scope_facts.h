@@ -70,7 +70,7 @@ class ScopeFacts : public QObject {
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   // The signed-in user's name as staff see it; "" when nobody is signed in.
   Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
-  // True when the branch wants a table on every dine-in order; false without a session.
+  // True when the branch requires a table for its orders (the session says so); false without one.
   Q_PROPERTY(bool requireTableForOrders READ require_table_for_orders NOTIFY changed)
   // Whether the core counts the terminal online, from its sync status or the last probe; true at first.
   Q_PROPERTY(bool isOnline READ is_online NOTIFY changed)

@@ -38,7 +38,7 @@ class MetricsNotifier : public QObject {
   QML_ELEMENT
   // The ready scope's shared state (its core); handing it starts the first read.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
-  // The period in force: a preset id ("today", "yesterday", …, "custom"); "today" at first.
+  // The period in force: a preset id ("today", "this_week", "last_7_days", …, "custom"); "today" at first.
   Q_PROPERTY(QString preset READ preset NOTIFY changed)
   // The custom window's first day, "YYYY-MM-DD"; "" until a custom window is applied.
   Q_PROPERTY(QString customFrom READ custom_from NOTIFY changed)
