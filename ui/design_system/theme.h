@@ -137,7 +137,7 @@ class Theme : public QObject {
   Q_PROPERTY(QColor warning READ warning NOTIFY colorsChanged)
   // The warning tone's pale fill, in the colours in force.
   Q_PROPERTY(QColor warningSoft READ warningSoft NOTIFY colorsChanged)
-  // The dark frame around the screens (rail, sell bar), in the colours in force.
+  // The frame around the screens (rail, top bar, sell bar), in the colours in force.
   Q_PROPERTY(QColor chrome READ chrome NOTIFY colorsChanged)
   // A control lifted on the chrome, and the light theme's selected chip, in the colours in force.
   Q_PROPERTY(QColor chromeRaised READ chromeRaised NOTIFY colorsChanged)

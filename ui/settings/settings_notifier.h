@@ -138,7 +138,7 @@ class SettingsNotifier : public QObject {
   Q_PROPERTY(QVariant writeError READ qml_write_error NOTIFY changed)
   // Whether the signed-in user has an open till on this terminal (the shell sets it).
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till WRITE set_has_own_open_till NOTIFY changed)
-  // The network printer's address as the field holds it: "host", or "host:port" off 9100; "".
+  // The network printer's address as the field holds it: "host", or "host:port" off 9100; "" without a host.
   Q_PROPERTY(QString printerAddress READ printer_address NOTIFY changed)
   // True when a printer is set (a Bluetooth address, else a host), so a test print can go.
   Q_PROPERTY(bool printerBound READ printer_is_bound NOTIFY changed)
