@@ -34,7 +34,9 @@ namespace velto::ui::app {
 class AppScope : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The shell's ready scope this app drives; the same object for the app's whole life.
   Q_PROPERTY(velto::ui::shell::ReadyScope* scope READ scope CONSTANT)
+  // False until the first valid boot result starts the scope; true from then on (a restart keeps it).
   Q_PROPERTY(bool started READ started NOTIFY startedChanged)
  public:
   explicit AppScope(QObject* parent = nullptr);

@@ -97,14 +97,23 @@ struct AuthState {
 class AuthNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state: its core, re-authentication request and connectivity refresh.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The device set-up's step as AuthEnums.SetupPhase: 0 credentials, 1 branch pick.
   Q_PROPERTY(int phase READ qml_phase NOTIFY changed)
+  // True while a sign-in, activation or branch call runs; nothing submits and no digit lands then.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // The last failure to show (a UiText); undefined when none stands.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  // How many digits of the PIN are typed, 0 to 6, for the dots; the digits themselves never leave.
   Q_PROPERTY(int pinLength READ pin_length NOTIFY changed)
+  // How many PIN sign-ins, re-authentications and device activations failed here; it only grows.
   Q_PROPERTY(qint64 failCount READ fail_count NOTIFY changed)
+  // Seconds left before another PIN may be tried after too many wrong ones; 0 when none runs.
   Q_PROPERTY(qint64 pinWaitSeconds READ pin_wait_seconds NOTIFY changed)
+  // Moves each time the set-up is reset (device activated, branch bound, set-up cancelled): re-read config.
   Q_PROPERTY(qint64 configVersion READ config_version NOTIFY changed)
+  // The manager's branches to bind this terminal to (branchView records); empty until signed in.
   Q_PROPERTY(QList<velto::ui::core_bridge::BranchView> branches READ branches NOTIFY changed)
 
  public:

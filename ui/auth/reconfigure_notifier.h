@@ -35,11 +35,17 @@ namespace velto::ui::auth {
 class ReconfigureNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state (its core); setting it starts the readiness reads.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // True when the core says the terminal may be reconfigured now (nothing blocks it).
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  // What stops the reconfiguration (open tills, unsent or refused data), as last read; empty when ready.
   Q_PROPERTY(QList<velto::ui::core_bridge::ReconfigureBlockerView> blockers READ blockers NOTIFY changed)
+  // True while a push of pending data runs.
   Q_PROPERTY(bool pushing READ pushing NOTIFY changed)
+  // True once the reconfiguration's start is asked, until the core refuses it.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // Why the core refused the start (a UiText); undefined otherwise, and a push or a new start clears it.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
 
  public:

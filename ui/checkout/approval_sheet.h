@@ -37,10 +37,13 @@ class ApprovalPrompt : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by askManagerWith")
+  // The caller's reason line shown above the PIN field, as the caller wrote it; fixed for the prompt.
   Q_PROPERTY(QString text READ text CONSTANT)
+  // True while a PIN is with the core; a second submit does nothing then.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
   // The refusal of the last PIN (a UiText), or undefined.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  // True until the prompt ends, approved or dismissed; later answers are dropped.
   Q_PROPERTY(bool open READ open NOTIFY changed)
 
  public:

@@ -56,18 +56,27 @@ class CartDiscountSheet : public QObject {
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
   // The cart's table id, undefined or "" for the walk-in cart.
   Q_PROPERTY(QVariant cartId READ qml_cart_id WRITE set_qml_cart_id NOTIFY changed)
+  // False until the cart's discount has been read; a failed read keeps it false.
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  // The discount kinds offered, in order ("preset", "manual_amount", "manual_percent"); empty if none.
   Q_PROPERTY(QStringList kinds READ kinds NOTIFY changed)
+  // The kind chosen now, one of `kinds`: the cart's own kind when offered, else the first offered.
   Q_PROPERTY(QString kind READ kind NOTIFY changed)
   // {id, label, selected} per active preset, in the core's order.
   Q_PROPERTY(QVariantList presets READ presets NOTIFY changed)
+  // The manager who approved the cart's discount, for "Approved by {name}"; "" when none did.
   Q_PROPERTY(QString approverName READ approver_name NOTIFY changed)
+  // True when the cart already carries a discount, so Clear is offered.
   Q_PROPERTY(bool hasDiscount READ has_discount NOTIFY changed)
   // The percent field's text to start with.
   Q_PROPERTY(QString startPercent READ start_percent NOTIFY changed)
+  // The typed amount in the sale currency's minor units; the cart's amount at first, else 0.
   Q_PROPERTY(qint64 amountMinor READ amount_minor NOTIFY changed)
+  // The sale's currency code from the session ("EGP"); "" when no session could be read.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // True while an apply (its decision, approval and write) is with the core.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // Why the last apply was refused (a UiText), or undefined; choosing another kind clears it.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
 
  public:

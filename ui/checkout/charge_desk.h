@@ -33,6 +33,7 @@ class ChargeDesk : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the ready scope")
+  // The last done card's sale; null before the first sale, kept (ended) until the next one.
   Q_PROPERTY(velto::ui::checkout::DoneSale* done READ done NOTIFY doneReady)
  public:
   ChargeDesk(CheckoutNotifier::Deps deps, ChargeFlow::Reads reads, QObject* parent = nullptr);

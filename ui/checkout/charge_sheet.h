@@ -34,59 +34,100 @@ class ChargeSheet : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the charge flow")
+  // What is being charged: "cart", "bill" or "online"; "" before the flow has a target.
   Q_PROPERTY(QString targetKind READ target_kind NOTIFY changed)
+  // True once the target's totals and methods are read; a failed totals read keeps it false.
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+  // True when the cart's totals could not be read: the sheet offers a retry, not a charge.
   Q_PROPERTY(bool totalsFailed READ totals_failed NOTIFY changed)
+  // True while the charge is with the core, until it answers.
   Q_PROPERTY(bool placing READ placing NOTIFY changed)
   // Why the charge waits, by name: "charging", "loading", "noTill", "noMethods", "needTender", "none".
   Q_PROPERTY(QString block READ block NOTIFY changed)
+  // True when the Charge button may be pressed: nothing holds it back (`block` is "none").
   Q_PROPERTY(bool canCharge READ can_charge NOTIFY changed)
+  // True when the Exact tile may charge at once: a cash sale, loaded, on a till, not split.
   Q_PROPERTY(bool canChargeExact READ can_charge_exact NOTIFY changed)
+  // True while the tendered cash equals the cash due (above 0), which lights the Exact tile.
   Q_PROPERTY(bool exactSelected READ exact_selected NOTIFY changed)
+  // The catalog key of why Charge waits (no shift, no methods, tender short); "" when ready.
   Q_PROPERTY(QString reasonKey READ reason_key NOTIFY changed)
   // What the sheet says of its bill once it changed elsewhere (with its new total) or was closed
   // there; "" otherwise. `billClosed`: it was, and nothing can be charged.
   Q_PROPERTY(QString billNotice READ bill_notice NOTIFY changed)
+  // True once the bill was settled or voided elsewhere; nothing can be charged then.
   Q_PROPERTY(bool billClosed READ bill_closed NOTIFY changed)
+  // The last failure to show (a UiText): a failed load, charge or gate; undefined when none.
   Q_PROPERTY(QVariant error READ error NOTIFY changed)
+  // The sale's currency code ("EGP"), for every amount on the sheet; "" before it is known.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // True when the sheet takes a tender and a tip: every target but an online order.
   Q_PROPERTY(bool takesTender READ takes_tender NOTIFY changed)
+  // True when the sale may be split: two or more methods, and not an online order.
   Q_PROPERTY(bool canSplit READ can_split NOTIFY changed)
+  // True when the sale's method is a cash one, so the tendered field and change show.
   Q_PROPERTY(bool isCash READ is_cash NOTIFY changed)
+  // True while the sale is being split across methods; the split legs show instead.
   Q_PROPERTY(bool splitMode READ split_mode NOTIFY changed)
+  // The method tiles in the core's order, the effective one selected (fields above).
   Q_PROPERTY(QVariantList methods READ methods NOTIFY changed)
+  // The quick cash tiles above the cash due, {amount in minor units, label}; empty when none.
   Q_PROPERTY(QVariantList quickTenders READ quick_tenders NOTIFY changed)
+  // One leg per method in the core's order, {id, label, amount}; amount 0 until typed.
   Q_PROPERTY(QVariantList splitLegs READ split_legs NOTIFY changed)
+  // The sale's subtotal in minor units, the first figure before discount and service; 0 before loading.
   Q_PROPERTY(qint64 subtotalMinor READ subtotal_minor NOTIFY changed)
+  // The service charge in minor units; 0 when none (or waived) and before loading.
   Q_PROPERTY(qint64 serviceMinor READ service_minor NOTIFY changed)
+  // The tax in minor units, included or added as the prices say; 0 when none.
   Q_PROPERTY(qint64 taxMinor READ tax_minor NOTIFY changed)
+  // The sale's total in minor units, before any tip; 0 before loading.
   Q_PROPERTY(qint64 totalMinor READ total_minor NOTIFY changed)
+  // What the sale takes in minor units: the total plus the tip when there is one.
   Q_PROPERTY(qint64 dueMinor READ due_minor NOTIFY changed)
+  // What the cash must cover in minor units: the total, plus the tip when it is paid in cash.
   Q_PROPERTY(qint64 cashDueMinor READ cash_due_minor NOTIFY changed)
+  // The catalog key over the due figure: "order.total", or "order.subtotal" when more is added later.
   Q_PROPERTY(QString dueLabelKey READ due_label_key NOTIFY changed)
+  // True when the figure is a subtotal: the server adds to it (service or exclusive tax).
   Q_PROPERTY(bool isSubtotal READ is_subtotal NOTIFY changed)
+  // The change to hand back in minor units: tendered less cash due when above 0, else 0.
   Q_PROPERTY(qint64 changeMinor READ change_minor NOTIFY changed)
+  // How much the tendered cash falls short in minor units; 0 when it covers the due.
   Q_PROPERTY(qint64 shortMinor READ short_minor NOTIFY changed)
+  // The split's amount still to place in minor units; negative when the legs overpay.
   Q_PROPERTY(qint64 splitRemainingMinor READ split_remaining_minor NOTIFY changed)
+  // The cash typed or tapped as tendered, in minor units; 0 when nothing is tendered.
   Q_PROPERTY(qint64 tenderedMinor READ tendered_minor NOTIFY changed)
+  // True while the tip row is open for typing.
   Q_PROPERTY(bool tipOpen READ tip_open NOTIFY changed)
   // The tip's method chips: the picked one selected, else the sale's method.
   Q_PROPERTY(QVariantList tipMethods READ tip_methods NOTIFY changed)
   // The change figure is final (a phone shows it beside the tendered field only then).
   Q_PROPERTY(bool changeExact READ change_exact NOTIFY changed)
+  // The tip typed, in minor units; 0 without one.
   Q_PROPERTY(qint64 tipMinor READ tip_minor NOTIFY changed)
+  // True when the user may waive the bill's service charge (read at loading).
   Q_PROPERTY(bool canWaiveService READ can_waive_service NOTIFY changed)
+  // True while the service charge is waived for this charge.
   Q_PROPERTY(bool waiveService READ waive_service NOTIFY changed)
   // The service row: a bill whose service charge may be waived, while it has one or it is waived.
   Q_PROPERTY(bool serviceRow READ service_row NOTIFY changed)
+  // True once the charge went through and its outcome stands (the done card shows).
   Q_PROPERTY(bool done READ done NOTIFY changed)
+  // The receipt's print: "idle", "printing", "printed", "failed" or "noPrinter"; "" with no model.
   Q_PROPERTY(QString printState READ print_state NOTIFY changed)
+  // True when the sale was kept on this terminal to send later (offline); false before done.
   Q_PROPERTY(bool queued READ queued NOTIFY changed)
+  // The change the finished sale gave back, in minor units; 0 before done.
   Q_PROPERTY(qint64 changeGivenMinor READ change_given_minor NOTIFY changed)
+  // What the finished sale was paid with ("Cash", "Cash + Card"); "" before done.
   Q_PROPERTY(QString paymentLabel READ payment_label NOTIFY changed)
   // The header: the big label (left to right) and the tail after "Charge · ", the subtitle line.
   Q_PROPERTY(QString headerBig READ header_big NOTIFY changed)
+  // The header's words after "Charge · " for a cart ("Takeaway" or "Dine in"); "" otherwise.
   Q_PROPERTY(QString headerTail READ header_tail NOTIFY changed)
+  // The header's second line (the bill's number or guest, the order's customer); "" when none.
   Q_PROPERTY(QString headerSubtitle READ header_subtitle NOTIFY changed)
   // The hero's detail line under the total ("" when it has no parts).
   Q_PROPERTY(QString heroDetail READ hero_detail NOTIFY changed)
@@ -95,26 +136,36 @@ class ChargeSheet : public QObject {
   // The customer row: shown when the user may attach customers; the attached customerView or
   // undefined.
   Q_PROPERTY(bool canAttachCustomer READ can_attach_customer NOTIFY changed)
+  // The attached customer (a customerView), or undefined when none is attached.
   Q_PROPERTY(QVariant customer READ customer NOTIFY changed)
   // For an online order, the order's phone, to seed the customer search; "" otherwise.
   Q_PROPERTY(QString customerSeed READ customer_seed NOTIFY changed)
   // The discount row: whether it stands (never for an online order) and its value text.
   Q_PROPERTY(bool discountRow READ discount_row NOTIFY changed)
+  // The discount row's value: the discount's label and amount off, else "No discount".
   Q_PROPERTY(QString discountValue READ discount_value NOTIFY changed)
   // The bill discount picker's chips after "No discount": {id, label, selected} per active preset.
   Q_PROPERTY(QVariantList billDiscounts READ bill_discounts NOTIFY changed)
+  // True while no preset is picked for the bill ("No discount" selected).
   Q_PROPERTY(bool noBillDiscount READ no_bill_discount NOTIFY changed)
   // The loyalty member: whether one is attached, the look-up running, its last failure (a UiText),
   // the member's name; the row's title (the programme's name, else "charge.member") and value
   // ("loyalty.scan_card", else "<name> · <balance> <unit>"). `useLoyaltyRow`: the attached
   // customer has a member id and no member is attached (not for an online order).
   Q_PROPERTY(bool loyaltyRow READ loyalty_row NOTIFY changed)
+  // True when the attached customer is a member not yet looked up (the "Use their rewards" row).
   Q_PROPERTY(bool useLoyaltyRow READ use_loyalty_row NOTIFY changed)
+  // True once a loyalty member is attached to the sale.
   Q_PROPERTY(bool hasMember READ has_member NOTIFY changed)
+  // True while the member look-up runs.
   Q_PROPERTY(bool loyaltyBusy READ loyalty_busy NOTIFY changed)
+  // Why the last member look-up failed (a UiText); undefined when it did not.
   Q_PROPERTY(QVariant loyaltyError READ loyalty_error NOTIFY changed)
+  // The attached member's name; "" without a member.
   Q_PROPERTY(QString memberName READ member_name NOTIFY changed)
+  // The loyalty row's title: the programme's name, else the "charge.member" text.
   Q_PROPERTY(QString loyaltyTitle READ loyalty_title NOTIFY changed)
+  // The loyalty row's value: "<name> · <balance> <unit>", else the scan-card prompt.
   Q_PROPERTY(QString loyaltyValue READ loyalty_value NOTIFY changed)
   // The member's reward lines that can be ticked or say why not, in the board's order:
   // {index, name, cost, picked, quantity, tappable, reason ("" once picked), mark ("" unpicked,
@@ -122,6 +173,7 @@ class ChargeSheet : public QObject {
   // with its unit ("120 points left", the board's note after " · "), or "loyalty.nothing_claimable"
   // when no line is left ("" without a member).
   Q_PROPERTY(QVariantList rewardLines READ reward_lines NOTIFY changed)
+  // The text under the reward lines: the balance left, or nothing claimable; "" without a member.
   Q_PROPERTY(QString rewardsClosing READ rewards_closing NOTIFY changed)
   // The done card's "Add points": whether the sale can take points now.
   Q_PROPERTY(bool canAddPoints READ can_add_points NOTIFY changed)

@@ -26,6 +26,7 @@ class ChitPreview : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the ready scope")
+  // True while a chit send (print, then the notes' clearing) runs; the button waits meanwhile.
   Q_PROPERTY(bool printing READ printing NOTIFY changed)
  public:
   ChitPreview(core_bridge::CoreHandle core, std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource* timers,

@@ -71,16 +71,23 @@ class CustomerRows : public frame::KeyedListModel {
 class CustomerSheet : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state the sheet reaches the core through; set by the host.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
   // Where a pick goes without a handler.
   Q_PROPERTY(velto::ui::checkout::ChargeSheet* charge READ charge WRITE set_charge NOTIFY changed)
   // Called with the picked customerView instead of the charge sheet's attach.
   Q_PROPERTY(QJSValue pickHandler READ on_picked WRITE set_on_picked NOTIFY changed)
+  // The matches of the last search as list rows (fields above); the same model for the sheet's life.
   Q_PROPERTY(velto::ui::checkout::CustomerRows* results READ results CONSTANT)
+  // The search text as last typed, or the opening seed trimmed; "" at first.
   Q_PROPERTY(QString query READ query NOTIFY changed)
+  // True once the create form is open; the sheet never goes back to the search.
   Q_PROPERTY(bool creating READ creating NOTIFY changed)
+  // The create form's name to start with: the search text when it is no phone; "" otherwise.
   Q_PROPERTY(QString seedName READ seed_name NOTIFY changed)
+  // The create form's phone to start with: the search text when it reads as one; "" otherwise.
   Q_PROPERTY(QString seedPhone READ seed_phone NOTIFY changed)
+  // True when the signed-in user may create customers ("customers.create").
   Q_PROPERTY(bool canCreate READ can_create NOTIFY changed)
   // A UiText, or undefined.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
@@ -136,15 +143,21 @@ class CustomerSheet : public QObject {
 class CustomerCard : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state the card reaches the core through; set by the host.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
+  // The customer shown (a customerView), as the caller hands it; undefined until set.
   Q_PROPERTY(QVariant customer READ customer WRITE set_customer NOTIFY changed)
   // Where the core comes from without a shared state.
   Q_PROPERTY(velto::ui::checkout::ChargeSheet* charge READ charge WRITE set_charge NOTIFY changed)
+  // The phone the card shows: the customer's phone, else the core's shortened form; "" if neither.
   Q_PROPERTY(QString phone READ phone NOTIFY changed)
+  // True when the user may see saved addresses ("customers.addresses.view").
   Q_PROPERTY(bool showAddresses READ show_addresses NOTIFY changed)
+  // True while the customer's saved addresses are being read.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   // {label, address, detail, orderCount}, in the order received.
   Q_PROPERTY(QVariantList addresses READ addresses NOTIFY changed)
+  // Why the saved addresses could not be read (a UiText); undefined otherwise.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
  public:
   explicit CustomerCard(QObject* parent = nullptr);
@@ -184,6 +197,7 @@ class CustomerCard : public QObject {
 class LinkedCustomer : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state the look-up reaches the core through; set by the host.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
  public:
   explicit LinkedCustomer(QObject* parent = nullptr) : QObject(parent) {}

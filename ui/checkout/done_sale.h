@@ -53,18 +53,31 @@ class DoneSale : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the charge desk")
+  // True while the card reads "Queued": the core holds the sale, offline or its send failed or ran late.
   Q_PROPERTY(bool queued READ queued NOTIFY changed)
+  // The headline's reference after "Sale" or "Queued" ("#A1B2", "#1042"); see sale_ref below.
   Q_PROPERTY(QString saleRef READ sale_ref NOTIFY changed)
+  // The sale's total in minor units as the card shows it; fixed once made.
   Q_PROPERTY(qint64 totalMinor READ total_minor CONSTANT)
+  // The sale's currency code ("EGP"); fixed once made.
   Q_PROPERTY(QString currency READ currency CONSTANT)
+  // What the sale was paid with ("Cash", "Cash + Card"); fixed once made.
   Q_PROPERTY(QString paymentLabel READ payment_label CONSTANT)
+  // The change handed back in minor units for a cash sale; 0 for any other.
   Q_PROPERTY(qint64 changeMinor READ change_minor CONSTANT)
+  // The print line: "idle", "printing", "printed", "failed" or "noPrinter", the latest job's.
   Q_PROPERTY(QString printState READ print_state_text NOTIFY changed)
+  // True once the sale's receipt is held (the charge's, or read once a queued sale was sent).
   Q_PROPERTY(bool hasReceipt READ has_receipt NOTIFY changed)
+  // The receipt's loyalty and staff notices, one a line; "" when there are none.
   Q_PROPERTY(QString notices READ notices NOTIFY changed)
+  // True when the sale was a table's, which waits to be cleared.
   Q_PROPERTY(bool hasTable READ has_table CONSTANT)
+  // That table's label as staff know it ("T4"); "" for a sale without a table.
   Q_PROPERTY(QString tableLabel READ table_label CONSTANT)
+  // True while the table's clearing is with the core; the button waits meanwhile.
   Q_PROPERTY(bool clearing READ clearing NOTIFY changed)
+  // Why the last clearing failed (a UiText); undefined when it did not.
   Q_PROPERTY(QVariant clearError READ clear_error_value NOTIFY changed)
   // "Add points": whether the sale can take loyalty points.
   Q_PROPERTY(bool canAddPoints READ can_add_points CONSTANT)

@@ -37,11 +37,17 @@ class LoyaltyAwardSheet : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the done card or the order history")
+  // The face shown: "waiting" (awarding a known member), "input" (scan or phone) or "result".
   Q_PROPERTY(QString face READ face NOTIFY changed)
+  // True while an award is with the core; input is ignored meanwhile.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // Why the last award failed (a UiText), shown on the input face; undefined otherwise.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  // The result's catalog key (queued, already collected, added, no points); "" before a result.
   Q_PROPERTY(QString headlineKey READ headline_key NOTIFY changed)
+  // The result headline's icon name; "" before a result.
   Q_PROPERTY(QString icon READ icon NOTIFY changed)
+  // The result's member line ("<name> — <balance> · <progress>", else the offline hint); "" before.
   Q_PROPERTY(QString detail READ detail NOTIFY changed)
 
  public:

@@ -28,8 +28,11 @@ namespace velto::ui::checkout {
 class LoyaltyCapture : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The owner's busy flag (a look-up of its own running); input is ignored while it is set.
   Q_PROPERTY(bool busy READ busy WRITE set_busy NOTIFY changed)
+  // True while a token or phone handed off here is being resolved; input is ignored meanwhile.
   Q_PROPERTY(bool handing READ handing NOTIFY changed)
+  // True while the phone field shows instead of the hidden scanner field; false at first.
   Q_PROPERTY(bool phoneMode READ phone_mode NOTIFY changed)
 
  public:

@@ -66,16 +66,23 @@ QString get_app_link();
 class ReceiptPaper : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state (its core: receipt time, footer, stub flags); set by the host.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
+  // The receipt shown (a receiptView); undefined draws no rows.
   Q_PROPERTY(QVariant receipt READ receipt WRITE set_receipt NOTIFY changed)
+  // The branch name printed at the head; "" leaves it out.
   Q_PROPERTY(QString branchName READ branch_name WRITE set_branch_name NOTIFY changed)
+  // The currency code the money rows are formatted in ("EGP"), always as on paper.
   Q_PROPERTY(QString currency READ currency WRITE set_currency NOTIFY changed)
+  // The local file of the organisation's logo; "" when there is none.
   Q_PROPERTY(QString logoPath READ logo_path WRITE set_logo_path NOTIFY changed)
   // {kind, label, amount, bold, muted, size, weight, centred, voided}
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
   // The logo, every visible pixel in ink, as an image address ("" when it cannot be read).
   Q_PROPERTY(QString logoSilhouette READ logo_silhouette NOTIFY changed)
+  // The get-the-app QR symbol's 29 rows, "#" dark and "." light; fixed.
   Q_PROPERTY(QStringList qrRows READ qr_rows CONSTANT)
+  // The fixed link printed under the QR symbol.
   Q_PROPERTY(QString link READ link CONSTANT)
  public:
   explicit ReceiptPaper(QObject* parent = nullptr) : QObject(parent) {}
@@ -109,9 +116,13 @@ class ReceiptPreview : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the ready scope")
+  // True while a receipt print runs; a second print waits for it to end.
   Q_PROPERTY(bool printing READ printing NOTIFY changed)
+  // The organisation logo's local file from the core, read once; "" when none.
   Q_PROPERTY(QString logoPath READ logo_path CONSTANT)
+  // The device's branch name from the core, read once; "" when none is set.
   Q_PROPERTY(QString branchName READ branch_name CONSTANT)
+  // The session's currency code ("EGP"), read once; "" without a session.
   Q_PROPERTY(QString currency READ currency CONSTANT)
  public:
   ReceiptPreview(core_bridge::CoreHandle core, std::shared_ptr<ReceiptPrinter> printer, frame::TimerSource* timers,

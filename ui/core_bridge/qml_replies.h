@@ -30,10 +30,15 @@ QVariant to_qml(const std::optional<T>& v) {
 struct SyncReply {
   Q_GADGET
   QML_VALUE_TYPE(syncReply)
+  // True when the call succeeded; then `value` holds its result and `error`, `text` and `fault` are empty.
   Q_PROPERTY(bool ok MEMBER ok)
+  // The call's result as QML reads it; undefined on failure and for a call that returns nothing.
   Q_PROPERTY(QVariant value MEMBER value)
+  // The core's VeltoError when the call failed with one; undefined on success or a bridge fault.
   Q_PROPERTY(QVariant error READ qml_error)
+  // The failure as staff read it (the error's text, else the generic-error key); empty on success.
   Q_PROPERTY(velto::ui::core_bridge::UiText text MEMBER text)
+  // The bridge's own fault message, for the log only; "" on success or when the core sent an error.
   Q_PROPERTY(QString fault MEMBER fault)
  public:
   bool ok = false;
@@ -61,11 +66,17 @@ struct SyncReply {
 class PendingReply : public QObject {
   Q_OBJECT
   QML_ANONYMOUS
+  // False while the call is in flight; true once it has settled, which happens once.
   Q_PROPERTY(bool done READ done NOTIFY finished)
+  // True once settled successfully; false while in flight and on failure.
   Q_PROPERTY(bool ok READ ok NOTIFY finished)
+  // The settled result as QML reads it; undefined while in flight, on failure, or for no result.
   Q_PROPERTY(QVariant value READ value NOTIFY finished)
+  // The failure as staff read it (a UiText); empty while in flight and on success.
   Q_PROPERTY(velto::ui::core_bridge::UiText error READ error NOTIFY finished)
+  // The core's VeltoError of a failed call; undefined while in flight, on success or a bridge fault.
   Q_PROPERTY(QVariant veltoError READ velto_error NOTIFY finished)
+  // The bridge's own fault message, for the log only; "" unless the bridge itself failed.
   Q_PROPERTY(QString fault READ fault NOTIFY finished)
  public:
   // A reply QML owns, settled when `future` completes (on the GUI thread). Should QML drop it

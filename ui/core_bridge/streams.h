@@ -52,9 +52,13 @@ class PendingReply;
 class CoreStream : public QObject {
   Q_OBJECT
   QML_ANONYMOUS
+  // False while the stream is open; true once it has ended or been cancelled (a cancel reads as "done").
   Q_PROPERTY(bool done READ done NOTIFY ended)
+  // How it ended: "done", "error", "panic", "failed" (its call failed) or "fault"; "" while open.
   Q_PROPERTY(QString endKind READ end_kind_name NOTIFY ended)
+  // The core's or the bridge's words on an end other than "done", for the log; "" otherwise.
   Q_PROPERTY(QString errorText READ error_text NOTIFY ended)
+  // The VeltoError of the feeding call when it failed ("failed"); undefined otherwise.
   Q_PROPERTY(QVariant veltoError READ velto_error NOTIFY ended)
 
  public:
@@ -170,7 +174,9 @@ ChangeStream* watch_tables(const CoreHandle& core, QObject* parent = nullptr);
 class RealtimeSession : public QObject {
   Q_OBJECT
   QML_ANONYMOUS
+  // The session's stream of service events and connection changes; fixed for its life.
   Q_PROPERTY(velto::ui::core_bridge::RealtimeMessageStream* messages READ messages CONSTANT)
+  // The session's stream of alert commands (ping, notify, haptic); fixed for its life.
   Q_PROPERTY(velto::ui::core_bridge::AlertStream* alerts READ alerts CONSTANT)
  public:
   // Makes both streams, calls start_realtime (API 282) with them and, on success, hands them over

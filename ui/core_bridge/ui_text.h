@@ -53,8 +53,11 @@ QString storage_refusal_key(const VeltoError& error);
 struct UiText {
   Q_GADGET
   QML_VALUE_TYPE(uiText)
+  // The catalog key to show, resolved in the language in force; undefined when the text is not a key.
   Q_PROPERTY(QVariant key READ qml_key)
+  // The core error whose human message to show; undefined when the text is not an error.
   Q_PROPERTY(QVariant error READ qml_error)
+  // Words to show as they are; undefined when the text is a key or an error.
   Q_PROPERTY(QVariant literal READ qml_literal)
  public:
   std::optional<QString> key;

@@ -32,13 +32,21 @@ Q_ENUM_NS(Kind)
 struct VeltoError {
   Q_GADGET
   QML_VALUE_TYPE(veltoError)
+  // The kind's number as CoreErrors.Kind (Offline 0 … Internal 6).
   Q_PROPERTY(int kind READ qml_kind)
+  // The kind in lower-case English for logs and branching ("offline", "server", …); never shown.
   Q_PROPERTY(QString kindName READ kind_name)
+  // The server's HTTP status for a server error; 0 for every other kind.
   Q_PROPERTY(int status MEMBER status)
+  // The core's or server's own words, for the log and human_message; "" for a forbidden error.
   Q_PROPERTY(QString detail MEMBER detail)
+  // What was refused for a forbidden error ("approval", "till", …); "" for every other kind.
   Q_PROPERTY(QString resource MEMBER resource)
+  // The refused action, or a refusal code, for a forbidden error; "" for every other kind.
   Q_PROPERTY(QString action MEMBER action)
+  // The input field at fault for a validation error; "" when none or for another kind.
   Q_PROPERTY(QString field MEMBER field)
+  // The server's error code (e.g. "PIN_THROTTLED") for a server error; "" otherwise.
   Q_PROPERTY(QString code MEMBER code)
  public:
   using Kind = CoreErrors::Kind;

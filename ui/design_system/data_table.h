@@ -76,18 +76,29 @@ double skeleton_width_factor(int i);
 class VeltoColumn : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The column's header text as shown (the caller translates it); "" leaves the header blank.
   Q_PROPERTY(QString label MEMBER label NOTIFY changed)
+  // The model role whose value the cell shows as text; "" when the column shows no text.
   Q_PROPERTY(QString textRole MEMBER text_role NOTIFY changed)
+  // The model role holding a {label, tone} status the cell shows as a pill; "" for none.
   Q_PROPERTY(QString statusRole MEMBER status_role NOTIFY changed)
+  // The model role holding an amount in minor units, shown as money; "" for none.
   Q_PROPERTY(QString amountRole MEMBER amount_role NOTIFY changed)
+  // The ISO currency code the amount is shown in ("EGP"); "" shows a bare figure.
   Q_PROPERTY(QString currency MEMBER currency NOTIFY changed)
+  // A component drawing the cell itself, ahead of every role; null when the roles say it.
   Q_PROPERTY(QQmlComponent* cell MEMBER cell NOTIFY changed)
+  // The column's share of the width left over, when it has no fixed width; 1 unless set.
   Q_PROPERTY(int flex MEMBER flex NOTIFY changed)
   Q_PROPERTY(double width MEMBER width NOTIFY changed)  // below 0: flexes
   Q_PROPERTY(QString align MEMBER align NOTIFY changed)  // start, end
+  // True when the text is a figure: set in mono and kept left-to-right in Arabic.
   Q_PROPERTY(bool numeric MEMBER numeric NOTIFY changed)
+  // True when the text is the row's lead (title weight) rather than body text.
   Q_PROPERTY(bool emphasis MEMBER emphasis NOTIFY changed)
+  // True when the text is secondary, drawn in the secondary text colour.
   Q_PROPERTY(bool muted MEMBER muted NOTIFY changed)
+  // Which column goes first when the grid is too narrow: the largest first; 0 never goes.
   Q_PROPERTY(int dropOrder MEMBER drop_order NOTIFY changed)
   Q_PROPERTY(QString phoneRole MEMBER phone_role NOTIFY changed)  // auto, title, meta, value, status, hidden
   // The role a phone row reads in place of `textRole`: a figure that the grid's header names
@@ -118,15 +129,24 @@ class VeltoColumn : public QObject {
 class VeltoTableLayout : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The table's columns in the order they stand, as declared in QML.
   Q_PROPERTY(QQmlListProperty<velto::ui::VeltoColumn> columns READ columns NOTIFY columnsChanged)
+  // The table's width in px that the columns are fitted to; 0 until laid out.
   Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
+  // True when the grid keeps a 44-wide trailing slot (a row action) at each line's end.
   Q_PROPERTY(bool trailing READ trailing WRITE setTrailing NOTIFY layoutChanged)
+  // True when the grid keeps a chevron slot: tappable or expandable rows.
   Q_PROPERTY(bool chevron READ chevron WRITE setChevron NOTIFY layoutChanged)
   Q_PROPERTY(QVariantList fitted READ fitted NOTIFY layoutChanged)  // [{column, x, width}]
+  // The column a phone row takes its title from; null when none qualifies.
   Q_PROPERTY(QObject* titleColumn READ titleColumn NOTIFY columnsChanged)
+  // The column a phone row takes its status pill from; null when none has a status.
   Q_PROPERTY(QObject* statusColumn READ statusColumn NOTIFY columnsChanged)
+  // The column a phone row shows at its end (an amount or a figure); null when none.
   Q_PROPERTY(QObject* valueColumn READ valueColumn NOTIFY columnsChanged)
+  // The columns a phone row joins into its subtitle, in order; empty when none.
   Q_PROPERTY(QVariantList metaColumns READ metaColumns NOTIFY columnsChanged)
+  // Counts each expand or collapse, so bindings on isExpanded() re-read; 0 at first.
   Q_PROPERTY(int expandedRevision READ expandedRevision NOTIFY expandedChanged)
   // The rows of the table's model (an item model; anything else counts none). A model that tells
   // when its count changed (the keyed lists) is counted once its change is whole: counted at each
@@ -134,6 +154,7 @@ class VeltoTableLayout : public QObject {
   // the table empty in between, its list let go of the model and took it again (a search that
   // narrowed and widened the rows left more script objects reachable each time).
   Q_PROPERTY(QVariant model READ model WRITE setModel NOTIFY modelChanged)
+  // The model's rows counted now; 0 with no item model.
   Q_PROPERTY(int rowCount READ rowCount NOTIFY rowCountChanged)
   Q_CLASSINFO("DefaultProperty", "columns")
  public:

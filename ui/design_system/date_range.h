@@ -65,15 +65,25 @@ QString trigger_label(const QString& preset, const QString& from, const QString&
 class VeltoDateRange : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The screen's calendar facts (today as "YYYY-MM-DD", first weekday, month and weekday names).
   Q_PROPERTY(QVariantMap chrome READ chrome WRITE setChrome NOTIFY changed)
+  // The chosen first day, "YYYY-MM-DD"; "" until a day is tapped.
   Q_PROPERTY(QString start READ start NOTIFY changed)
+  // The chosen last day, "YYYY-MM-DD"; "" while only a start stands (a preview is not an end).
   Q_PROPERTY(QString end READ end NOTIFY changed)
+  // The last day drawn: the end, else the previewed day while a start stands alone; "" if neither.
   Q_PROPERTY(QString shownEnd READ shownEnd NOTIFY changed)
+  // The start as staff read it ("Feb 3", in the chrome's month names); "" without a start.
   Q_PROPERTY(QString startLabel READ startLabel NOTIFY changed)
+  // The drawn end as staff read it ("Feb 9"); "" when neither an end nor a preview stands.
   Q_PROPERTY(QString endLabel READ endLabel NOTIFY changed)
+  // The month on show as its heading: the chrome's month name and the year ("February 2025").
   Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY changed)
+  // The first day of the month on show, "YYYY-MM-01".
   Q_PROPERTY(QString month READ month NOTIFY changed)
+  // The month grid's cells, blanks included, a multiple of seven (their fields above).
   Q_PROPERTY(QVariantList cells READ cells NOTIFY changed)
+  // False while the month on show holds today: no later month can be shown.
   Q_PROPERTY(bool canStepForward READ canStepForward NOTIFY changed)
   // "pickStart", "pickEnd" or "rangePicked" (a preview does not count).
   Q_PROPERTY(QString hint READ hint NOTIFY changed)

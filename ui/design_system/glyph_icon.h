@@ -29,11 +29,17 @@ void paint_icon(QPainter& painter, const std::optional<Glyph>& glyph, const QStr
 class VeltoGlyphIcon : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // The glyph or icon name to draw ("chevronBack", "fork.knife"); "" or an unknown name draws nothing.
   Q_PROPERTY(QString glyph READ glyph WRITE setGlyph NOTIFY glyphChanged)
+  // The icon font character's pixel size (24 unless set); a built-in glyph fills the item instead.
   Q_PROPERTY(double size READ size WRITE setSize NOTIFY sizeChanged)
+  // The colour drawn in; invalid (the default) draws in the theme's text colour.
   Q_PROPERTY(QColor glyphColor READ glyphColor WRITE setGlyphColor NOTIFY glyphColorChanged)
+  // True when a built-in glyph's tinted parts get the tint fill as well as the outline.
   Q_PROPERTY(bool duotone READ duotone WRITE setDuotone NOTIFY duotoneChanged)
+  // Whether mirrored glyphs flip: follows the language's reading direction until set.
   Q_PROPERTY(bool rtl READ rtl WRITE setRtl NOTIFY rtlChanged)
+  // True while the drawn glyph is a mirrored one and `rtl` holds, so it is drawn flipped.
   Q_PROPERTY(bool flipped READ flipped NOTIFY rtlChanged)
  public:
   explicit VeltoGlyphIcon(QQuickItem* parent = nullptr);

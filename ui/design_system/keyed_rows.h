@@ -22,6 +22,7 @@ namespace velto::ui {
 
 class KeyedListModel : public QAbstractListModel {
   Q_OBJECT
+  // The rows in the list now; moves only when rows come or go, not when one changes.
   Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
  public:
   using QAbstractListModel::QAbstractListModel;
@@ -92,7 +93,9 @@ class KeyedListModel : public QAbstractListModel {
 class VeltoKeyedList : public KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
+  // The rows as a list of maps; each set is applied row by row against the rows held.
   Q_PROPERTY(QVariantList items READ items WRITE setItems NOTIFY itemsChanged)
+  // The map member that keys a row ("name" unless set); a map without it is keyed by its place.
   Q_PROPERTY(QString key READ key WRITE setKey NOTIFY keyChanged)
  public:
   using KeyedListModel::KeyedListModel;

@@ -87,7 +87,9 @@ class KeyboardDone : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The field whose on-screen keyboard shows the done strip now; null when no field holds it.
   Q_PROPERTY(QQuickItem* node READ node NOTIFY nodeChanged)
+  // The done strip's button text, as the holding field sets it; "" until one does.
   Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
   // The on-screen keyboard's height; the input method's unless a test sets one.
   Q_PROPERTY(double keyboardInset READ keyboardInset WRITE setKeyboardInset NOTIFY keyboardInsetChanged)

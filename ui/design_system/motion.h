@@ -65,7 +65,9 @@ class Motion : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The staff's stored motion choice: "full", "reduced" or "system"; "full" for anything else.
   Q_PROPERTY(QString choice READ choiceName NOTIFY choiceChanged)
+  // True while animations are cut short: the choice "reduced", or "system" with the platform asking.
   Q_PROPERTY(bool reduced READ reduced NOTIFY reducedChanged)
   // The standard state change of the kit: 220 ms, none at all while motion is reduced.
   Q_PROPERTY(int standard READ standard NOTIFY reducedChanged)
@@ -100,9 +102,12 @@ class Motion : public QObject {
 class SpringValue : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The spring's current value, moving on the animation clock; setting it jumps there at rest (1 at first).
   Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
+  // Where the spring is heading (1 at first); a new target springs on from the value and velocity now.
   Q_PROPERTY(double target READ target WRITE setTarget NOTIFY targetChanged)
   Q_PROPERTY(QString spec READ spec WRITE setSpec NOTIFY specChanged)  // "press", "sheet", "bouncy"
+  // True while the spring is still moving towards its target; false at rest.
   Q_PROPERTY(bool running READ running NOTIFY runningChanged)
  public:
   explicit SpringValue(QObject* parent = nullptr);
@@ -142,6 +147,7 @@ class Haptics : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The haptic kinds asked for since the last clear, oldest first ("selection", "impact", "warning").
   Q_PROPERTY(QStringList calls READ calls NOTIFY called)
  public:
   static Haptics* instance();

@@ -15,6 +15,7 @@ namespace velto::ui {
 class VeltoOutsidePress : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
+  // The item a press must miss to count as outside; null or not laid out, every press is outside.
   Q_PROPERTY(QQuickItem* target READ target WRITE setTarget NOTIFY targetChanged)
  public:
   explicit VeltoOutsidePress(QQuickItem* parent = nullptr);

@@ -34,7 +34,9 @@ class OverlayAnswer : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("answers come from Overlays")
+  // False until the overlay or page answers; true from the first answer on.
   Q_PROPERTY(bool done READ done NOTIFY answered)
+  // The value it answered with (the confirm's true, a popped page's value); undefined until done.
   Q_PROPERTY(QVariant result READ result NOTIFY answered)
  public:
   using QObject::QObject;

@@ -27,6 +27,7 @@ class VeltoPages : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The tab stack on screen that pages are pushed on; null when no stack is active.
   Q_PROPERTY(QQuickItem* current READ current NOTIFY currentChanged)
  public:
   static VeltoPages* instance();

@@ -27,13 +27,19 @@ class ScrimClaim : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("claims come from Overlays.claimScrim()")
+  // True when this claim paints the shared dimming; false when another overlay already dims.
   Q_PROPERTY(bool owns READ owns CONSTANT)
+  // The scrim level to start from, 0..1: the level a closing owner handed over, else 0.
   Q_PROPERTY(double startLevel READ startLevel CONSTANT)
   // The scrim level the owning overlay shows now; `reportsLevel` is false until it is first set.
   Q_PROPERTY(double level READ level WRITE setLevel NOTIFY levelChanged)
+  // False until the owner first sets `level`; a hand-off then passes on 0 instead.
   Q_PROPERTY(bool reportsLevel READ reportsLevel NOTIFY levelChanged)
+  // True once a newer owning claim took over this released claim's dimming.
   Q_PROPERTY(bool superseded READ superseded NOTIFY supersededChanged)
+  // True once the overlay started to close (or was disposed); it counts once.
   Q_PROPERTY(bool released READ released NOTIFY releasedChanged)
+  // True once the overlay is gone; a disposed claim hands nothing on.
   Q_PROPERTY(bool disposed READ disposed NOTIFY releasedChanged)
  public:
   // A new claim, parented to `parent` (may be null: then the caller owns it).

@@ -28,11 +28,15 @@ QImage render_shadow(QSizeF card, double radius, bool top_only, const std::vecto
 class VeltoShadow : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // The elevation drawn: "flat", "low", "raised" (the default), "high" or "overlay".
   Q_PROPERTY(QString level READ level WRITE setLevel NOTIFY changed)
+  // The card's corner radius in px; 0 for square corners.
   Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
+  // True when only the card's top corners are rounded (a sheet rising from the bottom).
   Q_PROPERTY(bool topOnly READ topOnly WRITE setTopOnly NOTIFY changed)
   // The brightness whose shadows are drawn; the theme's unless set.
   Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
+  // How far in px the item stands beyond the card on each side, room for the blur: always 130.
   Q_PROPERTY(double extent READ extent CONSTANT)
  public:
   explicit VeltoShadow(QQuickItem* parent = nullptr);

@@ -48,10 +48,15 @@ class MarkClock : public QAbstractAnimation {
 class SyncGlyph : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // The sync state drawn: "online", "syncing" or "offline"; any other name reads as "online".
   Q_PROPERTY(QString syncState READ stateName WRITE setStateName NOTIFY syncStateChanged)
+  // How far the move from the previous state has run, 0..1 over 400 ms; 1 at rest.
   Q_PROPERTY(double transition READ transition NOTIFY repainted)
+  // The syncing arrows' turn, 0..1 each second while syncing; it holds where it stopped.
   Q_PROPERTY(double spin READ spin NOTIFY repainted)
+  // True while the arrows turn: syncing, with motion on.
   Q_PROPERTY(bool spinning READ spinning NOTIFY repainted)
+  // True during the one 1.9 s breath drawn on each arrival at online, with motion on.
   Q_PROPERTY(bool breathing READ breathing NOTIFY repainted)
  public:
   explicit SyncGlyph(QQuickItem* parent = nullptr);
@@ -81,7 +86,9 @@ class SyncGlyph : public QQuickPaintedItem {
 class SettleMark : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // How far the settle mark has drawn itself, 0..1 over 1.3 s once shown; 1 with reduced motion.
   Q_PROPERTY(double progress READ progress NOTIFY repainted)
+  // The mark's opacity, 0..1: 1 unless reduced motion fades the finished mark in over 200 ms.
   Q_PROPERTY(double fade READ fade NOTIFY repainted)
  public:
   explicit SettleMark(QQuickItem* parent = nullptr);
@@ -104,8 +111,11 @@ class SettleMark : public QQuickPaintedItem {
 class QueuedMark : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // How far the clock face has come in, 0..1 over 550 ms once shown.
   Q_PROPERTY(double entrance READ entrance NOTIFY repainted)
+  // The hand's one turn, 0..1 over 4 s, after which it rests; reduced motion stops it.
   Q_PROPERTY(double loop READ loop NOTIFY repainted)
+  // True while the face enters or the hand turns; false at rest, so no frame is drawn.
   Q_PROPERTY(bool moving READ moving NOTIFY repainted)
  public:
   explicit QueuedMark(QQuickItem* parent = nullptr);
@@ -128,9 +138,13 @@ class QueuedMark : public QQuickPaintedItem {
 class AnimatedBrandMark : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // The colour the brand mark is painted in; white unless the screen sets one.
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+  // The greeting's one orbit, 0..1 over 8 s once shown; it then rests at its start pose.
   Q_PROPERTY(double orbit READ orbit NOTIFY repainted)
+  // The greeting's one breath, 0..1 over 3.5 s once shown.
   Q_PROPERTY(double pulse READ pulse NOTIFY repainted)
+  // True while the greeting's orbit or breath runs; false at rest and with reduced motion.
   Q_PROPERTY(bool moving READ moving NOTIFY repainted)
  public:
   explicit AnimatedBrandMark(QQuickItem* parent = nullptr);
@@ -157,7 +171,9 @@ class AnimatedBrandMark : public QQuickPaintedItem {
 class VeltoAvatarRing : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // The ring's colour: the avatar gives success while the terminal is online, else muted text.
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
+  // True when the ring is drawn dashed (the avatar's offline look) rather than solid.
   Q_PROPERTY(bool dashed READ dashed WRITE setDashed NOTIFY changed)
  public:
   explicit VeltoAvatarRing(QQuickItem* parent = nullptr);

@@ -31,6 +31,7 @@ class Texts : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // Counts language changes from 0; a binding that shows a text reads it so it looks up again.
   Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
  public:
   static Texts* instance();
@@ -81,7 +82,9 @@ class VeltoLocale : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The language in force as a code ("en", "ar", "ar-EG"); "en" until set, a blank code means "en".
   Q_PROPERTY(QString code READ code NOTIFY localeChanged)
+  // True while the language reads right to left (Arabic), so the shell mirrors the layout.
   Q_PROPERTY(bool rtl READ rtl NOTIFY localeChanged)
  public:
   static VeltoLocale* instance();

@@ -60,7 +60,9 @@ class Platform : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The platform's dark mode as the host or a test sets it; false (light) until one does.
   Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
+  // The platform's reduce-motion setting; false (animations on) until the host or a test sets it.
   Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
  public:
   static Platform* instance();
@@ -89,41 +91,74 @@ class Theme : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The staff's stored theme: "light", "dark" or "system"; "light" for anything else stored.
   Q_PROPERTY(QString choice READ choiceName NOTIFY choiceChanged)
+  // True while dark colours are in force: the choice is "dark", or "system" with the platform dark.
   Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+  // The page ground behind panels and sheets, in the colours in force (mid-blend while switching).
   Q_PROPERTY(QColor ground READ ground NOTIFY colorsChanged)
+  // The fill of panels, cards and sheets, in the colours in force.
   Q_PROPERTY(QColor surface READ surface NOTIFY colorsChanged)
+  // The quieter fill of unselected chips and neutral badges, in the colours in force.
   Q_PROPERTY(QColor surfaceMuted READ surfaceMuted NOTIFY colorsChanged)
+  // The fill of a surface lifted above its panel (toasts, the done card), in the colours in force.
   Q_PROPERTY(QColor surfaceRaised READ surfaceRaised NOTIFY colorsChanged)
+  // The outline of fields, cards and buttons, in the colours in force.
   Q_PROPERTY(QColor border READ border NOTIFY colorsChanged)
+  // The thin rule between rows and sections, in the colours in force.
   Q_PROPERTY(QColor hairline READ hairline NOTIFY colorsChanged)
+  // Body text on a surface, in the colours in force.
   Q_PROPERTY(QColor text READ text NOTIFY colorsChanged)
+  // Supporting text (labels, second lines) and the neutral tone's ink, in the colours in force.
   Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY colorsChanged)
+  // The faintest text, quieter than secondary text, in the colours in force.
   Q_PROPERTY(QColor textMuted READ textMuted NOTIFY colorsChanged)
+  // Text and icons drawn on a primary fill, in the colours in force.
   Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY colorsChanged)
+  // The brand accent: primary buttons, selection, the accent tone's ink, in the colours in force.
   Q_PROPERTY(QColor primary READ primary NOTIFY colorsChanged)
+  // The accent's second shade, in the colours in force.
   Q_PROPERTY(QColor primaryAlt READ primaryAlt NOTIFY colorsChanged)
+  // The accent tone's pale fill behind accent ink, in the colours in force.
   Q_PROPERTY(QColor primarySoft READ primarySoft NOTIFY colorsChanged)
+  // The info tone's ink, in the colours in force.
   Q_PROPERTY(QColor info READ info NOTIFY colorsChanged)
+  // The info tone's pale fill, in the colours in force.
   Q_PROPERTY(QColor infoSoft READ infoSoft NOTIFY colorsChanged)
+  // The success tone's ink (paid, done, online), in the colours in force.
   Q_PROPERTY(QColor success READ success NOTIFY colorsChanged)
+  // The success tone's pale fill, in the colours in force.
   Q_PROPERTY(QColor successSoft READ successSoft NOTIFY colorsChanged)
+  // The danger tone's ink (errors, voids, stuck sync), in the colours in force.
   Q_PROPERTY(QColor danger READ danger NOTIFY colorsChanged)
+  // The danger tone's pale fill, in the colours in force.
   Q_PROPERTY(QColor dangerSoft READ dangerSoft NOTIFY colorsChanged)
+  // The warning tone's ink (offline, waiting), in the colours in force.
   Q_PROPERTY(QColor warning READ warning NOTIFY colorsChanged)
+  // The warning tone's pale fill, in the colours in force.
   Q_PROPERTY(QColor warningSoft READ warningSoft NOTIFY colorsChanged)
+  // The frame around the screens (rail, top bar, sell bar), in the colours in force.
   Q_PROPERTY(QColor chrome READ chrome NOTIFY colorsChanged)
+  // A control lifted on the chrome, and the light theme's selected chip, in the colours in force.
   Q_PROPERTY(QColor chromeRaised READ chromeRaised NOTIFY colorsChanged)
+  // The fill of a selected rail tab, avatar or pill on the chrome, in the colours in force.
   Q_PROPERTY(QColor chromeFill READ chromeFill NOTIFY colorsChanged)
+  // Text and icons on the chrome, in the colours in force.
   Q_PROPERTY(QColor onChrome READ onChrome NOTIFY colorsChanged)
+  // Quieter text and icons on the chrome, in the colours in force.
   Q_PROPERTY(QColor onChromeMuted READ onChromeMuted NOTIFY colorsChanged)
+  // The accent for marks drawn on the chrome, in the colours in force.
   Q_PROPERTY(QColor chromeAccent READ chromeAccent NOTIFY colorsChanged)
+  // Text drawn on a chromeAccent fill, in the colours in force.
   Q_PROPERTY(QColor onChromeAccent READ onChromeAccent NOTIFY colorsChanged)
+  // A plain blue for marks that carry no tone, in the colours in force.
   Q_PROPERTY(QColor blue READ blue NOTIFY colorsChanged)
+  // The pale fill behind blue ink, in the colours in force.
   Q_PROPERTY(QColor blueSoft READ blueSoft NOTIFY colorsChanged)
   // Tone colours by tone name ("success", ...), every tone present: `Theme.tones[tone]`. Properties,
   // not calls, so a binding that reads them follows the blend to its end.
   Q_PROPERTY(QVariantMap tones READ tones NOTIFY colorsChanged)
+  // The pale fill of each tone by tone name, every tone present: `Theme.toneFills[tone]`.
   Q_PROPERTY(QVariantMap toneFills READ toneFills NOTIFY colorsChanged)
  public:
   static Theme* instance();

@@ -43,25 +43,45 @@ class VeltoType : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // The largest heading: sans 34 px bold, tight spacing.
   Q_PROPERTY(QFont display READ display CONSTANT)
+  // A screen's main heading: sans 28 px bold.
   Q_PROPERTY(QFont h1 READ h1 CONSTANT)
+  // A section or sheet heading: sans 22 px bold.
   Q_PROPERTY(QFont h2 READ h2 CONSTANT)
+  // A panel's heading: sans 18 px semibold.
   Q_PROPERTY(QFont h3 READ h3 CONSTANT)
+  // A row's or card's title: sans 16 px semibold.
   Q_PROPERTY(QFont title READ title CONSTANT)
+  // Running text: sans 15 px medium.
   Q_PROPERTY(QFont body READ body CONSTANT)
+  // Second lines and small print: sans 13 px medium.
   Q_PROPERTY(QFont bodySm READ bodySm CONSTANT)
+  // Field and column labels: sans 12 px bold.
   Q_PROPERTY(QFont label READ label CONSTANT)
+  // Badges and the smallest labels: sans 11 px semibold.
   Q_PROPERTY(QFont labelSm READ labelSm CONSTANT)
+  // A full-size button's caption: sans 17 px bold.
   Q_PROPERTY(QFont button READ button CONSTANT)
+  // A small button's caption: sans 15 px semibold.
   Q_PROPERTY(QFont buttonSm READ buttonSm CONSTANT)
+  // An amount in a row or line: mono 15 px bold (digits of one width).
   Q_PROPERTY(QFont money READ money CONSTANT)
+  // A subtotal or card amount: mono 20 px bold.
   Q_PROPERTY(QFont moneyMd READ moneyMd CONSTANT)
+  // A sheet's total: mono 22 px bold.
   Q_PROPERTY(QFont moneyLg READ moneyLg CONSTANT)
+  // The one big amount of a screen: mono 30 px bold.
   Q_PROPERTY(QFont moneyDisplay READ moneyDisplay CONSTANT)
+  // A count or number in a row: mono 13 px semibold.
   Q_PROPERTY(QFont num READ num CONSTANT)
+  // A larger count: mono 15 px semibold.
   Q_PROPERTY(QFont numMd READ numMd CONSTANT)
+  // A prominent count: mono 16 px semibold.
   Q_PROPERTY(QFont numLg READ numLg CONSTANT)
+  // The biggest figure: mono 30 px bold, as moneyDisplay.
   Q_PROPERTY(QFont numXl READ numXl CONSTANT)
+  // The icon font's family, "Lucide", for glyphs the built-in icons lack.
   Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
  public:
   static VeltoType* create(QQmlEngine*, QJSEngine*);

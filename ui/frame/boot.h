@@ -83,6 +83,7 @@ BootSettings boot_settings(QQmlEngine* engine);
 struct BootData {
   Q_GADGET
   QML_VALUE_TYPE(bootData)
+  // True when the boot succeeded: a started core and an open vault are both held.
   Q_PROPERTY(bool valid READ valid)
  public:
   core_bridge::CoreHandle core;
@@ -98,11 +99,17 @@ class BootNotifier : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
+  // Boot.Loading behind the splash (retries included), Boot.Failed on the error page, Boot.Ready once done.
   Q_PROPERTY(Status status READ status NOTIFY changed)
+  // True while an attempt runs; false while waiting for a retry, failed or ready.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // The last failure's text (an error's text form or a fault's message), for the error page; "" once ready.
   Q_PROPERTY(QString message READ message NOTIFY changed)
+  // The error page's button: the core's "sync.retry" text when started, else "Retry" in the platform's language.
   Q_PROPERTY(QString retryLabel READ retry_label NOTIFY changed)
+  // How many automatic retries were scheduled so far, at most ten.
   Q_PROPERTY(int retriesMade READ retries_made NOTIFY changed)
+  // The boot's result (the core and vault); not valid until the status is Ready.
   Q_PROPERTY(velto::ui::frame::BootData data READ data NOTIFY changed)
   // From QML: the settings over the host's (keys of BootSettings::to_map), before the start.
   Q_PROPERTY(QVariantMap settings READ settings_map WRITE set_settings_map)

@@ -37,6 +37,7 @@ class ThemeChoiceNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The staff's theme: "light", "dark" or "system"; from the vault at start, light without one.
   Q_PROPERTY(QString choice READ name NOTIFY changed)
  public:
   ThemeChoiceNotifier(ThemeChoice start, std::function<void(ThemeChoice)> persister, QObject* parent = nullptr)
@@ -59,6 +60,7 @@ class MotionChoiceNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The staff's motion: "full", "reduced" or "system"; from the vault at start, full without one.
   Q_PROPERTY(QString choice READ name NOTIFY changed)
  public:
   MotionChoiceNotifier(MotionChoice start, std::function<void(MotionChoice)> persister, QObject* parent = nullptr)
@@ -80,6 +82,7 @@ class SellLayoutNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The order screen's sell layout: "standard" or "fast"; from the vault at start, standard without one.
   Q_PROPERTY(QString layout READ name NOTIFY changed)
  public:
   SellLayoutNotifier(SellLayout start, std::function<void(SellLayout)> persister, QObject* parent = nullptr)
@@ -111,8 +114,11 @@ class LocaleNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The core's language code ("en", "ar", …), read again after every change; "" if never read.
   Q_PROPERTY(QString locale READ locale NOTIFY changed)
+  // True while the core's language reads right to left (Arabic).
   Q_PROPERTY(bool isRtl READ is_rtl NOTIFY changed)
+  // Raised by one at every language change, so what shows the core's texts reads them again.
   Q_PROPERTY(velto::ui::frame::LocaleGeneration* generation READ generation CONSTANT)
  public:
   // Reads the core's language at once.
@@ -143,9 +149,13 @@ class DisplayChoices : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The scope's theme choice; the same notifier for the scope's life.
   Q_PROPERTY(velto::ui::frame::ThemeChoiceNotifier* theme READ theme CONSTANT)
+  // The scope's motion choice; the same notifier for the scope's life.
   Q_PROPERTY(velto::ui::frame::MotionChoiceNotifier* motion READ motion CONSTANT)
+  // The scope's sell layout choice; the same notifier for the scope's life.
   Q_PROPERTY(velto::ui::frame::SellLayoutNotifier* sellLayout READ sell_layout CONSTANT)
+  // The scope's language; the same notifier for the scope's life.
   Q_PROPERTY(velto::ui::frame::LocaleNotifier* locale READ locale CONSTANT)
  public:
   DisplayChoices(core_bridge::CoreHandle core, const std::shared_ptr<HostVault>& vault, QObject* parent = nullptr);

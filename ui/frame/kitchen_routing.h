@@ -31,6 +31,7 @@ class KitchenRoutingModeNotifier : public QObject {
   QML_UNCREATABLE("owned by the ready scope")
   // The mode's word, or undefined for none.
   Q_PROPERTY(QVariant mode READ qml_mode NOTIFY changed)
+  // True when the queue shows the kitchen board: the mode is "till" or "both"; false while unknown.
   Q_PROPERTY(bool tillShowsKitchen READ shows_kitchen NOTIFY changed)
  public:
   KitchenRoutingModeNotifier(core_bridge::CoreHandle core, SharedState& shared, QObject* parent = nullptr);
@@ -54,6 +55,7 @@ class DineInNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // True when the cart's sale is eaten in; a table's cart starts true, the walk-in cart false.
   Q_PROPERTY(bool value READ value WRITE set NOTIFY changed)
  public:
   explicit DineInNotifier(std::optional<QString> table_id, QObject* parent = nullptr)

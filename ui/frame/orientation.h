@@ -39,10 +39,15 @@ class OrientationController : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  // True while the screen's diagonal reaches the tablet threshold, and while no size is known yet.
   Q_PROPERTY(bool isTablet READ is_tablet NOTIFY changed)
+  // True when landscape right is preferred over left; true until flipped (the flip is stored).
   Q_PROPERTY(bool landscapeRight READ landscape_right NOTIFY changed)
+  // True when the screen is held landscape: mode "landscape", or "device" on a tablet.
   Q_PROPERTY(bool landscapeSituation READ landscape_situation NOTIFY changed)
+  // The orientation setting: "landscape", "device" (the default) or "portrait".
   Q_PROPERTY(QString mode READ mode_name NOTIFY changed)
+  // The diagonal in inches from which the terminal counts as a tablet; 7 unless set.
   Q_PROPERTY(double tabletThresholdInches READ tablet_threshold_inches NOTIFY changed)
   // "landscape_right", "landscape_left", "portrait_up", in order of preference.
   Q_PROPERTY(QStringList allowedOrientations READ allowed_orientations NOTIFY changed)

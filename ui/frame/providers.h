@@ -33,6 +33,7 @@ class TickNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // How many times the tick was bumped, from 0; watchers act on each change, not on the number.
   Q_PROPERTY(int value READ value NOTIFY changed)
  public:
   using QObject::QObject;
@@ -53,15 +54,25 @@ class ViewTicks : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // Moves when the kitchen's tickets changed (the core's "kitchen" view, or all views).
   Q_PROPERTY(velto::ui::frame::TickNotifier* kitchen READ kitchen CONSTANT)
+  // Moves when the outbox or the sync status changed ("outbox", "sync").
   Q_PROPERTY(velto::ui::frame::TickNotifier* sync READ sync CONSTANT)
+  // Moves when the catalog or the payment methods changed, or a sync brought a new catalog.
   Q_PROPERTY(velto::ui::frame::TickNotifier* catalog READ catalog CONSTANT)
+  // Moves when the branch's open bills changed ("open_tickets").
   Q_PROPERTY(velto::ui::frame::TickNotifier* ticket READ ticket CONSTANT)
+  // Moves when the online orders changed ("delivery").
   Q_PROPERTY(velto::ui::frame::TickNotifier* delivery READ delivery CONSTANT)
+  // Moves when the floor or its bookings changed.
   Q_PROPERTY(velto::ui::frame::TickNotifier* floor READ floor CONSTANT)
+  // Moves when the bookings changed.
   Q_PROPERTY(velto::ui::frame::TickNotifier* booking READ booking CONSTANT)
+  // Moves when the till's cash may have changed: tills, orders, cash movements, refunds, or a cash act here.
   Q_PROPERTY(velto::ui::frame::TickNotifier* drawer READ drawer CONSTANT)
+  // Moves when a till was closed (its open carts cleared), so the carts are built again.
   Q_PROPERTY(velto::ui::frame::TickNotifier* cartsCleared READ carts_cleared CONSTANT)
+  // Moves when an opening found the till already open; the shell says so in a toast.
   Q_PROPERTY(velto::ui::frame::TickNotifier* tillAlreadyOpen READ till_already_open CONSTANT)
  public:
   explicit ViewTicks(QObject* parent = nullptr);
@@ -87,6 +98,7 @@ class AlertNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The number of the last alert command, from 1 for the first; 0 before any, so two equal ones differ.
   Q_PROPERTY(int sequence READ sequence NOTIFY changed)
  public:
   using QObject::QObject;
@@ -109,6 +121,7 @@ class FlagNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // The flag's value now; for the realtime connection, true at first and moved by its connection changes.
   Q_PROPERTY(bool value READ value NOTIFY changed)
  public:
   explicit FlagNotifier(bool start, QObject* parent = nullptr) : QObject(parent), value_(start) {}
@@ -128,6 +141,7 @@ class ActionNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // True once the ready scope has installed the action; false before it is armed.
   Q_PROPERTY(bool isSet READ is_set NOTIFY changed)
  public:
   using QObject::QObject;
@@ -176,12 +190,19 @@ class SharedState : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
   Q_MOC_INCLUDE("frame/scope_facts.h")
+  // The scope's view ticks, one per family of views; fixed for the scope.
   Q_PROPERTY(velto::ui::frame::ViewTicks* ticks READ ticks CONSTANT)
+  // The scope's last realtime alert command; fixed for the scope.
   Q_PROPERTY(velto::ui::frame::AlertNotifier* alert READ alert CONSTANT)
+  // Whether the realtime connection stands (true at first); fixed for the scope.
   Q_PROPERTY(velto::ui::frame::FlagNotifier* realtimeConnected READ realtime_connected CONSTANT)
+  // Moves after every connectivity probe, so screens re-read what depends on being online.
   Q_PROPERTY(velto::ui::frame::TickNotifier* connectivityPulse READ connectivity_pulse CONSTANT)
+  // The connectivity service's refresh, where failures of core calls are reported.
   Q_PROPERTY(velto::ui::frame::ConnectivityRefreshNotifier* connectivityRefresh READ connectivity_refresh CONSTANT)
+  // The scope's device reset (before the scope is armed, a shell refresh).
   Q_PROPERTY(velto::ui::frame::DeviceResetNotifier* deviceReset READ device_reset CONSTANT)
+  // Moves when a call found the session expired or sending paused for a sign-in: the shell asks for the PIN.
   Q_PROPERTY(velto::ui::frame::TickNotifier* reauthRequest READ reauth_request CONSTANT)
   // The session, connectivity and till facts every family reads.
   Q_PROPERTY(velto::ui::frame::ScopeFacts* facts READ facts CONSTANT)

@@ -64,16 +64,27 @@ class ScopeFacts : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope's shared state")
+  // True when the signed-in user may neither take payments nor open a till (and when nobody is signed in).
   Q_PROPERTY(bool isWaiter READ is_waiter NOTIFY changed)
+  // The session's currency code ("EGP"); "" when nobody is signed in.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // The signed-in user's name as staff see it; "" when nobody is signed in.
   Q_PROPERTY(QString displayName READ display_name NOTIFY changed)
+  // True when the branch requires a table for its orders (the session says so); false without one.
   Q_PROPERTY(bool requireTableForOrders READ require_table_for_orders NOTIFY changed)
+  // Whether the core counts the terminal online, from its sync status or the last probe; true at first.
   Q_PROPERTY(bool isOnline READ is_online NOTIFY changed)
+  // How many changes wait in the outbox to be sent, from the last readable sync status.
   Q_PROPERTY(int pendingCount READ pending_count NOTIFY changed)
+  // How many changes the service refused for good (dead in the outbox).
   Q_PROPERTY(int syncFailed READ sync_failed NOTIFY changed)
+  // True while sending is paused until someone signs in again.
   Q_PROPERTY(bool syncAuthPaused READ sync_auth_paused NOTIFY changed)
+  // How far the service's clock runs ahead of this terminal's, in minutes (negative behind).
   Q_PROPERTY(int clockSkewMinutes READ clock_skew_minutes NOTIFY changed)
+  // The teller's own till's sales in minor units; 0 for a waiter or when not theirs to see.
   Q_PROPERTY(qint64 tillSalesMinor READ till_sales_minor NOTIFY changed)
+  // How many sales the teller's own till holds; 0 for a waiter or when not theirs to see.
   Q_PROPERTY(qint64 tillOrderCount READ till_order_count NOTIFY changed)
 
  public:

@@ -12,6 +12,7 @@ namespace velto::ui::frame {
 class SplashOrbit : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
+  // True to draw the ring and centre dot light for a dark scheme; false draws them dark.
   Q_PROPERTY(bool dark READ dark WRITE set_dark NOTIFY darkChanged)
  public:
   explicit SplashOrbit(QQuickItem* parent = nullptr);

@@ -51,9 +51,13 @@ using AskManager = std::function<void(ManagerAsk ask, ApprovalAnswer answer)>;
 // The shared part: the sale, the core, the decision and approval steps, busy, error, sent.
 class ActForm : public QObject {
   Q_OBJECT
+  // The picked reason's word ("other", …); "" until one is picked. Picking clears the banner.
   Q_PROPERTY(QString reason READ reason WRITE setReason NOTIFY changed)
+  // The note as typed; required (not blank) only for the reason "other".
   Q_PROPERTY(QString note MEMBER note_ NOTIFY changed)
+  // True while the act is under way (its decision, a manager's PIN, the send); input waits.
   Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  // The banner's words (a UiText): the first check that failed or the core's refusal; else undefined.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
 
  public:
@@ -102,10 +106,15 @@ class RefundForm : public ActForm {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the sale panel")
+  // The refund amount in minor units: the cap at first, what picked lines paid, or as typed.
   Q_PROPERTY(qint64 amountMinor READ amount_minor WRITE setAmount NOTIFY changed)
+  // The most this refund may be, in minor units: what is left to refund when known, else the sale's total.
   Q_PROPERTY(qint64 cap READ cap NOTIFY changed)
+  // What is left to refund in minor units, from the history's refunds; undefined while unknown.
   Q_PROPERTY(QVariant remaining READ qml_remaining NOTIFY changed)
+  // The payment method id the refund goes back to: the plan's default at first; "" when none.
   Q_PROPERTY(QString method READ method WRITE setMethod NOTIFY changed)
+  // The core's refund method plan (its choices, whether the sale is another shift's); undefined if unread.
   Q_PROPERTY(QVariant plan READ qml_plan NOTIFY changed)
   // The refundable lines, or undefined until read (and when the read failed).
   Q_PROPERTY(QVariant lines READ qml_lines NOTIFY changed)

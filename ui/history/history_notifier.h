@@ -47,6 +47,7 @@ namespace velto::ui::history {
 class HistoryNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state (its core, connectivity and re-auth); set by the orders page.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   // The id of the shell's own open till, or "" when none.
   Q_PROPERTY(QString ownTillId READ own_till_id WRITE set_own_till_id NOTIFY changed)
@@ -54,30 +55,48 @@ class HistoryNotifier : public QObject {
   Q_PROPERTY(bool hasSession MEMBER has_session_ NOTIFY changed)
   // Whether the terminal counts as online (from the shell's connectivity).
   Q_PROPERTY(bool connected READ connected WRITE set_connected NOTIFY changed)
+  // The filtered, searched sales the table shows, newest first; the same model for the page's life.
   Q_PROPERTY(velto::ui::history::SalesModel* rows READ rows CONSTANT)
+  // Which sales: 0 this till's (from the ledger), 1 the branch's (from the service, by pages).
   Q_PROPERTY(int scope READ scope_index WRITE setScope NOTIFY changed)
+  // The type filter: 0 all, 1 dine-in, 2 takeaway, 3 online, 4 voided.
   Q_PROPERTY(int filter READ filter_index WRITE setFilter NOTIFY changed)
+  // The search text as typed; "" shows every row the filter keeps.
   Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
+  // True while the scope's first page or list is being read; true until the first read ends.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // True while a further page of the branch's sales is being read.
   Q_PROPERTY(bool loadingMore READ loading_more NOTIFY changed)
+  // Why the list could not be read (a UiText); undefined when it was, and offline in scope "all".
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  // False while scope "all" is shown offline (no rows, no error); true otherwise.
   Q_PROPERTY(bool online READ online NOTIFY changed)
+  // True when the branch's loyalty programme is on, so "Add points" is offered.
   Q_PROPERTY(bool loyaltyOffered READ loyalty_offered NOTIFY changed)
+  // This till's sales figures (a tillStatsView) for the subtitle; undefined in scope "all" or unread.
   Q_PROPERTY(QVariant stats READ qml_stats NOTIFY changed)
+  // How many sales the service counts for the branch's search; 0 in scope "this till".
   Q_PROPERTY(qint64 serverTotal READ server_total NOTIFY changed)
   // Scope "all": the service has further pages; scope "this till": rows past the visible limit.
   Q_PROPERTY(bool hasMore READ has_more NOTIFY changed)
+  // How many loaded rows the filter and the search keep.
   Q_PROPERTY(int filteredCount READ filtered_count NOTIFY changed)
   // How many rows are loaded, before the filter and the search.
   Q_PROPERTY(int loadedCount READ loaded_count NOTIFY changed)
   // The page's subtitle: the scope, and what is known of it (the branch's count found, or this
   // till's sales and total, or that a blind till shows none).
   Q_PROPERTY(QString scopeLine READ scope_line NOTIFY changed)
+  // The selected sale's id; "" when none is selected.
   Q_PROPERTY(QString selectedId READ selected_id NOTIFY changed)
+  // The selected sale's row (loaded, even when the filter hides it); undefined when none.
   Q_PROPERTY(QVariant selected READ qml_selected NOTIFY changed)
+  // The selected sale's detail (an orderDetailView); undefined while unread or when none is selected.
   Q_PROPERTY(QVariant detail READ qml_detail NOTIFY changed)
+  // The selected sale's receipt (a receiptView); undefined while unread or unavailable.
   Q_PROPERTY(QVariant receipt READ qml_receipt NOTIFY changed)
+  // The selected sale's refunds (an orderRefundsView); undefined while unread or unavailable.
   Q_PROPERTY(QVariant refunds READ qml_refunds NOTIFY changed)
+  // True while the selected sale's detail, receipt and refunds are being read.
   Q_PROPERTY(bool detailLoading READ detail_loading NOTIFY changed)
 
  public:

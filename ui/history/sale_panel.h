@@ -105,31 +105,53 @@ class PanelRowsModel : public frame::KeyedListModel {
 class SalePanel : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The orders page's history notifier whose selected sale the panel shows; set by the page.
   Q_PROPERTY(velto::ui::history::HistoryNotifier* history READ history WRITE set_history NOTIFY historyChanged)
+  // True while a sale is selected; the panel shows nothing otherwise.
   Q_PROPERTY(bool shown READ shown NOTIFY changed)
+  // The sale's title, "Sale #n" ("Sale" without a number); "" when no sale is shown.
   Q_PROPERTY(QString title READ title NOTIFY changed)
+  // The sale's facts in one line: time, reference, type, teller, payment, customer, joined " · ".
   Q_PROPERTY(QString meta READ meta NOTIFY changed)
+  // The session's currency code the panel's amounts are shown in; "" when nobody is signed in.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   // "voided", "failed", "queued" or "" for a normal sale.
   Q_PROPERTY(QString state READ state NOTIFY changed)
+  // The sentence under a voided, failed or queued sale saying what that means; "" otherwise.
   Q_PROPERTY(QString stateHint READ state_hint NOTIFY changed)
+  // The status pill's words in the language in force; "" when the sale has no status.
   Q_PROPERTY(QString statusLabel READ status_label NOTIFY changed)
+  // The status pill's tone ("success", "warning", "danger", …).
   Q_PROPERTY(QString statusTone READ status_tone NOTIFY changed)
+  // The status pill's glyph name; "" for none.
   Q_PROPERTY(QString statusGlyph READ status_glyph NOTIFY changed)
+  // True when the server priced the sale differently and a manager is to review it.
   Q_PROPERTY(bool priceFlagged READ price_flagged NOTIFY changed)
+  // True when the sale's tax was included in its prices (the core says so), so it follows the total.
   Q_PROPERTY(bool inclusive READ inclusive NOTIFY changed)
+  // True while the selected sale's detail, receipt and refunds are being read.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // The sale's lines as panel rows; the same model for the panel's life.
   Q_PROPERTY(velto::ui::history::PanelRowsModel* lines READ lines CONSTANT)
+  // The totals rows in the order described above; the same model for the panel's life.
   Q_PROPERTY(velto::ui::history::PanelRowsModel* totals READ totals CONSTANT)
+  // One row per refund (method, who issued it, queued), amounts negative; empty with none.
   Q_PROPERTY(velto::ui::history::PanelRowsModel* refunds READ refunds CONSTANT)
+  // The refunds' closing label ("left to refund" or "refunded in full"); "" without refunds.
   Q_PROPERTY(QString refundsSummary READ refunds_summary NOTIFY changed)
+  // Its amount in minor units: what is left to refund, else all refunded; 0 without refunds.
   Q_PROPERTY(qint64 refundsSummaryAmount READ refunds_summary_amount NOTIFY changed)
+  // False when the refund is blocked: voided, queued or failed, or refunded in full.
   Q_PROPERTY(bool refundEnabled READ refund_enabled NOTIFY changed)
+  // False when the void is blocked: voided, queued or failed, or refunds on it.
   Q_PROPERTY(bool voidEnabled READ void_enabled NOTIFY changed)
+  // Why the refund or the void is blocked, in words (both when they differ); "" when neither is.
   Q_PROPERTY(QString blockText READ block_text NOTIFY changed)
+  // True when the customer row shows: the sale has a customer, or the user may attach one.
   Q_PROPERTY(bool customerShown READ customer_shown NOTIFY changed)
   // The customerView of the sale, or undefined.
   Q_PROPERTY(QVariant customer READ qml_customer NOTIFY changed)
+  // True when the user may attach a customer to the sale ("customers.attach").
   Q_PROPERTY(bool canAttach READ can_attach NOTIFY changed)
   // The row's value: "customers.search_hint" without a customer, else the name (" · " member).
   Q_PROPERTY(QString customerValue READ customer_value NOTIFY changed)

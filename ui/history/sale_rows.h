@@ -172,7 +172,9 @@ std::optional<QString> session_currency(const core_bridge::CoreHandle& core);
 class OrderRows : public SalesModel {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state (its core) the rows' labels are worded through.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The till's orders as given (OrderRowView or OrderSummaryView maps), in the order shown.
   Q_PROPERTY(QVariantList orders READ orders WRITE set_orders NOTIFY ordersChanged)
  public:
   explicit OrderRows(QObject* parent = nullptr) : SalesModel(parent) {}

@@ -135,18 +135,27 @@ class IncomingNotifier : public QObject {
   QML_UNCREATABLE("one per scope: Queue.incoming(shared)")
   // "bills", "online", "kitchen", or "" until one is chosen.
   Q_PROPERTY(QString segment READ segment NOTIFY changed)
+  // The bills that can be charged, ready first then oldest (fields above); one model for the scope.
   Q_PROPERTY(velto::ui::queue::OpenBillsModel* bills READ bills CONSTANT)
+  // The online orders, "received" first then oldest (fields above); one model for the scope.
   Q_PROPERTY(velto::ui::queue::DeliveryOrdersModel* orders READ orders CONSTANT)
+  // False until the first open-bill read has ended, well or not.
   Q_PROPERTY(bool ticketsLoaded READ tickets_loaded NOTIFY changed)
+  // True while the latest online-order read is under way.
   Q_PROPERTY(bool loadingDelivery READ loading_delivery NOTIFY changed)
+  // True when the last online-order read failed offline or on the network: the rows shown are old.
   Q_PROPERTY(bool onlineStale READ online_stale NOTIFY changed)
   // A UiText, or undefined.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
+  // Table id -> the table's label on the floor ("T4"); empty until the floor was read.
   Q_PROPERTY(QVariantMap tableLabels READ qml_table_labels NOTIFY changed)
+  // True when the branch's floor has tables; false until it was read or when it has none.
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
+  // The online orders whose accept, step or other command is under way.
   Q_PROPERTY(QStringList busyOrderIds READ busy_order_ids NOTIFY changed)
   // Order id -> UiText.
   Q_PROPERTY(QVariantMap notices READ qml_notices NOTIFY changed)
+  // The count on the queue's tab: open bills marked ready plus online orders not yet accepted.
   Q_PROPERTY(int queueBadge READ queue_badge NOTIFY changed)
   // The branch's delivery settings (a deliverySettingsView), or undefined until one was read.
   Q_PROPERTY(QVariant deliverySettings READ qml_settings NOTIFY changed)

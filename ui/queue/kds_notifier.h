@@ -105,14 +105,23 @@ class KdsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("one per scope and station: Queue.kitchen(shared)")
+  // The board's kitchen tickets with their lines (fields above); one model for the notifier's life.
   Q_PROPERTY(velto::ui::queue::KdsTicketsModel* tickets READ tickets CONSTANT)
+  // The branch's kitchen stations (kdsStationView records) from the last good read; empty before.
   Q_PROPERTY(QVariantList stations READ qml_stations NOTIFY changed)
+  // True once a board read has succeeded; it stays true through later failures.
   Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+  // True when every read so far has failed (the board shows its failure); false once one succeeds.
   Q_PROPERTY(bool loadFailed READ load_failed NOTIFY changed)
+  // The lines whose bump or unbump is under way; a tap on one does nothing meanwhile.
   Q_PROPERTY(QStringList busyLineIds READ busy_line_ids NOTIFY changed)
+  // The tickets whose bump-all is under way.
   Q_PROPERTY(QStringList bumpingAllIds READ bumping_all_ids NOTIFY changed)
+  // How many kitchen bumps the service refused for good (dead in the outbox), for the banner.
   Q_PROPERTY(int refusedCount READ refused_count NOTIFY changed)
+  // The core's online flag as last read with the outbox; true until read, a failed read keeps it.
   Q_PROPERTY(bool online READ online NOTIFY changed)
+  // How far the service's clock runs ahead of this terminal's, in minutes (negative behind); 0 unknown.
   Q_PROPERTY(int clockSkewMinutes READ clock_skew_minutes NOTIFY skewChanged)
   // The tickets whose status is "firing" (the queue tab's kitchen count).
   Q_PROPERTY(int firingCount READ firing_count NOTIFY changed)

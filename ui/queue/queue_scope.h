@@ -51,7 +51,9 @@ class KdsBoardClock : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QObject* timers READ timers WRITE set_timers NOTIFY timersChanged)
   // The wall clock's start in UTC milliseconds, for tests (0: the system clock).
   Q_PROPERTY(double startUtcMs READ start_utc_ms WRITE set_start_utc_ms NOTIFY tick)
+  // The wall clock now, UTC milliseconds since the epoch; moves with each 20 s tick.
   Q_PROPERTY(double now READ now NOTIFY tick)
+  // How many 20 s ticks have passed since the board showed; 0 at first.
   Q_PROPERTY(int ticks READ ticks NOTIFY tick)
  public:
   static constexpr int kPeriodMs = 20000;

@@ -29,7 +29,9 @@ class MeBillsNotifier : public QObject {
   QML_ELEMENT
   // Made from QML (tests, the gallery): over the shared state's core.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The signed-in person's open bills (ticketView records) from the last good read, in the core's order.
   Q_PROPERTY(QVariantList bills READ qml_bills NOTIFY changed)
+  // How many of those bills there are; 0 without a session or before the first read.
   Q_PROPERTY(int count READ count NOTIFY changed)
   // The session's currency code, read with the bills ("" without a session).
   Q_PROPERTY(QString currency READ currency NOTIFY changed)

@@ -36,12 +36,19 @@ namespace velto::ui::settings {
 class MetricsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
+  // The ready scope's shared state (its core); handing it starts the first read.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The period in force: a preset id ("today", "this_week", "last_7_days", …, "custom"); "today" at first.
   Q_PROPERTY(QString preset READ preset NOTIFY changed)
+  // The custom window's first day, "YYYY-MM-DD"; "" until a custom window is applied.
   Q_PROPERTY(QString customFrom READ custom_from NOTIFY changed)
+  // The custom window's last day, "YYYY-MM-DD"; "" until a custom window is applied.
   Q_PROPERTY(QString customTo READ custom_to NOTIFY changed)
+  // The period's figures (a posMetricsView) from the last good read; undefined before the first.
   Q_PROPERTY(QVariant data READ qml_data NOTIFY changed)
+  // True while the latest read is under way; the figures before stay shown.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  // Why the latest read failed (a UiText); undefined while reading or once one succeeded.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
   // The date range picker's window: {preset, from, to} (the days only for "custom").
   Q_PROPERTY(QVariantMap window READ window NOTIFY changed)

@@ -111,27 +111,38 @@ class SettingsNotifier : public QObject {
   QML_ELEMENT
   // Made from QML (tests, the gallery): over the shared state's core, on the timers handed.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The timer source the test print's 15 s limit runs on; set with `shared` when made from QML.
   Q_PROPERTY(velto::ui::frame::TimerSource* timers READ timers WRITE set_timers NOTIFY sharedChanged)
+  // The core's device configuration as last read (printer, paper, receipt, hub, device code).
   Q_PROPERTY(velto::ui::core_bridge::DeviceConfigView config READ config NOTIFY changed)
+  // The receipt printer's brand as the picker shows it: "star" or "epson" (the default).
   Q_PROPERTY(QString brand READ brand NOTIFY changed)
+  // The core's recent log entries (diagLogView records) for the diagnostics sheet; empty if unread.
   Q_PROPERTY(QVariantList diagnostics READ qml_diagnostics NOTIFY changed)
+  // How many changes wait in the outbox to be sent; 0 when the count could not be read.
   Q_PROPERTY(int pendingOutbox READ pending_outbox NOTIFY changed)
   // "idle", "printing", "printed", "failed", "noPrinter".
   Q_PROPERTY(QString printState READ print_state NOTIFY changed)
   // [{name, address}]
   Q_PROPERTY(QVariantList pairedDevices READ qml_paired NOTIFY changed)
+  // True while the paired Bluetooth printers are being listed.
   Q_PROPERTY(bool scanningBt READ scanning_bt NOTIFY changed)
+  // True when the branch has a floor with tables; true as well when the floor could not be read.
   Q_PROPERTY(bool hasFloor READ has_floor NOTIFY changed)
   // UiTexts or undefined.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
   // The branch's kitchen routing mode word ("off", "till", "kds", "both"), undefined while not
   // known; read with every load, a failed read keeps the one before.
   Q_PROPERTY(QVariant kitchenRouting READ qml_kitchen_routing NOTIFY changed)
+  // Why the last settings write failed (a UiText); undefined once a write succeeds.
   Q_PROPERTY(QVariant writeError READ qml_write_error NOTIFY changed)
   // Whether the signed-in user has an open till on this terminal (the shell sets it).
   Q_PROPERTY(bool hasOwnOpenTill READ has_own_open_till WRITE set_has_own_open_till NOTIFY changed)
+  // The network printer's address as the field holds it: "host", or "host:port" off 9100; "" without a host.
   Q_PROPERTY(QString printerAddress READ printer_address NOTIFY changed)
+  // True when a printer is set (a Bluetooth address, else a host), so a test print can go.
   Q_PROPERTY(bool printerBound READ printer_is_bound NOTIFY changed)
+  // The receipt paper's width in dots: as configured, else 384 on Bluetooth and 576 on the network.
   Q_PROPERTY(int paperDots READ paper_dots NOTIFY changed)
   // The status figures of the settings rows and the diagnostics sheet, read once per change of
   // this notifier: {version, server (the configured address) and serverHost (its host), each "—"

@@ -81,11 +81,17 @@ class SyncNotifier : public QObject {
   QML_ELEMENT
   // Made from QML (tests, the gallery): over the shared state's core.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
+  // The core's sync status (a syncStatusView) from the last good read; undefined before the first.
   Q_PROPERTY(QVariant status READ qml_status NOTIFY changed)
+  // False when the last outbox read failed: the list shown is older and must not read "all sent".
   Q_PROPERTY(bool outboxKnown READ outbox_known NOTIFY changed)
+  // True while a push now or a full sync runs; neither starts again meanwhile.
   Q_PROPERTY(bool pushing READ pushing NOTIFY changed)
+  // True when a till's opening was refused for good (stuck), so what follows it is held.
   Q_PROPERTY(bool heldBehindOpen READ held_behind_open NOTIFY changed)
+  // True when a till's closing is among the held commands and cannot go yet.
   Q_PROPERTY(bool heldBlocksClose READ held_blocks_close NOTIFY changed)
+  // True while a recover of the own till's held commands runs.
   Q_PROPERTY(bool recovering READ recovering NOTIFY changed)
   // How many commands the last recover put back; undefined until one ends and after a failed one.
   Q_PROPERTY(QVariant recovered READ qml_recovered NOTIFY changed)

@@ -94,6 +94,7 @@ class ConnectivityNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the ready scope")
+  // Whether the core last reported itself online; true at first, and a failed read keeps the last answer.
   Q_PROPERTY(bool online READ online NOTIFY changed)
  public:
   ConnectivityNotifier(core_bridge::CoreHandle core, frame::TickNotifier& pulse, QObject* parent = nullptr);
