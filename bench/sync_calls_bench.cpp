@@ -212,7 +212,7 @@ void seed_pulled_rows(velto::store::Store& store) {
   must(tx.commit().has_value(), "commit");
 }
 
-enum class Queue : std::uint8_t { day, dead, held };
+enum class QueueRules : std::uint8_t { day, dead, held };
 
 // The queue as the core's commands make it, the first opening of tills 0-9 dead.
 void queue_held(velto::store::Store& store) {
@@ -261,26 +261,26 @@ std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, Queue q
              .has_value(),
          "sale");
   }
-  if (queue == Queue::held) {
+  if (queue == QueueRules::held) {
     queue_held(core.store());
   } else {
-    queue_day(core.store(), queue == Queue::dead);
+    queue_day(core.store(), queue == QueueRules::dead);
   }
   return std::move(*c);
 }
 
 Core& day_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, Queue::day);
+  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, QueueRules::day);
   return *made;
 }
 
 Core& dead_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, Queue::dead);
+  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, QueueRules::dead);
   return *made;
 }
 
 Core& held_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls_held.db", false, Queue::held);
+  static const std::shared_ptr<Core> made = open_core("sync_calls_held.db", false, QueueRules::held);
   return *made;
 }
 

@@ -357,7 +357,7 @@ void open_frames(benchmark::State& state, const char* qml, bool read_receipt) {
     state.SkipWithError(qPrintable(component.errorString()));
     return;
   }
-  velto::ui::checkout::ReceiptPaper paper;
+  velto::ui::checkout::ReceiptPaperNotifier paper;
   paper.set_receipt(held);
   root->setProperty("rows", int(paper.rows().size()));
   root->setProperty("shared", QVariant::fromValue<QObject*>(&shared));

@@ -51,7 +51,7 @@ using velto::ui::checkout::ChargeDesk;
 using velto::ui::checkout::ChargeFlow;
 using velto::ui::checkout::ChargeSheet;
 using velto::ui::checkout::CheckoutNotifier;
-using velto::ui::checkout::DoneSale;
+using velto::ui::checkout::DoneSaleNotifier;
 using namespace velto::bench_ui;
 
 constexpr int kLines = 3;
@@ -70,7 +70,7 @@ Window {
         return runner.start({ kind: "cart", tableId: null }, o => {}, {})
     }
     // The floor's card: the runner's own done card, shown the way the runner shows it.
-    property DoneSale done: null
+    property DoneSaleNotifier done: null
     property Item card: null
     property int answered: 0
     function showCard(sale) {
@@ -381,7 +381,7 @@ void BM_DoneCardFrameAlone(benchmark::State& state) {
   }
   // Each card's sale outlives the window (a card leaving still reads it).
   velto::ui::frame::QtTimerSource timers;
-  std::vector<std::unique_ptr<DoneSale>> sales;
+  std::vector<std::unique_ptr<DoneSaleNotifier>> sales;
   Flow flow(scene);
   if (!flow.window) {
     state.SkipWithError(qPrintable(flow.error));
@@ -411,7 +411,7 @@ void BM_DoneCardFrameAlone(benchmark::State& state) {
   for (auto _ : state) {
     frames.next(kWaitMs);  // the window standing, nothing on it
     clock.start();
-    sales.push_back(std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, nullptr, nullptr}, outcome,
+    sales.push_back(std::make_unique<DoneSaleNotifier>(DoneSaleNotifier::Deps{core, &timers, nullptr, nullptr}, outcome,
                                                outcome.print_state, std::nullopt));
     QMetaObject::invokeMethod(flow.window.get(), "showCard",
                               Q_ARG(QVariant, QVariant::fromValue<QObject*>(sales.back().get())));

@@ -95,11 +95,11 @@ void ChargeDesk::show_done(const ChargeOutcome& outcome) {
     done_->close();
     done_->let_go();
   }
-  DoneSale::Deps deps{deps_.core, deps_.timers, deps_.printer, deps_.shared ? deps_.shared->ticks()->sync() : nullptr,
+  DoneSaleNotifier::Deps deps{deps_.core, deps_.timers, deps_.printer, deps_.shared ? deps_.shared->ticks()->sync() : nullptr,
                       deps_.shared ? deps_.shared->connectivity_pulse() : nullptr};
-  done_ = new DoneSale(std::move(deps), outcome, outcome.print_state, outcome.print_job, this);
-  DoneSale* made = done_;
-  connect(made, &DoneSale::finished, this, [this, made](DoneCardResult result) {
+  done_ = new DoneSaleNotifier(std::move(deps), outcome, outcome.print_state, outcome.print_job, this);
+  DoneSaleNotifier* made = done_;
+  connect(made, &DoneSaleNotifier::finished, this, [this, made](DoneCardResult result) {
     if (made == done_) emit doneEnded(result == DoneCardResult::cleared ? QStringLiteral("cleared") : QStringLiteral("notYet"));
   });
   emit doneReady();

@@ -4,7 +4,7 @@
 // undefined when nothing was charged). The presentation: "dialog" on a tablet, "sheet" on a phone,
 // "panel" under a side-panel host.
 //
-// After a sale the desk makes the done card's `DoneSale` (`done`) and says `doneReady` once the
+// After a sale the desk makes the done card's `DoneSaleNotifier` (`done`) and says `doneReady` once the
 // asking screen has its outcome; the card or page binds to it until `doneEnded` brings its result
 // ("cleared" or "notYet"). `closeDone` ends it from outside (a touch beside the top card).
 //
@@ -34,7 +34,7 @@ class ChargeDesk : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("made by the ready scope")
   // The last done card's sale; null before the first sale, kept (ended) until the next one.
-  Q_PROPERTY(velto::ui::checkout::DoneSale* done READ done NOTIFY doneReady)
+  Q_PROPERTY(velto::ui::checkout::DoneSaleNotifier* done READ done NOTIFY doneReady)
  public:
   ChargeDesk(CheckoutNotifier::Deps deps, ChargeFlow::Reads reads, QObject* parent = nullptr);
   ~ChargeDesk() override;
@@ -51,7 +51,7 @@ class ChargeDesk : public QObject {
   Q_INVOKABLE QSize dialogSize(QSize screen, int keyboardHeight) const { return charge_dialog_size(screen, keyboardHeight); }
   void own_till_changed(const std::optional<QString>& till_id) { flow_.own_till_changed(till_id); }
   ChargeSheet* sheet() const { return sheet_; }
-  DoneSale* done() const { return done_; }
+  DoneSaleNotifier* done() const { return done_; }
 
  signals:
   void ended(const QVariant& outcome);
@@ -65,7 +65,7 @@ class ChargeDesk : public QObject {
   ChargeFlow flow_;
   ChargeSheet* sheet_ = nullptr;
   // The last done card's sale stays (ended) until the next one: a leaving card binds to it.
-  DoneSale* done_ = nullptr;
+  DoneSaleNotifier* done_ = nullptr;
   ChargeSheet* retired_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -566,7 +566,7 @@ TEST_F(ChargeRunnerTest, ADeskTornDownUnderTheDoneCardLeavesItShowingQuietly) {
     tap(QStringLiteral("charge-quick-50"));
     tap(QStringLiteral("charge-charge"));
     until_done(view);
-    QPointer<DoneSale> sale = desk->done();
+    QPointer<DoneSaleNotifier> sale = desk->done();
     ASSERT_TRUE(sale);
     const QString headline = shown(view)->property("headline").toString();
     EXPECT_TRUE(headline.startsWith(tr("charge.sale") + QStringLiteral(" #12"))) << headline.toStdString();

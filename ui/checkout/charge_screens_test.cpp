@@ -465,7 +465,7 @@ import Velto.DesignSystem
 import Velto.Checkout
 Window {
     id: window
-    required property DoneSale done
+    required property DoneSaleNotifier done
     required property bool page
     required property bool phone
     visible: true
@@ -555,7 +555,7 @@ TEST_F(ChargeScreens, TheDoneCardAndPageMatchTheirReferences) {
         receipt.queued_offline = scene.queued;
         receipt.is_cash = true;
         outcome.receipt = receipt;
-        DoneSale done(DoneSale::Deps{core, &timers, printer, nullptr}, outcome, scene.print, std::nullopt);
+        DoneSaleNotifier done(DoneSaleNotifier::Deps{core, &timers, printer, nullptr}, outcome, scene.print, std::nullopt);
         if (scene.table) {
           scripted.reply_to(core_bridge::fn::clear_table, QByteArray(1, '\x07'));  // a fault of the bridge: the generic text
           done.clear_table();

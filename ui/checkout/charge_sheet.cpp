@@ -496,7 +496,7 @@ bool ChargeSheet::can_add_points() const {
   return offers_points(*model_->outcome());
 }
 
-void ChargeSheet::bindCapture(LoyaltyCapture* capture) {
+void ChargeSheet::bindCapture(LoyaltyCaptureController* capture) {
   if (!model_ || !capture) return;
   capture->set_core(model_->core());
   capture->set_busy(model_->loyalty_busy());
@@ -508,7 +508,7 @@ void ChargeSheet::bindCapture(LoyaltyCapture* capture) {
   connect(model_, &CheckoutNotifier::changed, capture, [capture, m] {
     if (m) capture->set_busy(m->loyalty_busy());
   });
-  connect(capture, &LoyaltyCapture::resolved, this, [self](bool attached) {
+  connect(capture, &LoyaltyCaptureController::resolved, this, [self](bool attached) {
     if (self && attached) emit self->memberAttached();
   });
 }

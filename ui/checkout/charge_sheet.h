@@ -213,7 +213,7 @@ class ChargeSheet : public QObject {
   Q_INVOKABLE velto::ui::checkout::CartDiscountSheet* newCartDiscountSheet(QObject* owner);
   Q_INVOKABLE void cartDiscountDone(bool changed);
   // The loyalty scan sheet's capture: its card or phone goes to the checkout's member look-up.
-  Q_INVOKABLE void bindCapture(velto::ui::checkout::LoyaltyCapture* capture);
+  Q_INVOKABLE void bindCapture(velto::ui::checkout::LoyaltyCaptureController* capture);
   Q_INVOKABLE void toggleReward(int index);
   Q_INVOKABLE void clearLoyalty();
   // The attached customer's own member looked up (the "Use their rewards" row).

@@ -731,7 +731,7 @@ TEST_F(RewardRealCore, PointsAddedFromTheDoneCardReachTheMembersBalance) {
                                     R"(","phone":"+201001234567","points_balance":262,"points_to_next_reward":0,)"
                                     R"("progress_to_next":100,"rewards_ready":2,"visits_balance":0},)"
                                     R"("order_id":"eeeeeeee-eeee-4eee-8eee-eeeeeeeeeeee","points_awarded":12})"});
-  DoneSale done(DoneSale::Deps{real.core(), &timers, nullptr, nullptr}, *m->outcome(), PrintState::idle, std::nullopt);
+  DoneSaleNotifier done(DoneSaleNotifier::Deps{real.core(), &timers, nullptr, nullptr}, *m->outcome(), PrintState::idle, std::nullopt);
   ASSERT_TRUE(done.can_add_points());
   LoyaltyAwardSheet* award = done.newAwardSheet();
   ASSERT_TRUE(award);

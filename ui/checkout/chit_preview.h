@@ -1,4 +1,4 @@
-// The kitchen chit previews' sends (the cart's notes read the chit shown, `order::CartNotes`): one
+// The kitchen chit previews' sends (the cart's notes read the chit shown, `order::CartNotesNotifier`): one
 // cart line's chit, or the whole cart's, printed, then the kitchen notes that went with it cleared
 // from the cart. One send at a time per preview; the result
 // is a toast (`toast_chit_print`). When the print went out but the notes could not be cleared, the

@@ -155,36 +155,36 @@ void CustomerSheet::picked(const cb::CustomerView& customer) {
   emit closeRequested();
 }
 
-CustomerCard::CustomerCard(QObject* parent) : QObject(parent) {}
-CustomerCard::CustomerCard(cb::CoreHandle core, cb::CustomerView customer, QObject* parent)
+CustomerCardSheet::CustomerCardSheet(QObject* parent) : QObject(parent) {}
+CustomerCardSheet::CustomerCardSheet(cb::CoreHandle core, cb::CustomerView customer, QObject* parent)
     : QObject(parent), core_(std::move(core)), customer_(std::move(customer)) {
   begin();
 }
-CustomerCard::~CustomerCard() { *alive_ = false; }
+CustomerCardSheet::~CustomerCardSheet() { *alive_ = false; }
 
-void CustomerCard::set_shared(frame::SharedState* shared) {
+void CustomerCardSheet::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   shared_ = shared;
   begin();
   emit changed();
 }
 
-cb::CoreHandle CustomerCard::core() const {
+cb::CoreHandle CustomerCardSheet::core() const {
   if (shared_ && shared_->core().valid()) return shared_->core();
   if (core_.valid() || !charge_ || !charge_->model()) return core_;
   return charge_->model()->core();
 }
 
-ChargeSheet* CustomerCard::charge() const { return charge_; }
+ChargeSheet* CustomerCardSheet::charge() const { return charge_; }
 
-void CustomerCard::set_charge(ChargeSheet* charge) {
+void CustomerCardSheet::set_charge(ChargeSheet* charge) {
   if (charge_ == charge) return;
   charge_ = charge;
   begin();
   emit changed();
 }
 
-void CustomerCard::set_customer(const QVariant& customer) {
+void CustomerCardSheet::set_customer(const QVariant& customer) {
   if (!customer.canConvert<cb::CustomerView>()) return;
   customer_ = customer.value<cb::CustomerView>();
   begin();
@@ -192,7 +192,7 @@ void CustomerCard::set_customer(const QVariant& customer) {
 }
 
 // Once, when both the core and the customer are there.
-void CustomerCard::begin() {
+void CustomerCardSheet::begin() {
   if (started_ || !customer_ || !core().valid()) return;
   started_ = true;
   const auto allowed = api::can(core(), QStringLiteral("customers.addresses.view"));
@@ -200,7 +200,7 @@ void CustomerCard::begin() {
   if (!show_addresses_ || customer_->pending) return;
   loading_ = true;
   auto alive = alive_;
-  QPointer<CustomerCard> self(this);
+  QPointer<CustomerCardSheet> self(this);
   frame::when(api::customer_addresses(core(), customer_->id),
               [alive, self](const cb::Reply<QList<cb::CustomerAddressView>>& reply) {
         if (!*alive || !self) return;
@@ -222,7 +222,7 @@ void CustomerCard::begin() {
       });
 }
 
-QVariantList CustomerCard::addresses() const {
+QVariantList CustomerCardSheet::addresses() const {
   QVariantList out;
   for (const cb::CustomerAddressView& a : addresses_) {
     out.append(QVariantMap{{QStringLiteral("label"), a.label.value_or(QString())},
@@ -233,7 +233,7 @@ QVariantList CustomerCard::addresses() const {
   return out;
 }
 
-QVariant LinkedCustomer::lookup(const QString& customer_id) const {
+QVariant LinkedCustomerNotifier::lookup(const QString& customer_id) const {
   if (!shared_ || customer_id.isEmpty()) return {};
   const auto r = api::customer_by_id(shared_->core(), customer_id);
   if (!r.ok() || !r.value()) return {};

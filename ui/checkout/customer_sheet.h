@@ -12,11 +12,11 @@
 //     created customer is picked, a refusal shows its text and the form stays filled.
 //   - a pick goes to the handler when one is set, else to the charge sheet's `attachCustomer`; then
 //     `closeRequested`.
-// CustomerCard: `customer_addresses` once, only when `can("customers.addresses.view")` and the
+// CustomerCardSheet: `customer_addresses` once, only when `can("customers.addresses.view")` and the
 // customer is on the server (a pending one has none to ask for); offline and network failures show
 // "customers.addresses_offline", another refusal its text, anything else
 // "customers.addresses_failed". An answer after the card is gone is dropped.
-// LinkedCustomer: `customer_by_id` on every look-up; a failure counts as no customer.
+// LinkedCustomerNotifier: `customer_by_id` on every look-up; a failure counts as no customer.
 // GUI thread only.
 #pragma once
 
@@ -140,7 +140,7 @@ class CustomerSheet : public QObject {
 };
 
 // One customer's card: the customer as handed, and the saved addresses when they may be seen.
-class CustomerCard : public QObject {
+class CustomerCardSheet : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The ready scope's shared state the card reaches the core through; set by the host.
@@ -160,9 +160,9 @@ class CustomerCard : public QObject {
   // Why the saved addresses could not be read (a UiText); undefined otherwise.
   Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
  public:
-  explicit CustomerCard(QObject* parent = nullptr);
-  CustomerCard(core_bridge::CoreHandle core, core_bridge::CustomerView customer, QObject* parent = nullptr);
-  ~CustomerCard() override;
+  explicit CustomerCardSheet(QObject* parent = nullptr);
+  CustomerCardSheet(core_bridge::CoreHandle core, core_bridge::CustomerView customer, QObject* parent = nullptr);
+  ~CustomerCardSheet() override;
 
   frame::SharedState* shared() const { return shared_; }
   void set_shared(frame::SharedState* shared);
@@ -194,13 +194,13 @@ class CustomerCard : public QObject {
 };
 
 // The customer linked to an order, looked up by id.
-class LinkedCustomer : public QObject {
+class LinkedCustomerNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The ready scope's shared state the look-up reaches the core through; set by the host.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
  public:
-  explicit LinkedCustomer(QObject* parent = nullptr) : QObject(parent) {}
+  explicit LinkedCustomerNotifier(QObject* parent = nullptr) : QObject(parent) {}
   frame::SharedState* shared() const { return shared_; }
   void set_shared(frame::SharedState* shared) {
     shared_ = shared;

@@ -234,7 +234,7 @@ TEST_F(CustomerSheetTest, TheCardAsksForAddressesOnlyWhenAllowedAndOnTheServer) 
     SCOPED_TRACE(c.name);
     scripted.answer(f::can, c.allowed);
     const auto before = scripted.calls_of(f::customer_addresses);
-    CustomerCard card(core, person("p", c.pending));
+    CustomerCardSheet card(core, person("p", c.pending));
     settle();
     EXPECT_EQ(card.show_addresses(), c.shows);
     EXPECT_EQ(scripted.calls_of(f::customer_addresses) - before, c.calls);
@@ -251,19 +251,19 @@ TEST_F(CustomerSheetTest, AnAddressFailureShowsTheOfflineTextOrTheRefusal) {
   };
   for (const auto& [error, key] : cases) {
     scripted.fail(f::customer_addresses, error);
-    CustomerCard card(core, person("p"));
+    CustomerCardSheet card(core, person("p"));
     settle();
     EXPECT_EQ(card.qml_error().value<cb::UiText>(), cb::UiText::of_key(QString::fromLatin1(key)));
   }
   const cb::VeltoError refused = cb::VeltoError::forbidden(QStringLiteral("customers"), QStringLiteral("view"));
   scripted.fail(f::customer_addresses, refused);
-  CustomerCard card(core, person("p"));
+  CustomerCardSheet card(core, person("p"));
   settle();
   EXPECT_EQ(card.qml_error().value<cb::UiText>(), cb::UiText::of_error(refused));
 
   // An answer after the card is gone is dropped.
   scripted.late(f::customer_addresses);
-  auto gone = std::make_unique<CustomerCard>(core, person("q"));
+  auto gone = std::make_unique<CustomerCardSheet>(core, person("q"));
   gone.reset();
   for (int call : scripted.pending()) scripted.release(call);
   settle();
@@ -272,7 +272,7 @@ TEST_F(CustomerSheetTest, AnAddressFailureShowsTheOfflineTextOrTheRefusal) {
 TEST_F(CustomerSheetTest, ALinkedCustomerThatCannotBeReadIsNone) {
   frame::SharedState shared;
   shared.set_core(core);
-  LinkedCustomer linked;
+  LinkedCustomerNotifier linked;
   linked.set_shared(&shared);
   scripted.answer(f::customer_by_id, std::optional<cb::CustomerView>(person("c1")));
   EXPECT_EQ(linked.lookup(QStringLiteral("c1")).value<cb::CustomerView>().id, "c1");

@@ -30,7 +30,7 @@ import Velto.DesignSystem
 import Velto.Checkout
 Window {
     id: window
-    required property DoneSale done
+    required property DoneSaleNotifier done
     required property bool page
     width: 700
     height: 700
@@ -85,9 +85,9 @@ class DoneCardTest : public CheckoutTest {
   }
   void show(ChargeOutcome outcome, PrintState print, bool page = false) {
     window.reset();
-    done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick}, std::move(outcome), print,
+    done = std::make_unique<DoneSaleNotifier>(DoneSaleNotifier::Deps{core, &timers, printer, &sync_tick}, std::move(outcome), print,
                                       std::nullopt);
-    QObject::connect(done.get(), &DoneSale::finished, [this](DoneCardResult r) { results.append(r); });
+    QObject::connect(done.get(), &DoneSaleNotifier::finished, [this](DoneCardResult r) { results.append(r); });
     QQmlComponent component(&engine);
     component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/done_card_test.qml")));
     window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
@@ -129,7 +129,7 @@ class DoneCardTest : public CheckoutTest {
 
   frame::TickNotifier sync_tick;
   QQmlEngine engine;
-  std::unique_ptr<DoneSale> done;
+  std::unique_ptr<DoneSaleNotifier> done;
   std::unique_ptr<QQuickWindow> window;
   QList<DoneCardResult> results;
 };
@@ -164,7 +164,7 @@ TEST_F(DoneCardTest, ASaleBeingSentWhileOnlineReadsAsASaleUntilTheGraceEnds) {
               page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));
     EXPECT_FALSE(text_of(QStringLiteral("done-detail")).contains(tr("charge.will_send"))) << page;
     done->hold_open();
-    timers.advance(DoneSale::kSendGrace);
+    timers.advance(DoneSaleNotifier::kSendGrace);
     settle();
     EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(), tr("sync.queued") + QStringLiteral(" · #a1b2c3d4"));
     EXPECT_TRUE(text_of(QStringLiteral("done-detail")).endsWith(tr("charge.will_send"))) << page;

@@ -18,7 +18,7 @@ LoyaltyAwardSheet::Sale award_sale_of(const ChargeOutcome& outcome) {
           outcome.order_id ? std::nullopt : outcome.local_order_id, outcome.loyalty_member_id};
 }
 
-DoneSale::DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
+DoneSaleNotifier::DoneSaleNotifier(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
                    QObject* parent)
     : QObject(parent),
       deps_(std::move(deps)),
@@ -28,7 +28,7 @@ DoneSale::DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::opti
       receipt_(outcome_.receipt) {
   arm_dismiss();
   if (print_job) {
-    QPointer<DoneSale> self(this);
+    QPointer<DoneSaleNotifier> self(this);
     print_job->then(QtFuture::Launch::Sync, [self](PrintState state) {
       if (!self || self->done_ || self->print_ != PrintState::printing) return;
       self->print_ = state;
@@ -37,29 +37,29 @@ DoneSale::DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::opti
     });
   }
   if (queued_ && deps_.sync_tick != nullptr) {
-    sync_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSale::check_synced);
+    sync_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSaleNotifier::check_synced);
   }
   if (queued_) watch_sending();
 }
 
-DoneSale::~DoneSale() {
+DoneSaleNotifier::~DoneSaleNotifier() {
   disconnect(sync_link_);
   end_send_watch();
   if (dismiss_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(dismiss_);
 }
 
 // Online at the charge, the sale is on its way: "Queued" only once it plainly is not.
-void DoneSale::watch_sending() {
+void DoneSaleNotifier::watch_sending() {
   if (deps_.timers == nullptr) return;
   const cb::Reply<cb::SyncStatusView> status = api::sync_status(deps_.core);
   if (!status.ok() || !status.value().online) return;
   shown_queued_ = false;
   dead_at_charge_ = status.value().dead_count;
   if (deps_.connectivity_pulse != nullptr)
-    pulse_link_ = connect(deps_.connectivity_pulse, &frame::TickNotifier::changed, this, &DoneSale::read_send_state);
+    pulse_link_ = connect(deps_.connectivity_pulse, &frame::TickNotifier::changed, this, &DoneSaleNotifier::read_send_state);
   if (deps_.sync_tick != nullptr)
-    tick_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSale::read_send_state);
-  QPointer<DoneSale> self(this);
+    tick_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSaleNotifier::read_send_state);
+  QPointer<DoneSaleNotifier> self(this);
   grace_ = deps_.timers->start(this, kSendGrace, [self] {
     if (!self) return;
     self->grace_ = 0;
@@ -68,20 +68,20 @@ void DoneSale::watch_sending() {
 }
 
 // An unreadable status changes nothing: the grace decides.
-void DoneSale::read_send_state() {
+void DoneSaleNotifier::read_send_state() {
   if (done_ || !queued_ || shown_queued_) return;
   const cb::Reply<cb::SyncStatusView> status = api::sync_status(deps_.core);
   if (status.ok() && (!status.value().online || status.value().dead_count > dead_at_charge_)) show_queued();
 }
 
-void DoneSale::end_send_watch() {
+void DoneSaleNotifier::end_send_watch() {
   disconnect(pulse_link_);
   disconnect(tick_link_);
   if (grace_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(grace_);
   grace_ = 0;
 }
 
-void DoneSale::show_queued() {
+void DoneSaleNotifier::show_queued() {
   end_send_watch();
   if (done_ || !queued_ || shown_queued_) return;
   shown_queued_ = true;
@@ -89,7 +89,7 @@ void DoneSale::show_queued() {
 }
 
 // The sale's one number, as its receipt, the orders list and the till's range give it.
-QString DoneSale::sale_ref() const {
+QString DoneSaleNotifier::sale_ref() const {
   if (receipt_ && receipt_->display_number && !receipt_->display_number->trimmed().isEmpty())
     return QLatin1Char('#') + *receipt_->display_number;
   if (receipt_ && !receipt_->order_ref.isEmpty()) return QLatin1Char('#') + receipt_->order_ref;
@@ -98,33 +98,33 @@ QString DoneSale::sale_ref() const {
   return receipt_ && receipt_->display_number ? *receipt_->display_number : QString();
 }
 
-QString DoneSale::notices() const {
+QString DoneSaleNotifier::notices() const {
   QStringList lines;
   if (receipt_ && receipt_->loyalty_notice && !receipt_->loyalty_notice->isEmpty()) lines << *receipt_->loyalty_notice;
   if (receipt_ && receipt_->staff_notice && !receipt_->staff_notice->isEmpty()) lines << *receipt_->staff_notice;
   return lines.join(QLatin1Char('\n'));
 }
 
-LoyaltyAwardSheet* DoneSale::newAwardSheet() {
+LoyaltyAwardSheet* DoneSaleNotifier::newAwardSheet() {
   if (!can_add_points()) return nullptr;
   hold_open();
   return new LoyaltyAwardSheet(deps_.core, award_sale_of(outcome_), this);
 }
 
-QVariant DoneSale::clear_error_value() const {
+QVariant DoneSaleNotifier::clear_error_value() const {
   return clear_error_ ? QVariant::fromValue(*clear_error_) : QVariant();
 }
 
-void DoneSale::hold_open() {
+void DoneSaleNotifier::hold_open() {
   if (dismiss_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(dismiss_);
   dismiss_ = 0;
 }
 
-void DoneSale::arm_dismiss() {
+void DoneSaleNotifier::arm_dismiss() {
   hold_open();
   if (outcome_.table_id || print_ == PrintState::failed || print_ == PrintState::noPrinter) return;
   if (deps_.timers == nullptr) return;
-  QPointer<DoneSale> self(this);
+  QPointer<DoneSaleNotifier> self(this);
   dismiss_ = deps_.timers->start(this, kAutoClose, [self] {
     if (!self) return;
     self->dismiss_ = 0;
@@ -132,10 +132,10 @@ void DoneSale::arm_dismiss() {
   });
 }
 
-void DoneSale::check_synced() {
+void DoneSaleNotifier::check_synced() {
   if (done_ || !queued_ || checking_ || !outcome_.local_order_id) return;
   checking_ = true;
-  QPointer<DoneSale> self(this);
+  QPointer<DoneSaleNotifier> self(this);
   frame::when(api::order_receipt_view(deps_.core, *outcome_.local_order_id), this,
               [self](const cb::Reply<cb::ReceiptView>& read) {
         self->checking_ = false;
@@ -152,11 +152,11 @@ void DoneSale::check_synced() {
       });
 }
 
-void DoneSale::reprint() {
+void DoneSaleNotifier::reprint() {
   if (!receipt_ || print_ == PrintState::printing || deps_.timers == nullptr) return;
   print_ = PrintState::printing;
   emit changed();
-  QPointer<DoneSale> self(this);
+  QPointer<DoneSaleNotifier> self(this);
   frame::when_or(print_receipt_view(deps_.core, deps_.printer, *deps_.timers, *receipt_, false), this,
                  PrintState::failed, [self](PrintState state) {
         if (self->done_) return;
@@ -165,12 +165,12 @@ void DoneSale::reprint() {
       });
 }
 
-void DoneSale::clear_table() {
+void DoneSaleNotifier::clear_table() {
   if (clearing_ || done_ || !outcome_.table_id) return;
   clearing_ = true;
   clear_error_.reset();
   emit changed();
-  QPointer<DoneSale> self(this);
+  QPointer<DoneSaleNotifier> self(this);
   frame::when(api::clear_table(deps_.core, *outcome_.table_id), this, [self](const cb::Reply<cb::Unit>& reply) {
         if (self->done_) return;
         if (reply.ok()) {
@@ -185,7 +185,7 @@ void DoneSale::clear_table() {
       });
 }
 
-void DoneSale::let_go() {
+void DoneSaleNotifier::let_go() {
   if (hold_.let_go_done()) return;
   // Its desk's timers and printer may go before its view: nothing more starts from here.
   if (!done_) {
@@ -198,7 +198,7 @@ void DoneSale::let_go() {
   hold_.let_go();
 }
 
-void DoneSale::finish(DoneCardResult result) {
+void DoneSaleNotifier::finish(DoneCardResult result) {
   if (done_) return;
   done_ = true;
   hold_open();

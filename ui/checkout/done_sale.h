@@ -1,4 +1,4 @@
-// DoneSale: what the done card and the done page share after a charge: the print line (the
+// DoneSaleNotifier: what the done card and the done page share after a charge: the print line (the
 // charge's print, then each reprint), the 6 s auto-close and what holds it open, the watch for a
 // queued sale reaching the service (on the sync tick), the reprint and the table's clearing.
 //
@@ -49,7 +49,7 @@ LoyaltyAwardSheet::Sale award_sale_of(const ChargeOutcome& outcome);
 // What the done card and the done page bind to: the headline's reference, the amounts, the print
 // line's state ("idle", "printing", "printed", "failed", "noPrinter"), the receipt's notices (one
 // a line), the table to clear and why its last clearing failed.
-class DoneSale : public QObject {
+class DoneSaleNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the charge desk")
@@ -93,9 +93,9 @@ class DoneSale : public QObject {
     frame::TickNotifier* connectivity_pulse = nullptr;
   };
   // `print_job`: the charge's print still running, if any.
-  DoneSale(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
+  DoneSaleNotifier(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
            QObject* parent = nullptr);
-  ~DoneSale() override;
+  ~DoneSaleNotifier() override;
 
   PrintState print_state() const { return print_; }
   // Whether the card says "Queued" (see above); `pending` whether the core still holds the sale.

@@ -33,11 +33,11 @@ ChargeOutcome sale(bool queued, std::optional<QString> table = std::nullopt) {
 
 class Done : public CheckoutTest {
  protected:
-  std::unique_ptr<DoneSale> make(ChargeOutcome outcome, PrintState print,
+  std::unique_ptr<DoneSaleNotifier> make(ChargeOutcome outcome, PrintState print,
                                  std::optional<QFuture<PrintState>> job = std::nullopt) {
-    auto done = std::make_unique<DoneSale>(DoneSale::Deps{core, &timers, printer, &sync_tick, &pulse}, std::move(outcome),
+    auto done = std::make_unique<DoneSaleNotifier>(DoneSaleNotifier::Deps{core, &timers, printer, &sync_tick, &pulse}, std::move(outcome),
                                            print, std::move(job));
-    QObject::connect(done.get(), &DoneSale::finished, [this](DoneCardResult r) { results.append(r); });
+    QObject::connect(done.get(), &DoneSaleNotifier::finished, [this](DoneCardResult r) { results.append(r); });
     return done;
   }
   frame::TickNotifier sync_tick, pulse;
@@ -136,7 +136,7 @@ TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
   };
   const Case cases[] = {
       {"online, the service's answer after 200 ms", true, acked, false, false},
-      {"online, no answer within the grace", true, [this] { timers.advance(DoneSale::kSendGrace); },
+      {"online, no answer within the grace", true, [this] { timers.advance(DoneSaleNotifier::kSendGrace); },
        false, true},
       {"online, then offline during the grace", true,
        [&] {
@@ -160,7 +160,7 @@ TEST_F(Done, ASaleSentWhileOnlineReadsQueuedOnlyOnceItPlainlyIsNot) {
     scripted.answer(core_bridge::fn::order_receipt_view, *sale(true).receipt);  // not sent yet, until a case says so
     auto done = make(sale(true), PrintState::printed);
     bool ever_queued = done->queued();
-    QObject::connect(done.get(), &DoneSale::changed, [&] { ever_queued = ever_queued || done->queued(); });
+    QObject::connect(done.get(), &DoneSaleNotifier::changed, [&] { ever_queued = ever_queued || done->queued(); });
     EXPECT_EQ(done->queued(), c.queued_at_once);
     EXPECT_TRUE(done->pending());
     c.then();

@@ -69,7 +69,7 @@ void LoyaltyAwardSheet::begin() {
   if (sale_.member_id) award(std::nullopt, std::nullopt);
 }
 
-void LoyaltyAwardSheet::bindCapture(LoyaltyCapture* capture, QObject* timers) {
+void LoyaltyAwardSheet::bindCapture(LoyaltyCaptureController* capture, QObject* timers) {
   if (!capture) return;
   capture->set_core(core_);
   if (auto* t = qobject_cast<frame::TimerSource*>(timers)) capture->set_timers(t);

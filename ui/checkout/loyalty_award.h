@@ -2,7 +2,7 @@
 // and from the order history) and the wording of an award and a member.
 //
 // Faces: "waiting" (a member known for the sale, awarding at once, no input), "input" (a card or a
-// phone, through a LoyaltyCapture), "result" (the outcome). A failed award returns to "input" with
+// phone, through a LoyaltyCaptureController), "result" (the outcome). A failed award returns to "input" with
 // its error; the staff member can scan or type instead. GUI thread only.
 #pragma once
 
@@ -60,7 +60,7 @@ class LoyaltyAwardSheet : public QObject {
   // Right after the sheet's first frame: the award for a known member, without input.
   Q_INVOKABLE void begin();
   // The capture of the input face hands its card or phone here.
-  Q_INVOKABLE void bindCapture(velto::ui::checkout::LoyaltyCapture* capture, QObject* timers = nullptr);
+  Q_INVOKABLE void bindCapture(velto::ui::checkout::LoyaltyCaptureController* capture, QObject* timers = nullptr);
   QFuture<bool> award(const std::optional<QString>& token, const std::optional<QString>& phone);
 
   QString face() const;

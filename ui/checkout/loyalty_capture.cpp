@@ -7,28 +7,28 @@ namespace velto::ui::checkout {
 
 namespace api = core_bridge::api;
 
-LoyaltyCapture::LoyaltyCapture(QObject* parent) : QObject(parent) {}
+LoyaltyCaptureController::LoyaltyCaptureController(QObject* parent) : QObject(parent) {}
 
-void LoyaltyCapture::set_busy(bool busy) {
+void LoyaltyCaptureController::set_busy(bool busy) {
   if (busy_ == busy) return;
   busy_ = busy;
   emit changed();
   if (!busy_ && !phone_mode_) emit refocus();
 }
 
-void LoyaltyCapture::cancel_clear() {
+void LoyaltyCaptureController::cancel_clear() {
   if (clear_timer_ && timers_) timers_->cancel(*clear_timer_);
   clear_timer_.reset();
 }
 
-void LoyaltyCapture::scannerChanged(const QString& text) {
+void LoyaltyCaptureController::scannerChanged(const QString& text) {
   cancel_clear();
   if (!text.isEmpty()) {
     if (!timers_) {
       own_timers_ = std::make_unique<frame::QtTimerSource>();
       timers_ = own_timers_.get();
     }
-    QPointer<LoyaltyCapture> self(this);
+    QPointer<LoyaltyCaptureController> self(this);
     clear_timer_ = timers_->start(this, std::chrono::milliseconds(400), [self] {
       if (!self) return;
       self->clear_timer_.reset();
@@ -38,21 +38,21 @@ void LoyaltyCapture::scannerChanged(const QString& text) {
   offer(text, false);
 }
 
-void LoyaltyCapture::scannerSubmitted(const QString& text) {
+void LoyaltyCaptureController::scannerSubmitted(const QString& text) {
   const QString submitted = text;  // the field it came from is emptied first
   cancel_clear();
   emit clearScanner();
   offer(submitted, true);
 }
 
-void LoyaltyCapture::lookUpPhone(const QString& text) { offer(text, true); }
+void LoyaltyCaptureController::lookUpPhone(const QString& text) { offer(text, true); }
 
-void LoyaltyCapture::toggleMode() {
+void LoyaltyCaptureController::toggleMode() {
   phone_mode_ = !phone_mode_;
   emit changed();
 }
 
-void LoyaltyCapture::offer(const QString& text, bool complete) {
+void LoyaltyCaptureController::offer(const QString& text, bool complete) {
   if (busy_ || handing_ || text.trimmed().isEmpty()) return;
   const auto input = api::classify_loyalty_input(core_, text);
   if (!input.ok()) return;
@@ -65,11 +65,11 @@ void LoyaltyCapture::offer(const QString& text, bool complete) {
   }
 }
 
-void LoyaltyCapture::hand_off(const std::optional<QString>& token, const std::optional<QString>& phone) {
+void LoyaltyCaptureController::hand_off(const std::optional<QString>& token, const std::optional<QString>& phone) {
   if (!resolver_) return;
   handing_ = true;
   emit changed();
-  QPointer<LoyaltyCapture> self(this);
+  QPointer<LoyaltyCaptureController> self(this);
   frame::when_or(resolver_(token, phone), this, false, [self](bool attached) {
     self->handing_ = false;
     emit self->changed();

@@ -1,4 +1,4 @@
-// LoyaltyCapture: the input of a loyalty card scan or a typed phone number. A barcode scanner types
+// LoyaltyCaptureController: the input of a loyalty card scan or a typed phone number. A barcode scanner types
 // into a hidden field like a keyboard; the core tells a member token from a phone from anything
 // else (`classify_loyalty_input`). A token is handed off the moment the text becomes one; a phone
 // only when submitted (the scanner's Enter, the phone field's Look up). Stray keys are thrown away
@@ -25,7 +25,7 @@
 
 namespace velto::ui::checkout {
 
-class LoyaltyCapture : public QObject {
+class LoyaltyCaptureController : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The owner's busy flag (a look-up of its own running); input is ignored while it is set.
@@ -37,7 +37,7 @@ class LoyaltyCapture : public QObject {
 
  public:
   using Resolver = std::function<QFuture<bool>(const std::optional<QString>& token, const std::optional<QString>& phone)>;
-  explicit LoyaltyCapture(QObject* parent = nullptr);
+  explicit LoyaltyCaptureController(QObject* parent = nullptr);
   void set_core(core_bridge::CoreHandle core) { core_ = std::move(core); }
   void set_timers(frame::TimerSource* timers) { timers_ = timers; }
   void set_resolver(Resolver resolver) { resolver_ = std::move(resolver); }

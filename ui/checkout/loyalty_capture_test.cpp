@@ -41,7 +41,7 @@ class Capture : public CheckoutTest {
       handed.append(token ? QStringLiteral("token:") + *token : QStringLiteral("phone:") + phone.value_or(QString()));
       return QtFuture::makeReadyFuture(false);
     });
-    QObject::connect(&capture, &LoyaltyCapture::clearScanner, [this] { field.clear(); });
+    QObject::connect(&capture, &LoyaltyCaptureController::clearScanner, [this] { field.clear(); });
   }
   void classify(const char* kind, const QString& value = {}) {
     scripted.answer(f::classify_loyalty_input, cb::LoyaltyScanInput{QString::fromLatin1(kind), value});
@@ -55,7 +55,7 @@ class Capture : public CheckoutTest {
     }
   }
 
-  LoyaltyCapture capture;
+  LoyaltyCaptureController capture;
   QString field;
   QStringList handed;
 };
@@ -126,7 +126,7 @@ import Velto.DesignSystem
 import Velto.Checkout
 Window {
     id: window
-    required property LoyaltyCapture capture
+    required property LoyaltyCaptureController capture
     width: 500
     height: 400
     visible: true

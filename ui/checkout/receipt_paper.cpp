@@ -242,7 +242,7 @@ QImage silhouette_of(const QString& path, int height, QColor ink) {
   return image;
 }
 
-QString ReceiptPaper::logo_silhouette() const {
+QString ReceiptPaperNotifier::logo_silhouette() const {
   if (logo_path_.isEmpty()) return {};
   const QImage image = silhouette_of(logo_path_, 270, QColor(0x1A, 0x1A, 0x1A));
   if (image.isNull()) return {};
@@ -255,7 +255,7 @@ QString ReceiptPaper::logo_silhouette() const {
 
 QString get_app_link() { return QStringLiteral("velto.example/en"); }
 
-QStringList ReceiptPaper::qr_rows() {
+QStringList ReceiptPaperNotifier::qr_rows() {
   static const QStringList rows = [] {
     QFile file(QStringLiteral(":/qt/qml/Velto/Checkout/print/qr_pattern.txt"));
     if (!file.open(QIODevice::ReadOnly)) return QStringList();
@@ -264,12 +264,12 @@ QStringList ReceiptPaper::qr_rows() {
   return rows;
 }
 
-void ReceiptPaper::set_shared(frame::SharedState* shared) {
+void ReceiptPaperNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   shared_ = shared;
   emit changed();
 }
-void ReceiptPaper::set_receipt(const QVariant& receipt) {
+void ReceiptPaperNotifier::set_receipt(const QVariant& receipt) {
   if (receipt.canConvert<cb::ReceiptView>()) {
     receipt_ = receipt.value<cb::ReceiptView>();
   } else {
@@ -277,20 +277,20 @@ void ReceiptPaper::set_receipt(const QVariant& receipt) {
   }
   emit changed();
 }
-void ReceiptPaper::set_branch_name(const QString& name) {
+void ReceiptPaperNotifier::set_branch_name(const QString& name) {
   branch_name_ = name;
   emit changed();
 }
-void ReceiptPaper::set_currency(const QString& currency) {
+void ReceiptPaperNotifier::set_currency(const QString& currency) {
   currency_ = currency;
   emit changed();
 }
-void ReceiptPaper::set_logo_path(const QString& path) {
+void ReceiptPaperNotifier::set_logo_path(const QString& path) {
   logo_path_ = path;
   emit changed();
 }
 
-QVariantList ReceiptPaper::rows() const {
+QVariantList ReceiptPaperNotifier::rows() const {
   if (!receipt_ || !shared_) return {};
   const cb::CoreHandle core = shared_->core();
   const auto config = api::device_config(core);

@@ -1,6 +1,6 @@
 // The receipt as the screen shows it: a sale's ReceiptView laid out as the rows of a printed slip,
 // in the printed receipt's order of blocks (head, branch, order box, delivery details, lines, money,
-// payments, foot, stub). `receipt_rows` is the pure layout; `ReceiptPaper` feeds it the catalog,
+// payments, foot, stub). `receipt_rows` is the pure layout; `ReceiptPaperNotifier` feeds it the catalog,
 // the money format (always in "en", as on paper), the core's receipt time and footer and the device
 // settings' stub flags; `ReceiptPreview` prints the receipt through the checkout's one receipt path.
 //
@@ -63,7 +63,7 @@ QImage silhouette_of(const QString& path, int height, QColor ink);
 // read from the printed receipt's own pattern file.
 QString get_app_link();
 
-class ReceiptPaper : public QObject {
+class ReceiptPaperNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The ready scope's shared state (its core: receipt time, footer, stub flags); set by the host.
@@ -85,7 +85,7 @@ class ReceiptPaper : public QObject {
   // The fixed link printed under the QR symbol.
   Q_PROPERTY(QString link READ link CONSTANT)
  public:
-  explicit ReceiptPaper(QObject* parent = nullptr) : QObject(parent) {}
+  explicit ReceiptPaperNotifier(QObject* parent = nullptr) : QObject(parent) {}
   frame::SharedState* shared() const { return shared_; }
   void set_shared(frame::SharedState* shared);
   QVariant receipt() const { return receipt_ ? QVariant::fromValue(*receipt_) : QVariant(); }

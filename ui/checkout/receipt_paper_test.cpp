@@ -237,7 +237,7 @@ TEST(ReceiptPaperTest, TheStubAndTheGetTheAppBlockFollowTheirFlags) {
 }
 
 TEST(ReceiptPaperTest, TheScreensQrIsThePrintedPattern) {
-  const QStringList rows = ReceiptPaper::qr_rows();
+  const QStringList rows = ReceiptPaperNotifier::qr_rows();
   ASSERT_EQ(rows.size(), 29);
   for (const QString& row : rows) EXPECT_EQ(row.size(), 29);
 }

@@ -7,41 +7,41 @@
 
 namespace velto::ui::order {
 
-void BillSoFar::set_order(OrderNotifier* order) {
+void BillSoFarNotifier::set_order(OrderNotifier* order) {
   if (order_ == order) return;
   order_ = order;
   emit inputsChanged();
   read();
 }
 
-void BillSoFar::set_table_id(const QVariant& table_id) {
+void BillSoFarNotifier::set_table_id(const QVariant& table_id) {
   if (table_id_ == table_id) return;
   table_id_ = table_id;
   emit inputsChanged();
   read();
 }
 
-void BillSoFar::set_ticket_subtotal(qint64 minor) {
+void BillSoFarNotifier::set_ticket_subtotal(qint64 minor) {
   if (ticket_ == minor) return;
   ticket_ = minor;
   emit inputsChanged();
   read();
 }
 
-void BillSoFar::set_round_subtotal(qint64 minor) {
+void BillSoFarNotifier::set_round_subtotal(qint64 minor) {
   if (round_ == minor) return;
   round_ = minor;
   emit inputsChanged();
   read();
 }
 
-void BillSoFar::set_value(qint64 minor) {
+void BillSoFarNotifier::set_value(qint64 minor) {
   if (value_ == minor) return;
   value_ = minor;
   emit valueChanged();
 }
 
-void BillSoFar::read() {
+void BillSoFarNotifier::read() {
   const quint64 mine = ++reads_;
   // The ticket's own figure stands until the core's sum arrives.
   set_value(ticket_);

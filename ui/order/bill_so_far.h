@@ -13,7 +13,7 @@
 
 namespace velto::ui::order {
 
-class BillSoFar : public QObject {
+class BillSoFarNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The order notifier whose core adds the figures; null: the ticket's subtotal stands.

@@ -5,19 +5,19 @@
 
 namespace velto::ui::order {
 
-void CartAnchors::addAnchor(QQuickItem* icon, bool bar) {
+void CartAnchorsController::addAnchor(QQuickItem* icon, bool bar) {
   if (icon == nullptr) return;
   removeAnchor(icon);
   (bar ? bar_ : panel_).append(QPointer<QQuickItem>(icon));
 }
 
-void CartAnchors::removeAnchor(QQuickItem* icon) {
+void CartAnchorsController::removeAnchor(QQuickItem* icon) {
   const auto drop = [icon](const QPointer<QQuickItem>& at) { return at.isNull() || at.data() == icon; };
   panel_.removeIf(drop);
   bar_.removeIf(drop);
 }
 
-QQuickItem* CartAnchors::laid_out(const QList<QPointer<QQuickItem>>& icons) {
+QQuickItem* CartAnchorsController::laid_out(const QList<QPointer<QQuickItem>>& icons) {
   for (const QPointer<QQuickItem>& icon : icons) {
     if (icon && icon->isVisible() && icon->window() != nullptr && icon->width() > 0 && icon->height() > 0) {
       return icon.data();
@@ -26,14 +26,14 @@ QQuickItem* CartAnchors::laid_out(const QList<QPointer<QQuickItem>>& icons) {
   return nullptr;
 }
 
-QVariant CartAnchors::center() const {
+QVariant CartAnchorsController::center() const {
   QQuickItem* icon = laid_out(panel_);
   if (icon == nullptr) icon = laid_out(bar_);
   if (icon == nullptr) return {};
   return icon->mapToGlobal(QPointF(icon->width() / 2, icon->height() / 2));
 }
 
-void CartAnchors::land() {
+void CartAnchorsController::land() {
   ++bumps_;
   emit bumpsChanged();
 }

@@ -15,7 +15,7 @@
 
 namespace velto::ui::order {
 
-class CartAnchors : public QObject {
+class CartAnchorsController : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // Flights landed so far; only ever grows.

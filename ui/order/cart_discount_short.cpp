@@ -20,34 +20,34 @@ std::optional<QString> cart_discount_short(const cb::CartDiscountView& discount,
   return std::nullopt;
 }
 
-void CartDiscountShort::set_order(OrderNotifier* order) {
+void CartDiscountShortNotifier::set_order(OrderNotifier* order) {
   if (order_ == order) return;
   order_ = order;
   emit inputsChanged();
   read();
 }
 
-void CartDiscountShort::set_table_id(const QVariant& table_id) {
+void CartDiscountShortNotifier::set_table_id(const QVariant& table_id) {
   if (table_id_ == table_id) return;
   table_id_ = table_id;
   emit inputsChanged();
   read();
 }
 
-void CartDiscountShort::set_discount_minor(qint64 minor) {
+void CartDiscountShortNotifier::set_discount_minor(qint64 minor) {
   if (discount_ == minor) return;
   discount_ = minor;
   emit inputsChanged();
   read();
 }
 
-void CartDiscountShort::set_label(const QString& label) {
+void CartDiscountShortNotifier::set_label(const QString& label) {
   if (label_ == label) return;
   label_ = label;
   emit labelChanged();
 }
 
-void CartDiscountShort::read() {
+void CartDiscountShortNotifier::read() {
   const quint64 mine = ++reads_;
   set_label(QString());
   if (!order_ || discount_ <= 0) return;

@@ -22,7 +22,7 @@ namespace velto::ui::order {
 std::optional<QString> cart_discount_short(const core_bridge::CartDiscountView& discount,
                                            const QList<core_bridge::DiscountView>& presets);
 
-class CartDiscountShort : public QObject {
+class CartDiscountShortNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The order notifier whose core is asked; null: no label.

@@ -30,14 +30,14 @@ std::optional<QString> trimmed_or_none(const std::optional<QString>& text) {
 
 }  // namespace
 
-CartNotes::CartNotes(OrderNotifier* order, CartNotifier* cart) : QObject(cart), order_(order), cart_(cart) {
+CartNotesNotifier::CartNotesNotifier(OrderNotifier* order, CartNotifier* cart) : QObject(cart), order_(order), cart_(cart) {
   // Lines added or gone (a fire or a charge resets the cart's notes too): both read again.
-  connect(cart->lines(), &CartLineListModel::countChanged, this, &CartNotes::read);
+  connect(cart->lines(), &CartLineListModel::countChanged, this, &CartNotesNotifier::read);
 }
 
-bool CartNotes::alive() const { return cart_ && !cart_->disposed(); }
+bool CartNotesNotifier::alive() const { return cart_ && !cart_->disposed(); }
 
-checkout::ChitContext CartNotes::context() const {
+checkout::ChitContext CartNotesNotifier::context() const {
   checkout::ChitContext c;
   c.table_id = cart_->table_id();
   c.table_label = cart_table_label(c.table_id, order_->facts()->floor_layout(), cart_->meta());
@@ -47,7 +47,7 @@ checkout::ChitContext CartNotes::context() const {
   return c;
 }
 
-void CartNotes::read_one(bool kitchen, frame::Done done) {
+void CartNotesNotifier::read_one(bool kitchen, frame::Done done) {
   const auto core = order_->core();
   const auto table = cart_->table_id();
   auto future = kitchen ? api::cart_kitchen_note(core, table) : api::cart_note(core, table);
@@ -60,13 +60,13 @@ void CartNotes::read_one(bool kitchen, frame::Done done) {
   });
 }
 
-void CartNotes::read() {
+void CartNotesNotifier::read() {
   if (!alive()) return;
   read_one(false);
   read_one(true);
 }
 
-void CartNotes::beginEdit(const QString& kind) {
+void CartNotesNotifier::beginEdit(const QString& kind) {
   if (!alive()) return;
   if (kind.startsWith(kLine)) {
     const QString key = kind.mid(kLine.size());
@@ -89,7 +89,7 @@ void CartNotes::beginEdit(const QString& kind) {
   });
 }
 
-bool CartNotes::save(const QString& kind, const QString& text, std::function<void(bool)> done) {
+bool CartNotesNotifier::save(const QString& kind, const QString& text, std::function<void(bool)> done) {
   if (!alive() || printing_) return false;
   const auto core = order_->core();
   const auto table = cart_->table_id();
@@ -120,7 +120,7 @@ bool CartNotes::save(const QString& kind, const QString& text, std::function<voi
   return true;
 }
 
-void CartNotes::print_whole(std::function<void(checkout::PrintState)> done) {
+void CartNotesNotifier::print_whole(std::function<void(checkout::PrintState)> done) {
   const auto answer = [done](checkout::PrintState state) {
     if (done) done(state);
   };
@@ -129,7 +129,7 @@ void CartNotes::print_whole(std::function<void(checkout::PrintState)> done) {
   emit changed();
   const auto core = order_->core();
   const auto table = cart_->table_id();
-  const QPointer<CartNotes> self(this);
+  const QPointer<CartNotesNotifier> self(this);
   // Ends the print: the notes and lines read again, the editors open again, the outcome said.
   const auto ended = [self, answer](checkout::PrintState state) {
     if (!self || !self->alive()) return answer(state);
@@ -153,7 +153,7 @@ void CartNotes::print_whole(std::function<void(checkout::PrintState)> done) {
       });
 }
 
-void CartNotes::printLine(const QString& line_key) {
+void CartNotesNotifier::printLine(const QString& line_key) {
   if (!alive()) return;
   for (const auto& line : cart_->lines()->rows()) {
     if (line.key != line_key) continue;
@@ -162,7 +162,7 @@ void CartNotes::printLine(const QString& line_key) {
   }
 }
 
-void CartNotes::printRecipe(const QString& line_key) {
+void CartNotesNotifier::printRecipe(const QString& line_key) {
   if (!alive()) return;
   for (const auto& line : cart_->lines()->rows()) {
     if (line.key != line_key) continue;
@@ -173,7 +173,7 @@ void CartNotes::printRecipe(const QString& line_key) {
 
 // A preview reads the chit as it would print (the cart's table, label, reference and dine-in
 // choice); one the core cannot make says the failed print's words and opens nothing.
-void CartNotes::previewLine(const QString& line_key) {
+void CartNotesNotifier::previewLine(const QString& line_key) {
   if (!alive()) return;
   const checkout::ChitContext c = context();
   frame::when(checkout::build_cart_line_chit(order_->core(), c, line_key), this,
@@ -184,7 +184,7 @@ void CartNotes::previewLine(const QString& line_key) {
        });
 }
 
-void CartNotes::previewWhole() {
+void CartNotesNotifier::previewWhole() {
   if (!alive()) return;
   const checkout::ChitContext c = context();
   frame::when(checkout::build_cart_kitchen_chit(order_->core(), c), this,
@@ -195,12 +195,12 @@ void CartNotes::previewWhole() {
        });
 }
 
-QVariant CartNotes::preview_ticket(const checkout::ChitContext& c) const {
+QVariant CartNotesNotifier::preview_ticket(const checkout::ChitContext& c) const {
   const auto ticket = cart_ticket(order_->facts()->open_tickets(), cart_->active_ticket_id(), c.table_id);
   return ticket ? QVariant(ticket->id) : QVariant();
 }
 
-bool CartNotes::hasRecipe(const QString& line_key) const {
+bool CartNotesNotifier::hasRecipe(const QString& line_key) const {
   if (!alive()) return false;
   for (const auto& line : cart_->lines()->rows()) {
     if (line.key == line_key) return order_->line_has_recipe(line);

@@ -33,7 +33,7 @@ namespace velto::ui::order {
 class CartNotifier;
 class OrderNotifier;
 
-class CartNotes : public QObject {
+class CartNotesNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the order notifier for its cart")
@@ -46,7 +46,7 @@ class CartNotes : public QObject {
 
  public:
   // Which note an editor edits: "order", "kitchen", or "line:" and the line's key.
-  CartNotes(OrderNotifier* order, CartNotifier* cart);
+  CartNotesNotifier(OrderNotifier* order, CartNotifier* cart);
 
   const std::optional<QString>& order_note() const { return order_note_; }
   const std::optional<QString>& kitchen_note() const { return kitchen_note_; }

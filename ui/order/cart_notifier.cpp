@@ -662,9 +662,9 @@ void CartNotifier::hold_on(const std::optional<QString>& table_id, const std::op
 
 // --- the registry ---
 
-CartRegistry::CartRegistry(OrderNotifier* order) : QObject(order), order_(order) {}
+CartRegistryNotifier::CartRegistryNotifier(OrderNotifier* order) : QObject(order), order_(order) {}
 
-CartNotifier* CartRegistry::of(const std::optional<QString>& table_id) {
+CartNotifier* CartRegistryNotifier::of(const std::optional<QString>& table_id) {
   CartNotifier*& slot = table_id ? tables_[*table_id] : walk_in_;
   if (slot == nullptr) {
     if (table_id) table_order_.append(*table_id);
@@ -683,14 +683,14 @@ CartNotifier* CartRegistry::of(const std::optional<QString>& table_id) {
   return slot;
 }
 
-QList<CartNotifier*> CartRegistry::all() const {
+QList<CartNotifier*> CartRegistryNotifier::all() const {
   QList<CartNotifier*> out;
   if (walk_in_ != nullptr) out.append(walk_in_);
   for (const QString& id : table_order_) out.append(tables_.value(id));
   return out;
 }
 
-void CartRegistry::rebuild() {
+void CartRegistryNotifier::rebuild() {
   for (CartNotifier* cart : all()) {
     cart->dispose();
     cart->deleteLater();

@@ -1,6 +1,6 @@
 // One sale context's cart as the core keeps it (the walk-in cart, or a table's): its lines as a
 // list model changed by rows, its totals, header, deals and the open ticket it adds a round to.
-// `CartRegistry` holds one `CartNotifier` per context, made (and loading) on the first ask and
+// `CartRegistryNotifier` holds one `CartNotifier` per context, made (and loading) on the first ask and
 // rebuilt all at once for a new user and on the carts-cleared tick.
 //
 // A change of the lines (an item added, a configured item or a combo added or put in a line's
@@ -268,14 +268,14 @@ class CartNotifier : public QObject {
 };
 
 // The carts of one order notifier, by context.
-class CartRegistry : public QObject {
+class CartRegistryNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by the order notifier")
   // Moves each time every cart is dropped and made anew (a new user, the carts-cleared tick).
   Q_PROPERTY(int generation READ generation NOTIFY rebuilt)
  public:
-  explicit CartRegistry(OrderNotifier* order);
+  explicit CartRegistryNotifier(OrderNotifier* order);
   CartNotifier* of(const std::optional<QString>& table_id);
   // Every cart made so far, the walk-in cart first.
   QList<CartNotifier*> all() const;

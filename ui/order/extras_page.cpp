@@ -4,41 +4,41 @@
 
 namespace velto::ui::order {
 
-void ExtrasPage::set_config(ItemConfig* config) {
+void ExtrasPageController::set_config(ItemConfig* config) {
   if (config_ == config) return;
   if (config_) disconnect(config_, nullptr, this, nullptr);
   config_ = config;
-  if (config_) connect(config_, &ItemConfig::changed, this, &ExtrasPage::changed);
+  if (config_) connect(config_, &ItemConfig::changed, this, &ExtrasPageController::changed);
   rebuild();
 }
 
-void ExtrasPage::set_group_key(const QString& key) {
+void ExtrasPageController::set_group_key(const QString& key) {
   if (key_ == key) return;
   key_ = key;
   rebuild();
 }
 
-void ExtrasPage::rebuild() {
+void ExtrasPageController::rebuild() {
   // The sections are made once from the group as it stood at opening.
   group_ = config_ ? config_->group(key_) : std::nullopt;
   sections_ = group_ ? extras_sections(group_->addons) : QList<ExtrasSection>{};
   emit changed();
 }
 
-const Quantities* ExtrasPage::chosen_map() const { return config_ ? config_->state().multi.find(key_) : nullptr; }
+const Quantities* ExtrasPageController::chosen_map() const { return config_ ? config_->state().multi.find(key_) : nullptr; }
 
-int ExtrasPage::chosen() const {
+int ExtrasPageController::chosen() const {
   const Quantities* m = chosen_map();
   return m ? static_cast<int>(m->size()) : 0;
 }
 
-QStringList ExtrasPage::letters() const {
+QStringList ExtrasPageController::letters() const {
   QStringList out;
   for (const auto& s : sections_) out.append(s.letter);
   return out;
 }
 
-QVariantList ExtrasPage::cells() const {
+QVariantList ExtrasPageController::cells() const {
   QVariantList out;
   const Quantities* m = chosen_map();
   for (const auto& s : sections_) {
@@ -55,7 +55,7 @@ QVariantList ExtrasPage::cells() const {
   return out;
 }
 
-void ExtrasPage::tap(const QString& option_id) {
+void ExtrasPageController::tap(const QString& option_id) {
   if (!config_ || !group_) return;
   Haptics::instance()->selection();
   const Quantities* m = chosen_map();
@@ -63,13 +63,13 @@ void ExtrasPage::tap(const QString& option_id) {
   config_->toggle_multi(*group_, option_id);
 }
 
-void ExtrasPage::less(const QString& option_id) {
+void ExtrasPageController::less(const QString& option_id) {
   if (!config_) return;
   Haptics::instance()->selection();
   config_->decMulti(key_, option_id);
 }
 
-QString ExtrasPage::touch(double y, double height) {
+QString ExtrasPageController::touch(double y, double height) {
   const int index = rail_hit(y, height, static_cast<int>(sections_.size()));
   if (index < 0) return {};
   const QString letter = sections_[index].letter;
@@ -81,7 +81,7 @@ QString ExtrasPage::touch(double y, double height) {
   return letter;
 }
 
-void ExtrasPage::release() {
+void ExtrasPageController::release() {
   if (active_.isEmpty()) return;
   active_.clear();
   emit activeChanged();

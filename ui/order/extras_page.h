@@ -14,7 +14,7 @@
 
 namespace velto::ui::order {
 
-class ExtrasPage : public QObject {
+class ExtrasPageController : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // The open item sheet's choices; every tap here edits them.

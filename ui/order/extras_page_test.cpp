@@ -17,7 +17,7 @@ class ExtrasPageTest : public OrderTest {
     in.item.addon_slots = {{"toppings", QStringLiteral("Toppings"), "extra", false, 0, 2}};
     const QStringList names{"Oreo", "Nuts", "Almond", "Berries", "Caramel", "Dates"};
     for (const auto& n : names) in.addons.append({n.toLower(), n, "extra", n == "Nuts" ? 0 : 500});
-    args = std::make_unique<ItemSheetArgs>(in);
+    args = std::make_unique<ItemArgsConfig>(in);
     config = std::make_unique<ItemConfig>(args.get(), order.get());
     page.set_config(config.get());
     page.set_group_key("toppings");
@@ -30,9 +30,9 @@ class ExtrasPageTest : public OrderTest {
     }
     return out;
   }
-  std::unique_ptr<ItemSheetArgs> args;
+  std::unique_ptr<ItemArgsConfig> args;
   std::unique_ptr<ItemConfig> config;
-  ExtrasPage page;
+  ExtrasPageController page;
 };
 
 TEST_F(ExtrasPageTest, TapTapAgainMinusAndTheMaximum) {

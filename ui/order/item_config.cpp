@@ -11,7 +11,7 @@ namespace velto::ui::order {
 
 namespace api = core_bridge::api;
 
-ItemConfig::ItemConfig(ItemSheetArgs* args, OrderNotifier* order, QObject* parent)
+ItemConfig::ItemConfig(ItemArgsConfig* args, OrderNotifier* order, QObject* parent)
     : QObject(parent), args_(args), order_(order), state_(seed(args->inputs())) {}
 
 // The core's text of a catalog key; a key the core answers with itself (a core without the

@@ -2,7 +2,7 @@
 // families kept to one option each across groups), optional fields and the line quantity, with the
 // core's live price preview and recipe, and the commit into the cart.
 //
-// One `ItemConfig` per `ItemSheetArgs` object, owned by its sheet; after `close()` (or once the
+// One `ItemConfig` per `ItemArgsConfig` object, owned by its sheet; after `close()` (or once the
 // config is gone) no answer writes. Every change asks a new price at once (no debounce) and only
 // the answer to the newest request is kept; recipe answers are kept as they arrive. The meal offer
 // is asked again only when the size, add-ons or optionals changed; the last configuration once.
@@ -27,12 +27,12 @@ namespace velto::ui::order {
 class OrderNotifier;
 
 // What one sheet was opened with; its identity is the key of the sheet's configuration.
-class ItemSheetArgs : public QObject {
+class ItemArgsConfig : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the sheet openers")
  public:
-  explicit ItemSheetArgs(ItemInputs inputs, QObject* parent = nullptr) : QObject(parent), inputs_(std::move(inputs)) {}
+  explicit ItemArgsConfig(ItemInputs inputs, QObject* parent = nullptr) : QObject(parent), inputs_(std::move(inputs)) {}
   const ItemInputs& inputs() const { return inputs_; }
 
  private:
@@ -55,11 +55,11 @@ class ItemConfig : public QObject {
   // The recipe for the current choices is shown.
   Q_PROPERTY(bool showRecipe READ show_recipe NOTIFY changed)
  public:
-  ItemConfig(ItemSheetArgs* args, OrderNotifier* order, QObject* parent = nullptr);
+  ItemConfig(ItemArgsConfig* args, OrderNotifier* order, QObject* parent = nullptr);
 
   const ConfigState& state() const { return state_; }
   const ItemInputs& inputs() const { return args_->inputs(); }
-  ItemSheetArgs* args() const { return args_; }
+  ItemArgsConfig* args() const { return args_; }
   int qty() const { return static_cast<int>(state_.qty); }
   QVariant size_value() const { return state_.size ? QVariant(*state_.size) : QVariant(); }
   bool committing() const { return state_.committing; }
@@ -108,7 +108,7 @@ class ItemConfig : public QObject {
   void maybe_refresh_recipe();
   QString text(const QString& key) const;
 
-  QPointer<ItemSheetArgs> args_;
+  QPointer<ItemArgsConfig> args_;
   QPointer<OrderNotifier> order_;
   ConfigState state_;
   bool closed_ = false;

@@ -55,11 +55,11 @@ QStringList chosen_of(const ConfigState& s) {
 class ItemConfigTest : public OrderTest {
  protected:
   std::unique_ptr<ItemConfig> open(ItemInputs in) {
-    args = std::make_unique<ItemSheetArgs>(std::move(in));
+    args = std::make_unique<ItemArgsConfig>(std::move(in));
     return std::make_unique<ItemConfig>(args.get(), order.get());
   }
   AddonGroup shown(const ItemConfig& config, const QString& key) const { return *config.group(key); }
-  std::unique_ptr<ItemSheetArgs> args;
+  std::unique_ptr<ItemArgsConfig> args;
 };
 
 TEST_F(ItemConfigTest, OnlyTheNewestPreviewIsShownWhicheverOrderTheAnswersCome) {

@@ -58,7 +58,7 @@ ItemSheet::ItemSheet(ItemInputs inputs, OrderNotifier* order, frame::TimerSource
     : QObject(parent),
       order_(order),
       timers_(timers),
-      args_(std::make_unique<ItemSheetArgs>(std::move(inputs))),
+      args_(std::make_unique<ItemArgsConfig>(std::move(inputs))),
       config_(new ItemConfig(args_.get(), order, this)) {
   // Before any binding's connection: the revisions are new when the bindings read them.
   connect(this, &ItemSheet::changed, this, &ItemSheet::note_groups);

@@ -209,7 +209,7 @@ class ItemSheet : public QObject {
 
   QPointer<OrderNotifier> order_;
   QPointer<frame::TimerSource> timers_;
-  std::unique_ptr<ItemSheetArgs> args_;
+  std::unique_ptr<ItemArgsConfig> args_;
   ItemConfig* config_ = nullptr;
   bool panel_ = false;
   bool checking_ = false;

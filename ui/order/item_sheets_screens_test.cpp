@@ -348,7 +348,7 @@ TEST_F(ItemSheetsScreens, TheSheetsMatchTheirReferences) {
           auto* page = root->findChild<QObject*>(QStringLiteral("extras-page"));
           ASSERT_TRUE(page) << scene.name;
           // The rail touched on its fourth letter.
-          auto* state = page->findChild<ExtrasPage*>();
+          auto* state = page->findChild<ExtrasPageController*>();
           ASSERT_TRUE(state && state->show_rail());
           state->touch(3.5 * 36 + (400 - 36 * state->letters().size()) / 2.0, 400);
         }

@@ -397,7 +397,7 @@ TEST_F(KitchenChitsTest, ALineHasARecipeWhenItsItemOrAPicksItemHasOne) {
 
 TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgain) {
   CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
-  CartNotes* notes = order->notesFor(cart);
+  CartNotesNotifier* notes = order->notesFor(cart);
   settle();
   struct Case {
     QString kind;
@@ -410,7 +410,7 @@ TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgai
       {QStringLiteral("line:k1"), core_bridge::fn::cart_set_line_kitchen_note, 2},
   };
   QList<std::pair<QString, QString>> offered;
-  QObject::connect(notes, &CartNotes::retry, [&](const QString& kind, const QString& text) { offered.append({kind, text}); });
+  QObject::connect(notes, &CartNotesNotifier::retry, [&](const QString& kind, const QString& text) { offered.append({kind, text}); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind.toStdString());
     scripted.reply_to(c.call, ok());
@@ -443,10 +443,10 @@ TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgai
 
 TEST_F(KitchenChitsTest, AnEditorOpensWithTheStoredNoteAndAFailedReadShowsTheErrorAndOpensNone) {
   CartNotifier* cart = loaded_cart(std::nullopt, {line_of("k1", "latte")});
-  CartNotes* notes = order->notesFor(cart);
+  CartNotesNotifier* notes = order->notesFor(cart);
   settle();
   QList<std::pair<QString, QString>> opened;
-  QObject::connect(notes, &CartNotes::editorReady,
+  QObject::connect(notes, &CartNotesNotifier::editorReady,
                    [&](const QString& kind, const QString& text) { opened.append({kind, text}); });
   for (const auto& [kind, call] : QList<std::pair<QString, int>>{{QStringLiteral("order"), core_bridge::fn::cart_note},
                                                                    {QStringLiteral("kitchen"), core_bridge::fn::cart_kitchen_note}}) {
@@ -477,10 +477,10 @@ TEST_F(KitchenChitsTest, APreviewReadsTheChitAsItWouldPrintAndOneNotMadeSaysTheP
   cb::CartMeta meta;
   meta.table_label = QStringLiteral("T4");
   CartNotifier* cart = loaded_view(QStringLiteral("T4"), view_of({line_of("k1", "latte")}, {}, meta));
-  CartNotes* notes = order->notesFor(cart);
+  CartNotesNotifier* notes = order->notesFor(cart);
   settle();
   QList<QVariantList> ready;
-  QObject::connect(notes, &CartNotes::previewReady, [&](const QVariant& chit, const QString& key, const QVariant& ticket) {
+  QObject::connect(notes, &CartNotesNotifier::previewReady, [&](const QVariant& chit, const QString& key, const QVariant& ticket) {
     ready.append({chit, key, ticket});
   });
   cb::CartLineChit line;
@@ -527,8 +527,8 @@ TEST_F(KitchenChitsTest, WhileTheWholeCartPrintsItsEditorsAreClosedAndAnotherCar
   CartNotifier* walk_in = loaded_cart(std::nullopt, {line_of("k1", "latte")});
   CartNotifier* table = order->cart_of(QStringLiteral("t1"));
   settle();
-  CartNotes* notes = order->notesFor(walk_in);
-  CartNotes* other = order->notesFor(table);
+  CartNotesNotifier* notes = order->notesFor(walk_in);
+  CartNotesNotifier* other = order->notesFor(table);
   settle();
   for (bool prints : {true, false}) {
     SCOPED_TRACE(prints ? "printed" : "refused");

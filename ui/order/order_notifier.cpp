@@ -151,7 +151,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
     : QObject(parent),
       core_(std::move(core)),
       shared_(shared),
-      carts_(new CartRegistry(this)),
+      carts_(new CartRegistryNotifier(this)),
       dine_in_(new frame::DineInFlags(this)),
       menu_(new MenuItemListModel(this)),
       desk_(new NotifierDesk(this)),
@@ -165,7 +165,7 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
   follow_language();
   if (shared_) {
     connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
-    connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
+    connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistryNotifier::rebuild);
     follow_catalog_tick();
     install_desk();
     // The sell screen's header shows the connectivity counters: they follow the pulse.
@@ -190,7 +190,7 @@ void OrderNotifier::follow_catalog_tick() {
 
 OrderNotifier::OrderNotifier(QObject* parent)
     : QObject(parent),
-      carts_(new CartRegistry(this)),
+      carts_(new CartRegistryNotifier(this)),
       dine_in_(new frame::DineInFlags(this)),
       menu_(new MenuItemListModel(this)),
       desk_(new NotifierDesk(this)),
@@ -264,7 +264,7 @@ void OrderNotifier::set_shared(frame::SharedState* shared) {
   staff_previews_->set_core(core_);
   connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, staff_previews_, &StaffDrinkPreviews::clear);
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
-  connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistry::rebuild);
+  connect(shared_->ticks()->carts_cleared(), &frame::TickNotifier::changed, carts_, &CartRegistryNotifier::rebuild);
   follow_catalog_tick();
   follow_facts();
   install_desk();
@@ -891,11 +891,11 @@ bool OrderNotifier::line_has_recipe(const core_bridge::CartLineView& line) const
   return false;
 }
 
-CartNotes* OrderNotifier::notesFor(CartNotifier* cart) {
+CartNotesNotifier* OrderNotifier::notesFor(CartNotifier* cart) {
   if (cart == nullptr) return nullptr;
-  auto* notes = cart->findChild<CartNotes*>(QString(), Qt::FindDirectChildrenOnly);
+  auto* notes = cart->findChild<CartNotesNotifier*>(QString(), Qt::FindDirectChildrenOnly);
   if (notes == nullptr) {
-    notes = new CartNotes(this, cart);
+    notes = new CartNotesNotifier(this, cart);
     notes->read();
   }
   return notes;

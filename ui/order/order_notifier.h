@@ -79,7 +79,7 @@
 namespace velto::ui::order {
 
 class CartNotifier;
-class CartRegistry;
+class CartRegistryNotifier;
 class SellController;
 
 // True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
@@ -196,7 +196,7 @@ class OrderNotifier : public QObject {
   // Every item of the menu (the grids filter it), in the menu's order.
   Q_PROPERTY(velto::ui::order::MenuItemListModel* menuItems READ menu_items CONSTANT)
   // The carts of this scope, one per context (the walk-in's and each table's).
-  Q_PROPERTY(velto::ui::order::CartRegistry* carts READ carts CONSTANT)
+  Q_PROPERTY(velto::ui::order::CartRegistryNotifier* carts READ carts CONSTANT)
   // How many held orders there are.
   Q_PROPERTY(int draftCount READ draft_count NOTIFY changed)
   // The menu's active categories, in the menu's order, each with the count of its active items
@@ -319,7 +319,7 @@ class OrderNotifier : public QObject {
   void set_printer(std::shared_ptr<checkout::ReceiptPrinter> printer) { printer_ = std::move(printer); }
   const std::shared_ptr<checkout::ReceiptPrinter>& printer() const { return printer_; }
   // The notes and chits of `cart` (made on the first ask, living with the cart).
-  Q_INVOKABLE velto::ui::order::CartNotes* notesFor(velto::ui::order::CartNotifier* cart);
+  Q_INVOKABLE velto::ui::order::CartNotesNotifier* notesFor(velto::ui::order::CartNotifier* cart);
   // The carts' dine-in choices.
   frame::DineInFlags* dine_in() const { return dine_in_; }
   // The kitchen printer of each line of `cart` about to be fired (by position; asked before the
@@ -347,7 +347,7 @@ class OrderNotifier : public QObject {
   bool line_has_recipe(const core_bridge::CartLineView& line) const;
 
   // --- carts ---
-  CartRegistry* carts() const { return carts_; }
+  CartRegistryNotifier* carts() const { return carts_; }
   // The cart of a table, or the walk-in cart for none (made, and loading, on the first ask).
   CartNotifier* cart_of(const std::optional<QString>& table_id);
   Q_INVOKABLE velto::ui::order::CartNotifier* cartFor(const QVariant& table_id);
@@ -426,7 +426,7 @@ class OrderNotifier : public QObject {
   std::function<QDateTime()> now_utc_;
   QPointer<frame::TimerSource> timers_;
   frame::TimerSource* own_timers_ = nullptr;
-  CartRegistry* carts_;
+  CartRegistryNotifier* carts_;
   std::shared_ptr<checkout::ReceiptPrinter> printer_;
   frame::DineInFlags* dine_in_;
   MenuItemListModel* menu_;

@@ -1,9 +1,9 @@
 // QML's way to the queue's notifiers of a ready scope, and the kitchen board's clock.
 //
-//   Queue.incoming(shared)   // the scope's one IncomingNotifier
-//   Queue.kitchen(shared)    // the scope's KdsNotifier without a station
+//   QueueRules.incoming(shared)   // the scope's one IncomingNotifier
+//   QueueRules.kitchen(shared)    // the scope's KdsNotifier without a station
 //
-// `KdsBoardClock` is the board's one periodic timer: made with the board and gone with it, on the
+// `KdsBoardController` is the board's one periodic timer: made with the board and gone with it, on the
 // frame's timer source (a manual one in tests; none: its own QTimer source). Every 20 s it moves
 // `now` (UTC milliseconds of the wall clock) and `ticks`, so the ages move on; it reads nothing.
 #pragma once
@@ -25,7 +25,7 @@
 
 namespace velto::ui::queue {
 
-class Queue : public QObject {
+class QueueRules : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
@@ -43,7 +43,7 @@ class Queue : public QObject {
   Q_INVOKABLE int ageMinutes(const QString& created_at, double now_utc_ms, int skew) const;
 };
 
-class KdsBoardClock : public QObject, public QQmlParserStatus {
+class KdsBoardController : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
@@ -57,8 +57,8 @@ class KdsBoardClock : public QObject, public QQmlParserStatus {
   Q_PROPERTY(int ticks READ ticks NOTIFY tick)
  public:
   static constexpr int kPeriodMs = 20000;
-  explicit KdsBoardClock(QObject* parent = nullptr);
-  ~KdsBoardClock() override;
+  explicit KdsBoardController(QObject* parent = nullptr);
+  ~KdsBoardController() override;
 
   QObject* timers() const { return timers_; }
   void set_timers(QObject* timers);

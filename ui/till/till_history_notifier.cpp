@@ -96,7 +96,7 @@ void TillHistoryNotifier::set_shell(QObject* shell) {
   touch();
 }
 
-void TillHistoryNotifier::set_printing(TillPrinting* printing) {
+void TillHistoryNotifier::set_printing(TillPrintingDesk* printing) {
   if (printing_ == printing) return;
   printing_ = printing;
   emit sharedChanged();

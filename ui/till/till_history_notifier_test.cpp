@@ -199,7 +199,7 @@ TEST(TillHistoryLength, WholeSecondsBetweenTwoStampsOfAnyPrecision) {
 TEST_F(TillHistoryNotifierTest, AReprintThatNeverEndsFailsAtFifteenSeconds) {
   frame::ManualTimerSource timers;
   auto printer = std::make_shared<StuckPrinter>();
-  TillPrinting printing(printer, &timers);
+  TillPrintingDesk printing(printer, &timers);
   TillHistoryNotifier& m = make();
   m.printOrder(QStringLiteral("o1"));
   ASSERT_TRUE(toast());

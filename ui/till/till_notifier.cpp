@@ -417,7 +417,7 @@ void TillNotifier::force_close(const QString& till_id, const QString& reason, st
        });
 }
 
-void TillNotifier::set_printing(TillPrinting* printing) {
+void TillNotifier::set_printing(TillPrintingDesk* printing) {
   if (printing_ == printing) return;
   printing_ = printing;
   emit sharedChanged();
@@ -430,7 +430,7 @@ void TillNotifier::print_drawer_report(const QString& till_id, std::function<voi
       if (done) done(std::nullopt);
       return;
     }
-    TillPrinting* printing = self->printing_;
+    TillPrintingDesk* printing = self->printing_;
     if (!printing || !printing->printer() || !printing->timers()) {
       if (done) done(PrintState::noPrinter);
       return;
@@ -458,7 +458,7 @@ void TillNotifier::set_drawer_print(const QString& till_id, DrawerPrint print) {
 void TillNotifier::printDrawer(const QString& till_id) {
   DrawerPrint now = prints_.value(till_id);
   if (now.printing || drawer_report_loading_id_ == till_id) return;
-  TillPrinting* printing = printing_;
+  TillPrintingDesk* printing = printing_;
   frame::TimerSource* timers = printing ? printing->timers() : nullptr;
   // A new print puts the last outcome away and its clearing with it.
   if (now.clear_timer && timers) timers->cancel(now.clear_timer);

@@ -147,7 +147,7 @@ void TillReportState::set_print(PrintState state) {
   emit changed();
 }
 
-void TillReportState::send(TillPrinting* printing, checkout::PrintRender render, std::function<void()> on_printed) {
+void TillReportState::send(TillPrintingDesk* printing, checkout::PrintRender render, std::function<void()> on_printed) {
   if (!printing || !printing->timers()) return set_print(PrintState::failed);
   when_printed(checkout::print_rendered(core_, printing->printer(), *printing->timers(), std::move(render)),
                std::move(on_printed));
@@ -161,11 +161,11 @@ void TillReportState::when_printed(QFuture<PrintState> job, std::function<void()
   });
 }
 
-void TillReportState::print_report(TillPrinting* printing, std::function<void()> on_printed) {
+void TillReportState::print_report(TillPrintingDesk* printing, std::function<void()> on_printed) {
   if (!report_ || print_ == PrintState::printing) return;
   if (!printing || !printing->printer()) return set_print(PrintState::noPrinter);
   set_print(PrintState::printing);
-  const auto go = [this, printing = QPointer<TillPrinting>(printing), on_printed = std::move(on_printed)] {
+  const auto go = [this, printing = QPointer<TillPrintingDesk>(printing), on_printed = std::move(on_printed)] {
     // The printed report lists the orders exactly when the sheet shows them.
     const QList<OrderRowView> orders = expanded_ ? orders_.value_or(QList<OrderRowView>{}) : QList<OrderRowView>{};
     const TillDrawerReport report = *report_;
@@ -189,7 +189,7 @@ void TillReportState::print_report(TillPrinting* printing, std::function<void()>
   go();
 }
 
-void TillReportState::print_order(TillPrinting* printing, const QString& order_id) {
+void TillReportState::print_order(TillPrintingDesk* printing, const QString& order_id) {
   if (print_ == PrintState::printing) return;
   if (!printing || !printing->printer()) return set_print(PrintState::noPrinter);
   set_print(PrintState::printing);
@@ -201,7 +201,7 @@ void TillReportState::print_order(TillPrinting* printing, const QString& order_i
       {});
 }
 
-checkout::ReceiptPreview* TillPrinting::receiptPreview(frame::SharedState* shared) {
+checkout::ReceiptPreview* TillPrintingDesk::receiptPreview(frame::SharedState* shared) {
   if (!shared || !shared->core().valid() || !timers_) return nullptr;
   auto* preview = new checkout::ReceiptPreview(shared->core(), printer_, timers_);
   QQmlEngine::setObjectOwnership(preview, QQmlEngine::JavaScriptOwnership);
@@ -227,7 +227,7 @@ void TillReportNotifier::set_shared(frame::SharedState* shared) {
   emit sharedChanged();
 }
 
-void TillReportNotifier::set_printing(TillPrinting* printing) {
+void TillReportNotifier::set_printing(TillPrintingDesk* printing) {
   if (printing_ == printing) return;
   printing_ = printing;
   emit sharedChanged();

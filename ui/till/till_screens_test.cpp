@@ -163,7 +163,7 @@ class TillScreensTest : public ::testing::Test {
     scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
     shared.set_core(core);
     printer = std::make_shared<HeldPrinter>();
-    printing = std::make_unique<TillPrinting>(printer, &timers);
+    printing = std::make_unique<TillPrintingDesk>(printer, &timers);
   }
   void TearDown() override {
     Texts::instance()->set_provider({});
@@ -304,7 +304,7 @@ class TillScreensTest : public ::testing::Test {
   frame::SharedState shared;
   frame::ManualTimerSource timers;
   std::shared_ptr<HeldPrinter> printer;
-  std::unique_ptr<TillPrinting> printing;
+  std::unique_ptr<TillPrintingDesk> printing;
   QQmlEngine engine;
   std::unique_ptr<QQmlComponent> component;
   std::unique_ptr<QObject> root;
@@ -921,7 +921,7 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
   };
 
   // The report of a till closed short, its print as the scene says.
-  TillPrinting no_printer(nullptr, &timers);
+  TillPrintingDesk no_printer(nullptr, &timers);
   const auto showPrint = [&](bool ar, const char* print) {
     TillReportView report;
     report.synced = true;  // the service's own figures

@@ -32,7 +32,7 @@ Item {
     readonly property bool panelHost: opener !== null && Overlays.panelHostOf(opener) !== null
     property Item doneView: null
     // The sale the card or page now shown reads: its own, kept even once the desk has gone.
-    property DoneSale done: null
+    property DoneSaleNotifier done: null
 
     function start(target, answer, options) {
         if (runner.running)

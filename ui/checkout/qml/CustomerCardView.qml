@@ -18,7 +18,7 @@ Item {
     implicitWidth: 540
     implicitHeight: Math.min(body.implicitHeight + 48, 640)
 
-    CustomerCard { id: card; charge: view.charge }
+    CustomerCardSheet { id: card; charge: view.charge }
 
     Flickable {
         anchors.fill: parent

@@ -2,14 +2,14 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Checkout
 
-// The done card over one DoneSale, dropped from the top after a charge: the mark, the headline
+// The done card over one DoneSaleNotifier, dropped from the top after a charge: the mark, the headline
 // ("Sale #ref · amount", "Queued · #ref" until the sale reached the service), the detail line with
 // the change and the receipt's notices, the print line, why the table's clearing failed, then
 // Add points, Reprint, the table's Cleared and New sale. A press anywhere on it holds it open.
 Item {
     id: card
     objectName: "done-card"
-    required property DoneSale done
+    required property DoneSaleNotifier done
     // The sale stays while this view reads it, even once its desk has let it go.
     onDoneChanged: if (done) done.viewedBy(card)
     Component.onCompleted: if (done) done.viewedBy(card)

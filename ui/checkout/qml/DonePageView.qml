@@ -2,14 +2,14 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Checkout
 
-// The done page over one DoneSale, a side panel's page after a charge: the mark, the headline
+// The done page over one DoneSaleNotifier, a side panel's page after a charge: the mark, the headline
 // with the total large and the detail line, the print line at the end side; why the table's
 // clearing failed; Add points and Reprint. The footer: New sale, or for a table "<table> cleared?" with Cleared
 // and Not yet. A press anywhere on it holds it open.
 Item {
     id: page
     objectName: "done-page"
-    required property DoneSale done
+    required property DoneSaleNotifier done
     // The sale stays while this view reads it, even once its desk has let it go.
     onDoneChanged: if (done) done.viewedBy(page)
     Component.onCompleted: if (done) done.viewedBy(page)

@@ -19,7 +19,7 @@ Item {
         : contact !== "" ? tr("customers.ordered_by_for").replace("{customer}", customer.name).replace("{contact}", contact)
         : customer.name
 
-    LinkedCustomer { id: linked; shared: row.shared }
+    LinkedCustomerNotifier { id: linked; shared: row.shared }
 
     visible: customer !== undefined
     implicitWidth: 320

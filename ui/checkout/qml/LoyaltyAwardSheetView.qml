@@ -17,7 +17,7 @@ Column {
     spacing: 14
     width: parent ? parent.width : 540
 
-    LoyaltyCapture { id: capture }
+    LoyaltyCaptureController { id: capture }
     Component.onCompleted: {
         view.award.bindCapture(capture, view.timers)
         Qt.callLater(() => view.award.begin())

@@ -3,11 +3,11 @@ import Velto.DesignSystem
 import Velto.Checkout
 
 // A loyalty card read by the barcode scanner (keys into a hidden field that keeps the focus) or a
-// phone number typed in phone mode, over one LoyaltyCapture whose owner binds what it hands off.
+// phone number typed in phone mode, over one LoyaltyCaptureController whose owner binds what it hands off.
 Column {
     id: view
     objectName: "loyalty-capture"
-    required property LoyaltyCapture capture
+    required property LoyaltyCaptureController capture
     // The owner's error (a UiText) or undefined.
     property var error: undefined
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }

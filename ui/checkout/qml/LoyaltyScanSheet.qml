@@ -14,7 +14,7 @@ Column {
     spacing: 14
     width: parent ? parent.width : 540
 
-    LoyaltyCapture { id: capture }
+    LoyaltyCaptureController { id: capture }
     Component.onCompleted: view.sheet.bindCapture(capture)
     Connections {
         target: view.sheet

@@ -25,7 +25,7 @@ Item {
         : customer.phone !== undefined && customer.phone !== null && customer.phone !== "" ? customer.phone
         : customer.phoneHint !== undefined && customer.phoneHint !== null ? customer.phoneHint : ""
 
-    LinkedCustomer { id: linked; shared: row.shared }
+    LinkedCustomerNotifier { id: linked; shared: row.shared }
 
     visible: customer !== undefined || mayAttach
     width: parent ? parent.width : 0

@@ -21,7 +21,7 @@ Rectangle {
     readonly property bool rtl: VeltoLocale.rtl
     readonly property int start: rtl ? Text.AlignRight : Text.AlignLeft
 
-    ReceiptPaper { id: model }
+    ReceiptPaperNotifier { id: model }
 
     width: Math.min(360, parent ? parent.width : 360)
     implicitHeight: column.implicitHeight + 36

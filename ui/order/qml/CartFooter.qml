@@ -15,7 +15,7 @@ Column {
     signal park()
     signal openTill()
     // The cart's notes and chits (none: no tools row).
-    property CartNotes notes: null
+    property CartNotesNotifier notes: null
     signal editNote(string kind)
     readonly property bool canPark: cta.isFire === false
     // The cart's dine-in flag: its toggle shows above the tools while the cart is charged.
@@ -89,7 +89,7 @@ Column {
     // Firing a round: the round's own total and, on a bill, the bill so far with it.
     property var bill: ({})
     readonly property bool billShown: cta.isFire === true && bill.present === true
-    BillSoFar {
+    BillSoFarNotifier {
         id: soFar
         order: foot.billShown ? foot.order : null
         tableId: foot.cart ? foot.cart.tableId : null
@@ -156,7 +156,7 @@ Column {
         }
     }
     // A discount on the cart: its short word (a rate, a preset's name) and what it takes off.
-    CartDiscountShort {
+    CartDiscountShortNotifier {
         id: discountShort
         order: foot.cta.isFire !== true ? foot.order : null
         tableId: foot.cart ? foot.cart.tableId : null

@@ -6,7 +6,7 @@ import Velto.Order
 // editor; nothing when neither is set.
 Column {
     id: block
-    property CartNotes notes: null
+    property CartNotesNotifier notes: null
     signal edit(string kind)
     readonly property string orderNote: notes && notes.orderNote !== undefined && notes.orderNote !== null ? String(notes.orderNote) : ""
     readonly property string kitchenNote: notes && notes.kitchenNote !== undefined && notes.kitchenNote !== null ? String(notes.kitchenNote) : ""

@@ -13,7 +13,7 @@ Rectangle {
     property string currency
     property bool locked: false
     // The cart's notes and chits (none: no notes, no tools).
-    property CartNotes notes: null
+    property CartNotesNotifier notes: null
     // The held orders beside this cart (none: no held strip).
     property OrderNotifier order: null
     // A held order on a table was opened there.
@@ -243,7 +243,7 @@ Rectangle {
         Accessible.role: Accessible.AlertMessage
     }
     // The sell screen's cart anchors: the header's cart icon is where added items fly to.
-    property CartAnchors cartAnchors: null
+    property CartAnchorsController cartAnchors: null
     // In the phone's cart sheet: a close control after the more tile, and the title says whose
     // order it is and which round (else the cart is "Order").
     property bool closable: false

@@ -17,7 +17,7 @@ Rectangle {
     implicitHeight: 760
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
-    ExtrasPage { id: page; config: root.config; groupKey: root.groupKey }
+    ExtrasPageController { id: page; config: root.config; groupKey: root.groupKey }
     readonly property int columns: Math.max(2, Math.min(5, Math.floor(grid.width / 150)))
     readonly property real cellWidth: (grid.width - (columns - 1) * 8) / columns
 

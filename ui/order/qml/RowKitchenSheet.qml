@@ -9,7 +9,7 @@ import Velto.Order
 Column {
     id: sheet
     objectName: "row-kitchen-sheet"
-    property CartNotes notes: null
+    property CartNotesNotifier notes: null
     property CartNotifier cart: null
     property var line: null
     signal editNote(string kind)

@@ -25,8 +25,8 @@ Item {
     property string selectedId: ""
     readonly property real side: tablet ? 24 : 16
     readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
-    readonly property bool twoPanes: Queue.twoPanes(available, tablet)
-    readonly property real paneWidth: Queue.paneWidth(available)
+    readonly property bool twoPanes: QueueRules.twoPanes(available, tablet)
+    readonly property real paneWidth: QueueRules.paneWidth(available)
     readonly property int billCount: incoming.bills.count
     readonly property bool hasError: incoming.error !== undefined
     // Moves whenever the rows' items are built anew (a bill read again under its service id keeps

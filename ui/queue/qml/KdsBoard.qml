@@ -19,11 +19,11 @@ Item {
     property QtObject timers: null
     property real startUtcMs: 0
     readonly property real inset: phone ? 16 : 24
-    readonly property int columns: Queue.boardColumns(width, phone)
+    readonly property int columns: QueueRules.boardColumns(width, phone)
     readonly property real now: clock.now
     readonly property alias clock: clock
 
-    KdsBoardClock {
+    KdsBoardController {
         id: clock
         timers: board.timers
         startUtcMs: board.startUtcMs
@@ -166,7 +166,7 @@ Item {
                         // subtree (its place in the grid stays, as the grid counts only visibility).
                         opacity: cards.y + y + height > grid.contentY && cards.y + y < grid.contentY + grid.height
                                  ? 1 : 0
-                        ageMinutes: Queue.ageMinutes(createdAt, board.now, board.notifier.clockSkewMinutes)
+                        ageMinutes: QueueRules.ageMinutes(createdAt, board.now, board.notifier.clockSkewMinutes)
                         onLineTapped: (lineId) => board.notifier.toggleLine(lineId)
                         onBumpAll: board.notifier.bumpAll(ticketId)
                     }

@@ -21,7 +21,7 @@ Rectangle {
     signal lineTapped(string lineId)
     signal bumpAll()
 
-    readonly property string tone: Queue.cardTone(ready, ageMinutes)
+    readonly property string tone: QueueRules.cardTone(ready, ageMinutes)
     readonly property color toneColor: Theme.tones[tone] ?? Theme.text
     readonly property color toneFill: Theme.toneFills[tone] ?? Theme.surfaceMuted
     readonly property bool titledByName: tableLabel !== "" || kitchenRef !== ""

@@ -27,8 +27,8 @@ Item {
     readonly property int orderCount: incoming.orders.count
     readonly property real side: tablet ? 24 : 16
     readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
-    readonly property bool twoPanes: Queue.twoPanes(available, tablet)
-    readonly property real paneWidth: Queue.paneWidth(available)
+    readonly property bool twoPanes: QueueRules.twoPanes(available, tablet)
+    readonly property real paneWidth: QueueRules.paneWidth(available)
     // Moves on once the rows' values have been made or taken away: what names a row by its index
     // (the shown row, the pane) reads again then, so that an order gone from the list (charged,
     // cancelled) leaves no pane of an item that no longer holds it.
