@@ -150,6 +150,7 @@ QVariant DeliveryOrdersModel::data(const QModelIndex& index, int role) const {
       return parts.join(QStringLiteral(" \u00B7 "));
     }
     case TimeRole: return clock_label(o.created_at);
+    case ReadyLabelRole: return ready_label(o);
     case PrimaryLabelRole: {
       if (o.status == QLatin1String("received")) return tr_key(QStringLiteral("queue.accept"));
       const auto target = online_step_target(o);
@@ -165,7 +166,8 @@ QHash<int, QByteArray> DeliveryOrdersModel::roleNames() const {
           {ChannelRole, "channel"}, {CustomerRole, "customerName"}, {TotalRole, "total"},
           {CreatedAtRole, "createdAt"}, {ToneRole, "tone"},    {StepRole, "stepTarget"},
           {ChargesNextRole, "chargesNext"}, {StatusPillRole, "statusPill"}, {ChannelLineRole, "channelLine"},
-          {PrimaryLabelRole, "primaryLabel"}, {SelectedRole, "selected"}, {TimeRole, "clock"}};
+          {PrimaryLabelRole, "primaryLabel"}, {SelectedRole, "selected"}, {TimeRole, "clock"},
+          {ReadyLabelRole, "readyLabel"}};
 }
 
 QString DeliveryOrdersModel::ready_label(const DeliveryOrderView& order) const {

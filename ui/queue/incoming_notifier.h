@@ -86,7 +86,8 @@ class OpenBillsModel : public frame::KeyedListModel {
 
 // The online orders, "received" first then oldest first: orderId, order, ref, status, channel,
 // customerName, total, createdAt, tone, stepTarget ("" when none), chargesNext, statusPill,
-// channelLine, primaryLabel (accept, the step's action, else charge), selected.
+// channelLine, primaryLabel (accept, the step's action, else charge), selected, clock (when it was
+// placed), readyLabel (when it was ready or is due; "" before it was accepted).
 class DeliveryOrdersModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
@@ -96,7 +97,7 @@ class DeliveryOrdersModel : public frame::KeyedListModel {
  public:
   enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
               CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole,
-              SelectedRole, TimeRole };
+              SelectedRole, TimeRole, ReadyLabelRole };
   using frame::KeyedListModel::KeyedListModel;
   // The core's clock text of an RFC 3339 time ("" when it does not format): the time column and
   // the ready label.

@@ -652,6 +652,112 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
   }
 }
 
+// On a tablet the online orders share the width with the pane: the channel stays (cut at its end
+// where the line is full) and only the time goes; names and next steps stand whole; the pane says
+// when the order was placed and by when it is due. A new order that sorts above the one in the pane
+// leaves that row where it stood, so a tap aimed at it still steps that order.
+TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowInPlace) {
+  speak_the_catalog();
+  const auto order = [](const char* id, const char* status, const char* customer, const char* created) {
+    core_bridge::DeliveryOrderView o;
+    o.id = QString::fromLatin1(id);
+    o.status = QString::fromLatin1(status);
+    o.customer_name = QString::fromLatin1(customer);
+    o.created_at = QString::fromLatin1(created);
+    o.channel = QStringLiteral("outside");
+    o.total_minor = 18500;
+    o.payment_label = QStringLiteral("Cash on delivery");
+    return o;
+  };
+  const auto salma = order("a1", "received", "Salma Fathy", "2026-12-30T10:01:00+02:00");
+  const auto mona = order("a2", "received", "Mona", "2026-12-30T10:05:00+02:00");
+  auto karim = order("a3", "preparing", "Karim", "2026-12-30T09:50:00+02:00");
+  karim.expected_ready_at = QStringLiteral("2026-12-30T10:30:00+02:00");
+  const auto nour = order("a4", "received", "Nour", "2026-12-30T10:07:00+02:00");
+  ASSERT_TRUE(::velto::ui::testing::core_clock_text_form(QStringLiteral("10:30 AM"), false));
+  fake.answer(core_bridge::fn::format_time, QStringLiteral("10:30 AM"));
+  const auto all_named = [](QQuickItem* at, const QString& name) {
+    QList<QQuickItem*> out;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+      if (!i->isVisible()) return;
+      if (i->objectName() == name) out.append(i);
+      for (QQuickItem* child : i->childItems()) walk(child);
+    };
+    if (at) walk(at);
+    return out;
+  };
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    VeltoLocale::instance()->set(QString::fromLatin1(language));
+    fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{salma, mona, karim});
+    own_till_with_figures();
+    host(true, QSize(1280, 800));
+    RoleShellNotifier* model = shell_model();
+    ASSERT_TRUE(model);
+    model->setProperty("queueSegment", QStringLiteral("online"));
+    model->select(QStringLiteral("queue"));
+    ASSERT_TRUE(wait_shown("queue-online-table"));
+    QQuickItem* table = find("queue-online-table");
+    const auto names = [&] {
+      QStringList out;
+      for (QQuickItem* cell : all_named(table, QStringLiteral("cell-customerName"))) out.append(cell->property("text").toString());
+      return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(QStringLiteral("Karim")); }, 60000)) << names().join(u'|').toStdString();
+    settle();
+
+    QStringList headers;
+    for (QQuickItem* label : all_named(table, QStringLiteral("table-header-label"))) headers.append(label->property("text").toString());
+    EXPECT_TRUE(headers.contains(Texts::instance()->tr(QStringLiteral("queue.col_channel")).toUpper())) << headers.join(u'|').toStdString();
+    EXPECT_FALSE(headers.contains(Texts::instance()->tr(QStringLiteral("queue.col_time")).toUpper())) << headers.join(u'|').toStdString();
+    for (QQuickItem* cell : all_named(table, QStringLiteral("cell-customerName")))
+      EXPECT_FALSE(cell->property("truncated").toBool()) << "cut: " << cell->property("text").toString().toStdString();
+    for (const char* id : {"a1", "a2", "a3"}) {
+      QQuickItem* button = find((QStringLiteral("queue-primary-") + QString::fromLatin1(id)).toLatin1().constData());
+      ASSERT_TRUE(button) << id;
+      QQuickItem* label = shown(button, QStringLiteral("button-label"));
+      ASSERT_TRUE(label) << id;
+      EXPECT_FALSE(label->property("cut").toBool()) << id << ": " << label->property("text").toString().toStdString();
+    }
+
+    // Karim's order in the pane: placed, and due.
+    QQuickItem* karims_name = nullptr;
+    for (QQuickItem* cell : all_named(table, QStringLiteral("cell-customerName")))
+      if (cell->property("text").toString() == QStringLiteral("Karim")) karims_name = cell;
+    ASSERT_TRUE(karims_name);
+    QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {},
+                      karims_name->mapToScene(QPointF(karims_name->width() / 2, karims_name->height() / 2)).toPoint());
+    ASSERT_TRUE(wait_shown("pane-a3"));
+    const QString pane = shown_texts(find("pane-a3")).join(u'|');
+    EXPECT_TRUE(pane.contains(Texts::instance()->tr(QStringLiteral("delivery.placed_at")) + QStringLiteral("|\u206810:30 AM\u2069")))
+        << pane.toStdString();
+    EXPECT_TRUE(pane.contains(Texts::instance()->tr(QStringLiteral("queue.ready_by")) + QStringLiteral(" \u206810:30 AM\u2069")))
+        << pane.toStdString();
+
+    // Nour's order arrives and sorts above Karim's.
+    settle();
+    QQuickItem* step = find("queue-primary-a3");
+    ASSERT_TRUE(step);
+    const QPointF before = step->mapToScene(QPointF(step->width() / 2, step->height() / 2));
+    fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{salma, mona, karim, nour});
+    QMetaObject::invokeMethod(find("queue-online"), "firstRead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(QStringLiteral("Nour")); }, 60000)) << names().join(u'|').toStdString();
+    settle();
+    step = find("queue-primary-a3");
+    ASSERT_TRUE(step);
+    const QPointF after = step->mapToScene(QPointF(step->width() / 2, step->height() / 2));
+    EXPECT_NEAR(after.y(), before.y(), 0.5) << "the selected row moved under the finger";
+    const auto steps_before = fake.calls_of(core_bridge::fn::delivery_set_status);
+    QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, before.toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::delivery_set_status) > steps_before; }, 10000));
+    EXPECT_EQ(fake.last(core_bridge::fn::delivery_set_status).args.value(0).toString(), QStringLiteral("a3"))
+        << "the tap stepped another order";
+    EXPECT_TRUE(find("pane-a3")) << "the pane keeps Karim's order";
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // A sale from an online order: the orders are read again and then the shell refreshed (its state
 // read again and the live stream re-armed); a charge sheet left without a sale does neither.
 // The online orders' amounts, in the list and the pane, are in the session's currency, as the
