@@ -95,7 +95,8 @@ void ChargeDesk::show_done(const ChargeOutcome& outcome) {
     done_->let_go();
   }
   DoneSale::Deps deps{deps_.core, deps_.timers, deps_.printer, deps_.shared ? deps_.shared->ticks()->sync() : nullptr,
-                      deps_.shared ? deps_.shared->connectivity_pulse() : nullptr};
+                      deps_.shared ? deps_.shared->connectivity_pulse() : nullptr,
+                      deps_.shared ? PointsGiven::of(*deps_.shared) : nullptr};
   done_ = new DoneSale(std::move(deps), outcome, outcome.print_state, outcome.print_job, this);
   DoneSale* made = done_;
   connect(made, &DoneSale::finished, this, [this, made](DoneCardResult result) {

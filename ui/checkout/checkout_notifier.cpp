@@ -497,7 +497,10 @@ QFuture<void> CheckoutNotifier::charge() {
     o.target = target;
     o.currency = currency_;
     o.serial = serial;
+    // The member awarded at once by "Add points": the card scanned, else the member customer on the sale.
     if (loyalty_scan_) o.loyalty_member_id = loyalty_scan_->member.member_id;
+    else if (const std::optional<QString> own = customer_id(); customer_ && own && customer_->id == *own)
+      o.loyalty_member_id = customer_->member_id;
     o.loyalty_enabled = loyalty_enabled_;
     return o;
   };
