@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "devcloud/dev_cloud.h"
 #include "devcloud/terminal_day.h"
@@ -247,6 +248,17 @@ TEST(TerminalPoints, TheSeedsMemberIsFoundByNameAndByPhoneAndTheSaleIsHers) {
   ASSERT_TRUE(t.tap(row));
   ASSERT_TRUE(t.wait(QStringLiteral("sale-preview")));
   EXPECT_TRUE(t.gone(QStringLiteral("sale-add-points"))) << "points offered again in Orders";
+
+  // Orders finds her sale by her phone as a person types it, and not by another's.
+  for (const auto& [typed, found] : {std::pair{QStringLiteral("0100 123 4567"), true}, std::pair{QStringLiteral("+201001234567"), true},
+                                     std::pair{QStringLiteral("0100 999 0000"), false}}) {
+    SCOPED_TRACE(typed.toStdString());
+    ASSERT_TRUE(t.tap(QStringLiteral("orders-search")));
+    QTest::keyClick(&t.view(), Qt::Key_A, Qt::ControlModifier);
+    t.type(typed);
+    if (found) EXPECT_TRUE(t.wait(row));
+    else EXPECT_TRUE(t.gone(row));
+  }
   EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";
   const QStringList printed = warnings.all();
   EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();

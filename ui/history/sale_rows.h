@@ -78,6 +78,9 @@ QString order_type_label(const QString& word, const Translate& tr);
 struct SaleQuery {
   QString lower;   // trimmed, lower case
   QString number;  // `lower` without one leading "#"
+  // A typed phone: its digits (Arabic-Indic ones as ASCII) without a leading "00", when there are
+  // at least 4 and they are at least half of what was typed (blanks aside); else "".
+  QString phone;
   static SaleQuery of(const QString& typed);
 };
 
@@ -89,8 +92,12 @@ struct SaleRow {
   QStringList words;  // customer, teller, reference and payment code, lower case (absent ones left out)
   QString money;      // the total as "1,234.56"
   std::optional<qint64> at_ms;
+  QString phone;      // the customer's phone in its canonical form ("201001234567"), "" when none
 };
 SaleRow sale_row(const Sale& sale);
+// A sale is found by its number or display number, a word (customer, teller, reference,
+// payment), the start of its total, or its customer's phone: a typed phone's digits stand in it
+// as typed, or without one leading "0" (a national "0100 123 4567" in "201001234567").
 bool matches_search(const SaleRow& row, const SaleQuery& query);
 
 // The rows' indices newest first (see above): a strict weak order on one key per row, stable.
