@@ -109,18 +109,26 @@ void OpenBillsModel::retime() {
 }
 
 void OpenBillsModel::select(const QString& id) {
+  const QString before = shown_selected();
   selected_ = id;
+  shown_moved(before);
+}
+
+void OpenBillsModel::shown_moved(const QString& before) {
+  if (shown_selected() == before) return;
   if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
+  emit shownChanged();
 }
 
 void OpenBillsModel::apply(const QList<TicketView>& next, const QHash<QString, QString>& labels) {
   const bool relabel = labels != labels_;
   labels_ = labels;
   const QString shown_before = shown_selected();
+  // What was in view is the selection from now on, so that the first bill's place taken by a
+  // newcomer does not move it.
+  selected_ = shown_before;
   apply_keyed(rows_, settleable_tickets(next), [](const TicketView& t) { return t.id; });
-  if (shown_selected() != shown_before && !rows_.isEmpty()) {
-    emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
-  }
+  shown_moved(shown_before);
   if (relabel && !rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
 }
 

@@ -585,6 +585,76 @@ TEST_F(TabsInShell, TheQueuesBillsSayHowLongEachHasBeenOpenAsTheMinutesPass) {
   EXPECT_EQ(age_reads(), before) << "no bill's age is read while the online orders show";
 }
 
+// Beside the pane the queue's bills keep the one in view by its id: a new bill that sorts above it
+// leaves the pane on that bill and its row where it stood, so its Charge, tapped where the finger
+// aimed, charges that bill.
+TEST_F(TabsInShell, TheQueuesBillPaneKeepsItsBillWhenANewOneSortsAboveIt) {
+  const auto bill = [](const char* id, const char* name, const char* opened) {
+    core_bridge::TicketView t;
+    t.id = QString::fromLatin1(id);
+    t.status = QStringLiteral("open");
+    t.customer_name = QString::fromLatin1(name);
+    t.subtotal = 12000;
+    t.opened_at = QString::fromLatin1(opened);
+    return t;
+  };
+  const auto nour = bill("tk-a", "Nour", "2026-12-29T09:00:00+02:00");
+  const auto hany = bill("tk-b", "Hany", "2026-12-29T09:30:00+02:00");
+  const auto dina = bill("tk-c", "Dina", "2026-12-29T09:10:00+02:00");
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{nour, hany}));
+  fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{});
+  fake.answer(core_bridge::fn::format_elapsed_since, QStringLiteral("6m"));
+  own_till_with_figures();
+  host(true, QSize(1280, 800));
+  RoleShellNotifier* model = shell_model();
+  ASSERT_TRUE(model);
+  model->select(QStringLiteral("queue"));
+  ASSERT_TRUE(wait_shown("pane-tk-a")) << "the first bill in the pane";
+  QQuickItem* table = find("queue-bills-table");
+  const auto title_of = [&](const QString& name) -> QQuickItem* {
+    QQuickItem* hit = nullptr;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+      if (!at->isVisible()) return;
+      if (at->objectName() == QStringLiteral("cell-title") && at->property("text").toString() == name) hit = at;
+      for (QQuickItem* child : at->childItems()) walk(child);
+    };
+    walk(table);
+    return hit;
+  };
+  QQuickItem* hany_title = title_of(QStringLiteral("Hany"));
+  ASSERT_TRUE(hany_title);
+  QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {},
+                    hany_title->mapToScene(QPointF(hany_title->width() / 2, hany_title->height() / 2)).toPoint());
+  ASSERT_TRUE(wait_shown("pane-tk-b"));
+  settle();
+  QQuickItem* charge = find("queue-charge-tk-b");
+  ASSERT_TRUE(charge);
+  const QPointF before = charge->mapToScene(QPointF(charge->width() / 2, charge->height() / 2));
+
+  // Dina's bill, opened before Hany's, arrives: it sorts above his.
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{nour, hany, dina}));
+  QMetaObject::invokeMethod(find("queue-bills"), "firstRead");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return title_of(QStringLiteral("Dina")) != nullptr; }, 60000));
+  settle();
+  EXPECT_TRUE(find("pane-tk-b")) << "the pane keeps Hany's bill";
+  EXPECT_FALSE(find("pane-tk-c"));
+  charge = find("queue-charge-tk-b");
+  ASSERT_TRUE(charge);
+  EXPECT_NEAR(charge->mapToScene(QPointF(charge->width() / 2, charge->height() / 2)).y(), before.y(), 0.5)
+      << "Hany's row moved under the finger";
+  const int calls_before = int(fake.log().size());
+  QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, before.toPoint());
+  const auto named = [&](const QString& id) {
+    const auto log = fake.log();
+    for (int i = calls_before; i < log.size(); ++i)
+      for (const QVariant& arg : log[i].args)
+        if (arg.toString() == id) return true;
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return named(QStringLiteral("tk-b")); }, 10000)) << "Hany's bill was not charged";
+  EXPECT_FALSE(named(QStringLiteral("tk-c"))) << "Dina's bill was charged";
+}
+
 // The queue's online orders in the program's shell: when each was placed (the time column on a
 // wide screen, the card's second line on a phone) and, in the channel line, when a ready order
 // was ready or by when one in the making is due; every time the core's own clock text.
@@ -676,6 +746,7 @@ TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowI
   const auto nour = order("a4", "received", "Nour", "2026-12-30T10:07:00+02:00");
   ASSERT_TRUE(::velto::ui::testing::core_clock_text_form(QStringLiteral("10:30 AM"), false));
   fake.answer(core_bridge::fn::format_time, QStringLiteral("10:30 AM"));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{}));
   const auto all_named = [](QQuickItem* at, const QString& name) {
     QList<QQuickItem*> out;
     const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
@@ -705,6 +776,7 @@ TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowI
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(QStringLiteral("Karim")); }, 60000)) << names().join(u'|').toStdString();
     settle();
+    EXPECT_FALSE(find("queue-online-error")) << "nothing failed";
 
     QStringList headers;
     for (QQuickItem* label : all_named(table, QStringLiteral("table-header-label"))) headers.append(label->property("text").toString());

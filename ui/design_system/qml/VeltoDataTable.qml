@@ -79,7 +79,9 @@ Item {
         chevron: table.chevronColumn
     }
 
-    // The selected row's place in the view before a change of the rows: its key and its top.
+    // The selected row's place in the view, noted before a change of the rows (its key and its top
+    // in the view) and held after it, also through the list's own settling, until the person moves
+    // the list.
     property var heldKey: undefined
     property real heldTop: 0
     function selectedDelegate(key) {
@@ -91,29 +93,36 @@ Item {
         return null
     }
     function noteSelected() {
-        if (heldKey !== undefined)
-            return   // a change of the same batch: the first note stands
         const r = selectedDelegate(undefined)
-        heldKey = r ? r.key : undefined
-        heldTop = r ? r.y - listView.contentY : 0
+        if (!r) {
+            heldKey = undefined
+            return
+        }
+        if (heldKey === r.key)
+            return   // held already: its place stands
+        heldKey = r.key
+        heldTop = r.y - listView.contentY
     }
     function keepSelected() {
-        if (heldKey === undefined)
+        if (heldKey === undefined || listView.moving)
             return
         listView.forceLayout()
         const r = selectedDelegate(heldKey)
-        heldKey = undefined
         if (!r)
             return
-        // Past either end of its rows the list would spring back: a margin there holds it.
         const wanted = r.y - heldTop
+        if (Math.abs(listView.contentY - wanted) < 0.5)
+            return
+        // Past either end of its rows the list would spring back: a margin there holds it.
         const last = listView.originY + listView.contentHeight - listView.height
         listView.topMargin = wanted < listView.originY ? listView.originY - wanted : 0
         listView.bottomMargin = wanted > Math.max(listView.originY, last) ? wanted - last : 0
         listView.contentY = wanted
     }
-    // A holding margin goes once the list was moved back within its rows.
+    // Moved by the person: nothing is held, and a holding margin goes once the list is back within
+    // its rows.
     function relaxHold() {
+        heldKey = undefined
         const last = listView.originY + listView.contentHeight - listView.height
         if (listView.contentY >= listView.originY)
             listView.topMargin = 0
@@ -130,6 +139,14 @@ Item {
         function onRowsInserted() { Qt.callLater(table.keepSelected) }
         function onRowsRemoved() { Qt.callLater(table.keepSelected) }
         function onRowsMoved() { Qt.callLater(table.keepSelected) }
+    }
+    // The list settling its rows after a change (its content or position moved without a finger).
+    Connections {
+        target: table.heldKey !== undefined ? listView : null
+        function onContentHeightChanged() { table.keepSelected() }
+        function onContentYChanged() { table.keepSelected() }
+        function onOriginYChanged() { table.keepSelected() }
+        function onMovementStarted() { table.heldKey = undefined }
     }
 
     function toggle(key) {

@@ -29,29 +29,18 @@ Item {
     readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
     readonly property bool twoPanes: Queue.twoPanes(available, tablet)
     readonly property real paneWidth: Queue.paneWidth(available)
-    // Moves on once the rows' values have been made or taken away: what names a row by its index
-    // (the shown row, the pane) reads again then, so that an order gone from the list (charged,
-    // cancelled) leaves no pane of an item that no longer holds it.
-    property int rowsMade: 0
+    // Moves on once the rows' values have been made or taken away: what names a row (the shown
+    // row, the pane) reads again then, so that an order gone from the list (charged, cancelled)
+    // leaves no pane of an item that no longer holds it.
+    readonly property int rowsMade: tableRows.made
     // The order in the pane is the model's (the one the table marks): the selected one while
     // listed, else the first. Its row is found by its id among the rows' values made so far, never
     // by a place in the list, which an arrival moves; until its row is made there is no pane.
     readonly property string shownId: incoming.orders.shownId
     readonly property int shownRow: rowsMade >= 0 ? rowIndexOf(shownId) : -1
-    function rowIndexOf(id) {
-        const rows = Math.min(incoming.orders.count, tableRows.count)
-        for (let i = 0; i < rows; ++i) {
-            if (id !== "" && tableRows.itemAt(i) && tableRows.itemAt(i).orderId === id)
-                return i
-        }
-        return -1
-    }
+    function rowIndexOf(id) { return tableRows.indexOf(id) }
     // The values of the order `id` now (null once it has left the list).
-    function rowOf(id) {
-        const i = rowIndexOf(id)
-        return i >= 0 ? tableRows.itemAt(i) : null
-    }
-    function noteRowsMade() { rowsMade++ }
+    function rowOf(id) { return tableRows.valuesOf(id) }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     // The row's act; `readyIn` (minutes) only from the pane's chips, else the first choice.
     function primary(row, readyIn) {
@@ -228,13 +217,11 @@ Item {
         width: segment.width - 2 * segment.side
     }
 
-    // The rows' values by index, for the pane and the sheets (kept in step with the model).
-    Repeater {
+    // The rows' values, for the pane and the sheets.
+    RowValues {
         id: tableRows
+        keyRole: "orderId"
         model: segment.incoming.orders
-        // After the Repeater has settled its rows (it adds and takes them in steps).
-        onItemAdded: Qt.callLater(segment.noteRowsMade)
-        onItemRemoved: Qt.callLater(segment.noteRowsMade)
         Item {
             required property string orderId
             required property var order
