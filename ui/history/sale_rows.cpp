@@ -335,6 +335,17 @@ void OrderRows::relabel() {
 }
 
 void SalesModel::apply(const QList<Shown>& next) {
+  apply_rows(next);
+  QString widest;
+  for (const Shown& r : rows_) {
+    if (r.labels.stamp.size() > widest.size()) widest = r.labels.stamp;
+  }
+  if (widest == widest_stamp_) return;
+  widest_stamp_ = widest;
+  emit widestStampChanged();
+}
+
+void SalesModel::apply_rows(const QList<Shown>& next) {
   // Where each id stands in `next`; the walk below works when the kept rows keep their order.
   QHash<QString, int> at;
   at.reserve(next.size());

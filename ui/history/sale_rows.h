@@ -126,6 +126,9 @@ class SalesModel : public frame::KeyedListModel {
   QML_UNCREATABLE("owned by its notifier")
   // The id of the row drawn as selected, "" for none.
   Q_PROPERTY(QString selectedKey READ selected_key WRITE set_selected_key NOTIFY selectedKeyChanged)
+  // The rows' time label of most characters ("" with no rows): the time column is as wide as it
+  // needs (a stamp of another day holds its date) or not shown, never cut.
+  Q_PROPERTY(QString widestStamp READ widest_stamp NOTIFY widestStampChanged)
  public:
   enum Role { IdRole = Qt::UserRole + 1, SaleRole, NumberRole, TitleRole, StampRole, TypeRole, PaymentRole,
               StatusRole, ToneRole, GlyphRole, RailRole, TotalRole, VoidedRole, QueuedRole, TotalMinorRole,
@@ -147,18 +150,22 @@ class SalesModel : public frame::KeyedListModel {
   void apply(const QList<Shown>& next);
   QString selected_key() const { return selected_key_; }
   void set_selected_key(const QString& key);
+  QString widest_stamp() const { return widest_stamp_; }
 
  signals:
   void selectedKeyChanged();
+  void widestStampChanged();
 
  protected:
   qsizetype size() const override { return rows_.size(); }
 
  private:
   int row_of(const QString& id) const;
+  void apply_rows(const QList<Shown>& next);
 
   QList<Shown> rows_;
   QString selected_key_;
+  QString widest_stamp_;
 };
 
 // The labels of a sale as the core words them (its time, its payment method, its total in
