@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStringList>
 #include <QTest>
 
 #include <chrono>
@@ -171,6 +172,40 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
       << "the outbox keeps what is queued; the pill shows "
       << terminal.property_of(QStringLiteral("role-shell"), "outbox.count").toInt();
   EXPECT_NE(terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString(), QStringLiteral("synced"));
+}
+
+// The seed's kitchen account on a terminal: its PIN signs in to nothing but a screen that sends
+// it to the kitchen app, whose only act is to sign out again.
+TEST(TerminalRun, TheKitchenAccountSignsInToNoTillScreen) {
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
+                                  .state_file = dir.file("devcloud.db"),
+                                  .open_till = false,
+                                  .log = [](const std::string&) {}});
+  ASSERT_TRUE(started.has_value()) << started.error().display();
+  std::unique_ptr<DevCloud> cloud = std::move(*started);
+
+  Terminal terminal(home, cloud->base_url());
+  ASSERT_TRUE(terminal.wait(QStringLiteral("setup-form")));
+  ASSERT_TRUE(terminal.tap(QStringLiteral("setup-code")));
+  terminal.type(QStringLiteral("12345678"));
+  ASSERT_TRUE(terminal.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1357")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("kitchen-account-screen")));
+  EXPECT_EQ(terminal.find(QStringLiteral("role-shell")), nullptr);
+  QStringList shown;
+  const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+    if (!at->isVisible()) return;
+    if (const QString t = at->property("text").toString(); !t.isEmpty()) shown << t;
+    for (QQuickItem* child : at->childItems()) walk(child);
+  };
+  walk(terminal.find(QStringLiteral("kitchen-account-screen")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Use the Kitchen app"))) << shown.join(u'|').toStdString();
+  ASSERT_TRUE(terminal.tap(QStringLiteral("kitchen-sign-out")));
+  EXPECT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "signed out";
 }
 
 }  // namespace
