@@ -57,6 +57,20 @@ QQuickItem* shown(QQuickItem* at, const QString& name) {
   return nullptr;
 }
 
+// An online order as the core lists it: `created` an RFC 3339 stamp.
+core_bridge::DeliveryOrderView online_order(const char* id, const char* status, const char* customer, const char* created,
+                                            const char* channel, qint64 total_minor, const char* payment) {
+  core_bridge::DeliveryOrderView o;
+  o.id = QString::fromLatin1(id);
+  o.status = QString::fromLatin1(status);
+  o.customer_name = QString::fromLatin1(customer);
+  o.created_at = QString::fromLatin1(created);
+  o.channel = QString::fromLatin1(channel);
+  o.total_minor = total_minor;
+  o.payment_label = QString::fromLatin1(payment);
+  return o;
+}
+
 class TabsInShell : public testing::ShellCoreTest {
  protected:
   // The host over a started scope; `teller`: the person takes money (every capability). With a
@@ -146,6 +160,14 @@ class TabsInShell : public testing::ShellCoreTest {
   void own_till_with_figures() {
     fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
     fake.answer(core_bridge::fn::till_figures_visible, true);
+  }
+  // The program's window of `size` at the queue's online orders.
+  void open_the_online_queue(QSize size) {
+    host(true, size);
+    RoleShellNotifier* model = shell_model();
+    ASSERT_TRUE(model);
+    model->setProperty("queueSegment", QStringLiteral("online"));
+    model->select(QStringLiteral("queue"));
   }
   // The program's window on a tablet, at the till tab.
   void open_the_till_tab() {
@@ -662,15 +684,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   const auto order = [](const char* id, const char* status, const char* customer, const char* created) {
-    core_bridge::DeliveryOrderView o;
-    o.id = QString::fromLatin1(id);
-    o.status = QString::fromLatin1(status);
-    o.customer_name = QString::fromLatin1(customer);
-    o.created_at = QString::fromLatin1(created);
-    o.channel = QStringLiteral("in_mall");
-    o.total_minor = 9000;
-    o.payment_label = QStringLiteral("Cash");
-    return o;
+    return online_order(id, status, customer, created, "in_mall", 9000, "Cash");
   };
   auto received = order("a1", "received", "Mona", "2026-12-30T11:50:00+02:00");
   auto preparing = order("a2", "preparing", "Karim", "2026-12-30T11:20:00+02:00");
@@ -687,11 +701,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
   for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
     SCOPED_TRACE(size.width());
     fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-    host(true, size);
-    RoleShellNotifier* model = shell_model();
-    ASSERT_TRUE(model);
-    model->setProperty("queueSegment", QStringLiteral("online"));
-    model->select(QStringLiteral("queue"));
+    ASSERT_NO_FATAL_FAILURE(open_the_online_queue(size));
     ASSERT_TRUE(wait_shown("queue-online-table"));
     QQuickItem* table = find("queue-online-table");
     const auto texts = [&] { return shown_texts(table); };
@@ -729,15 +739,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
 TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowInPlace) {
   speak_the_catalog();
   const auto order = [](const char* id, const char* status, const char* customer, const char* created) {
-    core_bridge::DeliveryOrderView o;
-    o.id = QString::fromLatin1(id);
-    o.status = QString::fromLatin1(status);
-    o.customer_name = QString::fromLatin1(customer);
-    o.created_at = QString::fromLatin1(created);
-    o.channel = QStringLiteral("outside");
-    o.total_minor = 18500;
-    o.payment_label = QStringLiteral("Cash on delivery");
-    return o;
+    return online_order(id, status, customer, created, "outside", 18500, "Cash on delivery");
   };
   const auto salma = order("a1", "received", "Salma Fathy", "2026-12-30T10:01:00+02:00");
   const auto mona = order("a2", "received", "Mona", "2026-12-30T10:05:00+02:00");
@@ -762,11 +764,7 @@ TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowI
     VeltoLocale::instance()->set(QString::fromLatin1(language));
     fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{salma, mona, karim});
     own_till_with_figures();
-    host(true, QSize(1280, 800));
-    RoleShellNotifier* model = shell_model();
-    ASSERT_TRUE(model);
-    model->setProperty("queueSegment", QStringLiteral("online"));
-    model->select(QStringLiteral("queue"));
+    ASSERT_NO_FATAL_FAILURE(open_the_online_queue(QSize(1280, 800)));
     ASSERT_TRUE(wait_shown("queue-online-table"));
     QQuickItem* table = find("queue-online-table");
     const auto names = [&] {
@@ -836,11 +834,7 @@ TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowI
 // shell hands it to the queue.
 TEST_F(TabsInShell, TheOnlineOrdersShowTheirAmountsInTheSessionsCurrency) {
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-  host(true, QSize(1280, 800));
-  RoleShellNotifier* model = shell_model();
-  ASSERT_TRUE(model);
-  model->setProperty("queueSegment", QStringLiteral("online"));
-  model->select(QStringLiteral("queue"));
+  ASSERT_NO_FATAL_FAILURE(open_the_online_queue(QSize(1280, 800)));
   ASSERT_TRUE(wait_shown("queue-online"));
   QQuickItem* queue = find("screen-queue");
   QQuickItem* segment = find("queue-online");
@@ -852,11 +846,7 @@ TEST_F(TabsInShell, TheOnlineOrdersShowTheirAmountsInTheSessionsCurrency) {
 TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
   fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{});
-  host(true, QSize(1280, 800));
-  RoleShellNotifier* model = shell_model();
-  ASSERT_TRUE(model);
-  model->setProperty("queueSegment", QStringLiteral("online"));
-  model->select(QStringLiteral("queue"));
+  ASSERT_NO_FATAL_FAILURE(open_the_online_queue(QSize(1280, 800)));
   ASSERT_TRUE(wait_shown("queue-online"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::list_delivery_orders) > 0; }, 60000));
   QQuickItem* queue = find("screen-queue");
