@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QSize>
+#include <QStringList>
 #include <QTest>
 
 #include <functional>
@@ -126,7 +127,7 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   const QRectF window(0, 0, 1280, 1280);
 
   // The queue, landscape and upright: the channels' pills beside the segments, never over them,
-  // and the kitchen segment takes its tap; the online orders' names and actions are whole.
+  // and the kitchen segment takes its tap; the online orders' names, actions and pane are whole.
   for (const QSize size : {QSize(1280, 720), QSize(800, 1280)}) {
     SCOPED_TRACE(size.width());
     t.view().resize(size);
@@ -149,7 +150,15 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
       }));
     }
     walk.shot(size.width() > size.height() ? "queue-online-1280x720" : "queue-online-800x1280");
-    EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-table"))), "");
+    // The channel column takes what the whole names and the fixed columns leave: its lines (and
+    // upright its heading) are cut at their end, as the table cuts a text cell.
+    QStringList table_cut = cut_texts(t.find(QStringLiteral("queue-online-table")));
+    table_cut.removeIf([](const QString& entry) {
+      return entry.startsWith(QStringLiteral("cell-channelLine: ")) ||
+             entry == QStringLiteral("table-header-label: CHANNEL") ||
+             entry == QString::fromUtf8("table-header-label: القناة");
+    });
+    EXPECT_EQ(table_cut.join(QStringLiteral(" | ")).toStdString(), "");
     EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-pane"))), "");
     ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen")));
     EXPECT_TRUE(t.wait_until(QStringLiteral("screen-queue"),

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "devcloud/dev_cloud.h"
 #include "devcloud/terminal_day.h"
@@ -153,6 +154,7 @@ TEST(TerminalPoints, AChitPreviewedThenSentAndACustomersCardSaleWhosePointsReach
   ASSERT_TRUE(t.tap(QStringLiteral("loyalty-award-done")));
   ASSERT_TRUE(t.gone(QStringLiteral("loyalty-award-sheet")));
   EXPECT_TRUE(t.wait(QStringLiteral("done-card"))) << "the card stays under the sheet";
+  EXPECT_FALSE(t.find(QStringLiteral("done-add-points"))) << "points offered again for the same sale";
 
   EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";
   const QStringList printed = warnings.all();
@@ -226,6 +228,37 @@ TEST(TerminalPoints, TheSeedsMemberIsFoundByNameAndByPhoneAndTheSaleIsHers) {
            for (const auto& row : query(store, "SELECT origin, srv_seq, raw FROM ledger_orders")) out += " " + row[0] + " " + row[1] + " " + row[2];
            return out;
          }();
+
+  // Her points from the done card: the sale names her, so no card is asked for; then they are not
+  // offered again, on the card or in the sale's panel in Orders.
+  ASSERT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }));
+  ASSERT_TRUE(t.tap(QStringLiteral("done-add-points")));
+  ASSERT_TRUE(t.wait(QStringLiteral("loyalty-award-result")));
+  EXPECT_EQ(t.property_of(QStringLiteral("loyalty-award-headline"), "text").toString().toStdString(), "Points added");
+  EXPECT_TRUE(t.property_of(QStringLiteral("loyalty-award-detail"), "text").toString().contains(QStringLiteral("Laila Hassan")));
+  ASSERT_TRUE(t.tap(QStringLiteral("loyalty-award-done")));
+  ASSERT_TRUE(t.gone(QStringLiteral("loyalty-award-sheet")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  EXPECT_FALSE(t.find(QStringLiteral("done-add-points"))) << "points offered again on the card";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  const QString row = t.wait_prefixed(QStringLiteral("orders-row-"));
+  ASSERT_FALSE(row.isEmpty());
+  ASSERT_TRUE(t.tap(row));
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-preview")));
+  EXPECT_TRUE(t.gone(QStringLiteral("sale-add-points"))) << "points offered again in Orders";
+
+  // Orders finds her sale by her phone as a person types it, and not by another's.
+  for (const auto& [typed, found] : {std::pair{QStringLiteral("0100 123 4567"), true}, std::pair{QStringLiteral("+201001234567"), true},
+                                     std::pair{QStringLiteral("0100 999 0000"), false}}) {
+    SCOPED_TRACE(typed.toStdString());
+    ASSERT_TRUE(t.tap(QStringLiteral("orders-search")));
+    QTest::keyClick(&t.view(), Qt::Key_A, Qt::ControlModifier);
+    t.type(typed);
+    if (found) EXPECT_TRUE(t.wait(row));
+    else EXPECT_TRUE(t.gone(row));
+  }
   EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";
   const QStringList printed = warnings.all();
   EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();

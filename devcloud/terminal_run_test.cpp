@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStringList>
 #include <QTest>
 
 #include <chrono>
@@ -80,24 +81,37 @@ bool probe_ok(QObject* probe) {
 // which moved no key; the shell shows the teller's tabs, the outbox pill nothing waiting and the
 // menu's categories read through the bridge are the seed's. With the stand-in stopped, the teller signs
 // out and in again offline with the stored bundle, and what is queued then stays in the outbox.
-TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
-  testing::TempDir dir;
-  const QString home = QString::fromStdString(dir.path().string());
-  QDir().mkpath(home + QStringLiteral("/data"));
-  // Without the seed's open till: the teller's own open till would keep the sign-out shut.
+// The stand-in on the seed without its open till (a teller's own open till would keep the
+// sign-out shut), its state in `dir`; none, the failure added, when it does not start.
+std::unique_ptr<DevCloud> stand_in_without_till(const testing::TempDir& dir) {
   auto started = DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
                                   .state_file = dir.file("devcloud.db"),
                                   .open_till = false,
                                   .log = [](const std::string&) {}});
-  ASSERT_TRUE(started.has_value()) << started.error().display();
-  std::unique_ptr<DevCloud> cloud = std::move(*started);
+  if (!started.has_value()) {
+    ADD_FAILURE() << started.error().display();
+    return nullptr;
+  }
+  return std::move(*started);
+}
+
+// A new terminal's set-up form: the seed's activation code typed and sent.
+bool enrol_by_code(Terminal& terminal) {
+  if (!terminal.wait(QStringLiteral("setup-form")) || !terminal.tap(QStringLiteral("setup-code"))) return false;
+  terminal.type(QStringLiteral("12345678"));
+  return terminal.tap(QStringLiteral("setup-activate"));
+}
+
+TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  std::unique_ptr<DevCloud> cloud = stand_in_without_till(dir);
+  ASSERT_TRUE(cloud);
   const std::string base_url = cloud->base_url();
 
   Terminal terminal(home, base_url);
-  ASSERT_TRUE(terminal.wait(QStringLiteral("setup-form"))) << "a new terminal shows its set-up form";
-  ASSERT_TRUE(terminal.tap(QStringLiteral("setup-code")));
-  terminal.type(QStringLiteral("12345678"));
-  ASSERT_TRUE(terminal.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(enrol_by_code(terminal)) << "a new terminal shows its set-up form and takes the code";
   ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "enrolled: the PIN pad of the branch";
   // Nobody has signed in here yet: a welcome, not a welcome back.
   EXPECT_EQ(terminal.property_of(QStringLiteral("teller-greeting"), "text").toString().toStdString(), "Welcome");
@@ -171,6 +185,33 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
       << "the outbox keeps what is queued; the pill shows "
       << terminal.property_of(QStringLiteral("role-shell"), "outbox.count").toInt();
   EXPECT_NE(terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString(), QStringLiteral("synced"));
+}
+
+// The seed's kitchen account on a terminal: its PIN signs in to nothing but a screen that sends
+// it to the kitchen app, whose only act is to sign out again.
+TEST(TerminalRun, TheKitchenAccountSignsInToNoTillScreen) {
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  std::unique_ptr<DevCloud> cloud = stand_in_without_till(dir);
+  ASSERT_TRUE(cloud);
+
+  Terminal terminal(home, cloud->base_url());
+  ASSERT_TRUE(enrol_by_code(terminal));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1357")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("kitchen-account-screen")));
+  EXPECT_EQ(terminal.find(QStringLiteral("role-shell")), nullptr);
+  QStringList shown;
+  const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+    if (!at->isVisible()) return;
+    if (const QString t = at->property("text").toString(); !t.isEmpty()) shown << t;
+    for (QQuickItem* child : at->childItems()) walk(child);
+  };
+  walk(terminal.find(QStringLiteral("kitchen-account-screen")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Use the Kitchen app"))) << shown.join(u'|').toStdString();
+  ASSERT_TRUE(terminal.tap(QStringLiteral("kitchen-sign-out")));
+  EXPECT_TRUE(terminal.wait(QStringLiteral("pin-pad"))) << "signed out";
 }
 
 }  // namespace

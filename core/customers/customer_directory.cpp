@@ -64,10 +64,8 @@ Result<std::optional<CustomerView>> view_of_found(store::Store& store, const ses
   return customer_view_from_row(customer_view_context(store, session, std::move(locale)), *found);
 }
 
-// What the ledger row says of the order's customer: an id, *no customer* (an empty optional
-// inside), or unknown (none).
-Result<std::optional<std::optional<std::string>>> ledger_order_customer(store::Store& store,
-                                                                        std::string_view order_key) {
+// The order's ledger row, parsed; none when there is none or it does not parse.
+Result<std::optional<json::Value>> ledger_order_json(store::Store& store, std::string_view order_key) {
   std::optional<std::string> raw;
   {
     auto locked = store.store_lock();
@@ -75,17 +73,45 @@ Result<std::optional<std::optional<std::string>>> ledger_order_customer(store::S
     if (!row) return fail(sqlite::to_velto_error(row.error()));
     raw = std::move(*row);
   }
-  using Answer = std::optional<std::optional<std::string>>;
-  if (!raw) return Answer{};
+  if (!raw) return std::optional<json::Value>{};
   auto parsed = json::parse(*raw);
-  if (!parsed) return Answer{};
-  if (auto detail = orders::order_detail_from_ledger(*parsed); detail && detail->customer_id) {
+  if (!parsed) return std::optional<json::Value>{};
+  return std::optional<json::Value>{std::move(*parsed)};
+}
+
+// What the ledger row says of the order's customer: an id, *no customer* (an empty optional
+// inside), or unknown (none).
+std::optional<std::optional<std::string>> ledger_order_customer(const std::optional<json::Value>& order) {
+  using Answer = std::optional<std::optional<std::string>>;
+  if (!order) return Answer{};
+  if (auto detail = orders::order_detail_from_ledger(*order); detail && detail->customer_id) {
     return Answer{detail->customer_id->to_string()};
   }
-  const json::Value* id = parsed->find("customer_id");
+  const json::Value* id = order->find("customer_id");
   if (id == nullptr) return Answer{};
   if (const std::string* text = id->as_string()) return Answer{*text};
   return Answer{std::optional<std::string>{}};
+}
+
+// The id of the order's customer (`key` its ledger key): the local link wins while an attach or
+// settle of the order is open (or when the ledger does not know); otherwise the ledger row's.
+Result<std::optional<std::string>> order_customer_id(store::Store& store, const std::string& key,
+                                                     const std::optional<json::Value>& order) {
+  auto link_read = read_order_customer_link(store, key);
+  const std::optional<CustomerLink> link = link_read ? *link_read : std::nullopt;
+  auto attach = store::outbox_open_seq_of(store, attach_command_id(key));
+  if (!attach) return fail(std::move(attach.error()));
+  bool queued = attach->has_value();
+  if (!queued) {
+    auto settle = store::outbox_open_seq_of(store, key + ":settle");
+    if (!settle) return fail(std::move(settle.error()));
+    queued = settle->has_value();
+  }
+  const auto ledger_value = ledger_order_customer(order);
+  if (link && queued) return link->customer_id;
+  if (ledger_value) return *ledger_value;
+  if (link) return link->customer_id;
+  return std::optional<std::string>{};
 }
 
 }  // namespace
@@ -274,29 +300,43 @@ Result<std::optional<CustomerView>> order_customer(store::Store& store, const se
   auto found = ledger::find_ledger_order_key(store, order_id);
   if (!found) return fail(std::move(found.error()));
   const std::string key = found->value_or(std::string(order_id));
-  auto link_read = read_order_customer_link(store, key);
-  const std::optional<CustomerLink> link = link_read ? *link_read : std::nullopt;
-  auto attach = store::outbox_open_seq_of(store, attach_command_id(key));
-  if (!attach) return fail(std::move(attach.error()));
-  bool queued = attach->has_value();
-  if (!queued) {
-    auto settle = store::outbox_open_seq_of(store, key + ":settle");
-    if (!settle) return fail(std::move(settle.error()));
-    queued = settle->has_value();
-  }
-  auto ledger_value = ledger_order_customer(store, key);
-  if (!ledger_value) return fail(std::move(ledger_value.error()));
+  auto order = ledger_order_json(store, key);
+  if (!order) return fail(std::move(order.error()));
+  auto customer = order_customer_id(store, key, *order);
+  if (!customer) return fail(std::move(customer.error()));
+  if (!*customer) return std::optional<CustomerView>{};
+  return customer_by_id(store, session, std::move(locale), **customer);
+}
 
-  std::optional<std::string> customer;
-  if (link && queued) {
-    customer = link->customer_id;
-  } else if (*ledger_value) {
-    customer = **ledger_value;
-  } else if (link) {
-    customer = link->customer_id;
+Result<std::vector<std::string>> order_phone_keys(store::Store& store, const session::SessionSlot& session,
+                                                  const std::vector<std::string>& order_ids) {
+  auto rows = branch_customer_rows(store, session);
+  if (!rows) return fail(std::move(rows.error()));
+  std::vector<std::string> keys(order_ids.size());
+  // Who may not see a customer's phone does not find a sale by it either.
+  if (!session::core_can(session, kViewCapability)) return keys;
+  for (std::size_t i = 0; i < order_ids.size(); ++i) {
+    auto found = ledger::find_ledger_order_key(store, order_ids[i]);
+    if (!found) return fail(std::move(found.error()));
+    const std::string key = found->value_or(order_ids[i]);
+    auto order = ledger_order_json(store, key);
+    if (!order) return fail(std::move(order.error()));
+    std::optional<std::string> phone;
+    if (const json::Value* delivery = *order ? (*order)->find("delivery") : nullptr; delivery != nullptr) {
+      if (const std::string* p = text_member(*delivery, "customer_phone"); p != nullptr && !is_blank(*p)) phone = *p;
+    }
+    if (!phone) {
+      auto customer = order_customer_id(store, key, *order);
+      if (!customer) return fail(std::move(customer.error()));
+      if (*customer) {
+        if (const json::Value* row = find_customer_row(*rows, **customer)) {
+          if (const std::string* p = text_member(*row, "phone"); p != nullptr && !is_blank(*p)) phone = *p;
+        }
+      }
+    }
+    if (phone) keys[i] = rules::normalize_phone(*phone).value_or(std::string());
   }
-  if (!customer) return std::optional<CustomerView>{};
-  return customer_by_id(store, session, std::move(locale), *customer);
+  return keys;
 }
 
 CustomerAddressView customer_address_view(const api::CustomerAddress& address) {

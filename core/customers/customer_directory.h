@@ -116,6 +116,11 @@ Result<std::optional<CustomerView>> customer_for_member(store::Store& store, con
                                                         std::string locale, std::string_view member_id);
 // The order's customer: the local link wins while an attach or settle of the order is open (or
 // when the ledger does not know); otherwise the ledger row's.
+// Each order's customer phone in its canonical form ("" with none): the delivery block's phone,
+// else the phone of the order's customer (as `order_customer` finds it). All "" for a session that
+// may not see phones. Refuses nobody signed in.
+Result<std::vector<std::string>> order_phone_keys(store::Store& store, const session::SessionSlot& session,
+                                                  const std::vector<std::string>& order_ids);
 Result<std::optional<CustomerView>> order_customer(store::Store& store, const session::SessionSlot& session,
                                                    std::string locale, std::string_view order_id);
 

@@ -258,6 +258,34 @@ TEST_F(CustomerDirectoryTest, AnOrdersCustomerIsItsLinkWhileAChangeIsQueuedElseI
   EXPECT_EQ(customer_of("k10"), "-");
 }
 
+// Each order's customer phone, canonical: the delivery block's phone first, else its customer's
+// (found as order_customer finds the customer); "" for none, and for everyone when the session may
+// not see phones.
+TEST_F(CustomerDirectoryTest, AnOrdersPhoneKeyIsItsDeliveryPhoneElseItsCustomersPhone) {
+  put_row("c-b", R"({"id":"c-b","name":"B","phone":"0100 123 4567"})");
+  put_row("c-n", R"({"id":"c-n","name":"N"})");
+  {
+    auto locked = st().store_lock();
+    const auto order = [&](const char* okey, const char* server_id, const std::string& raw) {
+      ASSERT_TRUE(locked.conn().execute(
+          "INSERT INTO ledger_orders(okey,server_id,branch_id,till_id,status,payment_method,created_at,raw,origin,"
+          "local_updated_at) VALUES(?1,?2,'b1','t1','completed','cash','2025-01-01T00:00:00Z',?3,'server',0)",
+          std::string(okey), std::string(server_id), raw));
+    };
+    order("k1", "srv1", R"({"customer_id":"c-b"})");
+    order("k2", "srv2", R"({"customer_id":"c-n"})");
+    order("k3", "srv3", R"({"customer_id":"c-b","delivery":{"channel":"outside","customer_phone":"+20 122 555 0101"}})");
+    order("k4", "srv4", R"({})");
+  }
+  ASSERT_TRUE(st().kv_set("order_customer:k9", R"({"customer_id":"c-b"})"));
+  const std::vector<std::string> ids = {"srv1", "k2", "srv3", "srv4", "k9", "k10"};
+  EXPECT_EQ(order_phone_keys(st(), core->session(), ids).value(),
+            (std::vector<std::string>{"201001234567", "", "201225550101", "", "201001234567", ""}));
+
+  sign_in_with({"customers.attach"});  // no "customers.view"
+  EXPECT_EQ(order_phone_keys(st(), core->session(), ids).value(), std::vector<std::string>(ids.size()));
+}
+
 TEST(CustomerAddressViewTest, AnAddressJoinsItsNonBlankPartsInOrder) {
   api::CustomerAddress a;
   a.id = Uuid::parse("AABBCCDD-0000-4000-8000-000000000001").value();

@@ -144,8 +144,8 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
   // The Arabic forms of the families whose English has only _one (or _one and _other).
   EXPECT_EQ(arabic_only_keys, 99);
   // Every key the lists name, and no other: the English table and the Arabic one with those forms.
-  EXPECT_EQ(rows.size() - arabic_only_keys, 2373u);
-  EXPECT_EQ(rows.size(), 2472u);
+  EXPECT_EQ(rows.size() - arabic_only_keys, 2374u);
+  EXPECT_EQ(rows.size(), 2473u);
   EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
   EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }

@@ -1,9 +1,10 @@
 #include "checkout/charge_desk.h"
-#include "frame/calls.h"
 
 #include <QQmlEngine>
 
 #include <utility>
+
+#include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
@@ -96,7 +97,8 @@ void ChargeDesk::show_done(const ChargeOutcome& outcome) {
     done_->let_go();
   }
   DoneSaleNotifier::Deps deps{deps_.core, deps_.timers, deps_.printer, deps_.shared ? deps_.shared->ticks()->sync() : nullptr,
-                      deps_.shared ? deps_.shared->connectivity_pulse() : nullptr};
+                      deps_.shared ? deps_.shared->connectivity_pulse() : nullptr,
+                      deps_.shared ? PointsGiven::of(*deps_.shared) : nullptr};
   done_ = new DoneSaleNotifier(std::move(deps), outcome, outcome.print_state, outcome.print_job, this);
   DoneSaleNotifier* made = done_;
   connect(made, &DoneSaleNotifier::finished, this, [this, made](DoneCardResult result) {

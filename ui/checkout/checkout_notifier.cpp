@@ -568,7 +568,10 @@ CheckoutNotifier::ChargeRun CheckoutNotifier::begin_run(const CheckoutFacts& f, 
   run.base.target = *target_;
   run.base.currency = currency_;
   run.base.serial = run.serial;
+  // The member awarded at once by "Add points": the card scanned, else the member customer on the sale.
   if (loyalty_scan_) run.base.loyalty_member_id = loyalty_scan_->member.member_id;
+  else if (const std::optional<QString> own = customer_id(); customer_ && own && customer_->id == *own)
+    run.base.loyalty_member_id = customer_->member_id;
   run.base.loyalty_enabled = loyalty_enabled_;
   return run;
 }

@@ -40,6 +40,7 @@ DoneSaleNotifier::DoneSaleNotifier(Deps deps, ChargeOutcome outcome, PrintState 
     sync_link_ = connect(deps_.sync_tick, &frame::TickNotifier::changed, this, &DoneSaleNotifier::check_synced);
   }
   if (queued_) watch_sending();
+  if (deps_.points) connect(deps_.points, &PointsGiven::changed, this, &DoneSaleNotifier::changed);
 }
 
 DoneSaleNotifier::~DoneSaleNotifier() {
@@ -108,7 +109,11 @@ QString DoneSaleNotifier::notices() const {
 LoyaltyAwardSheet* DoneSaleNotifier::newAwardSheet() {
   if (!can_add_points()) return nullptr;
   hold_open();
-  return new LoyaltyAwardSheet(deps_.core, award_sale_of(outcome_), this);
+  LoyaltyAwardSheet::Sale sale = award_sale_of(outcome_);
+  if (receipt_) sale.order_ref = receipt_->order_ref;
+  auto* sheet = new LoyaltyAwardSheet(deps_.core, std::move(sale), this);
+  sheet->set_points_given(deps_.points);
+  return sheet;
 }
 
 QVariant DoneSaleNotifier::clear_error_value() const {
@@ -145,6 +150,12 @@ void DoneSaleNotifier::check_synced() {
         if (!receipt.staff_notice && self->receipt_) receipt.staff_notice = self->receipt_->staff_notice;
         self->queued_ = false;
         self->receipt_ = std::move(receipt);
+        // Points given before the service had the sale: Orders lists it by the service's reference.
+        if (self->deps_.points && self->deps_.points->given(self->outcome_.order_id, self->outcome_.local_order_id)) {
+          LoyaltyAwardSheet::Sale synced;
+          synced.order_ref = self->receipt_->order_ref;
+          self->deps_.points->mark(synced);
+        }
         disconnect(self->sync_link_);
         self->end_send_watch();
         if (self->dismiss_ != 0) self->arm_dismiss();

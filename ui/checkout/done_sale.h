@@ -79,8 +79,8 @@ class DoneSaleNotifier : public QObject {
   Q_PROPERTY(bool clearing READ clearing NOTIFY changed)
   // Why the last clearing failed (a UiText); undefined when it did not.
   Q_PROPERTY(QVariant clearError READ clear_error_value NOTIFY changed)
-  // "Add points": whether the sale can take loyalty points.
-  Q_PROPERTY(bool canAddPoints READ can_add_points CONSTANT)
+  // "Add points": whether the sale can take loyalty points (none once they went on).
+  Q_PROPERTY(bool canAddPoints READ can_add_points NOTIFY changed)
  public:
   static constexpr std::chrono::milliseconds kAutoClose{6000};
   // How long a sale sent while online may wait for the service's answer before it reads "Queued".
@@ -91,6 +91,8 @@ class DoneSaleNotifier : public QObject {
     std::shared_ptr<ReceiptPrinter> printer;
     frame::TickNotifier* sync_tick = nullptr;
     frame::TickNotifier* connectivity_pulse = nullptr;
+    // The scope's sales given points: the sale's own points are offered once.
+    PointsGiven* points = nullptr;
   };
   // `print_job`: the charge's print still running, if any.
   DoneSaleNotifier(Deps deps, ChargeOutcome outcome, PrintState print, std::optional<QFuture<PrintState>> print_job,
@@ -121,7 +123,9 @@ class DoneSaleNotifier : public QObject {
   bool has_table() const { return outcome_.table_id.has_value(); }
   QString table_label() const { return outcome_.table_label.value_or(QString()); }
   QVariant clear_error_value() const;
-  bool can_add_points() const { return offers_points(outcome_); }
+  bool can_add_points() const {
+    return offers_points(outcome_) && !(deps_.points && deps_.points->given(outcome_.order_id, outcome_.local_order_id));
+  }
 
   // A card or page reading this sale keeps it once its desk lets it go (`ViewHold`): from then on
   // the sale ends quietly (no auto-close, no sync watch, no result) and the view shows it as it

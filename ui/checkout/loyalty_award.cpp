@@ -96,6 +96,8 @@ QFuture<bool> LoyaltyAwardSheet::award(const std::optional<QString>& token, cons
         if (self) {
           if (reply.ok()) {
             self->outcome_ = reply.value();
+            const cb::LoyaltyAwardOutcome& o = *self->outcome_;
+            if (self->given_ && (o.queued || o.already_awarded || o.points_awarded != 0)) self->given_->mark(self->sale_);
             Haptics::instance()->impact();
             done = true;
           } else {
@@ -109,6 +111,31 @@ QFuture<bool> LoyaltyAwardSheet::award(const std::optional<QString>& token, cons
         promise->finish();
       });
   return out;
+}
+
+PointsGiven* PointsGiven::of(frame::SharedState& shared) {
+  const QString name = QStringLiteral("points-given");
+  if (auto* found = shared.findChild<PointsGiven*>(name, Qt::FindDirectChildrenOnly)) return found;
+  auto* made = new PointsGiven(&shared);
+  made->setObjectName(name);
+  return made;
+}
+
+void PointsGiven::mark(const LoyaltyAwardSheet::Sale& sale) {
+  const qsizetype before = ids_.size();
+  for (const auto& id : {sale.order_id, sale.local_order_id, ref_key(sale.order_ref)}) {
+    if (id && !id->isEmpty()) ids_.insert(*id);
+  }
+  if (ids_.size() != before) emit changed();
+}
+
+std::optional<QString> PointsGiven::ref_key(const std::optional<QString>& order_ref) {
+  if (!order_ref || order_ref->isEmpty()) return std::nullopt;
+  return QStringLiteral("ref:") + *order_ref;
+}
+
+bool PointsGiven::given(const std::optional<QString>& id, const std::optional<QString>& other) const {
+  return (id && ids_.contains(*id)) || (other && ids_.contains(*other));
 }
 
 }  // namespace velto::ui::checkout

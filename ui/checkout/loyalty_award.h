@@ -7,6 +7,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,6 +19,7 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
+#include "frame/providers.h"
 
 namespace velto::ui::checkout {
 
@@ -32,6 +36,8 @@ QString loyalty_award_icon(const core_bridge::LoyaltyAwardOutcome& outcome);
 // The offline hint without a member; else "<name> — <balance with its unit> · <progress>", the
 // name in a first-strong isolate and the balance left to right.
 QString loyalty_award_detail(const core_bridge::Translate& tr, const core_bridge::LoyaltyAwardOutcome& outcome);
+
+class PointsGiven;
 
 class LoyaltyAwardSheet : public QObject {
   Q_OBJECT
@@ -54,8 +60,12 @@ class LoyaltyAwardSheet : public QObject {
   struct Sale {
     QString sold_at;  // RFC 3339
     std::optional<QString> order_id, local_order_id, member_id;
+    // The order's reference: the sale is known by it once the service has it under its own id.
+    std::optional<QString> order_ref;
   };
   LoyaltyAwardSheet(core_bridge::CoreHandle core, Sale sale, QObject* parent = nullptr);
+  // Where an award that went on (added, queued, or collected before) is noted for the sale.
+  void set_points_given(PointsGiven* given) { given_ = given; }
 
   // Right after the sheet's first frame: the award for a known member, without input.
   Q_INVOKABLE void begin();
@@ -80,6 +90,29 @@ class LoyaltyAwardSheet : public QObject {
   bool busy_ = false, begun_ = false;
   std::optional<core_bridge::UiText> error_;
   std::optional<core_bridge::LoyaltyAwardOutcome> outcome_;
+  QPointer<PointsGiven> given_;
+};
+
+// The sales of a scope whose points went on (by order id, local order id and order reference):
+// "Add points" is offered for them no more. A sale charged here is listed in Orders under the
+// service's id once it has reached the service, and its reference names it in both places. One per
+// shared state (`of`).
+class PointsGiven : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  static PointsGiven* of(frame::SharedState& shared);
+  void mark(const LoyaltyAwardSheet::Sale& sale);
+  // Whether either id (those present) names a sale whose points went on.
+  bool given(const std::optional<QString>& id, const std::optional<QString>& other = std::nullopt) const;
+  // The key of an order reference among the ids (none for none or an empty one).
+  static std::optional<QString> ref_key(const std::optional<QString>& order_ref);
+
+ signals:
+  void changed();
+
+ private:
+  QSet<QString> ids_;
 };
 
 }  // namespace velto::ui::checkout

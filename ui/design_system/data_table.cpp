@@ -30,7 +30,7 @@ std::vector<int> fit_columns(const std::vector<ColumnSpec>& columns, double tabl
   const double available = table_width - grid_chrome(trailing, chevron);
   while (kept.size() > 1) {
     double need = kGap * double(kept.size() - 1);
-    for (int i : kept) need += columns[i].width >= 0 ? columns[i].width : kDefaultNeed;
+    for (int i : kept) need += columns[i].width >= 0 ? columns[i].width : std::max(kDefaultNeed, columns[i].min_width);
     if (need <= available) break;
     int drop = -1;
     for (std::size_t k = 0; k < kept.size(); ++k) {
@@ -46,18 +46,45 @@ std::vector<int> fit_columns(const std::vector<ColumnSpec>& columns, double tabl
 std::vector<GridCell> grid_cells(const std::vector<ColumnSpec>& columns, const std::vector<int>& kept,
                                  double table_width, bool trailing, bool chevron) {
   double fixed = kGap * double(std::max<std::size_t>(kept.size(), 1) - 1);
-  int flex = 0;
   for (int i : kept) {
     if (columns[i].width >= 0) fixed += columns[i].width;
-    else flex += std::max(0, columns[i].flex);
   }
-  const double free = std::max(0.0, table_width - grid_chrome(trailing, chevron) - fixed);
+  double free = std::max(0.0, table_width - grid_chrome(trailing, chevron) - fixed);
+  // A flexing column whose share is below its least width is held at it, and the others share
+  // what is left, until every share stands.
+  std::vector<double> held(kept.size(), -1);
+  for (bool changed = true; changed;) {
+    changed = false;
+    int flex = 0;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const ColumnSpec& c = columns[kept[k]];
+      if (c.width < 0 && held[k] < 0) flex += std::max(0, c.flex);
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const ColumnSpec& c = columns[kept[k]];
+      if (c.width >= 0 || held[k] >= 0 || c.min_width <= 0) continue;
+      const double share = flex > 0 ? free * std::max(0, c.flex) / flex : 0;
+      if (share < c.min_width) {
+        held[k] = c.min_width;
+        free = std::max(0.0, free - c.min_width);
+        changed = true;
+        break;
+      }
+    }
+  }
+  int flex = 0;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const ColumnSpec& c = columns[kept[k]];
+    if (c.width < 0 && held[k] < 0) flex += std::max(0, c.flex);
+  }
   std::vector<GridCell> cells;
   double x = 20;
   for (std::size_t k = 0; k < kept.size(); ++k) {
     const ColumnSpec& c = columns[kept[k]];
     if (k > 0) x += kGap;
-    const double w = c.width >= 0 ? c.width : (flex > 0 ? free * std::max(0, c.flex) / flex : 0);
+    const double w = c.width >= 0 ? c.width
+                     : held[k] >= 0 ? held[k]
+                     : (flex > 0 ? free * std::max(0, c.flex) / flex : 0);
     cells.push_back({x, w});
     x += w;
   }
@@ -104,6 +131,7 @@ double skeleton_width_factor(int i) { return 0.45 + ((37 * i) % 40) / 100.0; }
 ColumnSpec VeltoColumn::spec() const {
   ColumnSpec s;
   s.width = width;
+  s.min_width = min_width;
   s.flex = flex;
   s.drop_order = drop_order;
   s.has_text = !text_role.isEmpty();

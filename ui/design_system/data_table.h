@@ -30,6 +30,7 @@ std::optional<PhoneRole> phone_role_from_name(const QString& name);  // "auto", 
 // What the layout rules read of a column.
 struct ColumnSpec {
   double width = -1;  // fixed width; below 0 when the column flexes
+  double min_width = -1;  // a flexing column's least width; below 0: none
   int flex = 1;
   int drop_order = 0;
   bool has_text = false;
@@ -43,13 +44,15 @@ struct ColumnSpec {
 // slot (12 + 20).
 double grid_chrome(bool trailing, bool chevron);
 
-// The columns (indices, in order) a grid of `table_width` shows: while the widths (88 for a flexing
-// column) and 16-wide gaps need more than the width less the chrome, the column with the largest
+// The columns (indices, in order) a grid of `table_width` shows: while the widths (for a flexing
+// column 88, or its least width when larger) and 16-wide gaps need more than the width less the chrome, the column with the largest
 // drop order of at least 1 goes (the rightmost among equals). One column always stays, and columns
 // of drop order 0 stay even when the grid overflows.
 std::vector<int> fit_columns(const std::vector<ColumnSpec>& columns, double table_width, bool trailing, bool chevron);
 
-// Each kept column's cell on a left-to-right grid line of `table_width`.
+// Each kept column's cell on a left-to-right grid line of `table_width`. The flexing columns share
+// what the fixed ones leave by their flex, but none gets less than its least width: a column whose
+// share falls short takes its least width and the others share the rest.
 struct GridCell {
   double x;
   double width;
@@ -91,6 +94,9 @@ class VeltoColumn : public QObject {
   // The column's share of the width left over, when it has no fixed width; 1 unless set.
   Q_PROPERTY(int flex MEMBER flex NOTIFY changed)
   Q_PROPERTY(double width MEMBER width NOTIFY changed)  // below 0: flexes
+  // A flexing column's least width (below 0: none): a name measured whole stays whole while the
+  // columns that may go make room for it.
+  Q_PROPERTY(double minWidth MEMBER min_width NOTIFY changed)
   Q_PROPERTY(QString align MEMBER align NOTIFY changed)  // start, end
   // True when the text is a figure: set in mono and kept left-to-right in Arabic.
   Q_PROPERTY(bool numeric MEMBER numeric NOTIFY changed)
@@ -115,6 +121,7 @@ class VeltoColumn : public QObject {
   QPointer<QQmlComponent> cell;
   int flex = 1;
   double width = -1;
+  double min_width = -1;
   QString align = QStringLiteral("start");
   bool numeric = false, emphasis = false, muted = false;
   int drop_order = 0;

@@ -50,6 +50,54 @@ TEST(DataTableFit, CellsShareTheFreeWidthByFlexAfterFixedOnes) {
   EXPECT_DOUBLE_EQ(cells[2].width, 564);
 }
 
+// A flexing column with a least width: it counts that width when columns are fitted, and its share
+// never falls below it (the other flexing columns take what is left).
+TEST(DataTableFit, AFlexingColumnKeepsItsLeastWidth) {
+  const auto flexing = [](int flex, double least) {
+    ColumnSpec c = col(-1, 0);
+    c.flex = flex;
+    c.min_width = least;
+    return c;
+  };
+  // The queue's online orders on a 686 grid: customer (2), channel (3), status 150, time 72 (may
+  // go), total 132, action 136.
+  const auto online = [&](double least) {
+    return std::vector<ColumnSpec>{flexing(2, least), flexing(3, -1), col(150, 0), col(72, 1), col(132, 0), col(136, 0)};
+  };
+  EXPECT_EQ(fit_columns(online(110), 686, false, false), (std::vector<int>{0, 1, 2, 4, 5})) << "the time goes";
+
+  struct Case {
+    const char* what;
+    double least;
+    double customer, channel;
+  };
+  // free = 686 - 40 - 4 * 16 - 150 - 132 - 136 = 164
+  const Case cases[] = {
+      {"no least width: 2 to 3", -1, 65.6, 98.4},
+      {"a least width below the share changes nothing", 50, 65.6, 98.4},
+      {"a share short of it takes the least width", 110, 110, 54},
+      {"a least width past the free width leaves the other none", 200, 200, 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<GridCell> cells = grid_cells(online(c.least), {0, 1, 2, 4, 5}, 686, false, false);
+    ASSERT_EQ(cells.size(), 5u) << c.what;
+    EXPECT_DOUBLE_EQ(cells[0].x, 20) << c.what;
+    EXPECT_NEAR(cells[0].width, c.customer, 1e-9) << c.what;
+    EXPECT_NEAR(cells[1].x, 20 + c.customer + 16, 1e-9) << c.what;
+    EXPECT_NEAR(cells[1].width, c.channel, 1e-9) << c.what;
+    EXPECT_NEAR(cells[2].x, 20 + c.customer + 16 + c.channel + 16, 1e-9) << c.what;
+    EXPECT_DOUBLE_EQ(cells[4].width, 136) << c.what;
+  }
+  const Case& held = cases[2];
+  EXPECT_DOUBLE_EQ(grid_cells(online(held.least), {0, 1, 2, 4, 5}, 686, false, false)[4].x, 530) << "the action ends at 666";
+
+  // A least width counts in the fit: the column of drop order 1 goes one pixel sooner.
+  const std::vector<ColumnSpec> two = {flexing(1, 200), col(100, 1)};
+  EXPECT_EQ(fit_columns(two, 40 + 200 + 16 + 100, false, false), (std::vector<int>{0, 1}));
+  EXPECT_EQ(fit_columns(two, 40 + 200 + 16 + 99, false, false), (std::vector<int>{0}));
+  EXPECT_EQ(fit_columns({flexing(1, -1), col(100, 1)}, 40 + 200 + 16 + 99, false, false), (std::vector<int>{0, 1}));
+}
+
 TEST(DataTablePhone, RolesComeFromExplicitRolesElseFromTheColumns) {
   const auto with = [](PhoneRole role, bool text, bool status, bool amount, bool end, int drop) {
     ColumnSpec c;

@@ -178,6 +178,40 @@ void HistoryNotifier::set_rows(const QList<Sale>& rows) {
   loaded_ = std::move(next);
   labels_ = std::move(labels);
   sorted_ = newest_first(loaded_);
+  ask_phones();
+}
+
+void HistoryNotifier::ask_phones() {
+  QList<QString> ids;
+  for (SaleRow& row : loaded_) {
+    if (const auto it = phones_.constFind(row.sale.id); it != phones_.constEnd()) {
+      row.phone = *it;
+    } else {
+      ids.append(row.sale.id);
+      phones_.insert(row.sale.id, QString());
+    }
+  }
+  if (ids.isEmpty()) return;
+  frame::when(api::order_phone_keys(core(), ids), [self = QPointer<HistoryNotifier>(this), ids](
+                                                                        Reply<QList<QString>> reply) {
+    if (!self) return;
+    if (!reply.ok() || reply.value().size() != ids.size()) {
+      // Asked again with the next rows.
+      for (const QString& id : ids) self->phones_.remove(id);
+      return;
+    }
+    bool found = false;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+      self->phones_.insert(ids[i], reply.value()[i]);
+      found = found || !reply.value()[i].isEmpty();
+    }
+    if (!found) return;
+    for (SaleRow& row : self->loaded_) row.phone = self->phones_.value(row.sale.id);
+    if (self->search_.trimmed().isEmpty()) return;
+    self->derive();
+    self->keep_selection_honest();
+    emit self->changed();
+  });
 }
 
 void HistoryNotifier::relabel() {

@@ -25,6 +25,7 @@
 //   history.select(history.rows()->rows()[0].sale.id);
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -197,6 +198,8 @@ class HistoryNotifier : public QObject {
   void load_detail(const QString& id, std::function<void()> done = {}, bool keep_shown = false);
   void load_queued_receipt(const QString& id);
   void set_rows(const QList<Sale>& rows);
+  // The loaded sales' customer phones (for the search), asked of the core once a sale.
+  void ask_phones();
   void fail_list(const core_bridge::VeltoError& error);
   SaleLabels labels_of(const Sale& sale) const;
 
@@ -211,6 +214,7 @@ class HistoryNotifier : public QObject {
   OrdersScope scope_ = OrdersScope::ThisTill;
   OrdersFilter filter_ = OrdersFilter::All;
   QString search_;
+  QHash<QString, QString> phones_;  // sale id -> phone key ("" none, or while asked)
   bool loading_ = true;
   bool loading_more_ = false;
   std::optional<core_bridge::UiText> error_;

@@ -109,6 +109,39 @@ TEST(SaleRowsTest, SearchMatchesNumbersNamesAndTheStartOfTheTotal) {
   }
 }
 
+// A sale is found by its customer's phone as a person types it: national or international,
+// spaced, with "+" or "00", in Arabic-Indic digits; a short or wordy query never by the phone, and
+// a sale without a phone never by one.
+TEST(SaleRowsTest, SearchFindsASaleByItsCustomersPhoneAsTyped) {
+  QList<SaleRow> rows;
+  SaleRow laila = sale_row(sale(QStringLiteral("laila"), 31, 8400));
+  laila.phone = QStringLiteral("201001234567");
+  rows.append(laila);
+  rows.append(sale_row(sale(QStringLiteral("none"), 32, 8400)));
+  const QList<int> sorted = newest_first(rows);
+  struct Case {
+    const char* typed;
+    QStringList want;
+  };
+  const Case cases[] = {
+      {"0100 123 4567", {"laila"}},
+      {"01001234567", {"laila"}},
+      {"+20 100 123 4567", {"laila"}},
+      {"00201001234567", {"laila"}},
+      {"\u0660\u0661\u0660\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667", {"laila"}},
+      {"4567", {"laila"}},
+      {"0100 123 9999", {}},
+      {"123", {}},          // three digits: a number, not a phone
+      {"ab 4567 cd xy", {}},  // mostly letters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QStringList got;
+    for (int i : kept(rows, sorted, OrdersFilter::All, SaleQuery::of(QString::fromUtf8(c.typed)))) got.append(rows[i].sale.id);
+    EXPECT_EQ(got, c.want);
+  }
+}
+
 TEST(SaleRowsTest, NewestFirstIsStableAndPutsUnparsedTimesLast) {
   QList<SaleRow> rows;
   for (const auto& [id, at] : std::initializer_list<std::pair<const char*, const char*>>{

@@ -132,6 +132,17 @@ class HistoryScreens : public ::testing::Test {
   core_bridge::CoreHandle core;
 };
 
+// The time cells shown cut: a sale's time (of another day, with its date) stands whole or its
+// column is not shown.
+QStringList cut_stamps(QQuickItem* at) {
+  QStringList out;
+  if (!at->isVisible() || at->opacity() <= 0) return out;
+  if (at->objectName() == QStringLiteral("cell-stamp") && at->property("truncated").toBool())
+    out.append(at->property("text").toString());
+  for (QQuickItem* child : at->childItems()) out += cut_stamps(child);
+  return out;
+}
+
 TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
   ManualAnimationClock clock;
   ASSERT_TRUE(screen_references::use_catalog_texts());
@@ -218,6 +229,7 @@ TEST_F(HistoryScreens, TheSalePanelMatchesItsReferences) {
         }
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
+        EXPECT_EQ(cut_stamps(window->contentItem()).join(u'|').toStdString(), "") << name.toStdString();
         screen_references::expect_matches(window, refs, write_dir, name);
         screen_references::end_shot(engine, root);
         QCoreApplication::processEvents();
@@ -494,7 +506,8 @@ TEST_F(HistoryScreens, TheScopesMatchTheirReferences) {
           const QString name = QStringLiteral("%1-%2-%3-%4.png")
                                    .arg(QLatin1StringView(c.name), QLatin1StringView(size.name), QLatin1StringView(theme),
                                         QLatin1StringView(lang));
-          screen_references::expect_matches(window, refs, write_dir, name);
+          EXPECT_EQ(cut_stamps(window->contentItem()).join(u'|').toStdString(), "") << name.toStdString();
+        screen_references::expect_matches(window, refs, write_dir, name);
           screen_references::end_shot(engine, root);
         }
       }

@@ -320,6 +320,7 @@ void SalePanel::rebuild() {
   emit changed();
 }
 
+
 QString SalePanel::customer_value() const {
   if (!customer_) return tr_(QStringLiteral("customers.search_hint"));
   if (!customer_->is_member) return customer_->name;
@@ -363,6 +364,8 @@ QString SalePanel::actSubtitle(const QVariant& remaining) const {
 bool SalePanel::loyaltyOpen() const {
   if (!sale_ || !history_ || !history_->loyalty_offered()) return false;
   if (state_ == QLatin1String("voided") || state_ == QLatin1String("failed")) return false;
+  if (history_->shared() && checkout::PointsGiven::of(*history_->shared())->given(sale_->id, checkout::PointsGiven::ref_key(sale_->order_ref)))
+    return false;
   const QString now = frame::system_utc_now().toString(Qt::ISODateWithMs);
   return panel_value(api::loyalty_award_window_open(core(), sale_->created_at, now)).value_or(false);
 }
@@ -424,7 +427,15 @@ checkout::LoyaltyAwardSheet* SalePanel::newLoyaltyAward(QObject* owner) {
   sale.sold_at = sale_->created_at;
   if (sale_->unsynced) sale.local_order_id = sale_->id;
   else sale.order_id = sale_->id;
-  return new checkout::LoyaltyAwardSheet(core(), std::move(sale), owner ? owner : this);
+  // A member customer on the sale is awarded at once, with no card asked for.
+  if (customer_) sale.member_id = customer_->member_id;
+  auto* sheet = new checkout::LoyaltyAwardSheet(core(), std::move(sale), owner ? owner : this);
+  if (history_ && history_->shared()) {
+    checkout::PointsGiven* given = checkout::PointsGiven::of(*history_->shared());
+    sheet->set_points_given(given);
+    connect(given, &checkout::PointsGiven::changed, this, &SalePanel::changed, Qt::UniqueConnection);
+  }
+  return sheet;
 }
 
 }  // namespace velto::ui::history

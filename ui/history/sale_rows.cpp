@@ -8,6 +8,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
+#include "design_system/input.h"
 #include "design_system/texts.h"
 
 namespace velto::ui::history {
@@ -90,6 +91,16 @@ SaleQuery SaleQuery::of(const QString& typed) {
   SaleQuery q;
   q.lower = typed.trimmed().toLower();
   q.number = q.lower.startsWith(u'#') ? q.lower.mid(1) : q.lower;
+  const QString folded = fold_digits(q.lower);
+  QString digits;
+  qsizetype shown = 0;
+  for (const QChar c : folded) {
+    if (c.isSpace()) continue;
+    ++shown;
+    if (c >= u'0' && c <= u'9') digits += c;
+  }
+  if (digits.startsWith(QStringLiteral("00"))) digits = digits.mid(2);
+  if (digits.size() >= 4 && 2 * digits.size() >= shown) q.phone = digits;
   return q;
 }
 
@@ -157,6 +168,10 @@ bool matches_search(const SaleRow& row, const SaleQuery& q) {
   if (!q.number.isEmpty() && (row.number.contains(q.number) || row.display.contains(q.number))) return true;
   for (const QString& word : row.words) {
     if (word.contains(q.lower)) return true;
+  }
+  if (!q.phone.isEmpty() && !row.phone.isEmpty()) {
+    if (row.phone.contains(q.phone)) return true;
+    if (q.phone.startsWith(u'0') && q.phone.size() > 4 && row.phone.contains(QStringView(q.phone).mid(1))) return true;
   }
   return row.money.startsWith(q.lower);
 }
@@ -320,6 +335,17 @@ void OrderRows::relabel() {
 }
 
 void SalesModel::apply(const QList<Shown>& next) {
+  apply_rows(next);
+  QString widest;
+  for (const Shown& r : rows_) {
+    if (r.labels.stamp.size() > widest.size()) widest = r.labels.stamp;
+  }
+  if (widest == widest_stamp_) return;
+  widest_stamp_ = widest;
+  emit widestStampChanged();
+}
+
+void SalesModel::apply_rows(const QList<Shown>& next) {
   // Where each id stands in `next`; the walk below works when the kept rows keep their order.
   QHash<QString, int> at;
   at.reserve(next.size());

@@ -78,6 +78,9 @@ QString order_type_label(const QString& word, const Translate& tr);
 struct SaleQuery {
   QString lower;   // trimmed, lower case
   QString number;  // `lower` without one leading "#"
+  // A typed phone: its digits (Arabic-Indic ones as ASCII) without a leading "00", when there are
+  // at least 4 and they are at least half of what was typed (blanks aside); else "".
+  QString phone;
   static SaleQuery of(const QString& typed);
 };
 
@@ -89,8 +92,12 @@ struct SaleRow {
   QStringList words;  // customer, teller, reference and payment code, lower case (absent ones left out)
   QString money;      // the total as "1,234.56"
   std::optional<qint64> at_ms;
+  QString phone;      // the customer's phone in its canonical form ("201001234567"), "" when none
 };
 SaleRow sale_row(const Sale& sale);
+// A sale is found by its number or display number, a word (customer, teller, reference,
+// payment), the start of its total, or its customer's phone: a typed phone's digits stand in it
+// as typed, or without one leading "0" (a national "0100 123 4567" in "201001234567").
 bool matches_search(const SaleRow& row, const SaleQuery& query);
 
 // The rows' indices newest first (see above): a strict weak order on one key per row, stable.
@@ -119,6 +126,9 @@ class SalesModel : public frame::KeyedListModel {
   QML_UNCREATABLE("owned by its notifier")
   // The id of the row drawn as selected, "" for none.
   Q_PROPERTY(QString selectedKey READ selected_key WRITE set_selected_key NOTIFY selectedKeyChanged)
+  // The rows' time label of most characters ("" with no rows): the time column is as wide as it
+  // needs (a stamp of another day holds its date) or not shown, never cut.
+  Q_PROPERTY(QString widestStamp READ widest_stamp NOTIFY widestStampChanged)
  public:
   enum Role { IdRole = Qt::UserRole + 1, SaleRole, NumberRole, TitleRole, StampRole, TypeRole, PaymentRole,
               StatusRole, ToneRole, GlyphRole, RailRole, TotalRole, VoidedRole, QueuedRole, TotalMinorRole,
@@ -140,18 +150,22 @@ class SalesModel : public frame::KeyedListModel {
   void apply(const QList<Shown>& next);
   QString selected_key() const { return selected_key_; }
   void set_selected_key(const QString& key);
+  QString widest_stamp() const { return widest_stamp_; }
 
  signals:
   void selectedKeyChanged();
+  void widestStampChanged();
 
  protected:
   qsizetype size() const override { return rows_.size(); }
 
  private:
   int row_of(const QString& id) const;
+  void apply_rows(const QList<Shown>& next);
 
   QList<Shown> rows_;
   QString selected_key_;
+  QString widest_stamp_;
 };
 
 // The labels of a sale as the core words them (its time, its payment method, its total in

@@ -110,18 +110,26 @@ void OpenBillsModel::retime() {
 }
 
 void OpenBillsModel::select(const QString& id) {
+  const QString before = shown_selected();
   selected_ = id;
+  shown_moved(before);
+}
+
+void OpenBillsModel::shown_moved(const QString& before) {
+  if (shown_selected() == before) return;
   if (!rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
+  emit shownChanged();
 }
 
 void OpenBillsModel::apply(const QList<TicketView>& next, const QHash<QString, QString>& labels) {
   const bool relabel = labels != labels_;
   labels_ = labels;
   const QString shown_before = shown_selected();
+  // What was in view is the selection from now on, so that the first bill's place taken by a
+  // newcomer does not move it.
+  selected_ = shown_before;
   apply_keyed(rows_, settleable_tickets(next), [](const TicketView& t) { return t.id; });
-  if (shown_selected() != shown_before && !rows_.isEmpty()) {
-    emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {SelectedRole});
-  }
+  shown_moved(shown_before);
   if (relabel && !rows_.isEmpty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
 }
 
@@ -151,6 +159,7 @@ QVariant DeliveryOrdersModel::data(const QModelIndex& index, int role) const {
       return parts.join(QStringLiteral(" \u00B7 "));
     }
     case TimeRole: return clock_label(o.created_at);
+    case ReadyLabelRole: return ready_label(o);
     case PrimaryLabelRole: {
       if (o.status == QLatin1String("received")) return tr_key(QStringLiteral("queue.accept"));
       const auto target = online_step_target(o);
@@ -166,7 +175,8 @@ QHash<int, QByteArray> DeliveryOrdersModel::roleNames() const {
           {ChannelRole, "channel"}, {CustomerRole, "customerName"}, {TotalRole, "total"},
           {CreatedAtRole, "createdAt"}, {ToneRole, "tone"},    {StepRole, "stepTarget"},
           {ChargesNextRole, "chargesNext"}, {StatusPillRole, "statusPill"}, {ChannelLineRole, "channelLine"},
-          {PrimaryLabelRole, "primaryLabel"}, {SelectedRole, "selected"}, {TimeRole, "clock"}};
+          {PrimaryLabelRole, "primaryLabel"}, {SelectedRole, "selected"}, {TimeRole, "clock"},
+          {ReadyLabelRole, "readyLabel"}};
 }
 
 QString DeliveryOrdersModel::ready_label(const DeliveryOrderView& order) const {

@@ -58,6 +58,8 @@ class OpenBillsModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("owned by its notifier")
+  // The bill the pane shows and the table marks (the `selected` role): "" with no rows.
+  Q_PROPERTY(QString shownId READ shown_selected NOTIFY shownChanged)
  public:
   enum Role { IdRole = Qt::UserRole + 1, TicketRole, TitleRole, StatusRole, ReadyRole, UnsyncedRole, WaiterRole,
               OpenedAtRole, TotalRole, ToneRole, TableLabelRole, StatusPillRole, OpenForRole, SelectedRole };
@@ -65,9 +67,13 @@ class OpenBillsModel : public frame::KeyedListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<core_bridge::TicketView>& rows() const { return rows_; }
+  // The bills read again. The bill in view stays in view while it is listed: one that arrives (a
+  // new bill sorting above it) never takes the pane from under a finger; only one that leaves
+  // hands it to the first.
   void apply(const QList<core_bridge::TicketView>& next, const QHash<QString, QString>& labels);
   // The bill shown in the pane: the one of `id` while listed, else the first (`selected` role).
   Q_INVOKABLE void select(const QString& id);
+  QString shown_selected() const;
   // How long a bill has been open, from its opening stamp (the core's words).
   void set_elapsed(std::function<QString(const QString&)> elapsed) { elapsed_ = std::move(elapsed); }
   // Every row's "open for" read again (the minutes passed since the rows were made).
@@ -81,12 +87,16 @@ class OpenBillsModel : public frame::KeyedListModel {
   QHash<QString, QString> labels_;
   std::function<QString(const QString&)> elapsed_;
   QString selected_;
-  QString shown_selected() const;
+  void shown_moved(const QString& before);
+
+ signals:
+  void shownChanged();
 };
 
 // The online orders, "received" first then oldest first: orderId, order, ref, status, channel,
 // customerName, total, createdAt, tone, stepTarget ("" when none), chargesNext, statusPill,
-// channelLine, primaryLabel (accept, the step's action, else charge), selected.
+// channelLine, primaryLabel (accept, the step's action, else charge), selected, clock (when it was
+// placed), readyLabel (when it was ready or is due; "" before it was accepted).
 class DeliveryOrdersModel : public frame::KeyedListModel {
   Q_OBJECT
   QML_ELEMENT
@@ -96,7 +106,7 @@ class DeliveryOrdersModel : public frame::KeyedListModel {
  public:
   enum Role { IdRole = Qt::UserRole + 1, OrderRole, RefRole, StatusRole, ChannelRole, CustomerRole, TotalRole,
               CreatedAtRole, ToneRole, StepRole, ChargesNextRole, StatusPillRole, ChannelLineRole, PrimaryLabelRole,
-              SelectedRole, TimeRole };
+              SelectedRole, TimeRole, ReadyLabelRole };
   using frame::KeyedListModel::KeyedListModel;
   // The core's clock text of an RFC 3339 time ("" when it does not format): the time column and
   // the ready label.

@@ -57,6 +57,20 @@ QQuickItem* shown(QQuickItem* at, const QString& name) {
   return nullptr;
 }
 
+// An online order as the core lists it: `created` an RFC 3339 stamp.
+core_bridge::DeliveryOrderView online_order(const char* id, const char* status, const char* customer, const char* created,
+                                            const char* channel, qint64 total_minor, const char* payment) {
+  core_bridge::DeliveryOrderView o;
+  o.id = QString::fromLatin1(id);
+  o.status = QString::fromLatin1(status);
+  o.customer_name = QString::fromLatin1(customer);
+  o.created_at = QString::fromLatin1(created);
+  o.channel = QString::fromLatin1(channel);
+  o.total_minor = total_minor;
+  o.payment_label = QString::fromLatin1(payment);
+  return o;
+}
+
 class TabsInShell : public testing::ShellCoreTest {
  protected:
   // The host over a started scope; `teller`: the person takes money (every capability). With a
@@ -146,6 +160,14 @@ class TabsInShell : public testing::ShellCoreTest {
   void own_till_with_figures() {
     fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
     fake.answer(core_bridge::fn::till_figures_visible, true);
+  }
+  // The program's window of `size` at the queue's online orders.
+  void open_the_online_queue(QSize size) {
+    host(true, size);
+    RoleShellNotifier* model = shell_model();
+    ASSERT_TRUE(model);
+    model->setProperty("queueSegment", QStringLiteral("online"));
+    model->select(QStringLiteral("queue"));
   }
   // The program's window on a tablet, at the till tab.
   void open_the_till_tab() {
@@ -585,6 +607,76 @@ TEST_F(TabsInShell, TheQueuesBillsSayHowLongEachHasBeenOpenAsTheMinutesPass) {
   EXPECT_EQ(age_reads(), before) << "no bill's age is read while the online orders show";
 }
 
+// Beside the pane the queue's bills keep the one in view by its id: a new bill that sorts above it
+// leaves the pane on that bill and its row where it stood, so its Charge, tapped where the finger
+// aimed, charges that bill.
+TEST_F(TabsInShell, TheQueuesBillPaneKeepsItsBillWhenANewOneSortsAboveIt) {
+  const auto bill = [](const char* id, const char* name, const char* opened) {
+    core_bridge::TicketView t;
+    t.id = QString::fromLatin1(id);
+    t.status = QStringLiteral("open");
+    t.customer_name = QString::fromLatin1(name);
+    t.subtotal = 12000;
+    t.opened_at = QString::fromLatin1(opened);
+    return t;
+  };
+  const auto nour = bill("tk-a", "Nour", "2026-12-29T09:00:00+02:00");
+  const auto hany = bill("tk-b", "Hany", "2026-12-29T09:30:00+02:00");
+  const auto dina = bill("tk-c", "Dina", "2026-12-29T09:10:00+02:00");
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{nour, hany}));
+  fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{});
+  fake.answer(core_bridge::fn::format_elapsed_since, QStringLiteral("6m"));
+  own_till_with_figures();
+  host(true, QSize(1280, 800));
+  RoleShellNotifier* model = shell_model();
+  ASSERT_TRUE(model);
+  model->select(QStringLiteral("queue"));
+  ASSERT_TRUE(wait_shown("pane-tk-a")) << "the first bill in the pane";
+  QQuickItem* table = find("queue-bills-table");
+  const auto title_of = [&](const QString& name) -> QQuickItem* {
+    QQuickItem* hit = nullptr;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+      if (!at->isVisible()) return;
+      if (at->objectName() == QStringLiteral("cell-title") && at->property("text").toString() == name) hit = at;
+      for (QQuickItem* child : at->childItems()) walk(child);
+    };
+    walk(table);
+    return hit;
+  };
+  QQuickItem* hany_title = title_of(QStringLiteral("Hany"));
+  ASSERT_TRUE(hany_title);
+  QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {},
+                    hany_title->mapToScene(QPointF(hany_title->width() / 2, hany_title->height() / 2)).toPoint());
+  ASSERT_TRUE(wait_shown("pane-tk-b"));
+  settle();
+  QQuickItem* charge = find("queue-charge-tk-b");
+  ASSERT_TRUE(charge);
+  const QPointF before = charge->mapToScene(QPointF(charge->width() / 2, charge->height() / 2));
+
+  // Dina's bill, opened before Hany's, arrives: it sorts above his.
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{nour, hany, dina}));
+  QMetaObject::invokeMethod(find("queue-bills"), "firstRead");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return title_of(QStringLiteral("Dina")) != nullptr; }, 60000));
+  settle();
+  EXPECT_TRUE(find("pane-tk-b")) << "the pane keeps Hany's bill";
+  EXPECT_FALSE(find("pane-tk-c"));
+  charge = find("queue-charge-tk-b");
+  ASSERT_TRUE(charge);
+  EXPECT_NEAR(charge->mapToScene(QPointF(charge->width() / 2, charge->height() / 2)).y(), before.y(), 0.5)
+      << "Hany's row moved under the finger";
+  const int calls_before = int(fake.log().size());
+  QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, before.toPoint());
+  const auto named = [&](const QString& id) {
+    const auto log = fake.log();
+    for (int i = calls_before; i < log.size(); ++i)
+      for (const QVariant& arg : log[i].args)
+        if (arg.toString() == id) return true;
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return named(QStringLiteral("tk-b")); }, 10000)) << "Hany's bill was not charged";
+  EXPECT_FALSE(named(QStringLiteral("tk-c"))) << "Dina's bill was charged";
+}
+
 // The queue's online orders in the program's shell: when each was placed (the time column on a
 // wide screen, the card's second line on a phone) and, in the channel line, when a ready order
 // was ready or by when one in the making is due; every time the core's own clock text.
@@ -592,15 +684,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   const auto order = [](const char* id, const char* status, const char* customer, const char* created) {
-    core_bridge::DeliveryOrderView o;
-    o.id = QString::fromLatin1(id);
-    o.status = QString::fromLatin1(status);
-    o.customer_name = QString::fromLatin1(customer);
-    o.created_at = QString::fromLatin1(created);
-    o.channel = QStringLiteral("in_mall");
-    o.total_minor = 9000;
-    o.payment_label = QStringLiteral("Cash");
-    return o;
+    return online_order(id, status, customer, created, "in_mall", 9000, "Cash");
   };
   auto received = order("a1", "received", "Mona", "2026-12-30T11:50:00+02:00");
   auto preparing = order("a2", "preparing", "Karim", "2026-12-30T11:20:00+02:00");
@@ -617,11 +701,7 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
   for (const QSize size : {QSize(1920, 1080), QSize(390, 844)}) {
     SCOPED_TRACE(size.width());
     fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-    host(true, size);
-    RoleShellNotifier* model = shell_model();
-    ASSERT_TRUE(model);
-    model->setProperty("queueSegment", QStringLiteral("online"));
-    model->select(QStringLiteral("queue"));
+    ASSERT_NO_FATAL_FAILURE(open_the_online_queue(size));
     ASSERT_TRUE(wait_shown("queue-online-table"));
     QQuickItem* table = find("queue-online-table");
     const auto texts = [&] { return shown_texts(table); };
@@ -652,17 +732,109 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
   }
 }
 
+// On a tablet the online orders share the width with the pane: the channel stays (cut at its end
+// where the line is full) and only the time goes; names and next steps stand whole; the pane says
+// when the order was placed and by when it is due. A new order that sorts above the one in the pane
+// leaves that row where it stood, so a tap aimed at it still steps that order.
+TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowInPlace) {
+  speak_the_catalog();
+  const auto order = [](const char* id, const char* status, const char* customer, const char* created) {
+    return online_order(id, status, customer, created, "outside", 18500, "Cash on delivery");
+  };
+  const auto salma = order("a1", "received", "Salma Fathy", "2026-12-30T10:01:00+02:00");
+  const auto mona = order("a2", "received", "Mona", "2026-12-30T10:05:00+02:00");
+  auto karim = order("a3", "preparing", "Karim", "2026-12-30T09:50:00+02:00");
+  karim.expected_ready_at = QStringLiteral("2026-12-30T10:30:00+02:00");
+  const auto nour = order("a4", "received", "Nour", "2026-12-30T10:07:00+02:00");
+  ASSERT_TRUE(::velto::ui::testing::core_clock_text_form(QStringLiteral("10:30 AM"), false));
+  fake.answer(core_bridge::fn::format_time, QStringLiteral("10:30 AM"));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{}));
+  const auto all_named = [](QQuickItem* at, const QString& name) {
+    QList<QQuickItem*> out;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+      if (!i->isVisible()) return;
+      if (i->objectName() == name) out.append(i);
+      for (QQuickItem* child : i->childItems()) walk(child);
+    };
+    if (at) walk(at);
+    return out;
+  };
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    VeltoLocale::instance()->set(QString::fromLatin1(language));
+    fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{salma, mona, karim});
+    own_till_with_figures();
+    ASSERT_NO_FATAL_FAILURE(open_the_online_queue(QSize(1280, 800)));
+    ASSERT_TRUE(wait_shown("queue-online-table"));
+    QQuickItem* table = find("queue-online-table");
+    const auto names = [&] {
+      QStringList out;
+      for (QQuickItem* cell : all_named(table, QStringLiteral("cell-customerName"))) out.append(cell->property("text").toString());
+      return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(QStringLiteral("Karim")); }, 60000)) << names().join(u'|').toStdString();
+    settle();
+    EXPECT_FALSE(find("queue-online-error")) << "nothing failed";
+
+    QStringList headers;
+    for (QQuickItem* label : all_named(table, QStringLiteral("table-header-label"))) headers.append(label->property("text").toString());
+    EXPECT_TRUE(headers.contains(Texts::instance()->tr(QStringLiteral("queue.col_channel")).toUpper())) << headers.join(u'|').toStdString();
+    EXPECT_FALSE(headers.contains(Texts::instance()->tr(QStringLiteral("queue.col_time")).toUpper())) << headers.join(u'|').toStdString();
+    for (QQuickItem* cell : all_named(table, QStringLiteral("cell-customerName")))
+      EXPECT_FALSE(cell->property("truncated").toBool()) << "cut: " << cell->property("text").toString().toStdString();
+    for (const char* id : {"a1", "a2", "a3"}) {
+      QQuickItem* button = find((QStringLiteral("queue-primary-") + QString::fromLatin1(id)).toLatin1().constData());
+      ASSERT_TRUE(button) << id;
+      QQuickItem* label = shown(button, QStringLiteral("button-label"));
+      ASSERT_TRUE(label) << id;
+      EXPECT_FALSE(label->property("cut").toBool()) << id << ": " << label->property("text").toString().toStdString();
+    }
+
+    // Karim's order in the pane: placed, and due.
+    QQuickItem* karims_name = nullptr;
+    for (QQuickItem* cell : all_named(table, QStringLiteral("cell-customerName")))
+      if (cell->property("text").toString() == QStringLiteral("Karim")) karims_name = cell;
+    ASSERT_TRUE(karims_name);
+    QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {},
+                      karims_name->mapToScene(QPointF(karims_name->width() / 2, karims_name->height() / 2)).toPoint());
+    ASSERT_TRUE(wait_shown("pane-a3"));
+    const QString pane = shown_texts(find("pane-a3")).join(u'|');
+    EXPECT_TRUE(pane.contains(Texts::instance()->tr(QStringLiteral("delivery.placed_at")) + QStringLiteral("|\u206810:30 AM\u2069")))
+        << pane.toStdString();
+    EXPECT_TRUE(pane.contains(Texts::instance()->tr(QStringLiteral("queue.ready_by")) + QStringLiteral(" \u206810:30 AM\u2069")))
+        << pane.toStdString();
+
+    // Nour's order arrives and sorts above Karim's.
+    settle();
+    QQuickItem* step = find("queue-primary-a3");
+    ASSERT_TRUE(step);
+    const QPointF before = step->mapToScene(QPointF(step->width() / 2, step->height() / 2));
+    fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{salma, mona, karim, nour});
+    QMetaObject::invokeMethod(find("queue-online"), "firstRead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(QStringLiteral("Nour")); }, 60000)) << names().join(u'|').toStdString();
+    settle();
+    step = find("queue-primary-a3");
+    ASSERT_TRUE(step);
+    const QPointF after = step->mapToScene(QPointF(step->width() / 2, step->height() / 2));
+    EXPECT_NEAR(after.y(), before.y(), 0.5) << "the selected row moved under the finger";
+    const auto steps_before = fake.calls_of(core_bridge::fn::delivery_set_status);
+    QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, before.toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::delivery_set_status) > steps_before; }, 10000));
+    EXPECT_EQ(fake.last(core_bridge::fn::delivery_set_status).args.value(0).toString(), QStringLiteral("a3"))
+        << "the tap stepped another order";
+    EXPECT_TRUE(find("pane-a3")) << "the pane keeps Karim's order";
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 // A sale from an online order: the orders are read again and then the shell refreshed (its state
 // read again and the live stream re-armed); a charge sheet left without a sale does neither.
 // The online orders' amounts, in the list and the pane, are in the session's currency, as the
 // shell hands it to the queue.
 TEST_F(TabsInShell, TheOnlineOrdersShowTheirAmountsInTheSessionsCurrency) {
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
-  host(true, QSize(1280, 800));
-  RoleShellNotifier* model = shell_model();
-  ASSERT_TRUE(model);
-  model->setProperty("queueSegment", QStringLiteral("online"));
-  model->select(QStringLiteral("queue"));
+  ASSERT_NO_FATAL_FAILURE(open_the_online_queue(QSize(1280, 800)));
   ASSERT_TRUE(wait_shown("queue-online"));
   QQuickItem* queue = find("screen-queue");
   QQuickItem* segment = find("queue-online");
@@ -674,11 +846,7 @@ TEST_F(TabsInShell, TheOnlineOrdersShowTheirAmountsInTheSessionsCurrency) {
 TEST_F(TabsInShell, ASaleFromAnOnlineOrderReadsTheOrdersThenRefreshesTheShell) {
   fake.reply_to(fn::own_open_till, ok(std::optional<core_bridge::TillView>(testing::till_of(QStringLiteral("t1")))));
   fake.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{});
-  host(true, QSize(1280, 800));
-  RoleShellNotifier* model = shell_model();
-  ASSERT_TRUE(model);
-  model->setProperty("queueSegment", QStringLiteral("online"));
-  model->select(QStringLiteral("queue"));
+  ASSERT_NO_FATAL_FAILURE(open_the_online_queue(QSize(1280, 800)));
   ASSERT_TRUE(wait_shown("queue-online"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::list_delivery_orders) > 0; }, 60000));
   QQuickItem* queue = find("screen-queue");

@@ -201,6 +201,10 @@ Result<std::optional<customers::CustomerView>> order_customer(Core& core, std::s
   return customers::order_customer(core.store(), core.session(), core.current_locale(), order_id);
 }
 
+Result<std::vector<std::string>> order_phone_keys(Core& core, std::vector<std::string> order_ids) {
+  return customers::order_phone_keys(core.store(), core.session(), order_ids);
+}
+
 Result<::velto::api::ReceiptView> order_receipt_view(Core& core, std::string order_id) {
   return checkout::load_order_detail(core.store(), core.session(), core.net(), order_id, core.current_locale());
 }

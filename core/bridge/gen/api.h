@@ -1691,4 +1691,10 @@ Result<std::vector<::velto::ledger_ops::RefundableLineShare>> refundable_line_sh
 // cook, no bump). Refuses as kds_list does.
 Result<std::vector<::velto::tables::KdsBoardTicket>> kds_board(Core& core, std::optional<std::string> station);
 
+// 337 order_phone_keys (worker)
+// Each order's customer phone in its canonical form (empty with none): the delivery block's phone,
+// else the phone of the order's customer as order_customer finds it. All empty for a session that may
+// not see phones. Refuses nobody signed in.
+Result<std::vector<std::string>> order_phone_keys(Core& core, std::vector<std::string> order_ids);
+
 }  // namespace velto::bridge::api

@@ -932,6 +932,7 @@ void groups::function_cases_checkout_2([[maybe_unused]] std::vector<FunctionCase
   out.push_back({316, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, true); put(w, std::optional<::velto::api::ApprovalView>(sample_ApprovalView(1))); return w.take(); }});
   out.push_back({333, [] { Writer w; put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::uint32_t{1}); return w.take(); }});
   out.push_back({334, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
+  out.push_back({337, [] { Writer w; put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

@@ -451,4 +451,17 @@ bool decode_334([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 337 order_phone_keys
+bool decode_337([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::vector<std::string> a0{};
+  r.set_context("argument 1 (order_ids)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(337);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::order_phone_keys(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 }  // namespace velto::bridge::decoders

@@ -337,11 +337,12 @@ constexpr FunctionRow kRows[] = {
     {333, "search_order_rows", Mode::async, true, true, &decoders::decode_333},
     {334, "refundable_line_shares", Mode::async, true, true, &decoders::decode_334},
     {335, "kds_board", Mode::async, true, true, &decoders::decode_335},
+    {337, "order_phone_keys", Mode::worker, true, true, &decoders::decode_337},
 };
 
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xE9449387u; }
+std::uint32_t manifest_hash() { return 0x1EB9C5ACu; }
 
 }  // namespace velto::bridge

@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xE9449387u;
+inline constexpr std::uint32_t kContentHash = 0x1EB9C5ACu;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -350,6 +350,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {333, "search_order_rows", CallMode::port, true, true},
     {334, "refundable_line_shares", CallMode::port, true, true},
     {335, "kds_board", CallMode::port, true, true},
+    {337, "order_phone_keys", CallMode::port, true, true},
 };
 
 // Each function's number under its stub's name, for whoever names a call by number (a test's
@@ -685,6 +686,7 @@ inline constexpr std::int32_t list_order_rows_for_till = 332;
 inline constexpr std::int32_t search_order_rows = 333;
 inline constexpr std::int32_t refundable_line_shares = 334;
 inline constexpr std::int32_t kds_board = 335;
+inline constexpr std::int32_t order_phone_keys = 337;
 }  // namespace fn
 
 }  // namespace velto::ui::core_bridge

@@ -1686,4 +1686,10 @@ QFuture<Reply<QList<RefundableLineShare>>> refundable_line_shares(const CoreHand
 // cook, no bump). Refuses as kds_list does.
 QFuture<Reply<QList<KdsBoardTicket>>> kds_board(const CoreHandle& core, const std::optional<QString>& station);
 
+// 337 order_phone_keys (worker, fails)
+// Each order's customer phone in its canonical form (empty with none): the delivery block's phone,
+// else the phone of the order's customer as order_customer finds it. All empty for a session that may
+// not see phones. Refuses nobody signed in.
+QFuture<Reply<QList<QString>>> order_phone_keys(const CoreHandle& core, const QList<QString>& order_ids);
+
 }  // namespace velto::ui::core_bridge::api

@@ -96,4 +96,8 @@ QFuture<Reply<QList<RefundableLineShare>>> refundable_line_shares(const CoreHand
   return call_port<QList<RefundableLineShare>>(334, &core, true, [&](WireWriter& w) { put(w, order_id); });
 }
 
+QFuture<Reply<QList<QString>>> order_phone_keys(const CoreHandle& core, const QList<QString>& order_ids) {
+  return call_port<QList<QString>>(337, &core, true, [&](WireWriter& w) { put(w, order_ids); });
+}
+
 }  // namespace velto::ui::core_bridge::api

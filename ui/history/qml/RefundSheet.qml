@@ -165,13 +165,14 @@ Flickable {
             tone: "danger"
             text: sheet.form.error !== undefined ? Texts.of(sheet.form.error) : ""
         }
-        VeltoButton {
-            objectName: "refund-confirm"
+        ActButtons {
             width: sheet.inner
-            variant: "primary"
-            label: sheet.tr("history.refund_confirm")
+            owner: sheet
+            prefix: "refund"
+            confirmLabel: sheet.tr("history.refund_confirm")
+            confirmGlyph: "receipt"
             busy: sheet.form.busy
-            onClicked: sheet.form.confirm()
+            onConfirmed: sheet.form.confirm()
         }
     }
 }

@@ -71,13 +71,14 @@ Column {
         tone: "danger"
         text: sheet.form.error !== undefined ? Texts.of(sheet.form.error) : ""
     }
-    VeltoButton {
-        objectName: "void-confirm"
+    ActButtons {
         width: sheet.width - 2 * sheet.padding
-        variant: "danger"
-        glyph: "trash"
-        label: sheet.tr("history.void_sale")
+        owner: sheet
+        prefix: "void"
+        confirmLabel: sheet.tr("void.confirm")
+        confirmVariant: "danger"
+        confirmGlyph: "trash"
         busy: sheet.form.busy
-        onClicked: sheet.form.confirm()
+        onConfirmed: sheet.form.confirm()
     }
 }

@@ -7,7 +7,8 @@ import Velto.History
 
 // The void and refund sheets and the manager's PIN sheet over the scripted core, opened from the
 // sale panel: the checks before any decision, a refusal kept in the sheet, a wrong PIN keeping the
-// prompt, a dismissal sending nothing, and a void that went through reading the history again.
+// prompt, a dismissal sending nothing, a Cancel closing a sheet with nothing sent (and doing
+// nothing while the act is under way), and a void that went through reading the history again.
 Item {
     id: root
     width: 1280
@@ -124,6 +125,39 @@ Item {
             testClock.advance(1000)
             tryVerify(() => find(shell, "void-sheet") === null, 1000, "the sheet closed")
             tryVerify(() => scripted.calls(fnTillOrders) > reads, 1000, "the list read again")
+        }
+
+        // Each sheet's Cancel closes it with nothing sent; while the act is under way it does nothing.
+        function test_cancel_closes_a_sheet_with_nothing_sent_data() {
+            return [{ tag: "void", button: "sale-void", sheet: "void-sheet", prefix: "void" },
+                    { tag: "refund", button: "sale-refund", sheet: "refund-sheet", prefix: "refund" }]
+        }
+        function test_cancel_closes_a_sheet_with_nothing_sent(data) {
+            const sheet = openSheet(data.button)
+            const decisions = scripted.calls(fnDecideOrderAct)
+            const cancel = find(sheet, data.prefix + "-cancel")
+            verify(cancel && cancel.visible, "the sheet has its Cancel")
+            compare(cancel.label, Texts.tr("void.cancel"))
+            press(cancel)
+            testClock.advance(1000)
+            tryVerify(() => find(shell, data.sheet) === null, 1000, "the sheet closed")
+            verify(findChild(screen, "orders-sale").visible, "the sale's panel stays")
+            compare(scripted.calls(fnDecideOrderAct), decisions)
+            compare(scripted.calls(fnVoidOrderApproved), 0)
+            compare(scripted.calls(fnRefundOrderLinesApproved), 0)
+        }
+        function test_cancel_does_nothing_while_the_void_is_under_way() {
+            const sheet = openSheet("sale-void")
+            press(find(sheet, "void-reason-mistake"))
+            scripted.hold(true)
+            press(find(sheet, "void-confirm"))
+            tryVerify(() => sheet.form.busy, 1000, "the void under way")
+            verify(!find(sheet, "void-cancel").enabled, "Cancel takes no tap while the void is sent")
+            compare(find(shell, "void-sheet"), sheet)
+            scripted.hold(false)
+            tryVerify(() => scripted.calls(fnVoidOrderApproved) === 1, 1000, "the void sent")
+            testClock.advance(1000)
+            tryVerify(() => find(shell, "void-sheet") === null, 1000, "the sheet closed once it went through")
         }
 
         function test_a_wrong_pin_keeps_the_prompt_and_a_dismissal_sends_nothing() {

@@ -22,26 +22,18 @@ Item {
     signal openBill(var ticket)
 
     property bool busy: false
-    property string selectedId: ""
     readonly property real side: tablet ? 24 : 16
     readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
     readonly property bool twoPanes: QueueRules.twoPanes(available, tablet)
     readonly property real paneWidth: QueueRules.paneWidth(available)
     readonly property int billCount: incoming.bills.count
     readonly property bool hasError: incoming.error !== undefined
-    // Moves whenever the rows' items are built anew (a bill read again under its service id keeps
-    // the count): what reads the rows by index reads them again.
-    property int rowsRevision: 0
-    readonly property int selectedRow: {
-        const rows = rowsRevision >= 0 ? incoming.bills.count : 0
-        for (let i = 0; i < rows; ++i) {
-            if (rowValue(i, "ticketId") === selectedId)
-                return i
-        }
-        return rows > 0 ? 0 : -1
-    }
+    // The bill in the pane is the model's (the one the table marks): the selected one while listed,
+    // else the first. Its row is found by its id, never by a place in the list, which a new bill
+    // moves; until its row is made there is no pane.
+    readonly property string shownId: incoming.bills.shownId
+    readonly property int shownRow: tableRows.made >= 0 ? tableRows.indexOf(shownId) : -1
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
-    function rowValue(i, role) { return tableRows.itemAt(i) ? tableRows.itemAt(i)[role] : undefined }
     function chargeReason(row) {
         if (row && row.unsynced)
             return tr("queue.bill_not_synced")
@@ -70,12 +62,11 @@ Item {
     function firstRead() { incoming.loadOpenTickets() }
     Component.onCompleted: Qt.callLater(firstRead)
 
-    // The rows' values by index, for the pane (kept in step with the model by the Repeater).
-    Repeater {
+    // The rows' values, for the pane and the charge buttons.
+    RowValues {
         id: tableRows
+        keyRole: "ticketId"
         model: segment.incoming.bills
-        onItemAdded: segment.rowsRevision++
-        onItemRemoved: segment.rowsRevision++
         Item {
             required property string ticketId
             required property var ticket
@@ -137,13 +128,13 @@ Item {
         retryLabel: segment.tr("history.retry")
         empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_bills_hint"), glyph: "tray", actionLabel: "" })
         onRetry: segment.incoming.loadOpenTickets()
+        // A new bill sorting above the one in the pane leaves that row where it stood.
+        holdsSelected: segment.twoPanes
         onRowTapped: (index, key) => {
-            if (segment.twoPanes) {
-                segment.selectedId = key
+            if (segment.twoPanes)
                 segment.incoming.bills.select(key)
-            }
-            else
-                segment.open(tableRows.itemAt(index))
+            else if (tableRows.valuesOf(key))
+                segment.open(tableRows.valuesOf(key))
         }
         trailing: segment.tablet ? null : chargeCell
         VeltoColumn {
@@ -171,7 +162,8 @@ Item {
             label: segment.tr("queue.charge")
             enabled: segment.ownTill && !!row && !row.unsynced
             hint: segment.chargeReason(row)
-            onClicked: segment.startCharge(tableRows.itemAt(index) ?? row)
+            // The bill of this button's row, whatever place it has in the list now.
+            onClicked: { const bill = row ? tableRows.valuesOf(row.ticketId) : null; if (bill) segment.startCharge(bill) }
         }
     }
 
@@ -185,18 +177,15 @@ Item {
         width: segment.paneWidth
         height: segment.height - 24
         Repeater {
-            // Keyed by the bill: another selection builds a fresh pane. None until the selected
-            // row is built (its pane would read a bill of nothing).
-            model: {
-                if (!segment.twoPanes || segment.selectedRow < 0 || segment.rowsRevision < 0)
-                    return []
-                const row = tableRows.itemAt(segment.selectedRow)
-                return row ? [row] : []
-            }
+            // Keyed by the bill: another selection builds a fresh pane. None until the shown bill's
+            // row is made (its pane would read a bill of nothing).
+            model: segment.twoPanes && segment.shownRow >= 0 ? [segment.shownId] : []
             VeltoCard {
                 id: paneCard
-                required property var modelData
-                objectName: "pane-" + modelData.ticketId
+                required property string modelData
+                // The values of this pane's own bill, whatever place it has in the list now.
+                readonly property var bill: tableRows.made >= 0 ? tableRows.valuesOf(modelData) : null
+                objectName: "pane-" + modelData
                 width: pane.width
                 spacing: 12
                 height: Math.min(pane.height, implicitHeight)
@@ -209,26 +198,27 @@ Item {
                     TicketDetails {
                         id: paneDetails
                         width: parent.width
-                        ticket: paneCard.modelData.ticket
-                        tableLabel: paneCard.modelData.tableLabel
+                        ticket: paneCard.bill ? paneCard.bill.ticket : ({})
+                        tableLabel: paneCard.bill ? paneCard.bill.tableLabel : ""
                         currency: segment.currency
                         shared: segment.shared
                     }
                 }
                 Column {
                     id: paneFoot
-                    objectName: "foot-" + paneCard.modelData.ticketId
+                    objectName: "foot-" + paneCard.modelData
                     width: parent.width
                     spacing: 8
                     VeltoMoneyBar {
                         objectName: "queue-pane-charge"
                         width: parent.width
                         label: segment.tr("queue.charge")
-                        minor: paneCard.modelData.total
+                        minor: paneCard.bill ? paneCard.bill.total : 0
                         currency: segment.currency
-                        enabled: segment.ownTill && !paneCard.modelData.unsynced
-                        notice: segment.chargeReason(paneCard.modelData)
-                        onTapped: segment.startCharge(paneCard.modelData)
+                        enabled: segment.ownTill && !!paneCard.bill && !paneCard.bill.unsynced
+                        notice: segment.chargeReason(paneCard.bill)
+                        // Each act goes to the pane's own bill, read at the tap.
+                        onTapped: { const bill = tableRows.valuesOf(paneCard.modelData); if (bill) segment.startCharge(bill) }
                     }
                     VeltoButton {
                         objectName: "queue-pane-open"
@@ -236,7 +226,7 @@ Item {
                         variant: "secondary"
                         glyph: "receipt"
                         label: segment.tr("queue.open_bill")
-                        onClicked: if (!segment.busy) segment.openBill(paneCard.modelData.ticket)
+                        onClicked: { const bill = tableRows.valuesOf(paneCard.modelData); if (bill && !segment.busy) segment.openBill(bill.ticket) }
                     }
                 }
             }

@@ -5,7 +5,8 @@ import Velto.Checkout
 import Velto.Queue
 
 // One online order, read only: its reference with the status and channel chips, the customer with
-// the total, the customer it is linked to, the address and payment, the customer's note, the lines
+// the total, the customer it is linked to, when it was placed and is ready (or due), the address and
+// payment, the customer's note, the lines
 // and the figures. Whoever shows it gives the footer (the pane's actions, a charge bar, or none). A
 // listed order may come without its lines: given the notifier, the order is read once alone for them.
 Column {
@@ -13,6 +14,10 @@ Column {
     objectName: "delivery-details"
     property var order: ({})
     property string currency: ""
+    // The core's clock of when the order was placed, and its ready label ("Ready by 11:45 AM"); ""
+    // when not known.
+    property string placedAt: ""
+    property string readyLabel: ""
     property IncomingNotifier incoming: null
     // The scope's shared state: the linked customer is read through it; none: no customer row.
     property SharedState shared: null
@@ -161,11 +166,13 @@ Column {
 
     VeltoCard {
         objectName: "delivery-details-where"
-        visible: details.address !== "" || details.payment !== ""
+        visible: details.placedAt !== "" || details.readyLabel !== "" || details.address !== "" || details.payment !== ""
         width: parent.width
         spacing: 8
         Repeater {
             model: [
+                { glyph: "clock", label: details.tr("delivery.placed_at"), value: details.placedAt === "" ? "" : VeltoFormat.isolate(details.placedAt) },
+                { glyph: "clock.badge.checkmark", label: "", value: details.readyLabel },
                 { glyph: "mappin.and.ellipse", label: details.stripColon(details.tr("receipt.address")), value: details.address },
                 { glyph: "creditcard", label: details.tr("order.payment_method"), value: details.payment }
             ].filter(r => r.value !== "")
@@ -190,7 +197,8 @@ Column {
                     font: VeltoType.with(VeltoType.bodySm, VeltoType.bodySm.pixelSize, Font.DemiBold)
                     color: Theme.text
                     wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignRight
+                    // A value of its own (the ready time) starts beside its glyph.
+                    horizontalAlignment: parent.modelData.label === "" ? Text.AlignLeft : Text.AlignRight
                 }
             }
         }

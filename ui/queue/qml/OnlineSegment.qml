@@ -29,29 +29,18 @@ Item {
     readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
     readonly property bool twoPanes: QueueRules.twoPanes(available, tablet)
     readonly property real paneWidth: QueueRules.paneWidth(available)
-    // Moves on once the rows' values have been made or taken away: what names a row by its index
-    // (the shown row, the pane) reads again then, so that an order gone from the list (charged,
-    // cancelled) leaves no pane of an item that no longer holds it.
-    property int rowsMade: 0
+    // Moves on once the rows' values have been made or taken away: what names a row (the shown
+    // row, the pane) reads again then, so that an order gone from the list (charged, cancelled)
+    // leaves no pane of an item that no longer holds it.
+    readonly property int rowsMade: tableRows.made
     // The order in the pane is the model's (the one the table marks): the selected one while
     // listed, else the first. Its row is found by its id among the rows' values made so far, never
     // by a place in the list, which an arrival moves; until its row is made there is no pane.
     readonly property string shownId: incoming.orders.shownId
     readonly property int shownRow: rowsMade >= 0 ? rowIndexOf(shownId) : -1
-    function rowIndexOf(id) {
-        const rows = Math.min(incoming.orders.count, tableRows.count)
-        for (let i = 0; i < rows; ++i) {
-            if (id !== "" && tableRows.itemAt(i) && tableRows.itemAt(i).orderId === id)
-                return i
-        }
-        return -1
-    }
+    function rowIndexOf(id) { return tableRows.indexOf(id) }
     // The values of the order `id` now (null once it has left the list).
-    function rowOf(id) {
-        const i = rowIndexOf(id)
-        return i >= 0 ? tableRows.itemAt(i) : null
-    }
-    function noteRowsMade() { rowsMade++ }
+    function rowOf(id) { return tableRows.valuesOf(id) }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     // The row's act; `readyIn` (minutes) only from the pane's chips, else the first choice.
     function primary(row, readyIn) {
@@ -80,7 +69,7 @@ Item {
     // A row tap in one pane: the order's details in a large sheet; a charge bar closes it with true.
     function view(row) {
         // The order as it was when the sheet opened: the row may leave the list meanwhile.
-        const kept = { orderId: row.orderId, order: row.order, chargesNext: row.chargesNext }
+        const kept = { orderId: row.orderId, order: row.order, chargesNext: row.chargesNext, clock: row.clock, readyLabel: row.readyLabel }
         sheetRow = kept
         const a = Overlays.showVeltoSheet(segment, detailsSheet, { size: "large", maxWidth: 560 })
         a.answered.connect(result => {
@@ -183,15 +172,36 @@ Item {
         empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_online_hint"), glyph: "tray", actionLabel: "" })
         onRetry: segment.incoming.loadDeliveryOrders()
         trailing: segment.tablet ? null : primaryCell
-        // Where the list shares the width with the pane (or stands upright), the time goes first, then
-        // the channel (the pane and the status say it too): the customer's name stays whole.
-        VeltoColumn { label: segment.tr("order.customer"); textRole: "customerName"; emphasis: true; flex: 2; phoneRole: "title" }
-        VeltoColumn { label: segment.tr("queue.col_channel"); textRole: "channelLine"; flex: 3; dropOrder: 2 }
+        // A new order sorts above the one in the pane: that row stays under the finger.
+        holdsSelected: segment.twoPanes
+        // Only the time may go (the pane says it); the customer's name stays whole, the channel
+        // line takes what is left and is cut at its end.
+        VeltoColumn {
+            label: segment.tr("order.customer"); textRole: "customerName"; emphasis: true; flex: 2; phoneRole: "title"
+            minWidth: longestName.text === "" ? -1 : Math.min(Math.ceil(longestName.advanceWidth) + 1, 0.45 * banners.width)
+        }
+        VeltoColumn { label: segment.tr("queue.col_channel"); textRole: "channelLine"; flex: 3; dropOrder: 0 }
         VeltoColumn { label: segment.tr("queue.col_status"); statusRole: "statusPill"; width: 150; dropOrder: 0 }
-        VeltoColumn { label: segment.tr("queue.col_time"); textRole: "clock"; numeric: true; muted: true; width: 72; dropOrder: 3; phoneRole: "meta" }
+        VeltoColumn { label: segment.tr("queue.col_time"); textRole: "clock"; numeric: true; muted: true; width: 72; dropOrder: 1; phoneRole: "meta" }
         VeltoColumn { label: segment.tr("order.total"); amountRole: "total"; currency: segment.currency; width: 132; align: "end" }
-        // As wide as the longest next step ("Start preparing") needs.
-        VeltoColumn { label: ""; cell: primaryCell; width: 164; align: "end"; phoneRole: "hidden" }
+        // A next step longer than the column ("Start preparing") takes a second line.
+        VeltoColumn { label: ""; cell: primaryCell; width: 136; align: "end"; phoneRole: "hidden" }
+    }
+    // The listed name of most letters in the table's name style: the customer column's least width
+    // (at most 45 % of the line).
+    TextMetrics {
+        id: longestName
+        font: VeltoType.title
+        text: {
+            let longest = ""
+            const rows = segment.rowsMade >= 0 ? Math.min(segment.incoming.orders.count, tableRows.count) : 0
+            for (let i = 0; i < rows; ++i) {
+                const name = tableRows.itemAt(i) ? tableRows.itemAt(i).customerName : ""
+                if (name.length > longest.length)
+                    longest = name
+            }
+            return longest
+        }
     }
 
     AcceptingRow {
@@ -207,13 +217,11 @@ Item {
         width: segment.width - 2 * segment.side
     }
 
-    // The rows' values by index, for the pane and the sheets (kept in step with the model).
-    Repeater {
+    // The rows' values, for the pane and the sheets.
+    RowValues {
         id: tableRows
+        keyRole: "orderId"
         model: segment.incoming.orders
-        // After the Repeater has settled its rows (it adds and takes them in steps).
-        onItemAdded: Qt.callLater(segment.noteRowsMade)
-        onItemRemoved: Qt.callLater(segment.noteRowsMade)
         Item {
             required property string orderId
             required property var order
@@ -221,6 +229,9 @@ Item {
             required property string stepTarget
             required property bool chargesNext
             required property string primaryLabel
+            required property string customerName
+            required property string clock
+            required property string readyLabel
             visible: false
         }
     }
@@ -256,6 +267,8 @@ Item {
                         id: paneDetails
                         width: parent.width
                         order: paneCard.row ? paneCard.row.order : ({})
+                        placedAt: paneCard.row ? paneCard.row.clock : ""
+                        readyLabel: paneCard.row ? paneCard.row.readyLabel : ""
                         currency: segment.currency
                         incoming: segment.incoming
                         shared: segment.shared
@@ -293,7 +306,8 @@ Item {
             id: sheetBody
             objectName: "queue-order-sheet"
             property var row: ({})
-            Component.onCompleted: row = { order: segment.sheetRow.order, chargesNext: segment.sheetRow.chargesNext }
+            Component.onCompleted: row = { order: segment.sheetRow.order, chargesNext: segment.sheetRow.chargesNext,
+                                           clock: segment.sheetRow.clock, readyLabel: segment.sheetRow.readyLabel }
             implicitHeight: 720
             Flickable {
                 x: 20
@@ -306,6 +320,8 @@ Item {
                     id: sheetDetails
                     width: parent.width
                     order: sheetBody.row.order ?? ({})
+                    placedAt: sheetBody.row.clock ?? ""
+                    readyLabel: sheetBody.row.readyLabel ?? ""
                     currency: segment.currency
                     incoming: segment.incoming
                     shared: segment.shared
@@ -334,6 +350,7 @@ Item {
             property int index: -1
             objectName: "queue-primary-" + (row ? row.orderId ?? "" : "")
             size: "compact"
+            lines: 2
             variant: row && row.status === "received" ? "primary" : "secondary"
             label: row ? row.primaryLabel ?? "" : ""
             busy: row ? segment.incoming.busyOrderIds.indexOf(row.orderId) >= 0 : false
