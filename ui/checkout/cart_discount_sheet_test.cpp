@@ -15,15 +15,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 
-namespace f {
-constexpr int apply_discount = ::velto::ui::core_bridge::fn::apply_discount;
-constexpr int approve_discount = ::velto::ui::core_bridge::fn::approve_discount;
-constexpr int can = ::velto::ui::core_bridge::fn::can;
-constexpr int can_ask_manager = ::velto::ui::core_bridge::fn::can_ask_manager;
-constexpr int cart_discount = ::velto::ui::core_bridge::fn::cart_discount;
-constexpr int decide_discount = ::velto::ui::core_bridge::fn::decide_discount;
-constexpr int list_discounts = ::velto::ui::core_bridge::fn::list_discounts;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 cb::DiscountView preset(const QString& id, const QString& type, double value, bool active = true) {
   cb::DiscountView d;

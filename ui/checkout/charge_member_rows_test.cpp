@@ -21,20 +21,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 
-namespace f {
-constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
-constexpr int can = ::velto::ui::core_bridge::fn::can;
-constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
-constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
-constexpr int customer_for_member = ::velto::ui::core_bridge::fn::customer_for_member;
-constexpr int loyalty_lookup = ::velto::ui::core_bridge::fn::loyalty_lookup;
-constexpr int loyalty_refresh = ::velto::ui::core_bridge::fn::loyalty_refresh;
-constexpr int loyalty_settings = ::velto::ui::core_bridge::fn::loyalty_settings;
-constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
-constexpr int reward_board = ::velto::ui::core_bridge::fn::reward_board;
-constexpr int reward_redemptions = ::velto::ui::core_bridge::fn::reward_redemptions;
-constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 constexpr const char* kFrame = R"(
 import QtQuick

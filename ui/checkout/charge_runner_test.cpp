@@ -33,16 +33,7 @@ namespace cb = core_bridge;
 using namespace testing;
 using namespace std::chrono_literals;
 
-namespace f {
-constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
-constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
-constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
-constexpr int cash_quick_tenders = ::velto::ui::core_bridge::fn::cash_quick_tenders;
-constexpr int checkout = ::velto::ui::core_bridge::fn::checkout;
-constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
-constexpr int split_auto_fill = ::velto::ui::core_bridge::fn::split_auto_fill;
-constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 constexpr const char* kFrame = R"(
 import QtQuick

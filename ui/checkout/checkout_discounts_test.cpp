@@ -13,22 +13,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 
-namespace f {
-constexpr int approve_bill_discount = ::velto::ui::core_bridge::fn::approve_bill_discount;
-constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
-constexpr int bill_with_rewards = ::velto::ui::core_bridge::fn::bill_with_rewards;
-constexpr int cart_discount = ::velto::ui::core_bridge::fn::cart_discount;
-constexpr int cart_discount_id = ::velto::ui::core_bridge::fn::cart_discount_id;
-constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
-constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
-constexpr int decide_bill_discount = ::velto::ui::core_bridge::fn::decide_bill_discount;
-constexpr int list_discounts = ::velto::ui::core_bridge::fn::list_discounts;
-constexpr int order_receipt_view = ::velto::ui::core_bridge::fn::order_receipt_view;
-constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
-constexpr int settle_ticket = ::velto::ui::core_bridge::fn::settle_ticket;
-constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
-constexpr int ticket_reward_lines = ::velto::ui::core_bridge::fn::ticket_reward_lines;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 cb::DiscountView preset(const QString& id, const QString& type, double value, bool active = true) {
   cb::DiscountView d;

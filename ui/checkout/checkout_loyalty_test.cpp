@@ -12,22 +12,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 
-namespace f {
-constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
-constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
-constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
-constexpr int cart_totals_with_rewards = ::velto::ui::core_bridge::fn::cart_totals_with_rewards;
-constexpr int checkout = ::velto::ui::core_bridge::fn::checkout;
-constexpr int customer_for_member = ::velto::ui::core_bridge::fn::customer_for_member;
-constexpr int list_discounts = ::velto::ui::core_bridge::fn::list_discounts;
-constexpr int loyalty_lookup = ::velto::ui::core_bridge::fn::loyalty_lookup;
-constexpr int loyalty_refresh = ::velto::ui::core_bridge::fn::loyalty_refresh;
-constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
-constexpr int reward_board = ::velto::ui::core_bridge::fn::reward_board;
-constexpr int reward_redemptions = ::velto::ui::core_bridge::fn::reward_redemptions;
-constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
-constexpr int toggle_reward = ::velto::ui::core_bridge::fn::toggle_reward;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 cb::LoyaltyScanView member(const QString& id) {
   cb::LoyaltyScanView s;

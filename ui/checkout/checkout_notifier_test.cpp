@@ -11,22 +11,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 
-namespace f {
-constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
-constexpr int bill_with_rewards = ::velto::ui::core_bridge::fn::bill_with_rewards;
-constexpr int can_waive_service_charge = ::velto::ui::core_bridge::fn::can_waive_service_charge;
-constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
-constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
-constexpr int checkout = ::velto::ui::core_bridge::fn::checkout;
-constexpr int delivery_finalize = ::velto::ui::core_bridge::fn::delivery_finalize;
-constexpr int order_receipt_view = ::velto::ui::core_bridge::fn::order_receipt_view;
-constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
-constexpr int settle_ticket = ::velto::ui::core_bridge::fn::settle_ticket;
-constexpr int split_auto_fill = ::velto::ui::core_bridge::fn::split_auto_fill;
-constexpr int split_rest_here = ::velto::ui::core_bridge::fn::split_rest_here;
-constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
-constexpr int ticket_reward_lines = ::velto::ui::core_bridge::fn::ticket_reward_lines;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 cb::PaymentMethodView method(const QString& id, bool cash) {
   cb::PaymentMethodView m;

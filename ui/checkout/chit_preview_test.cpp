@@ -14,11 +14,7 @@ using namespace testing;
 using ::velto::ui::testing::FeedbackLog;
 using ::velto::ui::testing::ScriptedCall;
 
-namespace f {
-constexpr int cart_clear_all_kitchen_notes = ::velto::ui::core_bridge::fn::cart_clear_all_kitchen_notes;
-constexpr int cart_clear_line_kitchen_note = ::velto::ui::core_bridge::fn::cart_clear_line_kitchen_note;
-constexpr int send_to_printer = ::velto::ui::core_bridge::fn::send_to_printer;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 cb::CartLineChit line_chit(std::optional<QString> host, std::optional<quint16> port) {
   cb::CartLineChit c;

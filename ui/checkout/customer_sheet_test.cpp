@@ -17,13 +17,7 @@ using namespace testing;
 using ::velto::ui::testing::FeedbackLog;
 using ::velto::ui::testing::ScriptedCall;
 
-namespace f {
-constexpr int can = ::velto::ui::core_bridge::fn::can;
-constexpr int create_customer = ::velto::ui::core_bridge::fn::create_customer;
-constexpr int customer_addresses = ::velto::ui::core_bridge::fn::customer_addresses;
-constexpr int customer_by_id = ::velto::ui::core_bridge::fn::customer_by_id;
-constexpr int search_customers = ::velto::ui::core_bridge::fn::search_customers;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 cb::CustomerView person(const QString& id, bool pending = false) {
   cb::CustomerView c;

@@ -23,10 +23,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 
-namespace f {
-constexpr int classify_loyalty_input = ::velto::ui::core_bridge::fn::classify_loyalty_input;
-constexpr int loyalty_award = ::velto::ui::core_bridge::fn::loyalty_award;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 const QString kToken = QStringLiteral("M0123456789abcdefghijkl");  // "M" and 22 more
 

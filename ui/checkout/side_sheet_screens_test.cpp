@@ -37,21 +37,7 @@ namespace {
 namespace cb = core_bridge;
 using namespace testing;
 
-namespace f {
-constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
-constexpr int can = ::velto::ui::core_bridge::fn::can;
-constexpr int cart_discount = ::velto::ui::core_bridge::fn::cart_discount;
-constexpr int cart_discount_id = ::velto::ui::core_bridge::fn::cart_discount_id;
-constexpr int cart_reward_lines = ::velto::ui::core_bridge::fn::cart_reward_lines;
-constexpr int cart_totals = ::velto::ui::core_bridge::fn::cart_totals;
-constexpr int format_time = ::velto::ui::core_bridge::fn::format_time;
-constexpr int list_discounts = ::velto::ui::core_bridge::fn::list_discounts;
-constexpr int loyalty_award = ::velto::ui::core_bridge::fn::loyalty_award;
-constexpr int loyalty_settings = ::velto::ui::core_bridge::fn::loyalty_settings;
-constexpr int org_logo_local_path = ::velto::ui::core_bridge::fn::org_logo_local_path;
-constexpr int receipt_footer = ::velto::ui::core_bridge::fn::receipt_footer;
-constexpr int tender_summary = ::velto::ui::core_bridge::fn::tender_summary;
-}  // namespace f
+namespace f = ::velto::ui::core_bridge::fn;
 
 // `scene`: "discount-cart", "discount-bill", "approval", "loyalty-scan", "loyalty-award",
 // "chit-line", "receipt-logo".

@@ -19,13 +19,7 @@ using core_bridge::FloorTableStateView;
 using core_bridge::TicketView;
 using core_bridge::VeltoError;
 
-namespace more {
-constexpr int cancel_transfer = ::velto::ui::core_bridge::fn::cancel_transfer;
-constexpr int fulfill_transfer = ::velto::ui::core_bridge::fn::fulfill_transfer;
-constexpr int no_show_booking = ::velto::ui::core_bridge::fn::no_show_booking;
-constexpr int seat_booking = ::velto::ui::core_bridge::fn::seat_booking;
-constexpr int format_time = ::velto::ui::core_bridge::fn::format_time;
-}  // namespace more
+namespace more = ::velto::ui::core_bridge::fn;
 
 const QDateTime kStart(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
 
