@@ -286,15 +286,17 @@ Rectangle {
                 anchorsOf: panel.cartAnchors
             }
             // "Current order" where it fits whole, else the shorter "Order" (the held orders' chips
-            // beside it on a narrow cart).
+            // beside it on a narrow cart; folded to their count where even "Order" would be cut).
             TextMetrics { id: titleMetrics; font: VeltoType.h3; text: panel.title }
+            TextMetrics { id: shortTitleMetrics; font: VeltoType.h3; text: Texts.revision >= 0 ? Texts.tr("order.title") : "" }
+            readonly property real titleRoom: width - 16 - pad.width - 8 - 8 - count.width - 4 - more.width - 8
+                                              - (closeTile.visible ? closeTile.width + 4 : 0)
             Text {
                 objectName: "cart-title"
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: pad.right
                 anchors.leftMargin: 8
-                width: parent.width - 16 - pad.width - 8 - 8 - count.width - 4 - more.width - 8
-                       - (closeTile.visible ? closeTile.width + 4 : 0) - held.taken
+                width: header.titleRoom - held.taken
                 text: panel.title === (Texts.revision >= 0 ? Texts.tr("sell.order_title") : "") && titleMetrics.advanceWidth > width
                       ? Texts.tr("order.title") : panel.title
                 textFormat: Text.PlainText
@@ -398,6 +400,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: held.folded
                 maxWidth: panel.width / 2
+                compact: held.atHeaderEnd && header.titleRoom - fullWidth - 8 < shortTitleMetrics.advanceWidth + 0.5
                 tabs: heldTabs
                 onOpened: (tabId) => heldTabs.open(tabId)
                 onRenameAsked: (tabId, live) => live ? panel.renameLive() : panel.renameHeld(tabId)
