@@ -25,6 +25,12 @@ Rectangle {
         onOpenedOnTable: (tableId) => panel.heldOpenedOnTable(tableId)
     }
     signal act()
+    // A cart that goes to a bill loses its staff-drink marks (a staff drink is a counter sale's
+    // alone): taken off once the change that made it a bill's has settled.
+    readonly property bool staffMarksToDrop: cta && cta.isFire === true && cart !== null && cart.hasStaffMarks
+    function dropStaffMarks() { if (staffMarksToDrop) cart.dropStaffMarksForBill() }
+    onStaffMarksToDropChanged: if (staffMarksToDrop) Qt.callLater(dropStaffMarks)
+    Component.onCompleted: if (staffMarksToDrop) Qt.callLater(dropStaffMarks)
     // The open-till page asked for (the charge waits for a till).
     signal openTill()
     // A line tapped to be edited (`kind` "combo" for a combo line).
