@@ -16,6 +16,10 @@ Rectangle {
     property CartNotes notes: null
     // The held orders beside this cart (none: no held strip).
     property OrderNotifier order: null
+    // Where a held order's table is chosen: a function (from, current table id or null) that opens
+    // the floor's table picker and answers { tableId, tableLabel } (none: the floor's tables as
+    // chips in the held order's sheet).
+    property var pickTable: null
     // A held order on a table was opened there.
     signal heldOpenedOnTable(string tableId)
     HeldTabsModel {
@@ -96,7 +100,7 @@ Rectangle {
     }
     Component {
         id: liveNameC
-        LiveNameSheet { cart: panel.cart; order: panel.order; tabs: heldTabs }
+        LiveNameSheet { cart: panel.cart; order: panel.order; tabs: heldTabs; pickTable: panel.pickTable }
     }
     // A held order's own sheet: a name saved, or the table it was moved to (or off).
     property string renamingTab
@@ -116,6 +120,7 @@ Rectangle {
         id: heldRenameC
         HeldRenameSheet {
             tabs: heldTabs
+            pickTable: panel.pickTable
             hasFloor: panel.order !== null && panel.order.hasFloor
             Component.onCompleted: tabId = panel.renamingTab
         }
