@@ -211,7 +211,8 @@ class Walk {
   int count_ = 0;
 };
 
-// The tab `name` of the shell's rail, by its place among the teller's tabs.
+// The tab `name` of the shell's rail (on a phone, of its tab bar), by its place among the
+// teller's tabs.
 inline bool open_tab(Terminal& t, const QString& name) {
   int index = -1;
   const bool found = wait_for(
@@ -223,7 +224,11 @@ inline bool open_tab(Terminal& t, const QString& name) {
         return index >= 0;
       },
       kWaitMs);
-  return found && t.tap(QStringLiteral("rail-tab-%1").arg(index));
+  // The shell's own judgement of the window (once the shell has taken its width): a phone's tab
+  // bar or a tablet's rail.
+  (void)wait_for([&] { return t.property_of(QStringLiteral("role-shell"), "width").toInt() == t.view().width(); }, kWaitMs);
+  const bool phone = t.property_of(QStringLiteral("role-shell"), "phone").toBool();
+  return found && t.tap(QStringLiteral("%1-tab-%2").arg(phone ? QStringLiteral("bar") : QStringLiteral("rail")).arg(index));
 }
 
 // The shown items' names that start with `prefix`, for a failure's message.

@@ -34,11 +34,13 @@ using namespace day;
 // The item's rectangle in the window.
 QRectF in_window(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
-// Every shown text under `at` that its item cuts ("Start prepari…"), as "name: text".
+// Every shown text under `at` that its item cuts ("Start prepari…"), as "name: text": the kit's
+// own judgement where the text has one (a clipped text cut by more than half a pixel), else Qt's.
 QStringList cut_texts(const QQuickItem* at) {
   QStringList out;
   if (at == nullptr || !at->isVisible() || at->opacity() <= 0) return out;
-  if (at->inherits("QQuickText") && at->property("truncated").toBool()) {
+  const QVariant kit_cut = at->property("cut");
+  if (at->inherits("QQuickText") && (kit_cut.isValid() ? kit_cut.toBool() : at->property("truncated").toBool())) {
     const QQuickItem* named = at;
     while (named != nullptr && named->objectName().isEmpty()) named = named->parentItem();
     out.append((named ? named->objectName() : QStringLiteral("?")) + QStringLiteral(": ") + at->property("text").toString());
@@ -240,6 +242,109 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-tip")));
   walk.shot("charge");
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+// Where a text has its room, on a phone (390x844) and a tablet (1280x800), every word of it is
+// whole: the queue's segments, the online orders' and the bills' names and next steps, the done
+// card's headline, a sale's buttons, the cart's title beside "Parked (1)"; and the floor's section
+// chips stand inside the window from their start edge. (The print line is one line, cut by design.)
+TEST_P(TerminalLayout, EveryWordWholeWhereItHasRoom) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), GetParam().preferences);
+  Walk walk(t, GetParam(), "whole");
+  ASSERT_TRUE(karims_day(t));
+
+  // The cart at 1280x800 with an order parked beside it.
+  t.view().resize(1280, 800);
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-park")));
+  ASSERT_TRUE(t.gone(QStringLiteral("cart-count")));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.wait(QStringLiteral("cart-held")));
+  walk.shot("sell-parked-1280x800");
+  EXPECT_EQ(cut(t.find(QStringLiteral("cart-title"))), "");
+  EXPECT_EQ(cut(t.find(QStringLiteral("cart-held"))), "");
+
+  // On a phone the same cart charged from the bar: the done card's headline whole.
+  t.view().resize(390, 844);
+  ASSERT_TRUE(t.tap(QStringLiteral("sell-bar-cta")));
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-headline")));
+  walk.shot("done-390x844");
+  EXPECT_EQ(cut(t.find(QStringLiteral("done-headline"))), "");
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    const bool phone = size.width() < 600;
+    t.view().resize(size);
+    // The queue's segments, its online orders (one accepted: "Start preparing") and its bills.
+    (void)t.settled();
+    ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+    ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-online")));
+    ASSERT_TRUE(t.wait(QStringLiteral("queue-online-table")));
+    if (phone) {
+      const QString accept = t.wait_prefixed(QStringLiteral("queue-primary-"));
+      ASSERT_FALSE(accept.isEmpty());
+      ASSERT_TRUE(t.tap(accept));
+      ASSERT_TRUE(t.wait_until(accept, [](QQuickItem* button) {
+        return button->property("label").toString() != QStringLiteral("Accept") &&
+               button->property("label").toString() != QStringLiteral("قبول");
+      }));
+    }
+    walk.shot(phone ? "queue-online-390x844" : "queue-online-1280x800");
+    EXPECT_EQ(cut(t.find(QStringLiteral("queue-segments"))), "");
+    if (phone) {
+      int rows = 0;
+      for (QQuickItem* row : shown_prefixed(t.find(QStringLiteral("queue-online-table")), QStringLiteral("table-phone-row"))) {
+        EXPECT_EQ(cut(row), "") << "an online order's row";
+        ++rows;
+      }
+      EXPECT_GE(rows, 2) << "the seed's online orders";
+    }
+    ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-bills")));
+    ASSERT_TRUE(t.wait_until(QStringLiteral("screen-queue"),
+                             [](QQuickItem* q) { return q->property("shown").toString() == QStringLiteral("bills"); }));
+    walk.shot(phone ? "queue-bills-390x844" : "queue-bills-1280x800");
+    EXPECT_EQ(cut(t.find(QStringLiteral("queue-segments"))), "");
+    if (phone) {
+      for (QQuickItem* row : shown_prefixed(t.find(QStringLiteral("screen-queue")), QStringLiteral("table-phone-row")))
+        EXPECT_EQ(cut(row), "") << "a bill's row";
+    }
+
+    // A sale's buttons: reprint, preview and points, refund and void (on a phone the sale's own page).
+    ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+    const QString sale = t.wait_prefixed(QStringLiteral("orders-row-"));
+    ASSERT_FALSE(sale.isEmpty());
+    ASSERT_TRUE(t.tap(sale));
+    ASSERT_TRUE(t.wait(QStringLiteral("sale-add-points")));
+    walk.shot(phone ? "sale-390x844" : "sale-1280x800");
+    for (const char* part : {"sale-receipt-row", "sale-refund", "sale-void"})
+      EXPECT_EQ(cut(t.find(QString::fromLatin1(part))), "") << part;
+    const QRectF window(0, 0, size.width(), size.height());
+    for (const char* button : {"sale-reprint", "sale-preview", "sale-add-points"})
+      EXPECT_TRUE(window.contains(in_window(t.find(QString::fromLatin1(button))))) << button;
+    if (phone && t.find(QStringLiteral("header-back")) != nullptr) {
+      ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+      ASSERT_TRUE(t.gone(QStringLiteral("sale-add-points")));
+    }
+
+    // The floor's chips from their start edge: every section's chip inside the window.
+    ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+    ASSERT_TRUE(t.wait(QStringLiteral("floor-chips")));
+    (void)t.settled();
+    walk.shot(phone ? "floor-390x844" : "floor-1280x800");
+    const QList<QQuickItem*> sections = shown_prefixed(t.find(QStringLiteral("floor-chips")), QStringLiteral("floor-section-"));
+    EXPECT_GE(sections.size(), 2);
+    for (QQuickItem* chip : sections)
+      EXPECT_TRUE(window.contains(in_window(chip))) << chip->objectName().toStdString() << " at " << in_window(chip).x();
+  }
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 

@@ -16,6 +16,7 @@
 #include "core/menu/full_addon.h"
 #include "core/menu/full_item.h"
 #include "core/menu/size_label.h"
+#include "core/print/kitchen_ids.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store_tx.h"
@@ -36,11 +37,17 @@ std::string* text_member(json::Object& fields, std::string_view key) {
 }
 
 // The bill lines voided here (a void queued on this terminal or mirrored from a peer, not yet
-// back from the pull) and the last queued bump state of each kitchen line; none of either when
-// the outbox cannot be read.
+// back from the pull), the last queued bump state of each kitchen line, and the kitchen sources of
+// the bills settled or voided here (the bills' ids and those of their rounds queued here, with the
+// ids their rounds' tickets take on the LAN); none of them when the outbox cannot be read.
 struct QueuedHere {
   std::set<std::string> voided;
   std::unordered_map<std::string, bool> bumps;
+  WithdrawnBills withdrawn;
+  std::unordered_set<std::string> withdrawn_lan_ids;
+  bool withdrawn_source(std::string_view id) const {
+    return withdrawn.bills.contains(id) || withdrawn.rounds.contains(id);
+  }
 };
 
 QueuedHere queued_here(store::Store& store) {
@@ -48,6 +55,12 @@ QueuedHere queued_here(store::Store& store) {
   auto pending = store::outbox_list_pending(store);
   if (!pending) return queued;
   if (auto voided = lines_voided_here(store, *pending)) queued.voided = std::move(*voided);
+  queued.withdrawn = bills_withdrawn_here(*pending);
+  for (const auto* ids : {&queued.withdrawn.bills, &queued.withdrawn.rounds}) {
+    for (const std::string& id : *ids) {
+      if (auto kitchen = print::kitchen_uuid(id)) queued.withdrawn_lan_ids.insert(std::move(*kitchen));
+    }
+  }
   for (const store::OutboxEntry& entry : *pending) {
     const bool bump = entry.op_type == store::op::bump_kitchen;
     if (!bump && entry.op_type != store::op::unbump_kitchen) continue;
@@ -198,6 +211,7 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
   // Each row is read straight into its record (an unreadable table reads as no rows; a row that
   // does not read, or is closed, is left out). Every synced ticket, shown or not, replaces a
   // peer's copy of it: one the service closed or voided must not live on from that copy.
+  const QueuedHere queued = queued_here(store);
   std::vector<api::KitchenTicketView> kept;
   std::unordered_set<std::string> synced;
   auto texts = store::sync_row_texts_of_type(store, *branch, kKitchenTicketType);
@@ -206,6 +220,8 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
     if (!ticket) continue;
     synced.insert(ticket->id.to_string());
     if (ticket->closed_at.has_value() || ticket->status == "voided") continue;
+    // A bill settled or voided here, not yet closed by the service: its rounds leave the board.
+    if (ticket->source_type == store::row::open_ticket && queued.withdrawn_source(ticket->source_id.to_string())) continue;
     if (filter && std::ranges::none_of(ticket->items, [&](const api::KitchenTicketItemView& item) {
           return !item.bumped && item.station_id.has_value() && item.station_id.value() == *filter;
         })) {
@@ -217,7 +233,6 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
     return std::pair(t.created_at.unix_seconds, t.created_at.nanos);
   });
 
-  const QueuedHere queued = queued_here(store);
   std::vector<tables::KdsTicketView> board;
   board.reserve(kept.size());
   std::vector<bool> touched;  // by board position: a void or a bump queued here changed a line
@@ -229,7 +244,7 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
     touched.push_back(voided_here);
   }
   for (tables::KdsTicketView& lan : lan_tickets_pruned(store, synced)) {
-    if (lan.status == "voided") continue;
+    if (lan.status == "voided" || queued.withdrawn_lan_ids.contains(lan.id)) continue;
     board.push_back(std::move(lan));
     touched.push_back(false);
   }

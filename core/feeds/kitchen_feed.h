@@ -17,11 +17,14 @@
 //    catalog read once, when a line first has one), text notes, the combo tag when "combo" is an
 //    object with a text "line_id"); a line is voided when its order line says so ("voided" true:
 //    the service's word) or names a bill line ("line_id") voided here (lines_voided_here: a void
-//    queued on this terminal, dead ones too, or a peer's mirrored one);
+//    queued on this terminal, dead ones too, or a peer's mirrored one); a ticket of source type
+//    "open_ticket" whose source is a bill settled or voided here and not yet back from the pull,
+//    or one of its rounds queued here (bills_withdrawn_here), is left out too;
 // 4. the LAN cache, read, pruned of every ticket the sync has (shown or not: one the service
 //    closed, voided or another station holds does not live on from a peer's copy) and written
 //    back in ONE store transaction, so a ticket a peer announces meanwhile is never lost; its
-//    remaining tickets (not "voided", not station-filtered) follow; a failed prune is ignored (the
+//    remaining tickets (not "voided", not of such a bill: print::kitchen_uuid of the bill's id or
+//    of one of its rounds queued here, not station-filtered) follow; a failed prune is ignored (the
 //    cache as read is still shown, less the synced ones);
 // 5. the pending "bump_kitchen"/"unbump_kitchen" items ({"item_id"}): the last one per line wins;
 //    a ticket a bump or a void of step 3 touched takes the kitchen's word for its lines

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/feeds/feeds_test_fixture.h"
+#include "core/print/kitchen_ids.h"
 #include "testing/kill_child.h"
 
 namespace velto::feeds {
@@ -248,6 +249,43 @@ TEST_F(KitchenFeed, VoidedBillLinesAreStruckOnTheirKitchenTicket) {
 // A peer's copy of a ticket gives way to the synced one whatever became of it: one the service
 // closed (its bill charged), voided or that only another station's board shows does not live on
 // from the copy, and the copy leaves the cache.
+// A bill settled or voided here (or by a peer, mirrored here) and not yet back from the pull takes
+// its rounds off the board, synced or a peer's LAN copy, its first round and a round queued here
+// alike; another bill's tickets stay, as does a bill whose settle has already been acknowledged.
+TEST_F(KitchenFeed, ABillSettledOrVoidedHereLeavesTheBoardBeforeTheServiceClosesIt) {
+  sign_in();
+  const auto bill = [](int n) { return "b" + std::to_string(n) + "000000-0000-4000-8000-00000000000" + std::to_string(n); };
+  const auto synced_of = [&](int n) {
+    std::string row = kitchen_row(line_id(kLate, n), "2026-03-01T10:30:00Z", kitchen_line(line_id(kEarly, n), kStationA, false));
+    const std::string from = R"("source_id":"b1000000-0000-4000-8000-000000000001")";
+    row.replace(row.find(from), from.size(), R"("source_id":")" + bill(n) + R"(")");
+    put_row("kitchen_ticket", line_id(kLate, n), row);
+    return line_id(kLate, n);
+  };
+  const std::string settled_here = synced_of(1);
+  const std::string settled_by_peer = synced_of(2);
+  const std::string voided_here = synced_of(3);
+  const std::string untouched = synced_of(4);
+  const std::string acknowledged = synced_of(5);
+  queue("settle-1", "settle_open_ticket", R"({"ticket_id":")" + bill(1) + R"("})");
+  queue("peer-settle", "lan_mirror", R"({"op":"settle_open_ticket","ticket_id":")" + bill(2) + R"("})");
+  queue("void-3", "void_open_ticket", R"({"ticket_id":")" + bill(3) + R"("})");
+  queue("settle-5", "settle_open_ticket", R"({"ticket_id":")" + bill(5) + R"("})", "acked");
+  // Bill 6 is known only from a peer: its first round and a round queued here, then settled here.
+  const std::string round6 = "c6000000-0000-4000-8000-000000000006";
+  queue("round-6", "ticket_add_round",
+        R"({"request":{"items":[{"quantity":1,"unit_price":100}]},"round_id":")" + round6 + R"(","ticket_id":")" + bill(6) + R"("})");
+  queue("settle-6", "settle_open_ticket", R"({"ticket_id":")" + bill(6) + R"("})");
+  const std::string first6 = *print::kitchen_uuid(bill(6));
+  const std::string added6 = *print::kitchen_uuid(round6);
+  const std::vector<tables::KdsTicketView> cache{lan_ticket(first6, "2026-03-01T10:00:00Z"),
+                                                 lan_ticket(added6, "2026-03-01T10:05:00Z"),
+                                                 lan_ticket(kPeer, "2026-03-01T10:15:00Z")};
+  ASSERT_TRUE(tables::write_lan_kitchen_cache(*store, cache));
+  EXPECT_EQ(ids_of(board()), (std::vector<std::string>{std::string(kPeer), untouched, acknowledged}))
+      << "settled here " << settled_here << ", by a peer " << settled_by_peer << ", voided here " << voided_here;
+}
+
 TEST_F(KitchenFeed, APeersCopyOfATicketTheServiceClosedLeavesTheBoardAndTheCache) {
   sign_in();
   seed();

@@ -152,6 +152,37 @@ std::vector<QueuedRound> collect_rounds(std::span<const store::OutboxEntry> pend
   return rounds;
 }
 
+// Step 3: the bills voided or settled here, or by a peer whose command is mirrored here.
+std::set<std::string, std::less<>> withdrawn_of(std::span<const store::OutboxEntry> pending,
+                                                std::span<const Mirrored> mirrored) {
+  std::set<std::string, std::less<>> withdrawn;
+  for (const store::OutboxEntry& entry : pending) {
+    if (entry.op_type != store::op::void_ticket && entry.op_type != kVoidOpenTicket &&
+        entry.op_type != store::op::settle_open_ticket) {
+      continue;
+    }
+    auto payload = json::parse(entry.payload);
+    if (!payload) continue;
+    if (const json::Value* id = payload->find("ticket_id"); id && id->is_string()) withdrawn.insert(*id->as_string());
+  }
+  for (const Mirrored& m : mirrored) {
+    if (!m.is(store::op::settle_open_ticket) && !m.is(kVoidOpenTicket)) continue;
+    if (auto id = m.text("ticket_id")) withdrawn.insert(std::string(*id));
+  }
+  return withdrawn;
+}
+
+std::vector<Mirrored> mirrored_in(std::span<const store::OutboxEntry> pending) {
+  std::vector<Mirrored> mirrored;
+  for (const store::OutboxEntry& entry : pending) {
+    if (entry.op_type != store::op::lan_mirror) continue;
+    if (auto payload = json::parse(entry.payload); payload && payload->is_object()) {
+      mirrored.push_back(Mirrored{&entry, std::move(*payload)});
+    }
+  }
+  return mirrored;
+}
+
 std::optional<std::string> shown_size_label(const std::string& label) {
   if (rules::trim_white_space(label).empty() || menu::is_one_size(label)) return std::nullopt;
   return label;
@@ -214,13 +245,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
   auto voided = lines_voided_here(store, *pending);
   if (!voided) return fail(std::move(voided.error()));
 
-  std::vector<Mirrored> mirrored;
-  for (const store::OutboxEntry& entry : *pending) {
-    if (entry.op_type != store::op::lan_mirror) continue;
-    if (auto payload = json::parse(entry.payload); payload && payload->is_object()) {
-      mirrored.push_back(Mirrored{&entry, std::move(*payload)});
-    }
-  }
+  const std::vector<Mirrored> mirrored = mirrored_in(*pending);
   std::map<const store::OutboxEntry*, const Mirrored*> mirrored_of;
   for (const Mirrored& m : mirrored) mirrored_of.emplace(m.entry, &m);
 
@@ -234,20 +259,7 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
     discounts.emplace(record.id.to_string(), discount_of(record.discount_type, record.discount_value));
   }
 
-  std::set<std::string, std::less<>> withdrawn;
-  for (const store::OutboxEntry& entry : *pending) {
-    if (entry.op_type != store::op::void_ticket && entry.op_type != kVoidOpenTicket &&
-        entry.op_type != store::op::settle_open_ticket) {
-      continue;
-    }
-    auto payload = json::parse(entry.payload);
-    if (!payload) continue;
-    if (const json::Value* id = payload->find("ticket_id"); id && id->is_string()) withdrawn.insert(*id->as_string());
-  }
-  for (const Mirrored& m : mirrored) {
-    if (!m.is(store::op::settle_open_ticket) && !m.is(kVoidOpenTicket)) continue;
-    if (auto id = m.text("ticket_id")) withdrawn.insert(std::string(*id));
-  }
+  const std::set<std::string, std::less<>> withdrawn = withdrawn_of(*pending, mirrored);
   std::erase_if(views, [&](const ledger::TicketView& v) { return withdrawn.contains(v.id); });
 
   QueuedContext context;
@@ -289,6 +301,18 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
   }
   attach_ticket_customers(store, views);
   return views;
+}
+
+WithdrawnBills bills_withdrawn_here(std::span<const store::OutboxEntry> pending) {
+  const std::vector<Mirrored> mirrored = mirrored_in(pending);
+  std::map<const store::OutboxEntry*, const Mirrored*> mirrored_of;
+  for (const Mirrored& m : mirrored) mirrored_of.emplace(m.entry, &m);
+  WithdrawnBills out;
+  out.bills = withdrawn_of(pending, mirrored);
+  for (const QueuedRound& round : collect_rounds(pending, mirrored_of)) {
+    if (out.bills.contains(round.ticket_id)) out.rounds.insert(round.key);
+  }
+  return out;
 }
 
 Result<std::set<std::string>> lines_voided_here(store::Store& store, std::span<const store::OutboxEntry> pending) {

@@ -84,6 +84,15 @@ Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::
 // A failed read of the open voids is the store's error.
 Result<std::set<std::string>> lines_voided_here(store::Store& store, std::span<const store::OutboxEntry> pending);
 
+// The bills taken off here and not yet back from the pull (build_open_ticket_views' step 3: a
+// pending void or settle of this terminal, or a peer's mirrored one), and the ids of their rounds
+// queued here (step 5's keys). The bills list leaves the bills out; the kitchen board their rounds.
+struct WithdrawnBills {
+  std::set<std::string, std::less<>> bills;
+  std::set<std::string, std::less<>> rounds;
+};
+WithdrawnBills bills_withdrawn_here(std::span<const store::OutboxEntry> pending);
+
 using OpenTicketFetch = std::function<Result<api::OpenTicketView>(std::string_view ticket_id)>;
 
 Result<ledger::TicketView> get_open_ticket(store::Store& store, const session::SessionSlot& session,

@@ -17,6 +17,7 @@
 #include "base/sqlite/transaction.h"
 #include "core/store/outbox.h"
 #include "core/lansync/mirror_pass.h"
+#include "core/print/kitchen_ids.h"
 #include "core/store/lan_keys.h"
 
 namespace velto::lansync {
@@ -328,6 +329,53 @@ TEST_F(CatchupTest, AQueuedCommandPastTheAgeRuleStaysQueuedForTheServiceAndOnlyA
     EXPECT_EQ(b.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror' AND id LIKE '%" + id + "'"),
               c.reaches_peer ? 1 : 0);
     EXPECT_EQ(a.text("SELECT status FROM outbox WHERE id='" + id + "'"), "pending");
+  }
+}
+
+// A round a peer missed live comes back from the catch-up under the id the live broadcast gave it:
+// a new bill's first round under its bill's id, an added round under the round's own.
+TEST_F(CatchupTest, ACaughtUpRoundKeepsTheKitchenIdOfItsLiveBroadcast) {
+  struct Case {
+    const char* what;
+    const char* op;
+    std::string payload;
+    std::string source;  // what the live broadcast names the round's kitchen ticket by
+  };
+  const std::string bill = Uuid::v4().to_string();
+  const std::string round_key = Uuid::v4().to_string();
+  const std::string round_id = Uuid::v4().to_string();
+  const std::string item = R"([{"menu_item_id":"3e1a0000-0000-4000-8000-000000000001","quantity":1,"unit_price":4500}])";
+  const Case cases[] = {
+      {"a new bill", "open_ticket",
+       R"({"ticket_id":")" + bill + R"(","request":{"branch_id":")" + std::string(kBranch) + R"(","idempotency_key":")" + bill +
+           R"(","items":)" + item + R"(,"round_idempotency_key":")" + round_key + R"("}})",
+       bill},
+      {"a round added to it", "ticket_add_round",
+       R"({"ticket_id":")" + bill + R"(","round_id":")" + round_id + R"(","request":{"idempotency_key":")" + round_id +
+           R"(","items":)" + item + R"(}})",
+       round_id},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      store::NewOutboxEntry e;
+      e.id = Uuid::v4().to_string();
+      e.op_type = c.op;
+      e.idempotency_key = e.id;
+      e.payload = c.payload;
+      e.event_at = DateTime::from_unix_millis(now()).to_rfc3339();
+      e.user_id = "u1";
+      auto locked = a.store->store_lock();
+      ASSERT_TRUE(store::outbox_insert(locked, e));
+    }
+    MirrorPass pass;
+    (void)pass.run(MirrorPassEnv{*a.store, std::string(kBranch), a.device_id, 0, DateTime::from_unix_millis(now()), now()});
+    const std::string data = a.text("SELECT data FROM lan_log WHERE event_type='kitchen.fired' ORDER BY rowid DESC LIMIT 1");
+    const auto ticket = json::parse(data);
+    ASSERT_TRUE(ticket && ticket->is_object()) << data;
+    const json::Value* id = ticket->find("id");
+    ASSERT_TRUE(id && id->is_string()) << data;
+    EXPECT_EQ(*id->as_string(), *print::kitchen_uuid(c.source)) << data;
   }
 }
 

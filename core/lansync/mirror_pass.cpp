@@ -58,8 +58,10 @@ tables::KitchenNames menu_item_names(store::Store& store, std::string_view branc
 
 std::string kitchen_data(const store::OutboxEntry& item, const json::Value& command, const MirrorPassEnv& env) {
   const json::Value* request = command.find("request");
-  const std::string* key = text_of(request, "round_idempotency_key");
-  if (key == nullptr) key = text_of(request, "idempotency_key");
+  // The round's source as the live broadcast names it: a new bill's first round by the bill's id
+  // (its request's key), an added round by its own (its request's key too); never the first
+  // round's own key, which no peer's board knows the ticket by.
+  const std::string* key = text_of(request, "idempotency_key");
   if (key == nullptr) return "{}";
   auto id = kitchen_id_for_key(*key);
   const json::Value* lines = request->find("items");

@@ -139,7 +139,17 @@ void ScopeFacts::sync_from_status(std::optional<bool> online) {
   if (skew.ok()) clock_skew_ = skew.value();
   emit changed();
   if (sync_auth_paused_ && !was_paused && shared_) shared_->reauth_request()->bump();
-  if (!was_online && online_ && !is_waiter_) emit tillReconcileRequested();
+  if (!was_online && online_ && !is_waiter_) reconcile_after_return_pass();
+}
+
+void ScopeFacts::reconcile_after_return_pass() {
+  if (return_pass_running_) return;
+  return_pass_running_ = true;
+  // The till is read against what this return sent and pulled, not against the outbox before it.
+  when(api::sync_now(core()), this, [this](const Reply<core_bridge::SyncStatusView>&) {
+    return_pass_running_ = false;
+    if (!is_waiter_) emit tillReconcileRequested();
+  });
 }
 
 void ScopeFacts::load_till_stats(Done done) {

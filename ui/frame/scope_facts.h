@@ -34,8 +34,9 @@
 // showing them asked (`follow_pulse`) and, once started for a user, read the floor again on every
 // floor tick (whether or not a floor screen is open: the
 // shell shows the Floor tab from this floor). Paused sending anew moves the re-sign-in request; the
-// terminal back online asks a teller's till to be reconciled (the shell routes
-// `tillReconcileRequested`). Failed reads go to the connectivity watch. GUI thread only; a reply that
+// terminal back online runs one sync pass (its outbox pushed, the server's changes pulled) and, once
+// that has answered, whatever it found, asks a teller's till to be reconciled (the shell routes
+// `tillReconcileRequested`); a return while that pass runs adds none. Failed reads go to the connectivity watch. GUI thread only; a reply that
 // arrives after the object is gone is dropped. The floor's facts tell their changes as `floorChanged`
 // (not `changed`).
 #pragma once
@@ -133,6 +134,8 @@ class ScopeFacts : public QObject {
   // The core's sync status copied in, with the clock skew; an unreadable status changes nothing.
   Q_INVOKABLE void syncFromStatus() { sync_from_status(); }
   void sync_from_status(std::optional<bool> online = std::nullopt);
+  // Back online (a teller): the return's sync pass, then the till's reconcile.
+  void reconcile_after_return_pass();
   // The figures of the signed-in teller's till (nothing for a waiter, or when the figures are not
   // for this user to see).
   void load_till_stats(Done done = {});
@@ -190,6 +193,7 @@ class ScopeFacts : public QObject {
   QString display_name_;
   bool require_table_ = false;
   bool online_ = true;
+  bool return_pass_running_ = false;
   int pending_count_ = 0;
   int sync_failed_ = 0;
   bool sync_auth_paused_ = false;

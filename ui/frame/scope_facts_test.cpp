@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -104,13 +105,29 @@ TEST_F(ScopeFactsTest, TheSyncStatusIsCopiedInWithTheRequestsOnTheirEdges) {
     EXPECT_FALSE(facts->is_online());
     EXPECT_EQ(facts->pending_count(), 3);
 
-    // Back online: a teller's till is reconciled, once.
+    // Back online: the return's sync pass first (its outbox pushed, the changes pulled), and only
+    // once it has answered a teller's till is reconciled, once; a waiter's runs neither.
     scripted.answer(fn::sync_status, status_of(true, 0, 1, false));
+    scripted.answer(fn::sync_now, status_of(true, 0, 1, false));
+    scripted.late(fn::sync_now);
+    const int passes = calls_of(fn::sync_now);
     facts->syncFromStatus();
     facts->syncFromStatus();
     EXPECT_TRUE(facts->is_online());
     EXPECT_EQ(facts->pending_count(), 0);
     EXPECT_FALSE(facts->sync_auth_paused());
+    EXPECT_EQ(calls_of(fn::sync_now) - passes, waiter ? 0 : 1);
+    EXPECT_EQ(reconcile.size(), 0) << "the till reconciled before the return's pass answered";
+    // Offline and back again while the pass runs: no second pass, no second reconcile.
+    scripted.answer(fn::sync_status, status_of(false, 0, 1, false));
+    facts->syncFromStatus();
+    scripted.answer(fn::sync_status, status_of(true, 0, 1, false));
+    facts->syncFromStatus();
+    EXPECT_EQ(calls_of(fn::sync_now) - passes, waiter ? 0 : 1);
+    for (const int call : scripted.pending()) scripted.release(call);
+    scripted.late(fn::sync_now, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reconcile.size() >= (waiter ? 0 : 1); }, 2000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(reconcile.size(), waiter ? 0 : 1);
   }
 }

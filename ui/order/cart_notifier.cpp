@@ -414,6 +414,21 @@ QVariant CartNotifier::lineOf(const QString& line_key) const {
   return {};
 }
 
+bool CartNotifier::has_staff_marks() const {
+  for (const CartLineView& line : lines_->rows()) {
+    if (line.staff_drink) return true;
+  }
+  return false;
+}
+
+void CartNotifier::drop_staff_marks_for_bill(frame::Done done) {
+  if (!has_staff_marks()) return finish(done);
+  // A sync call: its notices are also queued with the cart's view, where the reload says them.
+  if (!api::drop_staff_marks_for_bill(order_->core(), table_id_).ok() || disposed_) return finish(done);
+  ++edits_;
+  load(std::move(done));
+}
+
 void CartNotifier::undo_remove(std::function<void(Notices)> done) {
   change(change_of(core_bridge::CoreEnums::CartChangeKind::RestoreRemoved), true, notices_to(std::move(done)));
 }

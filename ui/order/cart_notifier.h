@@ -115,6 +115,8 @@ class CartNotifier : public QObject {
   Q_PROPERTY(QVariantList dealSuggestions READ qml_suggestions NOTIFY changed)
   // [AppliedDealView {id, dealId, name, times, discountMinor}] of the deals the cart has taken.
   Q_PROPERTY(QVariantList appliedDeals READ qml_applied NOTIFY changed)
+  // A line carries a staff-drink mark.
+  Q_PROPERTY(bool hasStaffMarks READ has_staff_marks NOTIFY changed)
 
  public:
   using Notices = QList<QString>;
@@ -178,6 +180,11 @@ class CartNotifier : public QObject {
   // another path, or taken off, it is the core's that counts), or the one shown here when the core
   // cannot be read.
   void charge_customer(std::function<void(std::optional<QString>)> done);
+  bool has_staff_marks() const;
+  // Takes the staff-drink marks off a cart whose sale goes to a bill (a staff drink is a counter
+  // sale's alone), then reads the cart again, whose notices say which lines lost theirs. Nothing
+  // without a marked line; nothing more when the core cannot take them.
+  void drop_staff_marks_for_bill(frame::Done done = {});
 
   // For QML.
   Q_INVOKABLE void setQtyOf(const QString& line_key, qint64 qty) { set_qty(line_key, qty); }
@@ -200,6 +207,7 @@ class CartNotifier : public QObject {
   Q_INVOKABLE void holdOnTable(const QVariant& table_id, const QVariant& table_label);
   // `charge_customer` for QML: `done` (a function) is called with the customer's id, or undefined.
   Q_INVOKABLE void chargeCustomerThen(const QJSValue& done);
+  Q_INVOKABLE void dropStaffMarksForBill() { drop_staff_marks_for_bill(); }
   // Where the cart sits as its sheets show it: the floor's label of its table, else the header's;
   // undefined for the walk-in cart.
   Q_INVOKABLE QVariant tableLabel() const;

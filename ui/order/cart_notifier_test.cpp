@@ -141,6 +141,40 @@ TEST_F(CartNotifierTest, AChangeIsOneCallWhoseAnswerTheCartShowsWhole) {
   EXPECT_FALSE(cart->name());
 }
 
+// A cart whose sale goes to a bill loses its staff-drink marks: one call for the cart's own table,
+// then the cart read again (its notices toasted); a cart without a marked line calls nothing.
+TEST_F(CartNotifierTest, StaffMarksAreDroppedForABillOnceAndTheCartReadAgain) {
+  auto marked = line_of("k1", "latte");
+  core_bridge::CartStaffDrinkView mark;
+  mark.staff_drink_id = QStringLiteral("sd1");
+  mark.note = QStringLiteral("Omar, kitchen");
+  marked.staff_drink = mark;
+  CartNotifier* cart = loaded_cart(QStringLiteral("T3"), {marked, line_of("k2", "tea")});
+  EXPECT_TRUE(cart->has_staff_marks());
+  const QList<QString> notice{QStringLiteral("Latte is no longer a staff drink: it goes on the table's bill")};
+  scripted.answer(fn::drop_staff_marks_for_bill, notice);
+  core_bridge::CartView after = view_of({line_of("k1", "latte"), line_of("k2", "tea")});
+  after.staff_drink_notices = notice;
+  scripted.answer(fn::cart_view, after);
+  int from = next_index();
+  bool done = false;
+  cart->drop_staff_marks_for_bill([&] { done = true; });
+  settle();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(calls_since(from, {fn::drop_staff_marks_for_bill, fn::cart_view, fn::cart_change}),
+            (QStringList{QStringLiteral("drop_staff_marks_for_bill"), QStringLiteral("cart_view")}));
+  EXPECT_EQ(scripted.last(fn::drop_staff_marks_for_bill).arg(QStringLiteral("table_id")).toString(), QStringLiteral("T3"));
+  EXPECT_FALSE(cart->has_staff_marks());
+  EXPECT_TRUE(toasts().contains(notice[0])) << toasts().join(u'|').toStdString();
+  // Nothing left to drop: no call at all.
+  from = next_index();
+  done = false;
+  cart->drop_staff_marks_for_bill([&] { done = true; });
+  settle();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(calls_since(from, {fn::drop_staff_marks_for_bill, fn::cart_view}), QStringList{});
+}
+
 // A header change on its way when a change answers writes the header it read: once it has run, the
 // header is kept right again over the lines shown (stamped here), and the name it wrote stays.
 TEST_F(CartNotifierTest, AHeaderChangeOnItsWayIsFollowedByTheChangesHeader) {

@@ -73,6 +73,8 @@ struct Scene {
   // The cart of table T1 (two guests, an open bill of two rounds), as a pushed page; none: the
   // walk-in cart.
   bool table = false;
+  // The mocha sold as a combo: its tile carries the combo's tag.
+  bool combo = false;
 };
 
 // The item named `name` among `item`'s visual descendants (overlays' content included).
@@ -104,8 +106,8 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
   // One engine for every shot: its modules load and compile once; each shot makes its own window.
   QQmlEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  const Scene scenes[] = {{"sell-tablet", 1280, 800, false, true, true, false, false, false, nullptr, nullptr, 0, false, "k1"},
-                          {"sell-phone", 390, 844, false, true, true},
+  const Scene scenes[] = {{"sell-tablet", 1280, 800, false, true, true, false, false, false, nullptr, nullptr, 0, false, "k1", false, true},
+                          {"sell-phone", 390, 844, false, true, true, false, false, false, nullptr, nullptr, 0, false, nullptr, false, true},
                           {"sell-fast-no-till", 1280, 800, true, false, true},
                           {"sell-fast-category", 1280, 800, true, true, true, false, false, false, nullptr, "c1", 4},
                           {"sell-empty-cart", 1280, 800, false, true, false},
@@ -152,6 +154,7 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
             menu_item("croissant", ar ? QStringLiteral("كرواسون") : QStringLiteral("Butter Croissant"), 3500),
             menu_item("cookie", ar ? QStringLiteral("كوكيز") : QStringLiteral("Cookie"), 1500)};
         if (scene.fast) items[4].category_id = items[5].category_id = QStringLiteral("c2");
+        if (scene.combo) items[3].kind = QStringLiteral("combo");
         if (scene.empty_menu) items.clear();
         scripted.answer(fn::list_menu_items, items);
         // The core's colour family of a name, one for every name here.
@@ -435,6 +438,16 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
             const QRectF box = inner->mapRectToItem(outer, QRectF(0, 0, inner->width(), inner->height()));
             EXPECT_TRUE(QRectF(0, 0, outer->width(), outer->height()).contains(box)) << name.toStdString() << " " << control;
           }
+        }
+        if (scene.combo) {
+          // The combo's tile reads "Combo" whole.
+          QQuickItem* tag = visual_child(window->contentItem(), QStringLiteral("tile-combo-mocha"));
+          ASSERT_NE(tag, nullptr) << name.toStdString();
+          EXPECT_EQ(tag->property("label").toString(), ar ? QStringLiteral("كومبو") : QStringLiteral("Combo"));
+          QQuickItem* words = visual_child(tag, QStringLiteral("tag-label"));
+          ASSERT_NE(words, nullptr);
+          EXPECT_FALSE(words->property("cut").toBool()) << name.toStdString();
+          EXPECT_TRUE(words->isVisible());
         }
         screen_references::expect_matches(window, refs, write_dir, name);
         screen_references::end_shot(engine, root);

@@ -373,7 +373,7 @@ const Row kRows[] = {
      },
      "live-rename-table", [](OverlayTaps& t) { t.tap(QStringLiteral("live-rename-customer")); },
      "customer-sheet", {"customer-tile-0", "customer-card-0"}, Leaving::kept,
-     [](OverlayTaps& t, const QString&) { return t.shown(QStringLiteral("table-choice")) ? 1 : 0; }},
+     [](OverlayTaps& t, const QString&) { return t.shown(QStringLiteral("table-picker")) ? 1 : 0; }},
     {"RemovalToastOverATile", sell_tab, back_to_sell, "tile-*",
      [](OverlayTaps& t) {
        // The line removed (as its remove tool removes it), the core answering it gone; the undo

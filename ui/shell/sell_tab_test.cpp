@@ -971,6 +971,55 @@ TEST_F(SellTab, AnAddedItemFliesToTheCartsIcon) {
   EXPECT_EQ(centre.toPointF(), in_sheet->mapToGlobal(QPointF(in_sheet->width() / 2, in_sheet->height() / 2)));
 }
 
+// A held order's table is chosen on the floor's own plan: its sheet's table button opens the
+// floor's table picker (the table it sits on marked, "No table" offered), and what is picked there
+// moves the order, or takes it off its table.
+TEST_F(SellTab, AHeldOrdersTableIsChosenOnTheFloorsPlan) {
+  cb::FloorLayoutView plan = t1_seated();
+  cb::FloorTableStateView t2;
+  t2.id = QStringLiteral("T2");
+  t2.label = QStringLiteral("T2");
+  t2.status = QStringLiteral("free");
+  t2.seats = 2;
+  t2.shape = QStringLiteral("square");
+  t2.pos_x = 200;
+  t2.pos_y = 40;
+  t2.width = 80;
+  t2.height = 80;
+  plan.tables[0].pos_x = 40;
+  plan.tables[0].pos_y = 40;
+  plan.tables[0].width = 80;
+  plan.tables[0].height = 80;
+  plan.tables.append(t2);
+  fake.answer(of::floor_layout, plan);
+  cb::DraftView held = draft_of("d1", "Nour");
+  held.table_id = QStringLiteral("T1");
+  held.table_label = QStringLiteral("T1");
+  fake.answer(of::list_drafts, QList<cb::DraftView>{held});
+  start();
+  ASSERT_TRUE(wait_for([&] { return shell()->property("model").value<QObject*>()->property("hasFloor").toBool(); }));
+  // The held orders folded beside the cart's title: their list, then the order's own sheet.
+  ASSERT_TRUE(wait_for([&] { return shown("held-rename-d1") || shown("cart-parked-fold"); }));
+  if (shown("held-rename-d1")) {
+    tap_at_rest("held-rename-d1");
+  } else {
+    tap_at_rest("cart-parked-fold");
+    tap_at_rest("parked-rename-d1");
+  }
+  tap_at_rest("held-rename-table");
+  QQuickItem* picker = nullptr;
+  ASSERT_TRUE(wait_for([&] { return (picker = shown("table-picker")) != nullptr; })) << "no floor plan to pick on";
+  EXPECT_EQ(picker->property("currentTableId").toString(), QStringLiteral("T1"));
+  EXPECT_TRUE(shown("table-picker-no-table")) << "no way to take the order off its table";
+  EXPECT_FALSE(shown("table-choice")) << "the chips' list opened";
+  tap_at_rest("table-T2");
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(cb::fn::assign_draft_table) == 1; }));
+  const auto sent = fake.last(cb::fn::assign_draft_table);
+  EXPECT_EQ(sent.arg(QStringLiteral("held_id")).toString(), QStringLiteral("d1"));
+  EXPECT_EQ(sent.arg(QStringLiteral("table_id")).toString(), QStringLiteral("T2"));
+  EXPECT_TRUE(wait_for([&] { return !shown("table-picker") && !shown("held-rename"); }));
+}
+
 // A held order parked on a table opens as that table's page on the sell tab, its cart holding the
 // order now; on a phone the cart sheet it was tapped in closes first.
 TEST_F(SellTab, AHeldOrderOnATableOpensThatTablesPage) {

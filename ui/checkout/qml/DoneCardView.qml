@@ -75,19 +75,21 @@ Item {
             Column {
                 width: parent.width - 52
                 spacing: 2
-                // The reference set left to right, muted while queued.
+                // The reference set left to right, muted while queued. Never cut: where it is
+                // narrow (a phone) the amount, held whole, goes to a second line.
                 Text {
                     objectName: "done-headline"
                     horizontalAlignment: Text.AlignLeft   // the start side, mirrored in Arabic
                     readonly property string plain: card.headline
                     width: parent.width
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     textFormat: Text.StyledText
                     text: {
                         const ref = VeltoFormat.ltr(card.done.saleRef).replace(/&/g, "&amp;").replace(/</g, "&lt;")
                         return card.done.queued
                             ? card.tr("sync.queued") + " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>"
-                            : card.tr("charge.sale") + " " + ref + " · " + card.money(card.done.totalMinor)
+                            : card.tr("charge.sale") + " " + ref + " · " + card.money(card.done.totalMinor).replace(/ /g, "\u00a0")
                     }
                     font: VeltoType.title
                     color: Theme.text

@@ -33,7 +33,24 @@ Item {
     readonly property color stripeColor: stripe.a > 0 ? stripe : tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral
         : (variant === "bill" && selected ? Theme.primary : "transparent")
 
-    implicitHeight: Math.max(64, texts.implicitHeight + 24)
+    // With a control at its end (a button) that would leave the texts narrower than the title or
+    // the subtitle, or than half the row: the control stands on a line of its own below, at the
+    // end side, and the subtitle may take two lines. Judged from natural widths alone, never the
+    // laid-out ones. Taken up once the change that asks for it has settled: the row's new height
+    // moves the rows of a list, whose width may follow.
+    readonly property real innerWidth: width - 40 - leadPart.width
+    readonly property real endsBesideTrailing: (trailingPart.width > 0 ? 16 + trailingPart.width : 0)
+        + (actionLabel !== "" ? 12 + actionLoader.implicitWidth : 0) + (chevron.visible ? 30 : 0)
+    readonly property bool stackWanted: !!trailing && trailingLoader.item !== null && width > 0
+        && innerWidth - endsBesideTrailing - 12 - trailingLoader.implicitWidth
+           < Math.min(Math.max(Hints.advance(VeltoType.title, title), Hints.advance(VeltoType.bodySm, subtitle)), innerWidth / 2)
+    property bool stacksTrailing: false
+    function takeStack() { stacksTrailing = stackWanted }
+    onStackWantedChanged: Qt.callLater(takeStack)
+    Component.onCompleted: takeStack()
+    readonly property real firstLineHeight: Math.max(64, texts.implicitHeight + 24)
+
+    implicitHeight: stacksTrailing ? firstLineHeight - 4 + trailingLoader.implicitHeight + 12 : firstLineHeight
     implicitWidth: 360
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: title
@@ -57,9 +74,12 @@ Item {
                 color: root.stripeColor
             }
             Row {
-                anchors.fill: parent
+                id: line
+                anchors.left: parent.left
+                anchors.right: parent.right
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
+                height: root.firstLineHeight
                 LayoutMirroring.enabled: VeltoLocale.rtl
                 LayoutMirroring.childrenInherit: true
                 Item {
@@ -97,7 +117,15 @@ Item {
                     width: parent.width - leadPart.width - ends.width
                     spacing: 2
                     VeltoClippedText { objectName: "row-title"; width: parent.width; text: root.title; font: VeltoType.title; color: root.muted ? Theme.textMuted : Theme.text }
-                    VeltoClippedText { width: parent.width; visible: root.subtitle !== ""; text: root.subtitle; font: VeltoType.bodySm; color: Theme.textSecondary }
+                    VeltoClippedText {
+                        objectName: "row-subtitle"
+                        width: parent.width
+                        visible: root.subtitle !== ""
+                        text: root.subtitle
+                        maximumLineCount: root.stacksTrailing ? 2 : 1
+                        font: VeltoType.bodySm
+                        color: Theme.textSecondary
+                    }
                 }
                 Row {
                     id: ends
@@ -179,6 +207,7 @@ Item {
                     }
                     Item { visible: root.actionLabel !== ""; width: 12; height: 1 }
                     Loader {
+                        id: actionLoader
                         active: root.actionLabel !== ""
                         visible: active
                         anchors.verticalCenter: parent.verticalCenter
@@ -189,8 +218,14 @@ Item {
                             onClicked: root.action()
                         }
                     }
-                    Item { visible: !!root.trailing; width: 12; height: 1 }
-                    Loader { anchors.verticalCenter: parent.verticalCenter; sourceComponent: root.trailing }
+                    // The end control's place on this line (it stands over it), none while it
+                    // stands on a line of its own.
+                    Item {
+                        id: trailingSlot
+                        visible: !!root.trailing && !root.stacksTrailing
+                        width: 12 + trailingLoader.implicitWidth
+                        height: 1
+                    }
                     Item { visible: chevron.visible; width: 12; height: 1 }
                     VeltoGlyphIcon {
                         id: chevron
@@ -201,6 +236,17 @@ Item {
                         glyphColor: Theme.textMuted
                     }
                 }
+            }
+            // The end control: in its place on the line, or below it at the end side (the right,
+            // the left in Arabic).
+            Loader {
+                id: trailingLoader
+                LayoutMirroring.enabled: VeltoLocale.rtl
+                LayoutMirroring.childrenInherit: true
+                sourceComponent: root.trailing
+                x: root.stacksTrailing ? (VeltoLocale.rtl ? 20 : parent.width - 20 - width)
+                   : line.x + ends.x + trailingSlot.x + (VeltoLocale.rtl ? 0 : 12)
+                y: root.stacksTrailing ? root.firstLineHeight - 4 : (root.firstLineHeight - height) / 2
             }
         }
     }

@@ -12,6 +12,24 @@ Item {
     property bool glyphsOnly: false
     signal picked(var value)
 
+    // As buttons, the glyphs show while every segment holds its glyph, label and badge whole on one
+    // line (padding, glyph and gap, the label, gap and badge); narrower, every segment drops its
+    // glyph (all of them, so that they look alike) and keeps its words.
+    readonly property real buttonWidth: (width - 8 * (items.length - 1)) / Math.max(1, items.length)
+    readonly property bool glyphsFit: {
+        if (style !== "buttons" || glyphsOnly)
+            return true
+        const font = ButtonSizes.spec("compact").font
+        for (const entry of items) {
+            if (!entry.glyph)
+                continue
+            const badge = entry.badge !== undefined && entry.badge !== null ? 8 + Hints.advance(VeltoType.numMd, String(entry.badge)) : 0
+            if (32 + 26 + Hints.advance(font, entry.label || "") + badge > buttonWidth + 0.5)
+                return false
+        }
+        return true
+    }
+
     implicitHeight: style === "track" ? 48 : 44
     implicitWidth: 320
 
@@ -24,10 +42,10 @@ Item {
             VeltoButton {
                 required property var entry
                 objectName: entry.key || ""
-                width: (root.width - 8 * (root.items.length - 1)) / Math.max(1, root.items.length)
+                width: root.buttonWidth
                 size: "compact"
                 variant: entry.value === root.value ? "primary" : "secondary"
-                glyph: entry.glyph || ""
+                glyph: root.glyphsFit ? entry.glyph || "" : ""
                 label: root.glyphsOnly && entry.glyph ? "" : entry.label
                 hint: root.glyphsOnly && entry.glyph ? entry.label : ""
                 Accessible.checked: entry.value === root.value

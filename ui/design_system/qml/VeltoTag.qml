@@ -23,6 +23,7 @@ Rectangle {
         }
         VeltoClippedText {
             id: labelText
+            objectName: "tag-label"
             anchors.verticalCenter: parent.verticalCenter
             text: root.label.toUpperCase()
             font: VeltoType.with(VeltoType.label, 0, 0, 0.3)

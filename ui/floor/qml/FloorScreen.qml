@@ -128,12 +128,20 @@ VeltoPageScaffold {
                 value: floorCtl.view
                 onPicked: (v) => floorCtl.view = v
             }
+            // One scrolling row of chips from the start edge (the right in Arabic): the sections
+            // first, in sight whatever the width.
             Flickable {
+                objectName: "floor-chips"
                 width: parent.width
                 height: 44
                 contentWidth: chips.implicitWidth
                 flickableDirection: Flickable.HorizontalFlick
                 clip: true
+                function toStart() { contentX = VeltoLocale.rtl ? Math.max(0, contentWidth - width) : 0 }
+                onContentWidthChanged: toStart()
+                onWidthChanged: toStart()
+                readonly property bool rtl: VeltoLocale.rtl
+                onRtlChanged: toStart()
                 Row {
                     id: chips
                     spacing: 8

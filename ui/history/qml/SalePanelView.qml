@@ -320,8 +320,9 @@ Item {
         bottomPadding: 16
         VeltoHairline { width: parent.width }
         // Reprint (a synced or voided sale), the preview (any but a failed one) and the points
-        // (while the award window is open), side by side.
-        Row {
+        // (while the award window is open): side by side where each label fits its button whole,
+        // else two to a line or one, a button alone on its line as wide as the line.
+        Flow {
             id: firstRow
             objectName: "sale-receipt-row"
             x: 16
@@ -331,10 +332,22 @@ Item {
             readonly property bool previewShown: root.preview !== null && sp.state !== "failed"
             readonly property bool loyaltyShown: (sp.shown, sp.state, root.history !== null && root.history.loyaltyOffered, sp.loyaltyOpen())
             readonly property int count: (reprintShown ? 1 : 0) + (previewShown ? 1 : 0) + (loyaltyShown ? 1 : 0)
-            readonly property real each: count > 0 ? (width - (count - 1) * spacing) / count : width
-            // The glyphs only while every label fits beside its glyph (glyph, gap and the widest
-            // padding of a regular button): narrower, the words alone, whole.
-            readonly property bool glyphs: root.width >= 480
+            // The widest shown label on one line with its button's padding (a ghost's 12 a side,
+            // else 22), and the width of each of n buttons on a line.
+            readonly property real need: Math.ceil(Math.max(reprintShown ? reprintWords.advanceWidth + 44 : 0,
+                                                            previewShown ? previewWords.advanceWidth + 24 : 0,
+                                                            loyaltyShown ? pointsWords.advanceWidth + 24 : 0))
+            function eachOf(n) { return Math.floor((width - (n - 1) * spacing) / n) }
+            readonly property int perLine: count <= 1 || need <= eachOf(count) ? Math.max(1, count)
+                                         : need <= eachOf(2) ? 2 : 1
+            readonly property real each: eachOf(perLine)
+            // The last shown button, alone on its line when the buttons do not share lines evenly.
+            readonly property string last: loyaltyShown ? "points" : previewShown ? "preview" : "reprint"
+            readonly property bool lastAlone: perLine > 1 && count % perLine === 1
+            function widthOf(name) { return lastAlone && last === name ? width : each }
+            // The glyphs only while all three share the line and every label fits beside its glyph
+            // (glyph, gap and the widest padding of a regular button): narrower, the words alone, whole.
+            readonly property bool glyphs: root.width >= 480 && perLine === count
                 && each >= Math.max(reprintWords.advanceWidth, previewWords.advanceWidth, pointsWords.advanceWidth) + 30 + 44
             TextMetrics { id: reprintWords; font: VeltoType.button; text: root.tr("history.reprint") }
             TextMetrics { id: previewWords; font: VeltoType.button; text: root.tr("history.preview_receipt") }
@@ -342,7 +355,7 @@ Item {
             visible: previewShown || loyaltyShown
             VeltoButton {
                 objectName: "sale-reprint"
-                width: firstRow.each
+                width: firstRow.widthOf("reprint")
                 visible: firstRow.reprintShown
                 variant: "secondary"
                 glyph: firstRow.glyphs ? "printer" : ""
@@ -354,7 +367,7 @@ Item {
             }
             VeltoButton {
                 objectName: "sale-preview"
-                width: firstRow.each
+                width: firstRow.widthOf("preview")
                 visible: firstRow.previewShown
                 variant: "ghost"
                 glyph: firstRow.glyphs ? "receipt" : ""
@@ -363,7 +376,7 @@ Item {
             }
             VeltoButton {
                 objectName: "sale-add-points"
-                width: firstRow.each
+                width: firstRow.widthOf("points")
                 visible: firstRow.loyaltyShown
                 variant: "ghost"
                 glyph: firstRow.glyphs ? "star" : ""

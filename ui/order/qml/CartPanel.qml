@@ -16,6 +16,10 @@ Rectangle {
     property CartNotesNotifier notes: null
     // The held orders beside this cart (none: no held strip).
     property OrderNotifier order: null
+    // Where a held order's table is chosen: a function (from, current table id or null) that opens
+    // the floor's table picker and answers { tableId, tableLabel } (none: the floor's tables as
+    // chips in the held order's sheet).
+    property var pickTable: null
     // A held order on a table was opened there.
     signal heldOpenedOnTable(string tableId)
     HeldTabsModel {
@@ -25,6 +29,12 @@ Rectangle {
         onOpenedOnTable: (tableId) => panel.heldOpenedOnTable(tableId)
     }
     signal act()
+    // A cart that goes to a bill loses its staff-drink marks (a staff drink is a counter sale's
+    // alone): taken off once the change that made it a bill's has settled.
+    readonly property bool staffMarksToDrop: cta && cta.isFire === true && cart !== null && cart.hasStaffMarks
+    function dropStaffMarks() { if (staffMarksToDrop) cart.dropStaffMarksForBill() }
+    onStaffMarksToDropChanged: if (staffMarksToDrop) Qt.callLater(dropStaffMarks)
+    Component.onCompleted: if (staffMarksToDrop) Qt.callLater(dropStaffMarks)
     // The open-till page asked for (the charge waits for a till).
     signal openTill()
     // A line tapped to be edited (`kind` "combo" for a combo line).
@@ -90,7 +100,7 @@ Rectangle {
     }
     Component {
         id: liveNameC
-        LiveNameSheet { cart: panel.cart; order: panel.order; tabs: heldTabs }
+        LiveNameSheet { cart: panel.cart; order: panel.order; tabs: heldTabs; pickTable: panel.pickTable }
     }
     // A held order's own sheet: a name saved, or the table it was moved to (or off).
     property string renamingTab
@@ -110,6 +120,7 @@ Rectangle {
         id: heldRenameC
         HeldRenameSheet {
             tabs: heldTabs
+            pickTable: panel.pickTable
             hasFloor: panel.order !== null && panel.order.hasFloor
             Component.onCompleted: tabId = panel.renamingTab
         }
@@ -286,15 +297,17 @@ Rectangle {
                 anchorsOf: panel.cartAnchors
             }
             // "Current order" where it fits whole, else the shorter "Order" (the held orders' chips
-            // beside it on a narrow cart).
+            // beside it on a narrow cart; folded to their count where even "Order" would be cut).
             TextMetrics { id: titleMetrics; font: VeltoType.h3; text: panel.title }
+            TextMetrics { id: shortTitleMetrics; font: VeltoType.h3; text: Texts.revision >= 0 ? Texts.tr("order.title") : "" }
+            readonly property real titleRoom: width - 16 - pad.width - 8 - 8 - count.width - 4 - more.width - 8
+                                              - (closeTile.visible ? closeTile.width + 4 : 0)
             Text {
                 objectName: "cart-title"
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: pad.right
                 anchors.leftMargin: 8
-                width: parent.width - 16 - pad.width - 8 - 8 - count.width - 4 - more.width - 8
-                       - (closeTile.visible ? closeTile.width + 4 : 0) - held.taken
+                width: header.titleRoom - held.taken
                 text: panel.title === (Texts.revision >= 0 ? Texts.tr("sell.order_title") : "") && titleMetrics.advanceWidth > width
                       ? Texts.tr("order.title") : panel.title
                 textFormat: Text.PlainText
@@ -398,6 +411,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: held.folded
                 maxWidth: panel.width / 2
+                compact: held.atHeaderEnd && header.titleRoom - fullWidth - 8 < shortTitleMetrics.advanceWidth + 0.5
                 tabs: heldTabs
                 onOpened: (tabId) => heldTabs.open(tabId)
                 onRenameAsked: (tabId, live) => live ? panel.renameLive() : panel.renameHeld(tabId)

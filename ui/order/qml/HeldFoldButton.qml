@@ -11,6 +11,12 @@ Item {
     property HeldTabsModel tabs: null
     // The most it takes across.
     property real maxWidth: 200
+    // The count alone beside the glyph (its words in the hold hint and to assistive technology),
+    // where the whole label would leave the cart's title no room.
+    property bool compact: false
+    // Across with its whole label, whether compact or not.
+    readonly property real fullWidth: Math.min(maxWidth, Math.ceil(labelMetrics.advanceWidth) + 14 + 6 + 6 + 14 + 24)
+    TextMetrics { id: labelMetrics; font: VeltoType.labelSm; text: fold.label }
     // What a row of the list asked for: open the tab, rename it (the live cart's own editor, or a
     // held order's sheet) or discard it.
     signal opened(string tabId)
@@ -66,7 +72,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     // Bounded by the most the button takes, not by the chip (whose width follows this).
                     width: Math.min(implicitWidth, Math.max(0, fold.maxWidth - 24 - 40))
-                    text: fold.label
+                    text: fold.compact ? String(fold.tabs ? fold.tabs.heldCount : 0) : fold.label
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font: VeltoType.labelSm

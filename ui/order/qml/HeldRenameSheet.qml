@@ -12,6 +12,9 @@ Column {
     property HeldTabsModel tabs: null
     property bool hasFloor: false
     property string tabId
+    // Opens the floor's own table picker from `from` with the table the order sits on (none: the
+    // floor's tables as chips here), answering { tableId, tableLabel } (both null: no table).
+    property var pickTable: null
     readonly property var tableLabel: tabs ? tabs.tableLabelOf(tabId) : undefined
     width: Math.min(540, parent ? parent.width : 540)
     padding: 20
@@ -44,12 +47,15 @@ Column {
         label: sheet.tableLabel === undefined || sheet.tableLabel === null ? sheet.tr("tables.assign")
                : sheet.tr("order.table") + " · " + sheet.tableLabel
         onClicked: {
-            const answer = Overlays.showVeltoSheet(sheet, pickC, { size: "hug", maxWidth: 540 })
+            const current = sheet.tabs ? sheet.tabs.tableIdOf(sheet.tabId) : undefined
+            const was = current === undefined || current === null ? null : String(current)
+            const answer = sheet.pickTable ? sheet.pickTable(sheet, was)
+                                           : Overlays.showVeltoSheet(sheet, pickC, { size: "hug", maxWidth: 540 })
+            if (!answer)
+                return
             answer.answered.connect(pick => {
                 if (!pick)
                     return
-                const current = sheet.tabs ? sheet.tabs.tableIdOf(sheet.tabId) : undefined
-                const was = current === undefined || current === null ? null : String(current)
                 if (pick.tableId === was)
                     return
                 Overlays.close(sheet, { tableId: pick.tableId, tableLabel: pick.tableLabel })

@@ -15,6 +15,8 @@ Column {
     property OrderNotifier order: null
     // The floor's tables as the picker offers them.
     property HeldTabsModel tabs: null
+    // Opens the floor's own table picker (as HeldRenameSheet's); none: the floor's tables as chips.
+    property var pickTable: null
     readonly property var tableId: cart ? cart.tableId : undefined
     readonly property var tableLabel: cart && cart.meta !== undefined && (order === null || order.hasFloor) ? cart.tableLabel() : undefined
     width: Math.min(540, parent ? parent.width : 540)
@@ -62,7 +64,10 @@ Column {
         glyph: "square.grid.2x2"
         label: sheet.known(sheet.tableLabel) ? sheet.tr("order.table") + " · " + sheet.tableLabel : sheet.tr("tables.assign")
         onClicked: {
-            const answer = Overlays.showVeltoSheet(sheet, pickC, { size: "hug", maxWidth: 540 })
+            const answer = sheet.pickTable ? sheet.pickTable(sheet, sheet.known(sheet.tableId) ? String(sheet.tableId) : null)
+                                           : Overlays.showVeltoSheet(sheet, pickC, { size: "hug", maxWidth: 540 })
+            if (!answer)
+                return
             answer.answered.connect(pick => {
                 if (!pick)
                     return

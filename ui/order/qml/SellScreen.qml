@@ -37,6 +37,8 @@ VeltoPageScaffold {
     // What opens that page, given this screen (the shell's: the till reconciled first, no page when
     // it is open after all); none: the page is pushed at once.
     property var openTillOpener: null
+    // The floor's table picker for a held order's table (CartPanel.pickTable), from the shell.
+    property var pickTable: null
     function openTill() {
         if (typeof openTillOpener === "function")
             openTillOpener(screen)
@@ -298,6 +300,7 @@ VeltoPageScaffold {
             sourceComponent: CartPanel {
                 cart: screen.cart
                 cta: screen.cta
+                pickTable: screen.pickTable
                 currency: screen.order.currency
                 locked: screen.fastSell && screen.chargePinned
                 editOnTap: screen.fastSell
@@ -336,6 +339,7 @@ VeltoPageScaffold {
             objectName: "phone-cart"
             cart: screen.cart
             cta: screen.cta
+            pickTable: screen.pickTable
             currency: screen.order.currency
             notes: screen.cart ? screen.order.notesFor(screen.cart) : null
             order: screen.order

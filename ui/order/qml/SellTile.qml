@@ -20,7 +20,13 @@ Rectangle {
     signal pressed()
 
     readonly property bool inTheCart: inCart > 0
+    readonly property string badge: kind === "combo" && Texts.revision >= 0 ? Texts.tr("combo.badge") : ""
     objectName: "tile-" + itemId
+    // One button to assistive technology: its name, its badge and its price.
+    Accessible.role: Accessible.Button
+    Accessible.checked: inTheCart
+    Accessible.name: [name, badge, VeltoFormat.money(Number(priceMinor), currency, VeltoLocale.code, false)]
+        .filter(part => part !== "").join(", ")
     radius: 14
     color: Theme.surface
     border.width: inTheCart ? 2 : 1
@@ -78,17 +84,24 @@ Rectangle {
                 cache: true
             }
         }
-        Rectangle {
-            objectName: "tile-combo-" + tile.itemId
-            visible: tile.kind === "combo"
+        // A combo's tag at the top start, kept clear of the count while it shows (32 from the end
+        // edge at least, else 8).
+        // Made for combos alone: most tiles show none.
+        VeltoKeptPart {
+            wanted: tile.kind === "combo"
             anchors.top: parent.top; anchors.left: parent.left; anchors.margins: 8
-            width: 20; height: 20; radius: 10
-            color: tile.accent
+            sourceComponent: VeltoTag {
+                objectName: "tile-combo-" + tile.itemId
+                label: tile.badge
+                tone: "accent"
+                width: Math.min(implicitWidth, Math.max(0, art.width - 8 - (tile.inTheCart ? Math.max(32, countPart.width + 12) : 8)))
+            }
         }
     }
     // How many the cart holds: a pill of the colour, edged with the surface, at least 26 across;
     // made only while the cart holds some.
     Loader {
+        id: countPart
         active: tile.inTheCart
         anchors.top: parent.top; anchors.right: parent.right; anchors.margins: 8
         sourceComponent: Rectangle {

@@ -184,7 +184,10 @@ Item {
                 { id: "h2", name: "", itemCount: 3, createdAt: "2026-03-01T10:05:00Z", startedByOther: true, createdByName: "Omar" },
                 { id: "h1", name: "Nour", itemCount: 2, createdAt: "2026-03-01T10:00:00Z" }]))
             narrow()
-            compare(find(root, "cart-parked-fold-label").text, "sell.parked_count")
+            // Its words, or where they would leave the cart's title no room its count alone.
+            const fold = find(root, "cart-parked-fold")
+            compare(fold.label, "sell.parked_count")
+            compare(find(root, "cart-parked-fold-label").text, fold.compact ? "2" : "sell.parked_count")
             verify(!find(root, "held-strip").visible)
             compare(find(root, "cart-parked-fold").height, 44)
             list()

@@ -17,7 +17,8 @@ Item {
     readonly property var fn: ({
         can: scripted.fn.can, cartBillSoFar: scripted.fn.cartBillSoFarMinor, cartClear: scripted.fn.cartClear, cartKitchenChit: scripted.fn.cartKitchenChit, cartLineChit: scripted.fn.cartLineChit, cartLines: scripted.fn.cartLines,
         cartTotals: scripted.fn.cartTotals, cartView: scripted.fn.cartView, currentSession: scripted.fn.currentSession, deviceConfig: scripted.fn.deviceConfig, listCategories: scripted.fn.listCategories, listItemModifierGroups: scripted.fn.listItemModifierGroups,
-        listMenuItems: scripted.fn.listMenuItems, listOpenTickets: scripted.fn.listOpenTickets, cartDealSuggestions: scripted.fn.cartDealSuggestions, cartAppliedDeals: scripted.fn.cartAppliedDeals
+        listMenuItems: scripted.fn.listMenuItems, listOpenTickets: scripted.fn.listOpenTickets, cartDealSuggestions: scripted.fn.cartDealSuggestions, cartAppliedDeals: scripted.fn.cartAppliedDeals,
+        dropStaffMarksForBill: scripted.fn.dropStaffMarksForBill
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
     readonly property var tea: ({ key: "k2", itemId: "tea", name: "Tea", qty: 2, unitPriceMinor: 2000 })
@@ -147,6 +148,32 @@ Item {
                 compare(scripted.calls(fn.cartClear), 0)
                 verify(find(screen, "line-k1") !== null)
             }
+        }
+
+        // A table's cart, fired to a bill, takes the staff-drink marks off its lines once: the core
+        // asked for that table, the cart read again. A counter sale keeps its marks.
+        function test_a_bills_cart_drops_its_staff_drink_marks_data() {
+            return [
+                { tag: "a table's round", props: { tableId: "T1", hasOwnTill: true }, dropped: true },
+                { tag: "a counter sale", props: { hasOwnTill: true }, dropped: false }
+            ]
+        }
+        function test_a_bills_cart_drops_its_staff_drink_marks(data) {
+            const marked = Object.assign({}, latte, { staffDrink: { note: "Omar, kitchen", compMinor: 4500 } })
+            scripted.replyTo(fn.cartView, scripted.cartView({ staffLines: true, lines: [marked, tea], totals: { itemCount: 3, subtotalMinor: 4000, totalMinor: 4000 } }))
+            // The core's notices of the dropped marks (none here: an empty list).
+            scripted.replyTo(fn.dropStaffMarksForBill, scripted.okU32(0))
+            const screen = ready(data.props)
+            tryVerify(() => screen.cart !== null && screen.cart.loaded && screen.cart.hasStaffMarks)
+            const last = (name) => scripted.callLog().filter(c => c.name === name).pop()
+            if (data.dropped) {
+                tryVerify(() => scripted.calls(fn.dropStaffMarksForBill) === 1)
+                compare(last("drop_staff_marks_for_bill").args[0], "T1")
+                tryVerify(() => last("cart_view").index > last("drop_staff_marks_for_bill").index,
+                          5000, "the cart is read again after the marks went")
+            }
+            wait(50)
+            compare(scripted.calls(fn.dropStaffMarksForBill), data.dropped ? 1 : 0)
         }
 
         // Pickup or dine in on a charged cart sets the cart's flag (the one the charge, the receipt

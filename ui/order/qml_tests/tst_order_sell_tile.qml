@@ -34,6 +34,21 @@ Item {
             }
         }
     }
+    Component {
+        id: mirroredC
+        Item {
+            property alias tile: made
+            property alias inCart: made.inCart
+            property alias kind: made.kind
+            LayoutMirroring.enabled: VeltoLocale.rtl
+            LayoutMirroring.childrenInherit: true
+            SellTile {
+                id: made
+                anchors.fill: parent
+                itemId: "x"; name: "Breakfast"; priceMinor: 4500; kind: "item"; inCart: 0; currency: "EGP"
+            }
+        }
+    }
     TextMetrics { id: metrics }
 
     TestCase {
@@ -185,6 +200,41 @@ Item {
             verify(!sameWash(greenMirrored, green))
             holder.mirrored = true
             verify(sameWash(shotOf(holder), greenMirrored), "the wash turned with the reading direction")
+        }
+
+        // A combo's tile carries its tag at the top start, clear of the count at the top end; a
+        // plain item's carries none. Assistive technology hears its name, tag and price.
+        function test_a_combo_tile_reads_combo_data() {
+            const rows = []
+            for (const lang of ["en", "ar"]) {
+                for (const width of [103.75, 158]) {
+                    for (const inCart of [0, 3])
+                        rows.push({ tag: lang + ", " + width + ", " + inCart + " in the cart", lang: lang, width: width, inCart: inCart })
+                }
+            }
+            return rows
+        }
+        function test_a_combo_tile_reads_combo(data) {
+            VeltoLocale.set(data.lang)
+            const holder = createTemporaryObject(mirroredC, root, { kind: "combo", inCart: data.inCart,
+                                                                  width: data.width, height: SellRules.tileExtent(1, data.width) })
+            const tile = holder.tile
+            waitForRendering(holder)
+            const tag = find(tile, "tile-combo-x")
+            verify(tag !== null && tag.visible)
+            compare(tag.label, Texts.tr("combo.badge"))
+            const place = tag.mapToItem(tile, 0, 0)
+            fuzzyCompare(place.x, data.lang === "ar" ? tile.width - 9 - tag.width : 9, 0.5)
+            if (data.inCart > 0) {
+                const count = find(tile, "tile-count-x")
+                const disc = count.mapToItem(tile, 0, 0)
+                verify(data.lang === "ar" ? place.x >= disc.x + count.width : place.x + tag.width <= disc.x,
+                       "the tag runs under the count: " + place.x + " + " + tag.width + " against " + disc.x)
+            }
+            compare(tile.Accessible.name, "Breakfast, " + Texts.tr("combo.badge") + ", " + VeltoFormat.money(4500, "EGP", data.lang, false))
+            holder.kind = "item"
+            verify(!tag.visible, "a plain item shows no tag")
+            compare(tile.Accessible.name, "Breakfast, " + VeltoFormat.money(4500, "EGP", data.lang, false))
         }
     }
 }

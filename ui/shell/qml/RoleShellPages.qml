@@ -18,6 +18,23 @@ QtObject {
     id: pages
     required property Item shell
 
+    // A held order's table, chosen on the floor's plan (its current table marked, "No table" offered):
+    // the sheet's answer { tableId, tableLabel }, both null for no table.
+    property string pickerTableId: ""
+    function pickTable(from, currentTableId) {
+        pages.pickerTableId = currentTableId ? String(currentTableId) : ""
+        return Overlays.showVeltoSheet(from, tablePickerC, { size: "hug", maxWidth: 540 })
+    }
+    readonly property Component tablePickerComponent: Component {
+        id: tablePickerC
+        TablePicker {
+            id: picker
+            shared: pages.shell.model.shared
+            currentTableId: pages.pickerTableId
+            allowClear: true
+            onPicked: (tableId, tableLabel) => Overlays.close(picker, { tableId: tableId ?? null, tableLabel: tableLabel ?? null })
+        }
+    }
     readonly property Component printerSheetComponent: Component { id: printerSheetC; PrinterSheet { settings: pages.shell.model.settings } }
     readonly property Component sellPageComponent: Component {
         id: sellPage
@@ -31,6 +48,7 @@ QtObject {
             headerStrip: Component { TillSyncStrip { sync: pages.shell.tillSyncModel; inHeader: true } }
             openTillPage: Component { OpenTillPage { shared: pages.shell.model.shared; shellState: pages.shell.model.shell; sync: pages.shell.tillSyncModel } }
             openTillOpener: (from) => pages.shell.openTillFrom(from, openTillPage)
+            pickTable: (from, current) => pages.pickTable(from, current)
             onChargeRequested: (tableId, from, customerId) => pages.shell.startCartCharge(sell, tableId, from, customerId, outcome => {
                 sell.chargeEnded(outcome)
                 pages.shell.tableClearPrompt.afterCartCharge(outcome, tableId)
@@ -68,6 +86,7 @@ QtObject {
             choices: pages.shell.container ? pages.shell.container.choices : null
             hasOwnTill: pages.shell.model.hasOwnOpenTill
             chitPreview: pages.shell.chargeDesk ? pages.shell.chargeDesk.chitPreview() : null
+            pickTable: (from, current) => pages.pickTable(from, current)
             // The page may have been popped before its charge ended.
             onChargeRequested: (tableId, from, customerId) => pages.shell.startCartCharge(tableSell, tableId, from, customerId,
                                                                                     outcome => { if (tableSell) tableSell.chargeEnded(outcome) })

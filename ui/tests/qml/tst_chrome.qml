@@ -163,6 +163,30 @@ Item {
             }
         }
 
+        // As buttons, every segment's words stay whole: where a glyph would cut one, all the
+        // segments drop theirs alike; with room, each keeps its glyph.
+        function test_segments_drop_their_glyphs_together_before_a_word_is_cut_data() {
+            return [
+                { tag: "a phone", width: 358, glyphs: false },
+                { tag: "a tablet", width: 420, glyphs: true }
+            ]
+        }
+        function test_segments_drop_their_glyphs_together_before_a_word_is_cut(data) {
+            const items = [
+                { value: "bills", label: "Bills", glyph: "receipt", key: "seg-bills", badge: 1 },
+                { value: "online", label: "Online", glyph: "bike", key: "seg-online", badge: 12 },
+                { value: "kitchen", label: "Kitchen", glyph: "flame", key: "seg-kitchen", badge: 0 }
+            ]
+            const s = createTemporaryObject(segmentedC, root, { style: "buttons", items: items, value: "online", width: data.width })
+            waitForRendering(s)
+            for (const key of ["seg-bills", "seg-online", "seg-kitchen"]) {
+                const segment = find(s, key)
+                compare(segment.glyph !== "", data.glyphs, key)
+                verify(!find(segment, "button-label").cut, key + " is cut")
+                verify(find(segment, key + "-badge").visible, key)
+            }
+        }
+
         function test_the_pill_in_its_four_states() {
             const cases = [
                 { state: "synced", count: 0, sync: true, alarm: false, countShown: false, arrow: false },

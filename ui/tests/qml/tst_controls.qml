@@ -34,6 +34,18 @@ Item {
     Component { id: navRowC; VeltoListRow { width: 400; title: "Card"; glyph: "printer" } }
     Component { id: ledgerRowC; VeltoListRow { width: 400; variant: "ledger"; title: "Cash in"; amount: 50000; currency: "EGP" } }
     Component { id: skeletonRowC; SkeletonRow { width: 400 } }
+    Component {
+        id: actionRowC
+        VeltoListRow {
+            variant: "bill"
+            title: "Salma Farouk"
+            subtitle: "Outside \u00B7 Pickup \u00B7 2 items \u00B7 12:40"
+            amount: 18500
+            currency: "EGP"
+            status: ({ label: "Accepted", tone: "accent" })
+            trailing: Component { VeltoButton { objectName: "row-act"; size: "compact"; label: "Start preparing" } }
+        }
+    }
     // Mirrored as the shell mirrors its page.
     Item {
         id: mirrored
@@ -294,6 +306,41 @@ Item {
                 else
                     compare(xOf(block), xOf(sk) + 12, lang)
             }
+        }
+
+        // A row whose end control would squeeze its title stands the control on a line of its own
+        // below, at the end side, the title and subtitle whole; with room it stays on the line.
+        function test_a_row_stands_its_end_control_below_where_it_would_cut_the_title_data() {
+            return [
+                { tag: "phone, en", lang: "en", width: 358, stacked: true },
+                { tag: "phone, ar", lang: "ar", width: 358, stacked: true },
+                { tag: "tablet, en", lang: "en", width: 800, stacked: false },
+                { tag: "tablet, ar", lang: "ar", width: 800, stacked: false }
+            ]
+        }
+        function test_a_row_stands_its_end_control_below_where_it_would_cut_the_title(data) {
+            VeltoLocale.set(data.lang)
+            const r = createTemporaryObject(actionRowC, mirrored, { width: data.width })
+            waitForRendering(r)
+            const title = findByName(r, "row-title")
+            const subtitle = findByName(r, "row-subtitle")
+            const act = findByName(r, "row-act")
+            verify(!title.cut, "the title is cut to " + title.width)
+            verify(!subtitle.cut, "the subtitle is cut to " + subtitle.width)
+            const rowBox = r.mapToItem(null, 0, 0)
+            const actBox = act.mapToItem(null, 0, 0)
+            const titleBox = title.mapToItem(null, 0, 0)
+            verify(actBox.x >= rowBox.x + 20 - 0.5 && actBox.x + act.width <= rowBox.x + data.width - 20 + 0.5, "the control stands inside the row")
+            verify(actBox.y + act.height <= rowBox.y + r.height + 0.5, "the control stands inside the row")
+            const below = actBox.y >= subtitle.mapToItem(null, 0, 0).y + subtitle.height
+            compare(below, data.stacked, "the control stands below the texts")
+            // At the end side: the right, the left in Arabic.
+            if (data.lang === "ar")
+                fuzzyCompare(actBox.x, rowBox.x + 20, 0.5)
+            else if (data.stacked)
+                fuzzyCompare(actBox.x + act.width, rowBox.x + data.width - 20, 0.5)
+            else
+                verify(actBox.x > titleBox.x + title.width, "the control stands after the title")
         }
 
         function test_stepper_keys_follow_min_and_max() {
