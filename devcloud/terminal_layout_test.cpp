@@ -340,6 +340,9 @@ TEST_P(TerminalLayout, EveryWordWholeWhereItHasRoom) {
     ASSERT_TRUE(t.wait(QStringLiteral("floor-chips")));
     (void)t.settled();
     walk.shot(phone ? "floor-390x844" : "floor-1280x800");
+    // The floor's title whole beside the arrivals and the waitlist (the seed has one of each).
+    for (QQuickItem* title : shown_prefixed(t.find(QStringLiteral("screen-floor")), QStringLiteral("velto.header.title")))
+      EXPECT_EQ(cut(title), "") << "the floor's title";
     const QList<QQuickItem*> sections = shown_prefixed(t.find(QStringLiteral("floor-chips")), QStringLiteral("floor-section-"));
     EXPECT_GE(sections.size(), 2);
     for (QQuickItem* chip : sections)

@@ -6,6 +6,9 @@ import Velto.DesignSystem
 TactileScale {
     id: root
     property string label
+    // What assistive technology says of the chip: its label, or the words a chip shown by its glyph
+    // and count alone stands for.
+    property string spokenLabel: label
     property bool selected: false
     property string glyph
     property var count: undefined
@@ -23,7 +26,7 @@ TactileScale {
     implicitWidth: Math.max(large ? 64 : 0, (glyph !== "" ? 26 : 0) + labelText.implicitWidth + countWidth + 2 * pad)
     opacity: enabled ? 1 : 0.4
     Accessible.role: Accessible.Button
-    Accessible.name: label
+    Accessible.name: spokenLabel
     Accessible.checked: selected
 
     Rectangle {
@@ -44,6 +47,7 @@ TactileScale {
             }
             VeltoClippedText {
                 id: labelText
+                visible: text !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.label
                 font: root.large ? VeltoType.with(VeltoType.numLg, 17) : VeltoType.buttonSm

@@ -15,7 +15,9 @@ Text {
     // within half a pixel of its rounded width is never cut, and only a text that might be is
     // measured again exactly (lists hold many texts, nearly all of which fit).
     readonly property real fullWidth: implicitWidth > width + 0.5 ? Hints.advance(font, text) : implicitWidth
-    readonly property bool cut: maximumLineCount > 1 ? truncated
+    // (A wrapped text also reads its line count: Qt does not always say `truncated` changed when the
+    // text wraps onto a line it was short of.)
+    readonly property bool cut: maximumLineCount > 1 ? lineCount >= 0 && truncated
         : (elide !== Text.ElideNone && (fullWidth > width + 0.5 || implicitHeight > height + 0.5))
     readonly property bool hintOffered: cut || (alwaysHint && hint !== "")
 

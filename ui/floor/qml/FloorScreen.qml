@@ -68,12 +68,16 @@ VeltoPageScaffold {
         }
     }
     readonly property FloorController controller: floorCtl
+    // On a phone, the arrivals and the waitlist both shown leave the title too little room: their
+    // chips show their glyph and count alone (their words still said to assistive technology).
+    readonly property bool headerChipsCompact: phoneLayout && floorCtl.arrivalsCount > 0 && floorCtl.waitlistCount > 0
 
     actions: [
         VeltoChip {
             objectName: "floor-arrivals"
             visible: floorCtl.arrivalsCount > 0
-            label: screen.tr("tables.arrivals")
+            label: screen.headerChipsCompact ? "" : screen.tr("tables.arrivals")
+            spokenLabel: screen.tr("tables.arrivals")
             glyph: "calendar"
             count: floorCtl.arrivalsCount
             onTapped: screen.showArrivals("", "")
@@ -81,7 +85,8 @@ VeltoPageScaffold {
         VeltoChip {
             objectName: "floor-waitlist"
             visible: floorCtl.waitlistCount > 0
-            label: screen.tr("tables.waitlist")
+            label: screen.headerChipsCompact ? "" : screen.tr("tables.waitlist")
+            spokenLabel: screen.tr("tables.waitlist")
             glyph: "clock"
             count: floorCtl.waitlistCount
             onTapped: screen.showWaitlist()
