@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core_bridge/core_bridge.h"
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
 #include "core_bridge/wire.h"

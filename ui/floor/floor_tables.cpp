@@ -5,6 +5,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
+#include "floor/bill_rules.h"
 
 namespace velto::ui::floor {
 
