@@ -355,7 +355,7 @@ class SaleCustomerTest : public ::testing::Test {
     s.id = QStringLiteral("s1");
     s.status = QStringLiteral("paid");
     s.created_at = QStringLiteral("2026-03-01T10:00:00Z");
-    scripted.answer(kListTillOrders, ::velto::ui::testing::order_rows({s}));
+    scripted.answer(core_bridge::fn::list_till_order_rows, ::velto::ui::testing::order_rows({s}));
   }
   void TearDown() override {
     panel.set_history(nullptr);
