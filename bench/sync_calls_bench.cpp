@@ -31,7 +31,9 @@
 // catalog changed since either menu was built (the menu dropped, then built for the language on
 // screen, as a catalog refresh builds it); each times the sheet's first search at once after the
 // switch, as the waste page asks on the language's change, with no pause for the core's own build
-// of the new language's menu.
+// of the new language's menu. The `first/<event>` rows time every quick call of the menu in one go,
+// at once after the event: a switch of language, a catalog refresh, pulled catalog rows, a dropped
+// catalog.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -212,7 +214,7 @@ void seed_pulled_rows(velto::store::Store& store) {
   must(tx.commit().has_value(), "commit");
 }
 
-enum class QueueRules : std::uint8_t { day, dead, held };
+enum class Queue : std::uint8_t { day, dead, held };
 
 // The queue as the core's commands make it, the first opening of tills 0-9 dead.
 void queue_held(velto::store::Store& store) {
@@ -261,26 +263,26 @@ std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, Queue q
              .has_value(),
          "sale");
   }
-  if (queue == QueueRules::held) {
+  if (queue == Queue::held) {
     queue_held(core.store());
   } else {
-    queue_day(core.store(), queue == QueueRules::dead);
+    queue_day(core.store(), queue == Queue::dead);
   }
   return std::move(*c);
 }
 
 Core& day_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, QueueRules::day);
+  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, Queue::day);
   return *made;
 }
 
 Core& dead_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, QueueRules::dead);
+  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, Queue::dead);
   return *made;
 }
 
 Core& held_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls_held.db", false, QueueRules::held);
+  static const std::shared_ptr<Core> made = open_core("sync_calls_held.db", false, Queue::held);
   return *made;
 }
 
@@ -392,6 +394,32 @@ void english_again(Core& core) {
   must(velto::load_menu_items(core).has_value(), "menu");
 }
 
+// Every quick call of the menu the screens make, asked one after the other: the first of each
+// after an event that left the language in force without a built menu. None builds the menu: each
+// answers from what is built, or says it is coming, so the whole set stays under 2 ms.
+void menu_quick_calls(Core& c, std::uint64_t n) {
+  keep(api::menu_ready(c));
+  keep(api::waste_items(c, ""));
+  keep(api::preview_waste(c, {.subject_kind = "menu_item", .subject_id = item(n), .size_label = std::nullopt,
+                              .quantity = 1, .unit = "pcs", .reason = "spoiled", .note = std::nullopt}));
+  keep(api::combo_detail(c, combo0()));
+  keep(api::combo_new_draft(c, combo0()));
+  keep(api::combo_one_tap_draft(c, combo0()));
+  keep(api::meal_offer(c, item(10 * n)));
+  keep(api::meal_offer_for(c, item(10 * n), std::nullopt, {}, {}));
+  keep(api::last_item_config(c, item(n)));
+  keep(api::cart_deal_suggestions(c, std::nullopt));
+  keep(api::take_staff_drink_notices(c, std::nullopt));
+}
+
+// The menus of both languages built again, each as the core's own task builds it, for the rows after.
+void menus_built(Core& core) {
+  for (const char* locale : {"ar", "en"}) {
+    api::set_locale(core, locale);
+    must(velto::load_menu_items(core).has_value(), "menu");
+  }
+}
+
 // The waste sheet's field typed key by key, then cleared.
 const char* const kWasteSearches[] = {"", "I", "It", "Ite", "Item", "Item ", "Item 1", "Item 12", "Item 123",
                                       "Item 12", "Item 1", "Item", ""};
@@ -453,6 +481,13 @@ std::vector<Row> rows() {
        english_again},
       {"waste_items/after_locale_switch_new_catalog", d, [](C c, N) { keep(api::waste_items(c, "")); },
        switch_locale_new_catalog, 30, english_again},
+      // Every quick call of the menu at once after each event that leaves the language in force
+      // without a built menu: a switch of language, a catalog refresh that wrote a new item list,
+      // the pass over pulled catalog rows, and a catalog dropped (a new asset bundle, a reconfigure).
+      {"first/locale_switch", d, menu_quick_calls, switch_locale, 30, menus_built},
+      {"first/catalog_refresh", d, menu_quick_calls, refresh_new_text, 30, menus_built},
+      {"first/pulled_rows", d, menu_quick_calls, pull_new_addons, 30, menus_built},
+      {"first/catalog_dropped", d, menu_quick_calls, drop_menu, 30, menus_built},
       {"waste_ingredients", d, [](C c, N) { keep(api::waste_ingredients(c, "mi")); }, {}},
       {"waste_reasons", d, [](C c, N) { keep(api::waste_reasons(c)); }, {}},
       {"can_record_waste", d, [](C c, N) { keep(api::can_record_waste(c)); }, {}},

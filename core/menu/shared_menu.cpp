@@ -187,14 +187,60 @@ const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view it
   return found == menu.unified_positions.end() ? nullptr : &menu.unified->items[found->second];
 }
 
+VeltoError menu_not_built() { return VeltoError::internal("menu: not built yet"); }
+
+bool is_menu_not_built(const VeltoError& error) {
+  return error.kind == ErrorKind::internal && error.detail == "menu: not built yet";
+}
+
+std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale) {
+  return slot.find(locale).menu;
+}
+
+namespace {
+
+// Ends a claimed build however the build ends.
+class BuildClaim {
+ public:
+  BuildClaim(MenuSlot& slot, std::string_view locale, std::uint64_t generation)
+      : slot_(slot), locale_(locale), generation_(generation) {}
+  BuildClaim(const BuildClaim&) = delete;
+  BuildClaim& operator=(const BuildClaim&) = delete;
+  ~BuildClaim() { slot_.end_build(locale_, generation_); }
+
+ private:
+  MenuSlot& slot_;
+  std::string_view locale_;
+  std::uint64_t generation_;
+};
+
+}  // namespace
+
 Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::string_view locale,
                                                           const MenuSources& sources) {
   MenuSlot::Found found = slot.find(locale);
-  if (found.menu) return std::move(found.menu);
-  auto built = build_shared_menu(std::string(locale), sources);
-  if (!built) return std::unexpected(std::move(built.error()));
-  auto menu = std::make_shared<const SharedMenu>(std::move(*built));
-  slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it
+  for (;;) {
+    if (found.menu) return std::move(found.menu);
+    if (sources.build_elsewhere) {
+      sources.build_elsewhere();
+      return fail(menu_not_built());
+    }
+    if (slot.begin_build(locale, found.generation)) break;
+    slot.wait_build(locale, found.generation);
+    // Its menu; or, when that build failed or an invalidation dropped it, a build of this reader's.
+    found = slot.find(locale);
+  }
+  std::shared_ptr<const SharedMenu> menu;
+  bool stored = false;
+  {
+    BuildClaim claim(slot, locale, found.generation);
+    auto built = build_shared_menu(std::string(locale), sources);
+    if (!built) return std::unexpected(std::move(built.error()));
+    menu = std::make_shared<const SharedMenu>(std::move(*built));
+    if (sources.prepare) sources.prepare(menu);
+    stored = slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it
+  }
+  if (stored && sources.stored) sources.stored();
   return menu;
 }
 
