@@ -50,7 +50,8 @@ void fill_picture_paths(std::vector<MenuItemView>& items, const MenuSources& sou
   for (MenuItemView& item : items) {
     item.image_path = std::nullopt;
     if (auto hash = hashes.find(item.id); hash != hashes.end() && sources.asset_path) {
-      item.image_path = sources.asset_path(hash->second);
+      item.image_path = sources.asset_path(hash->second);  // a look-up in the store
+      sources.store.let_waiters_in();
     }
     if (!item.image_path && item.image_url) item.image_path = cached.path_of(*item.image_url);
     for (RecipeStepView& step : item.recipe_steps) {
@@ -127,19 +128,26 @@ std::string absolute_asset_url(std::string_view base_url, std::string_view text)
 }
 
 Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources) {
+  // A build runs off the UI's thread and reads the store in several holds of its lock: between
+  // two, the callers waiting for the lock (the UI thread's quick calls among them) go first.
+  store::Store& store = sources.store;
   SharedMenu menu;
-  auto item_entry = read_item_entry(sources.store, locale);
+  auto item_entry = read_item_entry(store, locale);
   if (!item_entry) return std::unexpected(std::move(item_entry.error()));
+  store.let_waiters_in();
   menu.items = std::move(item_entry->items);
   fill_picture_paths(menu.items, sources);
-  menu.unified = load_unified_catalog(sources.store);
+  store.let_waiters_in();
+  menu.unified = load_unified_catalog(store);
   if (menu.unified) empty_slots_named_without_groups(menu.items, *menu.unified);
+  store.let_waiters_in();
 
-  auto categories = load_category_views(sources.store, locale);
+  auto categories = load_category_views(store, locale);
   if (!categories) return std::unexpected(std::move(categories.error()));
   menu.categories = std::move(*categories);
+  store.let_waiters_in();
 
-  auto addon_elements = load_catalog_list(sources.store, key::addons);
+  auto addon_elements = load_catalog_list(store, key::addons);
   if (!addon_elements) return std::unexpected(std::move(addon_elements.error()));
   const std::vector<FullAddon> addons = addon_items_from(*addon_elements);
   menu.addons.reserve(addons.size());
@@ -147,6 +155,7 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   menu.addon_ingredient_slugs = addon_ingredient_index(addons);
   for (const json::Value& entry : *addon_elements) add_option_pricing(menu.option_pricing, entry);
   menu.item_pricing = std::move(item_entry->item_pricing);
+  store.let_waiters_in();
 
   menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
   menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
