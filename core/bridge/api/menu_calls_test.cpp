@@ -194,8 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Events, MenuQuickCallsAfter,
 
 TEST_F(MenuQuickCallsTest, BackToABuiltLanguageIsReadyAtOnceAndBuildsNothing) {
   ASSERT_TRUE(load_menu_items(*core));
+  store::ChangeReceiver switched = core->store().store_subscribe_changes();
   api::set_locale(*core, "ar");
-  ASSERT_TRUE(load_menu_items(*core));  // joins the switch's build, or finds it stored
+  ASSERT_TRUE(menu_published(switched));  // the switch's build, on the core's task
   store::ChangeReceiver changes = core->store().store_subscribe_changes();
   api::set_locale(*core, "en");
   EXPECT_TRUE(api::menu_ready(*core));
