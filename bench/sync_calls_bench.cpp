@@ -31,7 +31,11 @@
 // catalog changed since either menu was built (the menu dropped, then built for the language on
 // screen, as a catalog refresh builds it); each times the sheet's first search at once after the
 // switch, as the waste page asks on the language's change, with no pause for the core's own build
-// of the new language's menu.
+// of the new language's menu. The `first/<event>` rows time every quick call of the menu in one go,
+// at once after the event: a switch of language, a catalog refresh, pulled catalog rows, a dropped
+// catalog; each call's slowest time is a counter beside the row's (`<call>_max_us`).
+// `preview_waste/menu_item` previews a menu item's waste on the built menu,
+// `preview_waste/menu_item/no_menu` the same with the menu dropped before each call (read for itself).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,7 +217,7 @@ void seed_pulled_rows(velto::store::Store& store) {
   must(tx.commit().has_value(), "commit");
 }
 
-enum class QueueRules : std::uint8_t { day, dead, held };
+enum class Queue : std::uint8_t { day, dead, held };
 
 // The queue as the core's commands make it, the first opening of tills 0-9 dead.
 void queue_held(velto::store::Store& store) {
@@ -261,26 +266,26 @@ std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, Queue q
              .has_value(),
          "sale");
   }
-  if (queue == QueueRules::held) {
+  if (queue == Queue::held) {
     queue_held(core.store());
   } else {
-    queue_day(core.store(), queue == QueueRules::dead);
+    queue_day(core.store(), queue == Queue::dead);
   }
   return std::move(*c);
 }
 
 Core& day_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, QueueRules::day);
+  static const std::shared_ptr<Core> made = open_core("sync_calls.db", true, Queue::day);
   return *made;
 }
 
 Core& dead_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, QueueRules::dead);
+  static const std::shared_ptr<Core> made = open_core("sync_calls_dead.db", false, Queue::dead);
   return *made;
 }
 
 Core& held_core() {
-  static const std::shared_ptr<Core> made = open_core("sync_calls_held.db", false, QueueRules::held);
+  static const std::shared_ptr<Core> made = open_core("sync_calls_held.db", false, Queue::held);
   return *made;
 }
 
@@ -288,6 +293,22 @@ using Clock = std::chrono::steady_clock;
 
 // `call(core, n)` once per iteration, timed alone; `between(core, n)` before it with the timer
 // paused (nothing when empty); `after(core)` once the row is done.
+// The slowest time of each call a row's body times by name (part_timed), in µs, reported beside the
+// row's figure as `<name>_max_us`.
+std::map<std::string, double>& part_maxima() {
+  static std::map<std::string, double> maxima;
+  return maxima;
+}
+
+template <class F>
+void part_timed(const char* name, F&& call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  double& kept = part_maxima()[name];
+  kept = std::max(kept, us);
+}
+
 void timed_calls(benchmark::State& state, Core& core, const std::function<void(Core&, std::uint64_t)>& call,
                  const std::function<void(Core&, std::uint64_t)>& between, const std::function<void(Core&)>& after) {
   std::vector<double> micros;
@@ -304,6 +325,8 @@ void timed_calls(benchmark::State& state, Core& core, const std::function<void(C
     ++n;
   }
   if (after) after(core);
+  for (const auto& [name, us] : part_maxima()) state.counters[name + "_max_us"] = us;
+  part_maxima().clear();
   if (micros.empty()) return;
   std::sort(micros.begin(), micros.end());
   state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
@@ -392,6 +415,34 @@ void english_again(Core& core) {
   must(velto::load_menu_items(core).has_value(), "menu");
 }
 
+// Every quick call of the menu the screens make, asked one after the other: the first of each
+// after an event that left the language in force without a built menu. None builds the menu: each
+// answers from what is built, or says it is coming, so the whole set stays under 2 ms.
+void menu_quick_calls(Core& c, std::uint64_t n) {
+  part_timed("menu_ready", [&] { keep(api::menu_ready(c)); });
+  part_timed("waste_items", [&] { keep(api::waste_items(c, "")); });
+  part_timed("preview_waste", [&] {
+    keep(api::preview_waste(c, {.subject_kind = "menu_item", .subject_id = item(n), .size_label = std::nullopt,
+                                .quantity = 1, .unit = "pcs", .reason = "spoiled", .note = std::nullopt}));
+  });
+  part_timed("combo_detail", [&] { keep(api::combo_detail(c, combo0())); });
+  part_timed("combo_new_draft", [&] { keep(api::combo_new_draft(c, combo0())); });
+  part_timed("combo_one_tap_draft", [&] { keep(api::combo_one_tap_draft(c, combo0())); });
+  part_timed("meal_offer", [&] { keep(api::meal_offer(c, item(10 * n))); });
+  part_timed("meal_offer_for", [&] { keep(api::meal_offer_for(c, item(10 * n), std::nullopt, {}, {})); });
+  part_timed("last_item_config", [&] { keep(api::last_item_config(c, item(n))); });
+  part_timed("cart_deal_suggestions", [&] { keep(api::cart_deal_suggestions(c, std::nullopt)); });
+  part_timed("take_staff_drink_notices", [&] { keep(api::take_staff_drink_notices(c, std::nullopt)); });
+}
+
+// The menus of both languages built again, each as the core's own task builds it, for the rows after.
+void menus_built(Core& core) {
+  for (const char* locale : {"ar", "en"}) {
+    api::set_locale(core, locale);
+    must(velto::load_menu_items(core).has_value(), "menu");
+  }
+}
+
 // The waste sheet's field typed key by key, then cleared.
 const char* const kWasteSearches[] = {"", "I", "It", "Ite", "Item", "Item ", "Item 1", "Item 12", "Item 123",
                                       "Item 12", "Item 1", "Item", ""};
@@ -453,6 +504,13 @@ std::vector<Row> rows() {
        english_again},
       {"waste_items/after_locale_switch_new_catalog", d, [](C c, N) { keep(api::waste_items(c, "")); },
        switch_locale_new_catalog, 30, english_again},
+      // Every quick call of the menu at once after each event that leaves the language in force
+      // without a built menu: a switch of language, a catalog refresh that wrote a new item list,
+      // the pass over pulled catalog rows, and a catalog dropped (a new asset bundle, a reconfigure).
+      {"first/locale_switch", d, menu_quick_calls, switch_locale, 30, menus_built},
+      {"first/catalog_refresh", d, menu_quick_calls, refresh_new_text, 30, menus_built},
+      {"first/pulled_rows", d, menu_quick_calls, pull_new_addons, 30, menus_built},
+      {"first/catalog_dropped", d, menu_quick_calls, drop_menu, 30, menus_built},
       {"waste_ingredients", d, [](C c, N) { keep(api::waste_ingredients(c, "mi")); }, {}},
       {"waste_reasons", d, [](C c, N) { keep(api::waste_reasons(c)); }, {}},
       {"can_record_waste", d, [](C c, N) { keep(api::can_record_waste(c)); }, {}},
@@ -537,6 +595,18 @@ std::vector<Row> rows() {
       {"take_staff_drink_notices", d, [](C c, N) { keep(api::take_staff_drink_notices(c, std::nullopt)); }, {}},
       {"drop_staff_marks_for_bill", d, [](C c, N) { keep(api::drop_staff_marks_for_bill(c, std::nullopt)); }, {}},
       {"preview_waste", d, [](C c, N) { keep(api::preview_waste(c, {})); }, {}},
+      {"preview_waste/menu_item", d,
+       [](C c, N n) {
+         keep(api::preview_waste(c, {.subject_kind = "menu_item", .subject_id = item(n), .size_label = std::nullopt,
+                                     .quantity = 1, .unit = "pcs", .reason = "spoiled", .note = std::nullopt}));
+       },
+       {}},
+      {"preview_waste/menu_item/no_menu", d,
+       [](C c, N n) {
+         keep(api::preview_waste(c, {.subject_kind = "menu_item", .subject_id = item(n), .size_label = std::nullopt,
+                                     .quantity = 1, .unit = "pcs", .reason = "spoiled", .note = std::nullopt}));
+       },
+       drop_menu, 30},
       {"preview_staff_drink", d, [](C c, N) { keep(api::preview_staff_drink(c, {})); }, {}},
       {"kitchen_chits_for_line", d,
        [](C c, N) { keep(api::kitchen_chits_for_line(c, {}, std::nullopt, std::nullopt)); }, {}},

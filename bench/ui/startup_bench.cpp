@@ -19,8 +19,9 @@
 // (velto_devcloud, activation code 12345678, driven as a person would: runner/drive.h), the signed-in
 // home enrolled and signed into by the teller's PIN (1234) the same way; the stand-in holds no open
 // till (`--no-till`) and stays up for those starts as it does beside scripts/run. The stand-in
-// listens where the build's VELTO_CLOUD_BASE_URL points; a build whose URL is not on 127.0.0.1 skips
-// the PIN pad's and the signed-in rows.
+// listens where the build's VELTO_CLOUD_BASE_URL points when that is on 127.0.0.1; a build with no
+// such address (the release preset's) has the stand-in on a free loopback port, which the probe hands
+// to each of those starts as a test host's boot settings do; the bare window gets no address.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -81,6 +82,7 @@ Environment base_environment() {
   env["QT_QUICK_BACKEND"] = "software";
   env["FONTCONFIG_FILE"] = VELTO_FONTS_CONF;
   env.erase("LD_PRELOAD");
+  env.erase("VELTO_TEST_CLOUD_URL");
   env.erase("VELTO_DRIVE");
   env.erase("VELTO_FIRST_FRAME_PNG");
   return env;
@@ -317,6 +319,38 @@ int loopback_port(const std::string& url) {
   return std::atoi(url.c_str() + prefix.size());
 }
 
+// A port on 127.0.0.1 that nothing listens on now (the system's pick), or 0.
+int free_loopback_port() {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  close(s);
+  return port;
+}
+
+// Where the stand-in listens: the build's own address when it is on 127.0.0.1 (the `run` preset's),
+// else a free port, handed to each start through the probe (VELTO_TEST_CLOUD_URL); 0 when none.
+struct StandInAddress {
+  int port = 0;
+  bool handed = false;  // the starts are given the address: the build has none of its own
+};
+
+const StandInAddress& stand_in_address() {
+  static const StandInAddress address = [] {
+    if (const int own = loopback_port(VELTO_CLOUD_BASE_URL); own > 0) return StandInAddress{own, false};
+    return StandInAddress{free_loopback_port(), true};
+  }();
+  return address;
+}
+
 bool answers_health(int port) {
   const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return false;
@@ -370,6 +404,7 @@ bool enrol(const Environment& env, const std::string& then = {}) {
   const fs::path script = work_dir / "enrol.drive";
   std::ofstream(script) << "wait setup-form\ntap setup-code\ntype 12345678\ntap setup-activate\nwait pin-pad\n" << then;
   Environment driven = env;
+  if (driven.contains("VELTO_TEST_CLOUD_URL")) driven["LD_PRELOAD"] = VELTO_STARTUP_PROBE;  // the address alone
   driven["VELTO_DRIVE"] = script.string();
   driven["VELTO_DRIVE_WAIT_MS"] = "60000";
   const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -381,12 +416,14 @@ bool enrol(const Environment& env, const std::string& then = {}) {
 // Starts to `item` on the home `name`, enrolled once against the stand-in (and with `then`, driven
 // further the same way) before the first of them.
 void enrolled_starts(benchmark::State& state, const std::string& name, const std::string& then, const std::string& item) {
-  const int port = loopback_port(VELTO_CLOUD_BASE_URL);
+  const StandInAddress& address = stand_in_address();
+  const int port = address.port;
   if (port <= 0) {
-    state.SkipWithError("the build's VELTO_CLOUD_BASE_URL is not http://127.0.0.1:<port>: no stand-in to enrol with");
+    state.SkipWithError("no port on 127.0.0.1 for the stand-in");
     return;
   }
-  const Environment env = home_environment(work_dir / name);
+  Environment env = home_environment(work_dir / name);
+  if (address.handed) env["VELTO_TEST_CLOUD_URL"] = "http://127.0.0.1:" + std::to_string(port);
   static std::map<std::string, bool> ready;
   if (!ready.contains(name)) {
     ready[name] = start_stand_in(port) && enrol(env, then) && probed_start(kVelto, env, item).has_value();

@@ -7,15 +7,22 @@
 //   shown   at the first frame swapped with an item named VELTO_STARTUP_PROBE_ITEM shown in full
 //           (visible, with a size, every ancestor fully opaque: what a person can use),
 // writes the four lines "name ns" to the file descriptor VELTO_STARTUP_PROBE_FD, and closes the
-// window, so the program ends as it does when staff close it. Without both variables it does nothing.
+// window, so the program ends as it does when staff close it. Without both variables it notes nothing.
+// With VELTO_TEST_CLOUD_URL it also hands the app's boot that address, as a test host's boot settings
+// do (the engine's property "velto.boot_settings", set on the first QQuickView once its engine is
+// made, before the root's boot reads it): a build with no address of its own then starts against the
+// benchmark's stand-in of the cloud service.
 // Under callgrind it also dumps the instructions counted at each of the last three marks, so a start's
 // instructions come in parts: exec to app, app to first, first to shown (and the exit after).
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QQuickItem>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,11 +73,24 @@ bool shows(const QQuickItem* item, const QString& name) {
 
 class Probe : public QObject {
  public:
-  Probe(int fd, QString item) : fd_(fd), item_(std::move(item)) {}
+  // fd < 0: no marks; an empty url: no address.
+  Probe(int fd, QString item, QString url) : fd_(fd), item_(std::move(item)), url_(std::move(url)) {}
 
   bool eventFilter(QObject* object, QEvent* event) override {
-    if (window_ == nullptr && object->isWindowType()) {
-      if (auto* window = qobject_cast<QQuickWindow*>(object)) watch(*window);
+    if (object->isWindowType()) {
+      if (fd_ >= 0 && window_ == nullptr) {
+        if (auto* window = qobject_cast<QQuickWindow*>(object)) watch(*window);
+      }
+      if (!url_.isEmpty()) {
+        // A view still being made is no QQuickView yet to cast, and has no engine until its own
+        // constructor made one.
+        auto* view = qobject_cast<QQuickView*>(object);
+        if (view != nullptr && view->engine() != nullptr) {
+          view->engine()->setProperty("velto.boot_settings", QVariantMap{{QStringLiteral("baseUrl"), url_}});
+          url_.clear();
+        }
+      }
+      if ((fd_ < 0 || window_ != nullptr) && url_.isEmpty()) QCoreApplication::instance()->removeEventFilter(this);
     }
     return QObject::eventFilter(object, event);
   }
@@ -78,7 +98,6 @@ class Probe : public QObject {
  private:
   void watch(QQuickWindow& window) {
     window_ = &window;
-    QCoreApplication::instance()->removeEventFilter(this);
     connect(&window, &QQuickWindow::frameSwapped, this, [this] { swapped(); }, Qt::DirectConnection);
   }
 
@@ -101,6 +120,7 @@ class Probe : public QObject {
 
   int fd_;
   QString item_;
+  QString url_;
   QQuickWindow* window_ = nullptr;
   bool done_ = false;
 };
@@ -110,8 +130,11 @@ void on_application() {
   CALLGRIND_DUMP_STATS_AT("app");
   const char* fd_text = std::getenv("VELTO_STARTUP_PROBE_FD");
   const char* item = std::getenv("VELTO_STARTUP_PROBE_ITEM");
-  if (fd_text == nullptr || item == nullptr) return;
-  auto* probe = new Probe(std::atoi(fd_text), QString::fromUtf8(item));
+  const char* url = std::getenv("VELTO_TEST_CLOUD_URL");
+  const bool marking = fd_text != nullptr && item != nullptr;
+  if (!marking && url == nullptr) return;
+  auto* probe = new Probe(marking ? std::atoi(fd_text) : -1, marking ? QString::fromUtf8(item) : QString(),
+                          url != nullptr ? QString::fromUtf8(url) : QString());
   probe->setParent(QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(probe);
 }

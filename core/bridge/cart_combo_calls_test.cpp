@@ -13,6 +13,7 @@
 #include "core/cart/cart_view.h"
 #include "core/cart/held_orders.h"
 #include "core/wiring/cart_wiring.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/wiring/print_wiring.h"
 #include "testing/generated_catalog.h"
 
@@ -60,6 +61,8 @@ class CartComboCallsTest : public CartCallsFixture {
     shape.combos = 3;
     shape.first_slot_choices = 40;  // item 30's meal is combo 0, whose first slot offers it
     ASSERT_TRUE(core->store().kv_set_batch(velto::testing::generate_catalog(shape).entries()));
+    // Built as the screens' list builds it, off the UI's thread: the quick calls answer from it.
+    ASSERT_TRUE(load_menu_items(*core));
     session::SessionState state;
     state.snapshot.user_id = "U1";
     state.snapshot.display_name = "\u0645\u0646\u0649";  // an Arabic name on every chit

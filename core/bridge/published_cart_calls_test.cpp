@@ -11,6 +11,7 @@
 
 #include "core/bridge/calls_test_fixture.h"
 #include "core/session/approval_test_fixture.h"
+#include "core/wiring/menu_wiring.h"
 #include "testing/generated_catalog.h"
 
 namespace velto::bridge {
@@ -37,6 +38,8 @@ class PublishedCartCallsTest : public testing::CallsFixture {
     shape.modifier_groups = 0;
     shape.combos = 3;
     ASSERT_TRUE(core->store().kv_set_batch(velto::testing::generate_catalog(shape).entries()));
+    // Built as the screens' list builds it, off the UI's thread: the quick calls answer from it.
+    ASSERT_TRUE(load_menu_items(*core));
     test::sign_in(*core, test::cashier_session(session::AuthzGrants{.capabilities = {"orders.deals.apply"}}));
   }
 

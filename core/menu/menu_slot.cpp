@@ -32,14 +32,62 @@ bool MenuSlot::store(std::shared_ptr<const SharedMenu> menu, std::uint64_t gener
 
 void MenuSlot::invalidate() {
   std::vector<std::shared_ptr<const SharedMenu>> dropped;
-  std::lock_guard lock(mutex_);
-  ++generation_;
-  dropped.swap(menus_);
+  {
+    std::lock_guard lock(mutex_);
+    ++generation_;
+    dropped.swap(menus_);
+  }
+  built_.notify_all();  // a reader waiting on a build of the older generation builds afresh
 }
 
 std::shared_ptr<const SharedMenu> MenuSlot::current() const {
   std::lock_guard lock(mutex_);
   return menus_.empty() ? nullptr : menus_.back();
+}
+
+namespace {
+
+template <class Builds>
+auto find_build(Builds& builds, std::string_view locale, std::uint64_t generation) {
+  return std::ranges::find_if(builds, [&](const auto& b) { return b.generation == generation && b.locale == locale; });
+}
+
+}  // namespace
+
+bool MenuSlot::begin_build(std::string_view locale, std::uint64_t generation) {
+  std::lock_guard lock(mutex_);
+  if (generation != generation_ || find_build(building_, locale, generation) != building_.end()) return false;
+  std::erase_if(building_, [&](const Build& b) { return b.generation != generation_; });
+  building_.push_back({std::string(locale), generation});
+  return true;
+}
+
+void MenuSlot::end_build(std::string_view locale, std::uint64_t generation) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto at = find_build(building_, locale, generation); at != building_.end()) building_.erase(at);
+  }
+  built_.notify_all();
+}
+
+void MenuSlot::wait_build(std::string_view locale, std::uint64_t generation) const {
+  std::unique_lock lock(mutex_);
+  built_.wait(lock, [&] {
+    return generation != generation_ || find_build(building_, locale, generation) == building_.end();
+  });
+}
+
+bool MenuSlot::request_build(std::string_view locale) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(requested_, [&](const Build& b) { return b.generation != generation_; });
+  if (find_build(requested_, locale, generation_) != requested_.end()) return false;
+  requested_.push_back({std::string(locale), generation_});
+  return true;
+}
+
+void MenuSlot::request_done(std::string_view locale) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(requested_, [&](const Build& b) { return b.locale == locale; });
 }
 
 void invalidate_catalog_view(MenuSlot& slot) { slot.invalidate(); }

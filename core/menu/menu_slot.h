@@ -10,12 +10,18 @@
 //   - A build that began before an invalidation is not stored: find() hands out the slot's
 //     generation, store() keeps the menu only while that generation is still current, and
 //     invalidate() moves to the next one. Such a build is still returned to its caller.
+//   - At most one build of a locale runs for one generation: begin_build() claims it, a second
+//     reader waits in wait_build() until end_build() and then finds its menu (or builds in turn
+//     when that build failed or came too late to be stored). request_build() lets callers that
+//     never build themselves ask for one build, until the one who started it says request_done().
 // Thread-safe.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +49,18 @@ class MenuSlot {
   void invalidate();
   // The menu stored last, whatever its locale; null when empty.
   std::shared_ptr<const SharedMenu> current() const;
+  // Claims the build of `locale` for `generation`: false when one is under way for them, or when
+  // the slot has moved past `generation`.
+  bool begin_build(std::string_view locale, std::uint64_t generation);
+  // Ends a claimed build (stored or not) and wakes its waiters.
+  void end_build(std::string_view locale, std::uint64_t generation);
+  // Waits while a build of `locale` claimed for `generation` is under way (returns at once when
+  // none is, or when the slot moved past `generation`).
+  void wait_build(std::string_view locale, std::uint64_t generation) const;
+  // True for the first asking of a build of `locale` in the current generation, until
+  // request_done(): the one caller to start it.
+  bool request_build(std::string_view locale);
+  void request_done(std::string_view locale);
   // What reads of one item without a menu found of the cached lists (item_alone.h). Kept with the
   // exact texts it was found in, so invalidate() has nothing to drop there.
   ItemAloneIndexes& item_indexes() { return item_indexes_; }
@@ -51,6 +69,13 @@ class MenuSlot {
   mutable std::mutex mutex_;  // guards menus_ and generation_
   std::vector<std::shared_ptr<const SharedMenu>> menus_;  // GUARDED_BY(mutex_); stored last at the back
   std::uint64_t generation_ = 0;  // GUARDED_BY(mutex_)
+  struct Build {
+    std::string locale;
+    std::uint64_t generation = 0;
+  };
+  std::vector<Build> building_;   // GUARDED_BY(mutex_)
+  std::vector<Build> requested_;  // GUARDED_BY(mutex_)
+  mutable std::condition_variable built_;
   ItemAloneIndexes item_indexes_;
 };
 

@@ -50,7 +50,8 @@ void fill_picture_paths(std::vector<MenuItemView>& items, const MenuSources& sou
   for (MenuItemView& item : items) {
     item.image_path = std::nullopt;
     if (auto hash = hashes.find(item.id); hash != hashes.end() && sources.asset_path) {
-      item.image_path = sources.asset_path(hash->second);
+      item.image_path = sources.asset_path(hash->second);  // a look-up in the store
+      sources.store.let_waiters_in();
     }
     if (!item.image_path && item.image_url) item.image_path = cached.path_of(*item.image_url);
     for (RecipeStepView& step : item.recipe_steps) {
@@ -127,19 +128,26 @@ std::string absolute_asset_url(std::string_view base_url, std::string_view text)
 }
 
 Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources) {
+  // A build runs off the UI's thread and reads the store in several holds of its lock: between
+  // two, the callers waiting for the lock (the UI thread's quick calls among them) go first.
+  store::Store& store = sources.store;
   SharedMenu menu;
-  auto item_entry = read_item_entry(sources.store, locale);
+  auto item_entry = read_item_entry(store, locale);
   if (!item_entry) return std::unexpected(std::move(item_entry.error()));
+  store.let_waiters_in();
   menu.items = std::move(item_entry->items);
   fill_picture_paths(menu.items, sources);
-  menu.unified = load_unified_catalog(sources.store);
+  store.let_waiters_in();
+  menu.unified = load_unified_catalog(store);
   if (menu.unified) empty_slots_named_without_groups(menu.items, *menu.unified);
+  store.let_waiters_in();
 
-  auto categories = load_category_views(sources.store, locale);
+  auto categories = load_category_views(store, locale);
   if (!categories) return std::unexpected(std::move(categories.error()));
   menu.categories = std::move(*categories);
+  store.let_waiters_in();
 
-  auto addon_elements = load_catalog_list(sources.store, key::addons);
+  auto addon_elements = load_catalog_list(store, key::addons);
   if (!addon_elements) return std::unexpected(std::move(addon_elements.error()));
   const std::vector<FullAddon> addons = addon_items_from(*addon_elements);
   menu.addons.reserve(addons.size());
@@ -147,6 +155,7 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   menu.addon_ingredient_slugs = addon_ingredient_index(addons);
   for (const json::Value& entry : *addon_elements) add_option_pricing(menu.option_pricing, entry);
   menu.item_pricing = std::move(item_entry->item_pricing);
+  store.let_waiters_in();
 
   menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
   menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
@@ -187,14 +196,60 @@ const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view it
   return found == menu.unified_positions.end() ? nullptr : &menu.unified->items[found->second];
 }
 
+VeltoError menu_not_built() { return VeltoError::internal("menu: not built yet"); }
+
+bool is_menu_not_built(const VeltoError& error) {
+  return error.kind == ErrorKind::internal && error.detail == "menu: not built yet";
+}
+
+std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale) {
+  return slot.find(locale).menu;
+}
+
+namespace {
+
+// Ends a claimed build however the build ends.
+class BuildClaim {
+ public:
+  BuildClaim(MenuSlot& slot, std::string_view locale, std::uint64_t generation)
+      : slot_(slot), locale_(locale), generation_(generation) {}
+  BuildClaim(const BuildClaim&) = delete;
+  BuildClaim& operator=(const BuildClaim&) = delete;
+  ~BuildClaim() { slot_.end_build(locale_, generation_); }
+
+ private:
+  MenuSlot& slot_;
+  std::string_view locale_;
+  std::uint64_t generation_;
+};
+
+}  // namespace
+
 Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::string_view locale,
                                                           const MenuSources& sources) {
   MenuSlot::Found found = slot.find(locale);
-  if (found.menu) return std::move(found.menu);
-  auto built = build_shared_menu(std::string(locale), sources);
-  if (!built) return std::unexpected(std::move(built.error()));
-  auto menu = std::make_shared<const SharedMenu>(std::move(*built));
-  slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it
+  for (;;) {
+    if (found.menu) return std::move(found.menu);
+    if (sources.build_elsewhere) {
+      sources.build_elsewhere();
+      return fail(menu_not_built());
+    }
+    if (slot.begin_build(locale, found.generation)) break;
+    slot.wait_build(locale, found.generation);
+    // Its menu; or, when that build failed or an invalidation dropped it, a build of this reader's.
+    found = slot.find(locale);
+  }
+  std::shared_ptr<const SharedMenu> menu;
+  bool stored = false;
+  {
+    BuildClaim claim(slot, locale, found.generation);
+    auto built = build_shared_menu(std::string(locale), sources);
+    if (!built) return std::unexpected(std::move(built.error()));
+    menu = std::make_shared<const SharedMenu>(std::move(*built));
+    if (sources.prepare) sources.prepare(menu);
+    stored = slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it
+  }
+  if (stored && sources.stored) sources.stored();
   return menu;
 }
 

@@ -18,6 +18,8 @@ inline constexpr std::string_view kitchen = "kitchen";
 inline constexpr std::string_view bookings = "bookings";
 inline constexpr std::string_view sync = "sync";
 inline constexpr std::string_view catalog = "catalog";
+// A display locale's menu was built and stored: its quick reads now answer from it.
+inline constexpr std::string_view menu = "menu";
 inline constexpr std::string_view payment_methods = "payment_methods";
 inline constexpr std::string_view delivery = "delivery";
 

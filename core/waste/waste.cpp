@@ -7,6 +7,8 @@
 #include "api/models/field_writers.h"
 #include "base/json/json.h"
 #include "base/uuid.h"
+#include "core/menu/item_alone.h"
+#include "core/menu/shared_menu.h"
 #include "core/session/approval_use.h"
 #include "core/session/capability_decision.h"
 #include "core/session/manager_approval.h"
@@ -63,8 +65,17 @@ VeltoError invalid(const WasteEnv& env, std::string_view field, std::string_view
   return VeltoError::validation(std::string(field), text::catalog_lookup(env.locale, key));
 }
 
-Result<std::shared_ptr<const menu::SharedMenu>> load_menu(const WasteEnv& env) {
-  return menu::load_menu_items(env.menu, env.locale, env.menu_sources);
+// The menu item of that id as the built menu holds it, or, with none built, read for itself as
+// that menu would hold it (its name, sizes and recipe lines are the same): a preview asked on the
+// UI's thread never builds the whole menu. None when the menu has no such item.
+Result<std::optional<menu::MenuItemView>> waste_menu_item(const WasteEnv& env, std::string_view item_id) {
+  if (auto built = menu::built_menu(env.menu, env.locale)) {
+    const menu::MenuItemView* item = menu::find_menu_item(*built, item_id);
+    return item == nullptr ? std::nullopt : std::optional<menu::MenuItemView>(*item);
+  }
+  auto alone = menu::read_item_alone(env.store, env.menu.item_indexes(), env.locale, item_id, {});
+  if (!alone) return fail(std::move(alone.error()));
+  return std::move(alone->item);
 }
 
 }  // namespace
@@ -158,17 +169,16 @@ Result<WasteCosting> check_waste_entry(const WasteEnv& env, const WasteInput& in
   std::vector<rules::CostEntry> entries;
   if (input.subject_kind == "menu_item") {
     if (input.unit != "pcs" || std::floor(q) != q) return fail(invalid(env, "quantity", "waste.whole_units"));
-    auto menu = load_menu(env);
-    if (!menu) return fail(std::move(menu.error()));
-    const menu::MenuItemView* item = menu::find_menu_item(**menu, input.subject_id);
-    if (item == nullptr) return fail(invalid(env, "subject", "waste.pick_something"));
-    const std::vector<WasteRecipeLine> lines = recipe_lines_for_size(*item, input.size_label);
+    auto item = waste_menu_item(env, input.subject_id);
+    if (!item) return fail(std::move(item.error()));
+    if (!*item) return fail(invalid(env, "subject", "waste.pick_something"));
+    const std::vector<WasteRecipeLine> lines = recipe_lines_for_size(**item, input.size_label);
     if (lines.empty()) return fail(invalid(env, "subject", "waste.no_recipe"));
     for (const WasteCostInput& c : waste_cost_inputs(q, lines, rows)) {
       entries.push_back(rules::CostEntry{c.quantity, c.has_cost ? std::optional(c.cost_per_unit) : std::nullopt});
     }
     for (const WasteRecipeLine& line : lines) costing.lines.push_back({line.name, line.quantity * q, line.unit});
-    costing.name = item->name;
+    costing.name = (*item)->name;
   } else if (input.subject_kind == "ingredient") {
     const json::Value* row = row_of(rows, input.subject_id);
     if (row == nullptr) return fail(invalid(env, "subject", "waste.pick_something"));

@@ -7,6 +7,7 @@
 #include "core/core.h"
 #include "core/menu/menu_image_refs.h"
 #include "core/menu/menu_slot.h"
+#include "core/store/names.h"
 #include "core/store/store.h"
 #include "core/waste/waste_lists.h"
 #include "core/wiring/pull_wiring.h"
@@ -22,6 +23,18 @@ std::optional<std::string> sale_branch(Core& core) {
 
 }  // namespace
 
+namespace {
+
+// What the screens' first reads of a new menu would otherwise make on the UI's thread: the waste
+// sheet's folded names and the combo sheets' rule inputs and add-on groups.
+void prepare_for_screens(const std::shared_ptr<const menu::SharedMenu>& menu) {
+  const menu::SharedMenu& shared = *menu;
+  waste::fold_item_names(menu);
+  combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
+}
+
+}  // namespace
+
 menu::MenuSources menu_sources(Core& core) {
   return menu::MenuSources{.store = core.store(),
                            .base_url = core.config().base_url,
@@ -31,7 +44,14 @@ menu::MenuSources menu_sources(Core& core) {
                              auto dir = core_assets_dir(core);
                              if (!dir) return std::nullopt;
                              return assets::asset_local_path(core.store(), *dir, hash);
-                           }};
+                           },
+                           .prepare = prepare_for_screens,
+                           .stored = {},
+                           .build_elsewhere = {}};
+}
+
+std::function<void()> build_menu_elsewhere(Core& core) {
+  return [&core] { ensure_menu_built(core); };
 }
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
@@ -41,46 +61,39 @@ Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
 Result<void> prepare_menu_for_screens(Core& core) {
   auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
-  const menu::SharedMenu& shared = **menu;
-  waste::fold_item_names(*menu);
-  combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
+  prepare_for_screens(*menu);
   return {};
 }
 
-void switch_locale(Core& core, std::string locale) {
-  core.set_locale(locale);
+void ensure_menu_built(Core& core) {
+  const std::string locale = core.current_locale();
   menu::MenuSlot& slot = core.menu();
-  if (slot.find(locale).menu != nullptr || slot.current() == nullptr) return;
+  if (menu::built_menu(slot, locale) != nullptr || !slot.request_build(locale)) return;
   std::weak_ptr<Core> weak = core.self_ref();
-  (void)core.spawn_task("velto-menu", [weak, locale = std::move(locale)](std::stop_token) {
+  const bool spawned = core.spawn_task("velto-menu", [weak, locale](std::stop_token) {
     const auto core = weak.lock();
     if (!core) return;
-    auto menu = menu::load_menu_items(core->menu(), locale, menu_sources(*core));
-    if (!menu) return;  // the screens' next read meets the same failure and shows it
-    // The waste list's first: a screen may ask for it as soon as the menu is there, and it waits
-    // for this rather than do it again.
-    const menu::SharedMenu& shared = **menu;
-    waste::fold_item_names(*menu);
-    combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
+    // Built here, or by a screen's list whose build this joined: the quick calls that were told it
+    // is coming may ask again. A failure is left to the screens' next read, which meets it and
+    // shows it.
+    const bool built = menu::load_menu_items(core->menu(), locale, menu_sources(*core)).has_value();
+    core->menu().request_done(locale);
+    if (built) core->store().publish_view_change(store::view::menu);
   });
+  if (!spawned) slot.request_done(locale);
 }
 
-namespace {
-
-// The menu for a list the screens read off the UI's thread: a read that builds it (after a change
-// of locale, or once the catalog was dropped) makes the combo sheets' groups too, there, so that
-// the first sheet opened on the UI's thread finds them made, as after a catalog refresh.
-Result<std::shared_ptr<const menu::SharedMenu>> load_menu_off_ui_thread(Core& core) {
-  const bool was_built = core.menu().find(core.current_locale()).menu != nullptr;
-  auto menu = load_menu_items(core);
-  if (menu && !was_built) {
-    const menu::SharedMenu& shared = **menu;
-    combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
-  }
+std::shared_ptr<const menu::SharedMenu> menu_for_sync(Core& core) {
+  auto menu = menu::built_menu(core.menu(), core.current_locale());
+  if (menu == nullptr) ensure_menu_built(core);
   return menu;
 }
 
-}  // namespace
+void switch_locale(Core& core, std::string locale) {
+  core.set_locale(std::move(locale));
+  // Only while the screens read menus: a start's first setting of the language builds nothing.
+  if (core.menu().current() != nullptr) ensure_menu_built(core);
+}
 
 combos::SellContext load_sell_context(Core& core, std::span<const menu::ComboDef> combos) {
   return combos::load_sell_context(core.store(), core.now_with_clock_skew(), sale_branch(core), combos);
@@ -91,13 +104,13 @@ combos::SellContext load_sell_context(Core& core, const menu::SharedMenu& menu) 
 }
 
 Result<std::vector<menu::CategoryView>> list_categories(Core& core) {
-  auto menu = load_menu_off_ui_thread(core);
+  auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
   return (*menu)->categories;
 }
 
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) {
-  auto menu = load_menu_off_ui_thread(core);
+  auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
   const menu::SharedMenu& shared = **menu;
   if (!combos::has_combo_items(shared.items)) return shared.items;
@@ -107,7 +120,7 @@ Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) {
 }
 
 Result<std::vector<menu::AddonItemView>> list_addon_items(Core& core) {
-  auto menu = load_menu_off_ui_thread(core);
+  auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
   return (*menu)->addons;
 }

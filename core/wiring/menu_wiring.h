@@ -1,16 +1,18 @@
 // The shared menu of a core and the catalog lists the UI asks for.
 //
 // load_menu_items gives the slot's menu of the core's current display locale, building it when
-// the slot is empty or holds another locale's (core/menu/shared_menu.h). The lists are copies of
+// the slot is empty or holds another locale's (core/menu/shared_menu.h), or joining its build under
+// way. The lists are copies of
 // its fields: categories in display order, add-on items in stored order, and the menu items that
 // may be offered now (combos::sellable_menu_items) in stored order. The discount list reads its own
 // entry at every call. Each fails exactly when the
 // menu cannot be built, with that error (list_item_addons also on an item the menu lacks). Any
 // thread may call them. The screens call list_categories, list_menu_items and list_addon_items off
-// the UI's thread: one that builds the menu makes the combo sheets' groups with it (as
-// prepare_menu_for_screens), so that the first sheet opened on the UI's thread finds them made.
+// the UI's thread: one that builds the menu makes the combo sheets' groups and the waste list's
+// names with it (as prepare_menu_for_screens), so that the UI thread's first reads find them made.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,8 +29,13 @@ namespace velto {
 
 class Core;
 
-// The store, base URL and image cache of `core` as a menu build reads them.
+// The store, base URL and image cache of `core` as a menu build reads them; a build through them
+// makes what the screens' first reads of it need (prepare_menu_for_screens) before it stores the
+// menu.
 menu::MenuSources menu_sources(Core& core);
+// For MenuSources::build_elsewhere of a call on the UI's thread, which never builds: a load that
+// finds no menu starts ensure_menu_built and answers menu::menu_not_built().
+std::function<void()> build_menu_elsewhere(Core& core);
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
 // load_menu_items, then what the screens' first reads would otherwise make on the UI's thread:
@@ -36,10 +43,16 @@ Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
 // sheet's folded names (waste::fold_item_names). For a thread
 // other than the UI's, once a new catalog is stored; fails as load_menu_items does.
 Result<void> prepare_menu_for_screens(Core& core);
-// Sets the core's display locale. When the slot keeps a menu of another locale (the screens have
-// been reading one) and none of this one, a task of the core builds this one's at once, with what
-// prepare_menu_for_screens makes: the screens' reads after a switch of language, the UI thread's
-// sync calls among them, then find it built instead of building it themselves.
+// When the current locale's menu is not built, a task of the core builds it (once, however often
+// this is asked meanwhile; a build already under way is joined), prepares it for the screens and
+// stores it, then publishes the view "menu", the quick calls' sign to ask again. Returns at once.
+void ensure_menu_built(Core& core);
+// The current locale's built menu for a quick call on the UI's thread; null, after starting
+// ensure_menu_built, when it is not built. Never builds and never waits.
+std::shared_ptr<const menu::SharedMenu> menu_for_sync(Core& core);
+// Sets the core's display locale. While the slot keeps a menu (the screens have been reading one)
+// and none of this locale, ensure_menu_built starts its build at once: the screens' quick reads
+// after a switch of language then find it built, or are told it is coming.
 void switch_locale(Core& core, std::string locale);
 // The sale's context now: the clock with the server skew in the branch zone, the signed-in
 // branch (none when signed out or without one), the catalog's channel flags.

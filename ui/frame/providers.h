@@ -60,6 +60,8 @@ class ViewTicks : public QObject {
   Q_PROPERTY(velto::ui::frame::TickNotifier* sync READ sync CONSTANT)
   // Moves when the catalog or the payment methods changed, or a sync brought a new catalog.
   Q_PROPERTY(velto::ui::frame::TickNotifier* catalog READ catalog CONSTANT)
+  // Moves when the core stored a built menu ("menu"): its quick reads answer from it now.
+  Q_PROPERTY(velto::ui::frame::TickNotifier* menu READ menu CONSTANT)
   // Moves when the branch's open bills changed ("open_tickets").
   Q_PROPERTY(velto::ui::frame::TickNotifier* ticket READ ticket CONSTANT)
   // Moves when the online orders changed ("delivery").
@@ -79,6 +81,7 @@ class ViewTicks : public QObject {
   TickNotifier* kitchen() { return &kitchen_; }
   TickNotifier* sync() { return &sync_; }
   TickNotifier* catalog() { return &catalog_; }
+  TickNotifier* menu() { return &menu_; }
   TickNotifier* ticket() { return &ticket_; }
   TickNotifier* delivery() { return &delivery_; }
   TickNotifier* floor() { return &floor_; }
@@ -88,7 +91,7 @@ class ViewTicks : public QObject {
   TickNotifier* till_already_open() { return &till_already_open_; }
 
  private:
-  TickNotifier kitchen_, sync_, catalog_, ticket_, delivery_, floor_, booking_, drawer_, carts_cleared_,
+  TickNotifier kitchen_, sync_, catalog_, menu_, ticket_, delivery_, floor_, booking_, drawer_, carts_cleared_,
       till_already_open_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
+#include "frame/menu_built.h"
 
 namespace velto::ui::order {
 
@@ -42,6 +43,19 @@ void ComboSheetOpener::edit(const QString& lineKey, const QVariant& tableId) {
 
 void ComboSheetOpener::open_with(const QString& combo_id, std::optional<core_bridge::ComboDraft> draft,
                                  std::optional<QString> table_id) {
+  if (!order_) return;
+  // The combo's quick reads answer from the built menu only: while a new language's or catalog's
+  // menu is being built the sheet opens once it is there.
+  if (opening_) return;  // one sheet for taps made meanwhile
+  opening_ = true;
+  frame::when_menu_built(order_->core(), order_->shared(), this, [this, combo_id, draft, table_id] {
+    opening_ = false;
+    open_now(combo_id, draft, table_id);
+  });
+}
+
+void ComboSheetOpener::open_now(const QString& combo_id, std::optional<core_bridge::ComboDraft> draft,
+                                std::optional<QString> table_id) {
   if (!order_) return;
   auto detail = api::combo_detail(order_->core(), combo_id);
   if (auto error = frame::failure_of(detail)) {

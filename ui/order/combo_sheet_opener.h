@@ -44,7 +44,10 @@ class ComboSheetOpener : public QObject {
   void sheetReady(velto::ui::order::ComboSheet* sheet);
 
  private:
+  void open_now(const QString& combo_id, std::optional<core_bridge::ComboDraft> draft, std::optional<QString> table_id);
+
   QPointer<OrderNotifier> order_;
+  bool opening_ = false;  // waiting for the menu's build
 };
 
 }  // namespace velto::ui::order

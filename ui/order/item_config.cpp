@@ -4,6 +4,8 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "frame/menu_built.h"
+#include "frame/providers.h"
 #include "order/cart_notifier.h"
 #include "order/order_notifier.h"
 
@@ -248,8 +250,19 @@ std::optional<core_bridge::MealOffer> ItemConfig::meal_offer() {
   if (in.pick || !order_) return std::nullopt;
   MealKey key{state_.size, selected_addons(state_), state_.optionals};
   if (meal_key_ == key) return meal_;
-  meal_key_ = key;
   meal_.reset();
+  // The offer is read from the built menu only: while a new language's or catalog's menu is being
+  // built there is none yet, and the sheet asks again once it is there.
+  if (meal_awaited_) return std::nullopt;
+  if (frame::SharedState* shared = order_->shared(); shared != nullptr && !frame::menu_built(order_->core())) {
+    meal_awaited_ = true;
+    frame::after_menu_built(order_->core(), *shared, this, [this] {
+      meal_awaited_ = false;
+      emit changed();
+    });
+    return std::nullopt;
+  }
+  meal_key_ = key;
   auto r = api::meal_offer_for(order_->core(), in.item.id, state_.size, key.addons, key.optionals);
   if (r.ok()) meal_ = r.value();
   return meal_;

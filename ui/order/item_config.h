@@ -124,6 +124,7 @@ class ItemConfig : public QObject {
   };
   std::optional<MealKey> meal_key_;
   std::optional<core_bridge::MealOffer> meal_;
+  bool meal_awaited_ = false;  // the offer waits for the menu's build
   mutable std::array<std::optional<QList<AddonGroup>>, 2> groups_;  // without and with show-all
 };
 

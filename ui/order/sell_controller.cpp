@@ -5,6 +5,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/overlays.h"
+#include "frame/menu_built.h"
 #include "frame/timer_source.h"
 #include "order/cart_notifier.h"
 #include "order/item_sheet_opener.h"
@@ -102,17 +103,24 @@ void SellController::tapItem(const QString& item_id, QPointF from) {
   const core_bridge::MenuItemView item = *found;
   once([this, item, from](frame::Done done) {
     if (item.kind == QLatin1String("combo")) {
-      const auto draft = api::combo_one_tap_draft(order_->core(), item.id);
-      if (!draft.ok() || !draft.value()) {
-        emit comboSheetRequested(item.id);
-        return done();
-      }
-      const core_bridge::ComboDraft d = *draft.value();
-      return cart()->save_combo(item.id, d.notes, d.picks, d.qty, std::nullopt,
-                                [this, self = QPointer<SellController>(this), done, from](bool saved) {
-                                  if (self && saved) emit flown(from);
-                                  done();
-                                });
+      // The combo's quick reads answer from the built menu only: while a new language's or
+      // catalog's menu is being built the tap waits for it, under the guard (a second tap
+      // meanwhile adds nothing).
+      frame::when_menu_built(order_->core(), order_->shared(), this, [this, item, done, from] {
+        if (!order_) return done();
+        const auto draft = api::combo_one_tap_draft(order_->core(), item.id);
+        if (!draft.ok() || !draft.value()) {
+          emit comboSheetRequested(item.id);
+          return done();
+        }
+        const core_bridge::ComboDraft d = *draft.value();
+        cart()->save_combo(item.id, d.notes, d.picks, d.qty, std::nullopt,
+                           [this, self = QPointer<SellController>(this), done, from](bool saved) {
+                             if (self && saved) emit flown(from);
+                             done();
+                           });
+      });
+      return;
     }
     needs_sheet(item, [this, item, done, from](std::optional<bool> sheet) {
       if (!sheet) return done();  // the groups could not be read: already said

@@ -491,6 +491,38 @@ TEST_F(SellTab, EveryCartChangeTheSellScreenMakesIsOneCall) {
   }
 }
 
+// A combo tapped while the core builds the menu of a new language or catalog (its quick calls then
+// answer none) waits for that menu: no "unavailable" toast, no sheet of nothing, one sheet for two
+// taps, opened once the core says the menu is built.
+TEST_F(SellTab, AComboTappedWhileTheMenuIsBuiltOpensOneSheetOnceItIsThere) {
+  cb::MenuItemView breakfast = item_of("breakfast", "Breakfast", 12000);
+  breakfast.kind = QStringLiteral("combo");
+  fake.answer(of::list_menu_items, QList<cb::MenuItemView>{item_of("latte", "Latte", 4500), breakfast});
+  start();
+  ASSERT_TRUE(wait_for([&] { return item("tile-breakfast") != nullptr; }));
+  // As the core answers while the menu is being built.
+  fake.answer(fn::menu_ready, false);
+  fake.answer(of::combo_one_tap_draft, std::optional<cb::ComboDraft>());
+  fake.answer(of::combo_detail, std::optional<cb::ComboDetail>());
+  fake.answer(of::combo_new_draft, std::optional<cb::ComboDraft>());
+  tap(item("tile-breakfast"));
+  tap(item("tile-breakfast"));
+  settle();
+  EXPECT_EQ(item("choice-main-foul"), nullptr);
+  EXPECT_EQ(fake.calls_of(of::combo_one_tap_draft), 0);
+  EXPECT_EQ(fake.calls_of(of::combo_detail), 0);
+  EXPECT_TRUE(toasts().isEmpty()) << toasts().join(u'|').toStdString();
+
+  fake.answer(fn::menu_ready, true);
+  script_breakfast_sheet({choice_of("foul", "Foul")});
+  scope->container()->state()->ticks()->menu()->bump();
+  ASSERT_TRUE(wait_for([&] { return shown("choice-main-foul") != nullptr; }));
+  settle();
+  EXPECT_EQ(fake.calls_of(of::combo_one_tap_draft), 1);
+  EXPECT_EQ(fake.calls_of(of::combo_detail), 1) << "one sheet";
+  EXPECT_TRUE(toasts().isEmpty()) << toasts().join(u'|').toStdString();
+}
+
 // A line whose item left the menu cannot be edited: the warning names the line, never "{item}".
 TEST_F(SellTab, ALineThatCannotBeEditedIsNamedInItsWarning) {
   fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "gone", "Rose Latte")}, totals_of(1, 4500, 4500)));

@@ -828,6 +828,59 @@ TEST_F(TillTabTest, TheWastePreviewShowsItsCostInTheSessionsCurrencyAndSaysWhenI
   }
 }
 
+// The waste page never lists a menu the core has not built (its quick call then answers an empty
+// list): the list shows as coming, not as empty, and its rows come once the core says the menu is
+// built; after a change of language, the same, with no row of the language before.
+TEST_F(TillTabTest, TheWasteListWaitsForTheMenuOfTheLanguageInForce) {
+  own_till(false);
+  fake.answer(tf::can_record_waste, true);
+  fake.answer(tf::waste_reasons, QList<core_bridge::WasteReasonView>{{QStringLiteral("spoiled"), QStringLiteral("Spoiled")}});
+  const auto item = [](const char* id, QString name) {
+    core_bridge::WasteItemView view;
+    view.id = QString::fromLatin1(id);
+    view.name = std::move(name);
+    return view;
+  };
+  // As the core answers while the menu is being built.
+  fake.answer(fn::menu_ready, false);
+  fake.answer(tf::waste_items, QList<core_bridge::WasteItemView>{});
+  show();
+  QQuickItem* link = shown("till-open-waste");
+  ASSERT_TRUE(link);
+  QMetaObject::invokeMethod(link, "tapped");
+  QObject* stack = root->property("stack").value<QObject*>();
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+  settle();
+  EXPECT_EQ(shown("waste-match-0"), nullptr);
+  EXPECT_EQ(shown("waste-empty"), nullptr) << "not empty, only not there yet";
+
+  fake.answer(fn::menu_ready, true);
+  fake.answer(tf::waste_items, QList<core_bridge::WasteItemView>{item("i1", QStringLiteral("Latte"))});
+  shared.ticks()->menu()->bump();
+  ASSERT_TRUE(wait_for([&] { return shown("waste-match-0") != nullptr; }));
+  EXPECT_EQ(shown("waste-match-0")->property("title").toString(), QStringLiteral("Latte"));
+
+  // Another language: its menu is being built, then stored.
+  fake.answer(fn::menu_ready, false);
+  fake.answer(tf::waste_items, QList<core_bridge::WasteItemView>{});
+  Texts::instance()->bump();
+  settle();
+  EXPECT_EQ(shown("waste-match-0"), nullptr) << "no row of the language before";
+  EXPECT_EQ(shown("waste-empty"), nullptr);
+  const int asked = fake.calls_of(tf::waste_items);
+  shared.ticks()->menu()->bump();  // another language's menu stored meanwhile: still not this one's
+  settle();
+  EXPECT_EQ(fake.calls_of(tf::waste_items), asked);
+  fake.answer(fn::menu_ready, true);
+  fake.answer(tf::waste_items, QList<core_bridge::WasteItemView>{item("i1", QStringLiteral("لاتيه"))});
+  shared.ticks()->menu()->bump();
+  ASSERT_TRUE(wait_for([&] { return shown("waste-match-0") != nullptr; }));
+  EXPECT_EQ(shown("waste-match-0")->property("title").toString(), QStringLiteral("لاتيه"));
+  shared.ticks()->menu()->bump();  // read once for its build
+  settle();
+  EXPECT_EQ(fake.calls_of(tf::waste_items), asked + 1);
+}
+
 // The tab's pages in both themes and languages at both sizes, matched with their references: the
 // open-till form (plain, a reason asked, open elsewhere, locked, open bills, the sync strip running
 // and stale), the drawer home (figures, hidden, offline), the pay-out's confirm and the punch sheet.

@@ -5,6 +5,7 @@
 #include "design_system/format.h"
 #include "design_system/texts.h"
 #include "frame/calls.h"
+#include "frame/menu_built.h"
 #include "till/punch_notifier.h"
 #include "till/till_notifier.h"
 
@@ -76,14 +77,27 @@ void WasteNotifier::read_matches() {
   item_matches_.clear();
   ingredient_matches_.clear();
   load_error_.reset();
+  matches_coming_ = false;
   if (kind_ == QLatin1String("ingredient")) {
     const auto r = api::waste_ingredients(core(), search_);
     if (r.ok()) ingredient_matches_ = r.value().mid(0, kMatchesShown);
     else load_error_ = failure_text(r);
   } else {
-    const auto r = api::waste_items(core(), search_);
-    if (r.ok()) item_matches_ = r.value().mid(0, kMatchesShown);
-    else load_error_ = failure_text(r);
+    // Never the list of a menu not built yet (an empty one, or the last language's): the list
+    // shows as coming, and is read once the core has built the menu.
+    matches_coming_ = shared_ != nullptr && !frame::menu_built(core());
+    if (matches_coming_ && !menu_awaited_) {
+      menu_awaited_ = true;
+      frame::after_menu_built(core(), *shared_, this, [this] {
+        menu_awaited_ = false;
+        read_matches();
+      });
+    }
+    if (!matches_coming_) {
+      const auto r = api::waste_items(core(), search_);
+      if (r.ok()) item_matches_ = r.value().mid(0, kMatchesShown);
+      else load_error_ = failure_text(r);
+    }
   }
   if (reasons_.isEmpty()) {
     const auto r = api::waste_reasons(core());

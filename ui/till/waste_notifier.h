@@ -87,6 +87,9 @@ class WasteNotifier : public QObject {
   Q_PROPERTY(QVariant error READ error_value NOTIFY changed)
   // A UiText when the matches could not be read (the page shows only that).
   Q_PROPERTY(QVariant loadError READ load_error_value NOTIFY matchesChanged)
+  // The menu items' list is being made (the core builds the menu of a new language or catalog): no
+  // match is shown yet, nor the empty line; the list is read again once the menu is there.
+  Q_PROPERTY(bool matchesComing READ matches_coming NOTIFY matchesChanged)
   // "waste.recorded · <name>" after a record, in the language in force; "" until then and after a new pick.
   Q_PROPERTY(QString doneText READ done_text NOTIFY changed)
 
@@ -127,6 +130,7 @@ class WasteNotifier : public QObject {
   const std::optional<core_bridge::UiText>& error() const { return error_; }
   QVariant error_value() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
   QVariant load_error_value() const { return load_error_ ? QVariant::fromValue(*load_error_) : QVariant(); }
+  bool matches_coming() const { return matches_coming_; }
   QString done_text() const { return done_text_.value_or(QString()); }
   int match_count() const { return static_cast<int>(item_matches_.size() + ingredient_matches_.size()); }
 
@@ -158,6 +162,8 @@ class WasteNotifier : public QObject {
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
+  bool matches_coming_ = false;  // the menu items' list waits for the menu
+  bool menu_awaited_ = false;    // a read is set for the menu's build
   QString kind_ = QStringLiteral("menu_item");
   QString search_;
   QString quantity_;

@@ -23,6 +23,7 @@ std::vector<frame::TickNotifier*> ticks_for_tables(frame::ViewTicks& ticks, cons
   if (any({"bookings"})) out.push_back(ticks.booking());
   if (any({"floor", "bookings"})) out.push_back(ticks.floor());
   if (any({"catalog", "payment_methods"})) out.push_back(ticks.catalog());
+  if (any({"menu"})) out.push_back(ticks.menu());
   if (any({"outbox", "sync"})) out.push_back(ticks.sync());
   return out;
 }

@@ -11,6 +11,7 @@
 // | booking  | "*", "bookings"                              |
 // | floor    | "*", "floor", "bookings"                     |
 // | catalog  | "*", "catalog", "payment_methods"            |
+// | menu     | "*", "menu"                                  |
 // | sync     | "*", "outbox", "sync"                        |
 //
 // Pure but for the bumps; GUI thread.

@@ -15,6 +15,7 @@ QStringList moved_by(const QStringList& batch) {
                                                                 {ticks.booking(), "booking"},
                                                                 {ticks.floor(), "floor"},
                                                                 {ticks.catalog(), "catalog"},
+                                                                {ticks.menu(), "menu"},
                                                                 {ticks.sync(), "sync"},
                                                                 {ticks.carts_cleared(), "carts_cleared"},
                                                                 {ticks.till_already_open(), "till_already_open"}};
@@ -34,7 +35,9 @@ TEST(WatchViewTicks, EachBatchMovesItsTicksOnceInTableOrder) {
   } cases[] = {
       {{"outbox"}, {"sync"}},
       {{"bookings"}, {"booking", "floor"}},
-      {{"*"}, {"drawer", "ticket", "kitchen", "delivery", "booking", "floor", "catalog", "sync"}},
+      {{"*"}, {"drawer", "ticket", "kitchen", "delivery", "booking", "floor", "catalog", "menu", "sync"}},
+      // A built menu moves its own tick alone: the catalog's re-reads stay still.
+      {{"menu"}, {"menu"}},
       {{}, {}},
       {{"nothing_known", "carts"}, {}},
       // Many names of one tick, and a name twice: still once each.

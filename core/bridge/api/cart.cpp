@@ -100,7 +100,10 @@ Result<combos::ComboDraft> cart_combo_draft(Core& core, std::optional<std::strin
 }
 
 std::vector<cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id) {
-  return cart::list_deal_suggestions(cart_env(core), context_of(table_id));
+  // Quick: no suggestions while the menu is being built.
+  cart::CartEnv env = cart_env(core);
+  env.menu_sources.build_elsewhere = build_menu_elsewhere(core);
+  return cart::list_deal_suggestions(env, context_of(table_id));
 }
 
 Result<void> cart_clear_discount(Core& core, std::optional<std::string> table_id) {

@@ -11,13 +11,14 @@ namespace velto::bridge::api {
 
 namespace {
 
-// The shared menu with its combos and the sale's context now; none when the menu cannot be read.
+// The built menu with its combos and the sale's context now, for a call on the UI's thread; none
+// when the menu is not built (its build is started: "menu" is published once it is there).
 template <class Body>
 auto with_combo_menu(Core& core, Body&& body) -> decltype(body(std::declval<const combos::ComboMenu&>(),
                                                                std::declval<const combos::SellContext&>())) {
-  auto menu = load_menu_items(core);
-  if (!menu) return std::nullopt;
-  const menu::SharedMenu& shared = **menu;
+  const std::shared_ptr<const menu::SharedMenu> menu = menu_for_sync(core);
+  if (menu == nullptr) return std::nullopt;
+  const menu::SharedMenu& shared = *menu;
   combos::SellContext context = load_sell_context(core, shared);
   return body(combos::ComboMenu{shared, shared.combos, shared.meal_refs}, context);
 }
@@ -108,6 +109,8 @@ Result<std::vector<recipe::ModifierGroupView>> list_item_modifier_groups(Core& c
 }
 
 Result<std::vector<menu::MenuItemView>> list_menu_items(Core& core) { return velto::list_menu_items(core); }
+
+bool menu_ready(Core& core) { return menu_for_sync(core) != nullptr; }
 
 std::optional<combos::MealOffer> meal_offer(Core& core, std::string item_id) {
   std::string locale = core.current_locale();

@@ -3,6 +3,7 @@
 #include "core/cart/staff_drinks.h"
 #include "core/checkout/cart_rewards.h"
 #include "core/core.h"
+#include "core/menu/shared_menu.h"
 #include "core/metrics/metrics_view.h"
 #include "core/metrics/server_metrics.h"
 #include "core/wiring/review_wiring.h"
@@ -13,6 +14,7 @@
 #include "core/waste/waste_lists.h"
 #include "core/wiring/attendance_wiring.h"
 #include "core/wiring/cart_wiring.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/wiring/staff_wiring.h"
 
 namespace velto::bridge::api {
@@ -99,7 +101,10 @@ std::optional<std::string> staff_pool_note(Core& core, std::string order_id) {
 Result<staff::StaffPoolStatusView> staff_pool_status(Core& core) { return staff::staff_pool_status(staff_env(core)); }
 
 std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std::string> table_id) {
-  return cart::take_staff_drink_notices(cart_env(core), table_id.value_or(""));
+  // Quick: with no built menu, the staff marks are judged by the pool settings alone.
+  cart::CartEnv env = cart_env(core);
+  env.menu_sources.build_elsewhere = build_menu_elsewhere(core);
+  return cart::take_staff_drink_notices(env, table_id.value_or(""));
 }
 
 Result<std::vector<cart::CartLineView>> unmark_staff_drink(Core& core, std::optional<std::string> table_id,
@@ -112,7 +117,12 @@ Result<std::vector<waste::WasteIngredientView>> waste_ingredients(Core& core, st
 }
 
 Result<std::vector<waste::WasteItemView>> waste_items(Core& core, std::string query) {
-  return waste::waste_items(waste_env(core), query);
+  // Quick, on the UI's thread: from the built menu, or an empty list while it is being built.
+  waste::WasteEnv env = waste_env(core);
+  env.menu_sources.build_elsewhere = build_menu_elsewhere(core);
+  auto items = waste::waste_items(env, query);
+  if (!items && menu::is_menu_not_built(items.error())) return std::vector<waste::WasteItemView>{};
+  return items;
 }
 
 std::vector<waste::WasteReasonView> waste_reasons(Core& core) { return waste::waste_reasons(core.current_locale()); }

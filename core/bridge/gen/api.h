@@ -235,7 +235,8 @@ Result<void> cart_clear_line_kitchen_note(Core& core, std::optional<std::string>
 Result<::velto::combos::ComboDraft> cart_combo_draft(Core& core, std::optional<std::string> table_id, std::string line_key);
 
 // 44 cart_deal_suggestions (sync)
-// Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
+// Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none, nor
+// one while the menu is being built.
 std::vector<::velto::cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id);
 
 // 45 cart_discount (worker)
@@ -461,17 +462,17 @@ Result<::velto::ledger_ops::CloseTillPreviewView> close_till_preview(Core& core)
 
 // 89 combo_detail (sync)
 // A combo's name, whether it can be sold now (and why not) and its slots with their rules and choices;
-// none when it is not in the catalog. Never fails.
+// none when it is not in the catalog, or while the menu is being built (menu_ready). Never fails.
 std::optional<::velto::combos::ComboDetail> combo_detail(Core& core, std::string combo_id);
 
 // 90 combo_new_draft (sync)
-// A new draft for a combo: quantity 1, the slots' default picks; none when it is not in the catalog.
-// Never fails.
+// A new draft for a combo: quantity 1, the slots' default picks; none when it is not in the catalog,
+// or while the menu is being built (menu_ready). Never fails.
 std::optional<::velto::combos::ComboDraft> combo_new_draft(Core& core, std::string combo_id);
 
 // 91 combo_one_tap_draft (sync)
-// A ready draft for a combo that can be added in one tap, or none when it needs choices or is not in
-// the catalog. Never fails.
+// A ready draft for a combo that can be added in one tap, or none when it needs choices, is not in the
+// catalog or the menu is being built (menu_ready). Never fails.
 std::optional<::velto::combos::ComboDraft> combo_one_tap_draft(Core& core, std::string combo_id);
 
 // 92 combo_quote (worker)
@@ -970,11 +971,13 @@ Result<::velto::loyalty::LoyaltyProgrammeView> loyalty_settings(Core& core);
 Result<std::vector<::velto::cart::CartLineView>> mark_staff_drink(Core& core, std::optional<std::string> table_id, std::string line_key, std::string note, std::optional<::velto::api::ApprovalView> approval);
 
 // 193 meal_offer (sync)
-// The meal offer of the plain item, or none. Never fails.
+// The meal offer of the plain item, or none (also while the menu is being built: menu_ready). Never
+// fails.
 std::optional<::velto::combos::MealOffer> meal_offer(Core& core, std::string item_id);
 
 // 194 meal_offer_for (sync)
-// The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
+// The meal offer that matches a configured item, else the plain item's offer, else none (also while
+// the menu is being built: menu_ready). Never fails.
 std::optional<::velto::combos::MealOffer> meal_offer_for(Core& core, std::string item_id, std::optional<std::string> size_label, std::vector<::velto::rules::AddonSelection> addons, std::vector<std::string> optional_field_ids);
 
 // 195 mirror_table_status (worker)
@@ -1614,7 +1617,8 @@ Result<std::vector<::velto::waste::WasteIngredientView>> waste_ingredients(Core&
 
 // 320 waste_items (sync)
 // The menu items that can be wasted whose name contains the query (any case; all when empty), sorted
-// by name, with their sizes. Fails when the cached catalog cannot be read.
+// by name, with their sizes; none while the menu is being built (menu_ready). Fails when the cached
+// catalog cannot be read.
 Result<std::vector<::velto::waste::WasteItemView>> waste_items(Core& core, std::string query);
 
 // 321 waste_reasons (sync)
@@ -1690,6 +1694,12 @@ Result<std::vector<::velto::ledger_ops::RefundableLineShare>> refundable_line_sh
 // The tickets kds_list answers, each with the ids of its lines whose bill line was voided (nothing to
 // cook, no bump). Refuses as kds_list does.
 Result<std::vector<::velto::tables::KdsBoardTicket>> kds_board(Core& core, std::optional<std::string> station);
+
+// 336 menu_ready (sync)
+// Whether the menu of the language in force is built, so that the menu's quick calls answer from it at
+// once; when not, its build starts off the caller's thread and the view "menu" is published once it is
+// stored. Never fails.
+bool menu_ready(Core& core);
 
 // 337 order_phone_keys (worker)
 // Each order's customer phone in its canonical form (empty with none): the delivery block's phone,

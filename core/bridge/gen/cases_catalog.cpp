@@ -682,6 +682,7 @@ void groups::function_cases_catalog([[maybe_unused]] std::vector<FunctionCase>& 
   out.push_back({214, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); put(w, std::int64_t{-1}); return w.take(); }});
   out.push_back({229, [] { Writer w;  return w.take(); }});
   out.push_back({313, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::vector<::velto::rules::AddonSelection>{sample_AddonSelection(1)}); put(w, std::vector<std::string>{std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")}); return w.take(); }});
+  out.push_back({336, [] { Writer w;  return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

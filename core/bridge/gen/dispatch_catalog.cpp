@@ -300,4 +300,14 @@ bool decode_313([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 336 menu_ready
+bool decode_336([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(336);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::menu_ready(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 }  // namespace velto::bridge::decoders

@@ -337,12 +337,13 @@ constexpr FunctionRow kRows[] = {
     {333, "search_order_rows", Mode::async, true, true, &decoders::decode_333},
     {334, "refundable_line_shares", Mode::async, true, true, &decoders::decode_334},
     {335, "kds_board", Mode::async, true, true, &decoders::decode_335},
+    {336, "menu_ready", Mode::sync, true, false, &decoders::decode_336},
     {337, "order_phone_keys", Mode::worker, true, true, &decoders::decode_337},
 };
 
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0x1EB9C5ACu; }
+std::uint32_t manifest_hash() { return 0xF4AAB745u; }
 
 }  // namespace velto::bridge

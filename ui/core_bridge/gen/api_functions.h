@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0x1EB9C5ACu;
+inline constexpr std::uint32_t kContentHash = 0xF4AAB745u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -350,6 +350,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {333, "search_order_rows", CallMode::port, true, true},
     {334, "refundable_line_shares", CallMode::port, true, true},
     {335, "kds_board", CallMode::port, true, true},
+    {336, "menu_ready", CallMode::sync, true, false},
     {337, "order_phone_keys", CallMode::port, true, true},
 };
 
@@ -686,6 +687,7 @@ inline constexpr std::int32_t list_order_rows_for_till = 332;
 inline constexpr std::int32_t search_order_rows = 333;
 inline constexpr std::int32_t refundable_line_shares = 334;
 inline constexpr std::int32_t kds_board = 335;
+inline constexpr std::int32_t menu_ready = 336;
 inline constexpr std::int32_t order_phone_keys = 337;
 }  // namespace fn
 

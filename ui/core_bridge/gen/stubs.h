@@ -230,7 +230,8 @@ QFuture<Reply<Unit>> cart_clear_line_kitchen_note(const CoreHandle& core, const 
 QFuture<Reply<ComboDraft>> cart_combo_draft(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key);
 
 // 44 cart_deal_suggestions (sync)
-// Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none.
+// Deals to offer for the cart on the sell screen. Never fails: a cart that does not read has none, nor
+// one while the menu is being built.
 Reply<QList<DealSuggestion>> cart_deal_suggestions(const CoreHandle& core, const std::optional<QString>& table_id);
 
 // 45 cart_discount (worker, fails)
@@ -456,17 +457,17 @@ QFuture<Reply<CloseTillPreviewView>> close_till_preview(const CoreHandle& core);
 
 // 89 combo_detail (sync)
 // A combo's name, whether it can be sold now (and why not) and its slots with their rules and choices;
-// none when it is not in the catalog. Never fails.
+// none when it is not in the catalog, or while the menu is being built (menu_ready). Never fails.
 Reply<std::optional<ComboDetail>> combo_detail(const CoreHandle& core, const QString& combo_id);
 
 // 90 combo_new_draft (sync)
-// A new draft for a combo: quantity 1, the slots' default picks; none when it is not in the catalog.
-// Never fails.
+// A new draft for a combo: quantity 1, the slots' default picks; none when it is not in the catalog,
+// or while the menu is being built (menu_ready). Never fails.
 Reply<std::optional<ComboDraft>> combo_new_draft(const CoreHandle& core, const QString& combo_id);
 
 // 91 combo_one_tap_draft (sync)
-// A ready draft for a combo that can be added in one tap, or none when it needs choices or is not in
-// the catalog. Never fails.
+// A ready draft for a combo that can be added in one tap, or none when it needs choices, is not in the
+// catalog or the menu is being built (menu_ready). Never fails.
 Reply<std::optional<ComboDraft>> combo_one_tap_draft(const CoreHandle& core, const QString& combo_id);
 
 // 92 combo_quote (worker, fails)
@@ -965,11 +966,13 @@ QFuture<Reply<LoyaltyProgrammeView>> loyalty_settings(const CoreHandle& core);
 QFuture<Reply<QList<CartLineView>>> mark_staff_drink(const CoreHandle& core, const std::optional<QString>& table_id, const QString& line_key, const QString& note, const std::optional<ApprovalView>& approval);
 
 // 193 meal_offer (sync)
-// The meal offer of the plain item, or none. Never fails.
+// The meal offer of the plain item, or none (also while the menu is being built: menu_ready). Never
+// fails.
 Reply<std::optional<MealOffer>> meal_offer(const CoreHandle& core, const QString& item_id);
 
 // 194 meal_offer_for (sync)
-// The meal offer that matches a configured item, else the plain item's offer, else none. Never fails.
+// The meal offer that matches a configured item, else the plain item's offer, else none (also while
+// the menu is being built: menu_ready). Never fails.
 Reply<std::optional<MealOffer>> meal_offer_for(const CoreHandle& core, const QString& item_id, const std::optional<QString>& size_label, const QList<AddonSelection>& addons, const QList<QString>& optional_field_ids);
 
 // 195 mirror_table_status (worker, fails)
@@ -1609,7 +1612,8 @@ Reply<QList<WasteIngredientView>> waste_ingredients(const CoreHandle& core, cons
 
 // 320 waste_items (sync, fails)
 // The menu items that can be wasted whose name contains the query (any case; all when empty), sorted
-// by name, with their sizes. Fails when the cached catalog cannot be read.
+// by name, with their sizes; none while the menu is being built (menu_ready). Fails when the cached
+// catalog cannot be read.
 Reply<QList<WasteItemView>> waste_items(const CoreHandle& core, const QString& query);
 
 // 321 waste_reasons (sync)
@@ -1685,6 +1689,12 @@ QFuture<Reply<QList<RefundableLineShare>>> refundable_line_shares(const CoreHand
 // The tickets kds_list answers, each with the ids of its lines whose bill line was voided (nothing to
 // cook, no bump). Refuses as kds_list does.
 QFuture<Reply<QList<KdsBoardTicket>>> kds_board(const CoreHandle& core, const std::optional<QString>& station);
+
+// 336 menu_ready (sync)
+// Whether the menu of the language in force is built, so that the menu's quick calls answer from it at
+// once; when not, its build starts off the caller's thread and the view "menu" is published once it is
+// stored. Never fails.
+Reply<bool> menu_ready(const CoreHandle& core);
 
 // 337 order_phone_keys (worker, fails)
 // Each order's customer phone in its canonical form (empty with none): the delivery block's phone,

@@ -80,4 +80,8 @@ QFuture<Reply<QList<GroupViolationView>>> validate_item_selections(const CoreHan
   return call_port<QList<GroupViolationView>>(313, &core, true, [&](WireWriter& w) { put(w, item_id); put(w, addons); put(w, optional_field_ids); });
 }
 
+Reply<bool> menu_ready(const CoreHandle& core) {
+  return call_sync<bool>(336, &core, false, [&](WireWriter&) {});
+}
+
 }  // namespace velto::ui::core_bridge::api

@@ -94,7 +94,9 @@ VeltoPageScaffold {
                     }
                 }
                 Text {
-                    visible: matchRows.matches.length === 0
+                    objectName: "waste-empty"
+                    // Not while the list is being made: it is not empty, only not there yet.
+                    visible: matchRows.matches.length === 0 && !waste.matchesComing
                     text: Texts.revision >= 0 ? Texts.tr("waste.empty") : ""
                     font: VeltoType.bodySm
                     color: Theme.textMuted
