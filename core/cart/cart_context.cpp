@@ -9,6 +9,7 @@
 #include "base/uuid.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
+#include "core/store/kv.h"
 
 namespace velto::cart {
 
@@ -52,22 +53,16 @@ Result<std::vector<std::string>> table_carts_with_lines(store::Store& store) {
 }
 
 Result<void> clear_cart_state(const CartConn& db, std::string_view table_id) {
-  static constexpr std::string_view kOrder[] = {
-      entry::discount_manual, entry::discount_approval, entry::discount, entry::deals,       entry::note,
-      entry::last_removed,    entry::meta,              entry::owner,    entry::kitchen_notes, entry::kitchen_note,
-      entry::sale,
-  };
-  // In one statement: a sale's charge ends with this reset.
-  std::array<std::string, std::size(kOrder)> keys;
-  std::array<store::KvRow, std::size(kOrder)> rows;
-  for (std::size_t i = 0; i < std::size(kOrder); ++i) {
-    const auto reset = std::find_if(kResetValues.begin(), kResetValues.end(),
-                                    [&](const ResetValue& r) { return r.entry == kOrder[i]; });
-    keys[i] = cart_key(kOrder[i], table_id);
-    rows[i] = store::KvRow{keys[i], reset->value};
+  if (auto r = register_cart_context(db, table_id); !r) return r;
+  // In one statement, the lines with the rest: a sale's charge ends with this reset. An entry that
+  // holds its reset value already (most of them, after a plain sale) is left as it is.
+  std::array<std::string, kResetValues.size()> keys;
+  std::array<store::KvRow, kResetValues.size()> rows;
+  for (std::size_t i = 0; i < kResetValues.size(); ++i) {
+    keys[i] = cart_key(kResetValues[i].entry, table_id);
+    rows[i] = store::KvRow{keys[i], kResetValues[i].value};
   }
-  if (auto r = write_entries(db, rows); !r) return r;
-  return store_cart_lines(db, table_id, {});
+  return store::kv_set_changed_rows_on(db.conn, rows, db.stamp);
 }
 
 Result<std::optional<std::string>> load_cart_sale_id(const CartConn& db, std::string_view table_id) {

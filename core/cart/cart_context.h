@@ -37,9 +37,9 @@ Result<std::vector<std::string>> cart_context_keys(const CartConn& db);
 // The listed table ids whose cart has at least one line, in list order (the bridge's cart_tables).
 Result<std::vector<std::string>> table_carts_with_lines(const CartConn& db);
 Result<std::vector<std::string>> table_carts_with_lines(store::Store& store);
-// Writes the reset value into every per-context entry of the context (cart_keys.h), the lines
-// last (which registers a table context again if it was missing). Stops at the first failure;
-// the caller's transaction then takes back the writes before it.
+// Writes the reset value into every per-context entry of the context (cart_keys.h) that does not
+// hold it already, in one statement, after registering a table context again if it was missing.
+// Stops at the first failure; the caller's transaction then takes back the writes before it.
 Result<void> clear_cart_state(const CartConn& db, std::string_view table_id);
 // The current sale's id; none while the sale has none.
 Result<std::optional<std::string>> load_cart_sale_id(const CartConn& db, std::string_view table_id);

@@ -1,6 +1,7 @@
 #include "core/cart/line_names.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,10 +13,19 @@
 namespace velto::cart {
 
 void name_lines_from_menu(std::vector<CartLineView>& lines, const menu::SharedMenu& menu) {
-  std::unordered_map<std::string_view, std::string_view> addons;
-  for (const menu::AddonItemView& addon : menu.addons) {
-    if (!addon.name.empty()) addons.try_emplace(addon.id, addon.name);
-  }
+  // The add-on list by id (the first named one of each id), made at the first add-on to name: most
+  // carts have none, and the list is the whole menu's.
+  std::optional<std::unordered_map<std::string_view, std::string_view>> addon_names;
+  const auto addon_name = [&](std::string_view id) -> std::optional<std::string_view> {
+    if (!addon_names) {
+      addon_names.emplace();
+      for (const menu::AddonItemView& addon : menu.addons) {
+        if (!addon.name.empty()) addon_names->try_emplace(addon.id, addon.name);
+      }
+    }
+    if (auto at = addon_names->find(id); at != addon_names->end()) return at->second;
+    return std::nullopt;
+  };
   // The name of an option of the item's catalog-document groups that the add-on list lacks: the
   // item's rule inputs keep those options, named in the menu's language, after the add-on list's.
   const auto document_option_name = [&](const menu::MenuItemView& item, std::string_view id) -> std::string_view {
@@ -32,8 +42,8 @@ void name_lines_from_menu(std::vector<CartLineView>& lines, const menu::SharedMe
     const menu::MenuItemView* item = menu::find_menu_item(menu, item_id);
     if (item != nullptr && !item->name.empty()) name = item->name;
     for (CartAddonView& addon : chosen) {
-      if (auto at = addons.find(addon.addon_item_id); at != addons.end()) {
-        addon.name = std::string(at->second);
+      if (std::optional<std::string_view> listed = addon_name(addon.addon_item_id)) {
+        addon.name = std::string(*listed);
       } else if (item != nullptr) {
         if (std::string_view shown = document_option_name(*item, addon.addon_item_id); !shown.empty()) {
           addon.name = std::string(shown);

@@ -1,8 +1,14 @@
 #include "core/ledger_ops/order_summaries.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -63,20 +69,6 @@ const std::string& unsynced_orders_sql() {
   return sql;
 }
 
-// The members of a stored order that its row shows; the rest of the (about 3 KB) record is passed
-// over, not built. The ledger's writers are the only ones to write `raw`, and each writes a record
-// as json::to_string prints it (or a text shown to be that form), so the values passed over are
-// not checked again. Text that does not parse reads as null, as everywhere in the ledger.
-json::Value summary_members(std::string_view raw) {
-  static constexpr std::array<std::string_view, 15> kKeys{
-      "order_number", "subtotal",   "tax_amount",  "total_amount",  "payment_method", "status",       "created_at",
-      "teller_name",  "order_type", "customer_name", "price_flagged", "order_ref",    "display_number", "device_code",
-      "payment_legs"};
-  auto parsed = json::parse_members_of_read_text(raw, kKeys);
-  if (!parsed) return json::Value();
-  return std::move(*parsed);
-}
-
 // One read transaction over a list's statement and anything read with it: one snapshot, and the
 // database file is locked once. It only reads, so it ends by rolling back when the guard goes.
 Result<sqlite::Transaction> read_snapshot(sqlite::Connection& conn) {
@@ -86,62 +78,286 @@ Result<sqlite::Transaction> read_snapshot(sqlite::Connection& conn) {
 }
 
 // The sync label of a newest open command's status (none without one).
-std::optional<std::string_view> label_of(const std::optional<std::string>& open_status) {
+std::optional<std::string_view> label_of(std::optional<std::string_view> open_status) {
   if (!open_status) return std::nullopt;
   return *open_status == "dead" ? "failed" : "queued";
 }
 
-OrderSummaryView summary_of(std::string_view okey, std::optional<std::string_view> server_id, const json::Value& order,
+// The members of a stored order that its row shows, each as the lenient reads find it (a missing
+// key or a value of another type is absent), and the methods of its payment legs above 0.
+struct ShownMembers {
+  std::optional<std::int64_t> order_number, subtotal, tax_amount, total_amount;
+  std::optional<std::string> payment_method, status, created_at, teller_name, order_type, customer_name, order_ref,
+      display_number, device_code;
+  std::optional<bool> price_flagged;
+  std::vector<std::string> legs;
+};
+
+enum class ShownKind : std::uint8_t { integer, text, boolean, legs };
+
+// One shown member: its key, how it reads, and where it goes.
+struct ShownField {
+  std::string_view key;
+  ShownKind kind;
+  std::optional<std::int64_t> ShownMembers::* integer = nullptr;
+  std::optional<std::string> ShownMembers::* text = nullptr;
+};
+
+constexpr std::array<ShownField, 15> kShownFields{{
+    {"order_number", ShownKind::integer, &ShownMembers::order_number},
+    {"subtotal", ShownKind::integer, &ShownMembers::subtotal},
+    {"tax_amount", ShownKind::integer, &ShownMembers::tax_amount},
+    {"total_amount", ShownKind::integer, &ShownMembers::total_amount},
+    {"payment_method", ShownKind::text, nullptr, &ShownMembers::payment_method},
+    {"status", ShownKind::text, nullptr, &ShownMembers::status},
+    {"created_at", ShownKind::text, nullptr, &ShownMembers::created_at},
+    {"teller_name", ShownKind::text, nullptr, &ShownMembers::teller_name},
+    {"order_type", ShownKind::text, nullptr, &ShownMembers::order_type},
+    {"customer_name", ShownKind::text, nullptr, &ShownMembers::customer_name},
+    {"order_ref", ShownKind::text, nullptr, &ShownMembers::order_ref},
+    {"display_number", ShownKind::text, nullptr, &ShownMembers::display_number},
+    {"device_code", ShownKind::text, nullptr, &ShownMembers::device_code},
+    {"price_flagged", ShownKind::boolean},
+    {"payment_legs", ShownKind::legs},
+}};
+
+// The lengths of the shown keys, one bit each: most other keys are passed over on their length.
+constexpr std::uint64_t kShownKeyLengths = [] {
+  std::uint64_t bits = 0;
+  for (const ShownField& f : kShownFields) bits |= std::uint64_t{1} << f.key.size();
+  return bits;
+}();
+
+const ShownField* shown_field(std::string_view key) {
+  if (key.size() >= 64 || (kShownKeyLengths >> key.size() & 1) == 0) return nullptr;
+  for (const ShownField& f : kShownFields) {
+    if (f.key == key) return &f;
+  }
+  return nullptr;
+}
+
+// The leg methods of a parsed record's payment_legs, as the text read below finds them.
+std::vector<std::string> shown_legs_of(const json::Value& order) {
+  std::vector<std::string> legs;
+  if (const json::Value* list = order.find("payment_legs"); list != nullptr && list->is_array()) {
+    for (const json::Value& leg : *list->as_array()) {
+      const std::optional<std::int64_t> amount = ledger::json_int(leg, "amount");
+      if (amount && *amount > 0) legs.push_back(text_or(leg, "method"));
+    }
+  }
+  return legs;
+}
+
+ShownMembers shown_members(const json::Value& order) {
+  ShownMembers m;
+  for (const ShownField& f : kShownFields) {
+    switch (f.kind) {
+      case ShownKind::integer: m.*f.integer = ledger::json_int(order, f.key); break;
+      case ShownKind::text:
+        if (const json::Value* v = order.find(f.key); v != nullptr && v->as_string() != nullptr)
+          m.*f.text = *v->as_string();
+        break;
+      case ShownKind::boolean: m.price_flagged = ledger::json_bool(order, f.key); break;
+      case ShownKind::legs: m.legs = shown_legs_of(order); break;
+    }
+  }
+  return m;
+}
+
+// The integer a number reads as where it fits a signed 64-bit number (a real number never does).
+std::optional<std::int64_t> shown_integer_of(const json::Number& n) {
+  if (n.kind == json::Number::Kind::i64) return n.i;
+  if (n.kind == json::Number::Kind::u64 && n.u <= static_cast<std::uint64_t>(INT64_MAX))
+    return static_cast<std::int64_t>(n.u);
+  return std::nullopt;
+}
+
+// The next value as an integer (absent when it is another value, which is passed over).
+bool read_shown_integer(json::TextReader& r, std::optional<std::int64_t>& out) {
+  out.reset();
+  if (r.peek() != json::Token::number) return r.check_value();
+  json::Number n;
+  if (!r.read_number(n)) return false;
+  out = shown_integer_of(n);
+  return true;
+}
+
+bool read_shown_text(json::TextReader& r, std::optional<std::string>& out) {
+  out.reset();
+  if (r.peek() != json::Token::string) return r.check_value();
+  std::string_view t;
+  if (!r.read_string(t)) return false;
+  out.emplace(t);
+  return true;
+}
+
+// One payment leg: its method when its amount is above 0 (the last of a key given twice counts).
+bool read_shown_leg(json::TextReader& r, std::vector<std::string>& legs) {
+  if (r.peek() != json::Token::object) return r.check_value();
+  json::TextReader::ObjectState st;
+  if (!r.begin_object(st)) return false;
+  std::optional<std::int64_t> amount;
+  std::optional<std::string> method;
+  for (;;) {
+    bool more;
+    std::string_view key;
+    if (!r.next_key(st, more, key)) return false;
+    if (!more) break;
+    if (key == "amount") {
+      if (!read_shown_integer(r, amount)) return false;
+    } else if (key == "method") {
+      if (!read_shown_text(r, method)) return false;
+    } else if (!r.check_value()) {
+      return false;
+    }
+  }
+  if (amount && *amount > 0) legs.push_back(method.value_or(std::string()));
+  return true;
+}
+
+bool read_shown_legs(json::TextReader& r, std::vector<std::string>& legs) {
+  legs.clear();
+  if (r.peek() != json::Token::array) return r.check_value();
+  json::TextReader::ArrayState st;
+  if (!r.begin_array(st)) return false;
+  for (;;) {
+    bool more;
+    if (!r.next_element(st, more)) return false;
+    if (!more) return true;
+    if (!read_shown_leg(r, legs)) return false;
+  }
+}
+
+// The shown members of a stored order read from its text in place: the rest of the (about 3 KB)
+// record is passed over, not built. The ledger's writers are the only ones to write `raw`, and
+// each writes a record as json::to_string prints it (or a text shown to be that form), so the
+// values passed over are not checked again. Text that does not read, or whose top level is not an
+// object, gives no members, as a parse of it gives null everywhere in the ledger; a key given twice
+// counts by its last value, as the parse keeps it.
+ShownMembers shown_members_of_text(std::string_view raw) {
+  json::TextReader r(raw);
+  r.trust_as_read();
+  ShownMembers m;
+  if (r.peek() != json::Token::object) return {};
+  json::TextReader::ObjectState st;
+  if (!r.begin_object(st)) return {};
+  for (;;) {
+    bool more;
+    std::string_view key;
+    if (!r.next_key(st, more, key)) return {};
+    if (!more) break;
+    const ShownField* f = shown_field(key);
+    bool ok = false;
+    if (f == nullptr) {
+      ok = r.check_value();
+    } else {
+      switch (f->kind) {
+        case ShownKind::integer: ok = read_shown_integer(r, m.*f->integer); break;
+        case ShownKind::text: ok = read_shown_text(r, m.*f->text); break;
+        case ShownKind::boolean:
+          m.price_flagged.reset();
+          if (r.peek() == json::Token::boolean) {
+            bool b = false;
+            ok = r.read_bool(b);
+            m.price_flagged = b;
+          } else {
+            ok = r.check_value();
+          }
+          break;
+        case ShownKind::legs: ok = read_shown_legs(r, m.legs); break;
+      }
+    }
+    if (!ok) return {};
+  }
+  if (!r.finish()) return {};
+  return m;
+}
+
+// A text that is there and not empty.
+std::optional<std::string> nonempty_text_of(std::optional<std::string>&& text) {
+  if (!text || text->empty()) return std::nullopt;
+  return std::move(text);
+}
+
+OrderSummaryView summary_of(std::string_view okey, std::optional<std::string_view> server_id, ShownMembers&& m,
                             std::optional<std::string_view> label) {
   OrderSummaryView v;
   v.id = server_id ? std::string(*server_id) : std::string(okey);
-  const std::optional<std::int64_t> number = ledger::json_int(order, "order_number");
-  if (!label && number) v.order_number = static_cast<std::int32_t>(*number);
-  v.subtotal = int_or_zero(order, "subtotal");
-  v.tax_amount = int_or_zero(order, "tax_amount");
-  v.total_amount = int_or_zero(order, "total_amount");
-  v.payment_method = text_or(order, "payment_method");
-  const std::string raw_status = text_or(order, "status", "completed");
+  if (!label && m.order_number) v.order_number = static_cast<std::int32_t>(*m.order_number);
+  v.subtotal = m.subtotal.value_or(0);
+  v.tax_amount = m.tax_amount.value_or(0);
+  v.total_amount = m.total_amount.value_or(0);
+  v.payment_method = std::move(m.payment_method).value_or(std::string());
+  std::string raw_status = std::move(m.status).value_or(std::string("completed"));
   if (raw_status == "voided" || !label) {
-    v.status = raw_status;
+    v.status = std::move(raw_status);
   } else {
     v.status = std::string(*label);
   }
-  v.created_at = text_or(order, "created_at");
+  v.created_at = std::move(m.created_at).value_or(std::string());
   v.unsynced = label.has_value();
-  if (!label) v.teller_name = nonempty_text(order, "teller_name");
-  v.order_type = text_or(order, "order_type", "takeaway");
-  v.customer_name = nonempty_text(order, "customer_name");
-  v.price_flagged = bool_or_false(order, "price_flagged");
-  v.order_ref = nonempty_text(order, "order_ref");
-  const auto display = nonempty_text(order, "display_number");
-  const auto device_code = nonempty_text(order, "device_code");
+  if (!label) v.teller_name = nonempty_text_of(std::move(m.teller_name));
+  v.order_type = std::move(m.order_type).value_or(std::string("takeaway"));
+  v.customer_name = nonempty_text_of(std::move(m.customer_name));
+  v.price_flagged = m.price_flagged.value_or(false);
+  v.order_ref = nonempty_text_of(std::move(m.order_ref));
+  const auto display = nonempty_text_of(std::move(m.display_number));
+  const auto device_code = nonempty_text_of(std::move(m.device_code));
   v.display_number = orders::sale_display_number(rules::view_of(display), rules::view_of(v.order_ref),
-                                                 rules::view_of(device_code), number.value_or(0));
-  if (const json::Value* legs = order.find("payment_legs"); legs != nullptr && legs->is_array()) {
-    for (const json::Value& leg : *legs->as_array()) {
-      const std::optional<std::int64_t> amount = ledger::json_int(leg, "amount");
-      if (amount && *amount > 0) v.payment_legs.push_back(text_or(leg, "method"));
-    }
-    if (v.payment_legs.size() < 2) v.payment_legs.clear();
-  }
+                                                 rules::view_of(device_code), m.order_number.value_or(0));
+  if (m.legs.size() >= 2) v.payment_legs = std::move(m.legs);
   return v;
 }
 
-// The rows of a list statement (okey, server_id, raw, newest open command), built and sorted.
+// A TEXT column of the current row read where it lies, not copied: valid until the statement steps
+// again. Another storage class fails as the statement's copying read fails.
+Result<std::string_view> text_in_place(const sqlite::Statement& st, int i) {
+  if (st.column_type(i) != sqlite::ColumnType::text) {
+    // Refused by the statement's copying read, with its own message.
+    auto refused = st.column_text(i);
+    return fail(refused ? VeltoError::internal("db: not text") : sqlite::to_velto_error(refused.error()));
+  }
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), i));
+  if (p == nullptr) {
+    if (sqlite3_errcode(sqlite3_db_handle(st.raw())) == SQLITE_NOMEM) return fail(VeltoError::internal("db: out of memory"));
+    return std::string_view();
+  }
+  return std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st.raw(), i)));
+}
+
+// The same, none for NULL.
+Result<std::optional<std::string_view>> text_or_null_in_place(const sqlite::Statement& st, int i) {
+  if (st.column_type(i) == sqlite::ColumnType::null) return std::optional<std::string_view>();
+  auto t = text_in_place(st, i);
+  if (!t) return fail(std::move(t.error()));
+  return std::optional<std::string_view>(*t);
+}
+
+// The rows of a list statement (okey, server_id, raw, newest open command), each read from the
+// statement's columns in place, built and sorted.
 Result<std::vector<OrderSummaryView>> read_list(sqlite::Connection& conn, const std::string& sql,
                                                 std::optional<std::string_view> param) {
   auto snapshot = read_snapshot(conn);
   if (!snapshot) return fail(std::move(snapshot.error()));
-  auto rows = param ? conn.query_all<std::string, std::optional<std::string>, std::string, std::optional<std::string>>(
-                            sql, *param)
-                      : conn.query_all<std::string, std::optional<std::string>, std::string, std::optional<std::string>>(
-                            sql);
-  if (!rows) return fail(sqlite::to_velto_error(rows.error()));
+  auto st = conn.prepare_cached(sql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (param) {
+    if (auto b = st->bind(1, *param); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
   std::vector<OrderSummaryView> out;
-  out.reserve(rows->size());
-  for (auto& [okey, server_id, raw, open_status] : *rows) {
-    out.push_back(summary_of(okey, rules::view_of(server_id), summary_members(raw), label_of(open_status)));
+  for (;;) {
+    auto step = st->step();
+    if (!step) return fail(sqlite::to_velto_error(step.error()));
+    if (*step == sqlite::Step::done) break;
+    auto okey = text_in_place(*st, 0);
+    if (!okey) return fail(std::move(okey.error()));
+    auto server_id = text_or_null_in_place(*st, 1);
+    if (!server_id) return fail(std::move(server_id.error()));
+    auto raw = text_in_place(*st, 2);
+    if (!raw) return fail(std::move(raw.error()));
+    auto open_status = text_or_null_in_place(*st, 3);
+    if (!open_status) return fail(std::move(open_status.error()));
+    out.push_back(summary_of(*okey, *server_id, shown_members_of_text(*raw), label_of(*open_status)));
   }
   sort_order_summaries(out);
   return out;
@@ -156,7 +372,8 @@ Result<OrderSummaryView> order_sync_state(sqlite::Connection& conn, std::string_
                                           std::optional<std::string_view> server_id, const json::Value& order) {
   auto open = conn.query_optional<std::optional<std::string>>(one_order_state_sql(), okey);
   if (!open) return fail(sqlite::to_velto_error(open.error()));
-  return summary_of(okey, server_id, order, label_of(open->value_or(std::nullopt)));
+  const std::optional<std::string> open_status = open->value_or(std::nullopt);
+  return summary_of(okey, server_id, shown_members(order), label_of(rules::view_of(open_status)));
 }
 
 OrderSummaryView order_summary_from_server_order(const api::Order& order) {
@@ -191,7 +408,8 @@ OrderSummaryView order_summary_from_server_order(const api::Order& order) {
 }
 
 void sort_order_summaries(std::vector<OrderSummaryView>& rows) {
-  std::vector<std::pair<StampKey, std::string>> keys;
+  // The ids are read where they lie: the rows move only once the order is found.
+  std::vector<std::pair<StampKey, std::string_view>> keys;
   keys.reserve(rows.size());
   for (const OrderSummaryView& r : rows) keys.emplace_back(StampKey::of(r.created_at), r.id);
   // Descending: readable times newest first, unreadable ones (the smallest keys) last.

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "api/models/order_test_fixtures.h"
 #include "core/ledger/ledger_test_fixture.h"
+#include "core/ledger/rows.h"
 #include "core/ledger_ops/ledger_rows_test_support.h"
 #include "core/till/current_till.h"
 
@@ -166,6 +169,66 @@ TEST_F(OrderSummariesTest, ListsLabelEachOrderByItsNewestOpenCommand) {
   }
   std::reverse(labelled.begin(), labelled.end());
   EXPECT_EQ(unsynced, labelled);
+}
+
+// The list reads each stored record's shown members from its text in place; a row read that way is
+// the row its parsed record gives (order_sync_state), down to duplicate keys, escapes, shown keys
+// nested in other members, odd payment legs and broken text.
+TEST_F(OrderSummariesTest, TheListReadsEachRecordAsItsParseReadsIt) {
+  struct Case {
+    std::string okey, raw;
+    OrderSummaryView row;
+  };
+  const auto defaults = [](std::string id) {
+    return OrderSummaryView{std::move(id), std::nullopt, 0, 0, 0, "", "completed", "", false,
+                            std::nullopt, "takeaway", std::nullopt, false, std::nullopt, "0"};
+  };
+  const std::vector<Case> cases = {
+      {"legs",
+       R"({"payment_legs":[{"method":"cash","amount":500},{"amount":0,"method":"card"},{"method":"card","amount":700}],)"
+       R"("payment_method":"split","total_amount":1200})",
+       {"legs", std::nullopt, 0, 0, 1200, "split", "completed", "", false, std::nullopt, "takeaway", std::nullopt, false,
+        std::nullopt, "0", {"cash", "card"}}},
+      {"one-leg", R"({"payment_legs":[{"method":"cash","amount":500},{"method":"card","amount":0}]})", defaults("one-leg")},
+      {"odd-legs",
+       R"({"payment_legs":[7,{"amount":300},{"amount":"9","method":"x"},{"method":"card","amount":200,"method":"wallet"}]})",
+       {"odd-legs", std::nullopt, 0, 0, 0, "", "completed", "", false, std::nullopt, "takeaway", std::nullopt, false,
+        std::nullopt, "0", {"", "wallet"}}},
+      {"twice",
+       R"({"status":"voided","customer_name":"Sara","order_number":5,"status":"completed","customer_name":"",)"
+       R"("order_number":6,"payment_legs":[{"method":"a","amount":1},{"method":"b","amount":1}],"payment_legs":[]})",
+       {"twice", 6, 0, 0, 0, "", "completed", "", false, std::nullopt, "takeaway", std::nullopt, false, std::nullopt,
+        "6"}},
+      {"escaped",
+       R"({"teller_name":"Mo\"na \u00e9","note":"}{\"status\":\"voided\"","st\u0061tus":"voided","order_type":"dine_in"})",
+       {"escaped", std::nullopt, 0, 0, 0, "", "voided", "", false, "Mo\"na \xc3\xa9", "dine_in", std::nullopt, false,
+        std::nullopt, "0"}},
+      {"nested",
+       R"({"lines":[{"status":"voided","payment_legs":[{"amount":1},{"amount":2}]}],"meta":{"order_number":9},)"
+       R"("order_number":3,"display_number":"A-3","tax_amount":14,"price_flagged":true})",
+       {"nested", 3, 0, 14, 0, "", "completed", "", false, std::nullopt, "takeaway", std::nullopt, true, std::nullopt,
+        "A-3"}},
+      {"wide",
+       R"({"order_number":9223372036854775808,"subtotal":-5,"total_amount":9223372036854775807,"tax_amount":7.0,)"
+       R"("price_flagged":1,"created_at":7,"teller_name":null})",
+       {"wide", std::nullopt, -5, 0, INT64_MAX, "", "completed", "", false, std::nullopt, "takeaway", std::nullopt, false,
+        std::nullopt, "0"}},
+      {"array-top", R"([{"order_number":1}])", defaults("array-top")},
+      {"cut-in-shown", R"({"order_number":4,"teller_name":"Mo)", defaults("cut-in-shown")},
+      {"cut-in-other", R"({"order_number":4,"lines":[{"name":"x)", defaults("cut-in-other")},
+      {"trailing", R"({"order_number":4} x)", defaults("trailing")},
+  };
+  for (const Case& c : cases) put_order(c.okey, "t1", c.raw);
+  const auto rows = ledger_orders_of_till(*store, "t1").value();
+  ASSERT_EQ(rows.size(), cases.size());
+  auto locked = store->store_lock();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.okey);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const OrderSummaryView& r) { return r.id == c.okey; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(*row, c.row);
+    EXPECT_EQ(*row, order_sync_state(locked.conn(), c.okey, std::nullopt, ledger::parse_lenient(c.raw)).value());
+  }
 }
 
 TEST_F(OrderSummariesTest, TillOrdersNeedACurrentTill) {

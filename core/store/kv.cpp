@@ -42,7 +42,11 @@ Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::stri
   return lift_changes(conn.execute(kKvUpsert, key, value, stamp));
 }
 
-Result<void> kv_set_rows_on(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp) {
+namespace {
+
+// The upsert of several rows in one statement; `changed_only` leaves a row that holds its value.
+Result<void> upsert_kv_rows(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp,
+                      bool changed_only) {
   if (rows.empty()) return {};
   // "VALUES(?1, ?2, ?S), (?3, ?4, ?S), ...", the stamp bound once after the pairs.
   const std::string stamp_at = std::to_string(2 * rows.size() + 1);
@@ -52,6 +56,7 @@ Result<void> kv_set_rows_on(sqlite::Connection& conn, std::span<const KvRow> row
     sql.append(std::to_string(2 * i + 2)).append(", ?").append(stamp_at).append(")");
   }
   sql.append("\n  ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at");
+  if (changed_only) sql.append(" WHERE v IS NOT excluded.v");
   auto st = conn.prepare_cached(sql);
   if (!st) return fail(sqlite::to_velto_error(st.error()));
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -67,6 +72,16 @@ Result<void> kv_set_rows_on(sqlite::Connection& conn, std::span<const KvRow> row
     if (!s) return fail(sqlite::to_velto_error(s.error()));
     if (*s == sqlite::Step::done) return {};
   }
+}
+
+}  // namespace
+
+Result<void> kv_set_rows_on(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp) {
+  return upsert_kv_rows(conn, rows, stamp, false);
+}
+
+Result<void> kv_set_changed_rows_on(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp) {
+  return upsert_kv_rows(conn, rows, stamp, true);
 }
 
 Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key) {

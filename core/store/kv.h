@@ -35,6 +35,10 @@ struct KvRow {
   std::string_view value;
 };
 Result<void> kv_set_rows_on(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp);
+// The same, but an entry that already holds its value is left as it is, its stamp too (and, for a
+// "catalog:" entry, its tag: its text has not changed): for a reset that writes values most
+// entries hold already.
+Result<void> kv_set_changed_rows_on(sqlite::Connection& conn, std::span<const KvRow> rows, std::string_view stamp);
 Result<void> kv_delete_on(sqlite::Connection& conn, std::string_view key);
 // The blob upsert and delete (Store::blob_set, Store::blob_delete) on a held lock or open transaction.
 Result<void> blob_set_on(sqlite::Connection& conn, std::string_view key, std::span<const std::uint8_t> bytes,

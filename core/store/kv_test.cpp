@@ -137,6 +137,35 @@ TEST_F(KvTest, RowsInOneStatementUpsertEachWithTheGivenStamp) {
   EXPECT_EQ(stamp_of("kv", "untouched"), "2024-07-15T09:00:00+00:00");
 }
 
+// The reset's form: only what changes is written. An entry already holding its value keeps its
+// stamp and, for a catalog entry, its tag; a changed one (catalog or not) and a new one are written
+// with the stamp, and the changed catalog entry gets a new tag.
+TEST_F(KvTest, ChangedRowsOnlyLeaveAnEntryHoldingItsValueAsItIs) {
+  ASSERT_TRUE(store->kv_set("same", "[]"));
+  ASSERT_TRUE(store->kv_set("changed", "[1]"));
+  ASSERT_TRUE(store->kv_set("catalog:same", "[7]"));
+  ASSERT_TRUE(store->kv_set("catalog:changed", "[7]"));
+  const auto same_tag = store->kv_write_tag("catalog:same");
+  const auto changed_tag = store->kv_write_tag("catalog:changed");
+  ASSERT_TRUE(same_tag && changed_tag);
+  {
+    auto locked = store->store_lock();
+    const KvRow rows[] = {
+        {"same", "[]"}, {"changed", "[]"}, {"new", ""}, {"catalog:same", "[7]"}, {"catalog:changed", "[8]"}};
+    ASSERT_TRUE(kv_set_changed_rows_on(locked.conn(), rows, "2024-07-15T10:00:00+00:00"));
+  }
+  const std::pair<const char*, const char*> expected[] = {
+      {"same", "[]"}, {"changed", "[]"}, {"new", ""}, {"catalog:same", "[7]"}, {"catalog:changed", "[8]"}};
+  for (const auto& [key, value] : expected) EXPECT_EQ(store->kv_get(key).value(), value) << key;
+  for (const char* key : {"same", "catalog:same"}) EXPECT_EQ(stamp_of("kv", key), "2024-07-15T09:00:00+00:00") << key;
+  for (const char* key : {"changed", "new", "catalog:changed"}) {
+    EXPECT_EQ(stamp_of("kv", key), "2024-07-15T10:00:00+00:00") << key;
+  }
+  EXPECT_EQ(store->kv_write_tag("catalog:same"), same_tag);
+  const auto moved = store->kv_write_tag("catalog:changed");
+  EXPECT_TRUE(moved && *moved != *changed_tag);
+}
+
 // Ids of several entities in one statement, more than one statement holds: new ones inserted,
 // standing ones replaced, a key given twice keeps its last id, other entries untouched, none given
 // writes nothing.
