@@ -188,6 +188,15 @@ class TillTabTest : public testing::ShellCoreTest {
     settle();
   }
   till::TillNotifier* model() { return tab()->property("model").value<till::TillNotifier*>(); }
+  // "Record waste" tapped on the shown tab: the waste page's model once the page is pushed, or null.
+  QObject* open_waste_page() {
+    QQuickItem* link = shown("till-open-waste");
+    if (link == nullptr) return nullptr;
+    QMetaObject::invokeMethod(link, "tapped");
+    QObject* stack = root->property("stack").value<QObject*>();
+    if (!wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); })) return nullptr;
+    return stack->property("currentItem").value<QObject*>()->property("model").value<QObject*>();
+  }
   void TearDown() override {
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -800,12 +809,7 @@ TEST_F(TillTabTest, TheWastePreviewShowsItsCostInTheSessionsCurrencyAndSaysWhenI
     preview.decision.decision = QStringLiteral("allow");
     fake.answer(tf::preview_waste, preview);
     show();
-    QQuickItem* link = shown("till-open-waste");
-    ASSERT_TRUE(link);
-    QMetaObject::invokeMethod(link, "tapped");
-    QObject* stack = root->property("stack").value<QObject*>();
-    ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
-    QObject* waste = stack->property("currentItem").value<QObject*>()->property("model").value<QObject*>();
+    QObject* waste = open_waste_page();
     ASSERT_TRUE(waste);
     EXPECT_EQ(shown("waste-preview"), nullptr) << "nothing picked: no stock card";
     QMetaObject::invokeMethod(waste, "pick", Q_ARG(int, 0));
@@ -845,11 +849,7 @@ TEST_F(TillTabTest, TheWasteListWaitsForTheMenuOfTheLanguageInForce) {
   fake.answer(fn::menu_ready, false);
   fake.answer(tf::waste_items, QList<core_bridge::WasteItemView>{});
   show();
-  QQuickItem* link = shown("till-open-waste");
-  ASSERT_TRUE(link);
-  QMetaObject::invokeMethod(link, "tapped");
-  QObject* stack = root->property("stack").value<QObject*>();
-  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+  ASSERT_TRUE(open_waste_page());
   settle();
   EXPECT_EQ(shown("waste-match-0"), nullptr);
   EXPECT_EQ(shown("waste-empty"), nullptr) << "not empty, only not there yet";
