@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
@@ -184,41 +185,10 @@ Window {
     }
 })";
 
-// Baseline: the same cells (the menu grid's columns and tile height) as a GridView of two Texts.
-const char* const kPlain = R"(
-import QtQuick
-import Velto.DesignSystem
-import Velto.Order
-Window {
-    width: 1280; height: 800; visible: true
-    color: Theme.ground
-    property var shared: null
-    property Flickable scroller: grid
-    readonly property real gridWidth: width - 341 - 32
-    readonly property int columns: SellRules.gridColumns(false, gridWidth)
-    readonly property real tileWidth: (gridWidth - (columns - 1) * 12) / columns
-    GridView {
-        id: grid
-        x: 341 + 16; y: 56
-        width: parent.gridWidth + 12
-        height: parent.height - 56
-        clip: true
-        cellWidth: parent.tileWidth + 12
-        cellHeight: SellRules.tileExtent(1.0, parent.tileWidth) + 12
-        model: 2000
-        delegate: Item {
-            required property int index
-            width: grid.cellWidth - 12
-            height: grid.cellHeight - 12
-            Text { x: 12; y: 12; width: parent.width - 24; text: "Flat white " + parent.index; elide: Text.ElideRight; font: VeltoType.labelSm; color: Theme.text }
-            Text { x: 12; y: parent.height - 28; text: "EGP " + (25 + parent.index % 40 / 2).toFixed(2); font: VeltoType.numMd; color: Theme.text }
-        }
-    }
-})";
-
-// Baseline: the same cells as a GridView of an Image (the tile's picture at the tile's place and
-// size, decoded at its width, asynchronously, as the tile decodes it) and two Texts.
-const char* const kPlainImage = R"(
+// Baselines: the same cells (the menu grid's columns and tile height) in a plain GridView, each cell
+// an Item holding `cell`.
+std::string plain_grid(const char* cell) {
+  const char* const head = R"(
 import QtQuick
 import Velto.DesignSystem
 import Velto.Order
@@ -246,6 +216,19 @@ Window {
             required property int index
             width: grid.cellWidth - 12
             height: grid.cellHeight - 12
+)";
+  return std::string(head) + cell + "        }\n    }\n}\n";
+}
+
+// The item's name and price as two Texts.
+const char* const kTextCell = R"(
+            Text { x: 12; y: 12; width: parent.width - 24; text: "Flat white " + cell.index; elide: Text.ElideRight; font: VeltoType.labelSm; color: Theme.text }
+            Text { x: 12; y: parent.height - 28; text: "EGP " + (25 + cell.index % 40 / 2).toFixed(2); font: VeltoType.numMd; color: Theme.text }
+)";
+
+// The tile's picture as an Image at the tile's place and size (decoded at its width,
+// asynchronously, as the tile decodes it), the name below it and the price.
+const char* const kImageCell = R"(
             Image {
                 x: 1; y: 1
                 width: parent.width - 2; height: width * 0.75
@@ -257,9 +240,7 @@ Window {
             }
             Text { x: 12; y: parent.width * 0.75 + 11; width: parent.width - 24; text: "Flat white " + cell.index; elide: Text.ElideRight; font: VeltoType.labelSm; color: Theme.text }
             Text { x: 12; y: parent.height - 28; text: "EGP " + (25 + cell.index % 40 / 2).toFixed(2); font: VeltoType.numMd; color: Theme.text }
-        }
-    }
-})";
+)";
 
 // The floor under the menu grid's scroll: the sell screen's own tiles in the grid's place, one
 // screen of them and a row more made once, scrolled the same way with no tile made or destroyed
@@ -447,10 +428,16 @@ void scroll(benchmark::State& state, const char* qml, Shows shows) {
 void BM_ScrollSellGrid(benchmark::State& state) { scroll(state, kSell, Shows::pictures); }
 BENCHMARK(BM_ScrollSellGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollPlainGrid(benchmark::State& state) { scroll(state, kPlain, Shows::text); }
+void BM_ScrollPlainGrid(benchmark::State& state) {
+  static const std::string qml = plain_grid(kTextCell);
+  scroll(state, qml.c_str(), Shows::text);
+}
 BENCHMARK(BM_ScrollPlainGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollPlainImageGrid(benchmark::State& state) { scroll(state, kPlainImage, Shows::pictures); }
+void BM_ScrollPlainImageGrid(benchmark::State& state) {
+  static const std::string qml = plain_grid(kImageCell);
+  scroll(state, qml.c_str(), Shows::pictures);
+}
 BENCHMARK(BM_ScrollPlainImageGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollStaticTiles(benchmark::State& state) { scroll(state, kStaticTiles, Shows::pictures); }
@@ -517,7 +504,7 @@ BENCHMARK(BM_CountFrameAlone)->Name("BM_CountFrameCounted")->Iterations(100)->Un
 
 // Baseline: the one call a quick add rests on, awaited with nothing on screen.
 void BM_CartChangeAlone(benchmark::State& state) {
-  Scene scene(kPlain);
+  Scene scene(plain_grid(kTextCell).c_str());
   qint64 qty = 0;
   cb::CartChangeInput add;
   add.kind = cb::CoreEnums::CartChangeKind::AddItem;
