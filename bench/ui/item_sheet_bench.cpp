@@ -9,8 +9,9 @@
 //   frame, beside a plain Flickable and Flow of the same cells holding the option's name and price.
 // - A sized tile's tap (the item sheet opener, as the sell screen's tile calls it) to the sheet's
 //   first rendered frame, beside the item's add-ons and modifier groups read alone; a combo's tap to
-//   its sheet's first frame beside its detail read alone. Each also beside its floor: the same
-//   sheet's state made from reads already answered and shown to its first frame.
+//   its sheet's first frame beside its detail read alone. Each also beside its floors: the same
+//   sheet's state made from reads already answered and shown to its first frame, and a plain page
+//   of Qt's own items copied from the open sheet, made in the same window to its first frame.
 // - The cart's change as the item sheet's Add and the combo sheet's save make it, on the walk-in
 //   cart of the real core: from the call to the cart showing its new lines and totals, and to the
 //   change's end (its notices said and the cart's header kept right).
@@ -24,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -664,24 +666,57 @@ void BM_ComboSheetFirstFrameAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_ComboSheetFirstFrameAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The floor of the combo's tap: a plain page of what the window shows with the combo sheet open
-// over the ground (its scrim, surface, texts, rectangles and marks copied as Qt's own items,
-// bench/ui/plain_page.h), made in the same window to its first frame.
-void BM_PlainComboPageFirstFrame(benchmark::State& state) {
+// The plain page of what the window shows with the sheet `open` opened on `id` over the ground,
+// settled (bench/ui/plain_page.h); `check` sees the sheet open and the page, and says what is wrong
+// with them, empty when nothing is. Then that page made in the same window to the end of its first
+// frame's rendering, each iteration, timed as a tap to its sheet is.
+template <class Check>
+void plain_sheet_page_first_frame(benchmark::State& state, const char* open, const QString& id, Check check) {
   Core core(grouped_menu());
   Window w(kSheets);
-  if (!open_sheet(state, core, w, "openCombo", QString::fromStdString(velto::testing::combo_id(0)))) return;
+  if (!open_sheet(state, core, w, open, id)) return;
   settle_motion();
   QQuickItem* content = w.window()->contentItem();
   const PlainPage page = plain_page_of(content, find_any_item(content, QStringLiteral("phone")));
+  const QString wrong = check(w.view(), page);
   if (!w.close()) {
     state.SkipWithError("the sheet did not close");
     return;
   }
-  // Timed as the combo's tap is: to the end of the first frame's rendering.
+  if (!wrong.isEmpty()) {
+    state.SkipWithError(qPrintable(wrong));
+    return;
+  }
   plain_page_first_frame(state, w.engine, page, content, QPointF(0, 0), FirstFrameEnd::rendering);
 }
+
+// The floor of the combo's tap: a plain page of what the window shows with the combo sheet open
+// over the ground (its scrim, surface, texts, rectangles and marks copied as Qt's own items).
+void BM_PlainComboPageFirstFrame(benchmark::State& state) {
+  plain_sheet_page_first_frame(state, "openCombo", QString::fromStdString(velto::testing::combo_id(0)),
+                               [](QQuickItem*, const PlainPage&) { return QString(); });
+}
 BENCHMARK(BM_PlainComboPageFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor of the sized tile's tap: a plain page of what the window shows with the item sheet
+// open over the ground (its header, size chips, group cards and footer copied as Qt's own items).
+// A page without the item's name or its sizes' labels would be the floor of another sheet: it fails.
+void BM_PlainItemSheetPageFirstFrame(benchmark::State& state) {
+  plain_sheet_page_first_frame(state, "openItem", grouped_item(), [](QQuickItem* view, const PlainPage& page) {
+    const order::ItemInputs inputs = view->property("sheet").value<order::ItemSheet*>()->config()->inputs();
+    // A text that is `words`, or starts with them (a chip's label, isolated, before its price).
+    const auto shows = [&](const QString& words) {
+      const QRegularExpression text(QStringLiteral("text: \"\\x{2068}?%1(\\x{2069}\\s|\")")
+                                        .arg(QRegularExpression::escape(words)));
+      return text.match(page.qml).hasMatch();
+    };
+    const bool sizes_shown = std::all_of(inputs.item.sizes.begin(), inputs.item.sizes.end(),
+                                         [&](const auto& size) { return shows(size.label); });
+    const bool shown = inputs.item.sizes.size() >= 2 && shows(inputs.item.name) && sizes_shown;
+    return shown ? QString() : QStringLiteral("the plain page does not show the item sheet");
+  });
+}
+BENCHMARK(BM_PlainItemSheetPageFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

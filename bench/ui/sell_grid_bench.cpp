@@ -1,10 +1,14 @@
 // The sell screen at a big menu: 2,000 items in one category on the scripted fake core, the sell
-// screen in a 1280 x 800 window (the menu grid beside the cart).
-// - The menu grid scrolled frame by frame, beside a plain GridView of the same cells holding the
-//   item's name and price as text, and beside its floor: the same tiles, a screen of them made once,
-//   scrolled with no tile made. A frame is timed from the window's update request (where the
-//   scroll step is applied) to the end of its rendering; the first screen of steps warms up; p50,
-//   p99 and max in milliseconds and as a share of the 16.7 ms budget of a 60 Hz frame.
+// screen in a 1280 x 800 window (the menu grid beside the cart). Every item has a picture, one of
+// 24 generated 600 x 450 PNGs in the core's picture folder (the `images` folder beside its store,
+// as on a terminal), shown by the tiles as the product resolves an item's picture.
+// - The menu grid scrolled frame by frame, beside its floor: the same tiles with the same pictures,
+//   a screen of them made once, scrolled with no tile made; and beside plain GridViews of the same
+//   cells, one holding the item's picture, name and price (an Image and two Texts), one the name
+//   and price as text alone. A frame is timed from the window's update request (where the scroll
+//   step is applied) to the end of its rendering; the first screen of steps warms up; p50, p99 and
+//   max in milliseconds and as a share of the 16.7 ms budget of a 60 Hz frame. A scroll whose tiles
+//   show no decoded picture fails.
 // - A quick-add tap (a plain item: no sizes to pick, no group to answer) to the first frame whose
 //   tile shows the new count, beside the one call it rests on awaited alone (cart_change, which
 //   answers the lines, totals, header, deals and notices at once), and beside the floor of any tap:
@@ -15,17 +19,28 @@
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
 
+#include <QColor>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core_bridge/core_bridge.h"
@@ -57,6 +72,55 @@ using namespace velto::bench_ui;
 constexpr int kItems = 2000;
 constexpr double kStep = 32;  // pixels per frame: a brisk fling
 constexpr int kCountedFrames = 600;
+constexpr int kPictures = 24;
+constexpr int kPicturesInView = 8;  // the first screen shows more tiles than this
+
+// The menu's pictures: 24 photos' worth of PNG files (600 x 450, each its own colours, shapes and
+// words), made once a run in the `images` folder beside a store path in a temporary folder; the
+// core started on that store path takes the folder as its picture folder.
+struct Pictures {
+  QTemporaryDir dir;
+  QStringList files;  // absolute paths, as a catalog's image_path names them
+  QStringList urls;   // the same files as the tiles are given them: file URLs of their canonical paths
+  QString store() const { return dir.filePath(QStringLiteral("velto.db")); }
+};
+
+const Pictures& pictures() {
+  static const Pictures* made = [] {
+    auto* p = new Pictures;
+    QDir(p->dir.path()).mkpath(QStringLiteral("images"));
+    const char* const words[] = {"Latte", "Koshari", "Shawarma", "Falafel", "Mint tea", "Basbousa"};
+    for (int i = 0; i < kPictures; ++i) {
+      QImage image(600, 450, QImage::Format_RGB32);
+      QPainter paint(&image);
+      paint.setRenderHint(QPainter::Antialiasing);
+      const QColor base = QColor::fromHsv(i * 360 / kPictures, 150, 210);
+      QLinearGradient ground(0, 0, 600, 450);
+      ground.setColorAt(0, base.lighter(130));
+      ground.setColorAt(1, base.darker(160));
+      paint.fillRect(image.rect(), ground);
+      for (int k = 0; k < 12; ++k) {  // a plate's worth of shapes, so the file is not a flat fill
+        paint.setPen(Qt::NoPen);
+        paint.setBrush(QColor::fromHsv((i * 37 + k * 53) % 360, 120 + 10 * (k % 10), 120 + 9 * k, 200));
+        paint.drawEllipse(QPointF(60 + (k * 97 + i * 31) % 480, 50 + (k * 61 + i * 17) % 350), 30 + 7 * k, 24 + 5 * k);
+      }
+      QFont font;
+      font.setPixelSize(64);
+      font.setBold(true);
+      paint.setFont(font);
+      paint.setPen(Qt::white);
+      const QString caption = QStringLiteral("%1 %2").arg(QString::fromLatin1(words[i % 6])).arg(i);
+      paint.drawText(image.rect(), Qt::AlignCenter, caption);
+      paint.end();
+      const QString file = p->dir.filePath(QStringLiteral("images/picture-%1.png").arg(i, 2, 10, QLatin1Char('0')));
+      image.save(file, "PNG");
+      p->files.append(file);
+      p->urls.append(QUrl::fromLocalFile(QFileInfo(file).canonicalFilePath()).toString());
+    }
+    return p;
+  }();
+  return *made;
+}
 
 QList<cb::MenuItemView> menu() {
   const char* const names[] = {"Flat white", "Koshari", "Grilled chicken", "Falafel wrap", "Mint tea", "Rice pudding"};
@@ -69,6 +133,7 @@ QList<cb::MenuItemView> menu() {
     item.base_price_minor = 2500 + 50 * (i % 40);
     item.is_active = true;
     item.kind = QStringLiteral("item");
+    item.image_path = pictures().files[i % kPictures];
     out.append(item);
   }
   return out;
@@ -120,15 +185,19 @@ Window {
     }
 })";
 
-// Baseline: the same cells (the menu grid's columns and tile height) as a GridView of two Texts.
-const char* const kPlain = R"(
+// Baselines: the same cells (the menu grid's columns and tile height) in a plain GridView, each cell
+// an Item holding `cell`.
+std::string plain_grid(const char* cell) {
+  const char* const head = R"(
 import QtQuick
 import Velto.DesignSystem
 import Velto.Order
 Window {
+    id: win
     width: 1280; height: 800; visible: true
     color: Theme.ground
     property var shared: null
+    property var pictures: []
     property Flickable scroller: grid
     readonly property real gridWidth: width - 341 - 32
     readonly property int columns: SellRules.gridColumns(false, gridWidth)
@@ -143,19 +212,41 @@ Window {
         cellHeight: SellRules.tileExtent(1.0, parent.tileWidth) + 12
         model: 2000
         delegate: Item {
+            id: cell
             required property int index
             width: grid.cellWidth - 12
             height: grid.cellHeight - 12
-            Text { x: 12; y: 12; width: parent.width - 24; text: "Flat white " + parent.index; elide: Text.ElideRight; font: VeltoType.labelSm; color: Theme.text }
-            Text { x: 12; y: parent.height - 28; text: "EGP " + (25 + parent.index % 40 / 2).toFixed(2); font: VeltoType.numMd; color: Theme.text }
-        }
-    }
-})";
+)";
+  return std::string(head) + cell + "        }\n    }\n}\n";
+}
+
+// The item's name and price as two Texts.
+const char* const kTextCell = R"(
+            Text { x: 12; y: 12; width: parent.width - 24; text: "Flat white " + cell.index; elide: Text.ElideRight; font: VeltoType.labelSm; color: Theme.text }
+            Text { x: 12; y: parent.height - 28; text: "EGP " + (25 + cell.index % 40 / 2).toFixed(2); font: VeltoType.numMd; color: Theme.text }
+)";
+
+// The tile's picture as an Image at the tile's place and size (decoded at its width,
+// asynchronously, as the tile decodes it), the name below it and the price.
+const char* const kImageCell = R"(
+            Image {
+                x: 1; y: 1
+                width: parent.width - 2; height: width * 0.75
+                source: win.pictures.length > 0 ? win.pictures[cell.index % win.pictures.length] : ""
+                sourceSize.width: Math.max(1, Math.round(width))
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: true
+            }
+            Text { x: 12; y: parent.width * 0.75 + 11; width: parent.width - 24; text: "Flat white " + cell.index; elide: Text.ElideRight; font: VeltoType.labelSm; color: Theme.text }
+            Text { x: 12; y: parent.height - 28; text: "EGP " + (25 + cell.index % 40 / 2).toFixed(2); font: VeltoType.numMd; color: Theme.text }
+)";
 
 // The floor under the menu grid's scroll: the sell screen's own tiles in the grid's place, one
 // screen of them and a row more made once, scrolled the same way with no tile made or destroyed
-// (the rows step back one row at each row's height, showing the same tiles). What is left is the
-// drawing of the tiles in view.
+// (the rows step back one row at each row's height, showing the same tiles), each with its item's
+// picture (the same file URLs the sell screen's tiles are given). What is left is the drawing of
+// the tiles in view.
 const char* const kStaticTiles = R"(
 import QtQuick
 import Velto.DesignSystem
@@ -165,6 +256,7 @@ Window {
     width: 1280; height: 800; visible: true
     color: Theme.ground
     property var shared: null
+    property var pictures: []
     property Flickable scroller: flick
     readonly property real gridWidth: width - 341 - 32
     readonly property int columns: SellRules.gridColumns(false, gridWidth)
@@ -190,6 +282,7 @@ Window {
                     itemId: "i" + index
                     name: "Flat white " + index
                     priceMinor: 2500 + 50 * (index % 40)
+                    picture: win.pictures.length > 0 ? win.pictures[index % win.pictures.length] : ""
                     kind: "item"
                     inCart: 0
                     currency: "EGP"
@@ -211,7 +304,20 @@ struct Scene {
   explicit Scene(const char* qml) {
     cb::VeltoCore::stop();
     cb::CoreBridge::instance().reset_for_testing();
-    core = scripted.start_core();
+    if (!scripted.start_core().valid()) {
+      error = QStringLiteral("the fake core did not start");
+      return;
+    }
+    // Started again on a store path beside the pictures' folder: the core's picture folder is the
+    // `images` folder beside its store, as the sell screen's tiles resolve an item's picture.
+    cb::VeltoConfig config;
+    config.db_path = pictures().store();
+    auto started = cb::VeltoCore::start(config);
+    if (!settle([&] { return started.isFinished(); }) || !started.result().ok()) {
+      error = QStringLiteral("the fake core did not start on the pictures' store");
+      return;
+    }
+    core = started.result().value();
     cb::SessionSnapshot session;
     session.user_id = QStringLiteral("U1");
     session.display_name = QStringLiteral("Sara Adel");
@@ -252,6 +358,7 @@ struct Scene {
       return;
     }
     root->setProperty("shared", QVariant::fromValue<QObject*>(shared.get()));
+    root->setProperty("pictures", pictures().urls);
     if (!root->property("scroller").value<QQuickItem*>()) {
       // The menu is in once its grid holds every item.
       settle([&] {
@@ -268,7 +375,22 @@ struct Scene {
   }
 };
 
-void scroll(benchmark::State& state, const char* qml) {
+// The pictures shown under `item`: its visible Images decoded (status Ready) with one of the
+// menu's pictures as their source.
+int pictures_shown(QQuickItem* item) {
+  if (item == nullptr || !item->isVisible()) return 0;
+  int shown = 0;
+  if (item->inherits("QQuickImage") && item->property("status").toInt() == 1 &&
+      pictures().urls.contains(item->property("source").toUrl().toString())) {
+    ++shown;
+  }
+  for (QQuickItem* child : item->childItems()) shown += pictures_shown(child);
+  return shown;
+}
+
+enum class Shows { pictures, text };
+
+void scroll(benchmark::State& state, const char* qml, Shows shows) {
   Scene scene(qml);
   auto* window = qobject_cast<QQuickWindow*>(scene.root.get());
   auto* scroller = scene.root ? scene.root->property("scroller").value<QQuickItem*>() : nullptr;
@@ -276,20 +398,49 @@ void scroll(benchmark::State& state, const char* qml) {
     state.SkipWithError(qPrintable(scene.error.isEmpty() ? QStringLiteral("no grid") : scene.error));
     return;
   }
+  if (shows == Shows::pictures) {
+    // The first screen's pictures decoded and drawn before the scroll: a grid whose tiles show
+    // none would measure tiles without their pictures.
+    RenderCount drawn(window);
+    const auto in_view = [&] {
+      drawn.next(100);
+      return pictures_shown(scroller) >= kPicturesInView;
+    };
+    settle(in_view, 10000);
+    drawn.next();
+    if (pictures_shown(scroller) < kPicturesInView) {
+      state.SkipWithError("the tiles show no pictures");
+      return;
+    }
+  }
   FrameTimer timer(window, scroller, kStep);
   const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
   const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames);
   frame_counters(state, counted);
   state.counters["tiles"] = scroller->property("count").toDouble();
+  if (shows == Shows::pictures) {
+    const int shown = pictures_shown(scroller);
+    state.counters["pictures"] = shown;
+    if (shown == 0) state.SkipWithError("the tiles showed no pictures by the scroll's end");
+  }
 }
 
-void BM_ScrollSellGrid(benchmark::State& state) { scroll(state, kSell); }
+void BM_ScrollSellGrid(benchmark::State& state) { scroll(state, kSell, Shows::pictures); }
 BENCHMARK(BM_ScrollSellGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollPlainGrid(benchmark::State& state) { scroll(state, kPlain); }
+void BM_ScrollPlainGrid(benchmark::State& state) {
+  static const std::string qml = plain_grid(kTextCell);
+  scroll(state, qml.c_str(), Shows::text);
+}
 BENCHMARK(BM_ScrollPlainGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollStaticTiles(benchmark::State& state) { scroll(state, kStaticTiles); }
+void BM_ScrollPlainImageGrid(benchmark::State& state) {
+  static const std::string qml = plain_grid(kImageCell);
+  scroll(state, qml.c_str(), Shows::pictures);
+}
+BENCHMARK(BM_ScrollPlainImageGrid)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStaticTiles(benchmark::State& state) { scroll(state, kStaticTiles, Shows::pictures); }
 BENCHMARK(BM_ScrollStaticTiles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A tap on the first tile's item, to the rendered frame after its tile shows the new count; each
@@ -353,7 +504,7 @@ BENCHMARK(BM_CountFrameAlone)->Name("BM_CountFrameCounted")->Iterations(100)->Un
 
 // Baseline: the one call a quick add rests on, awaited with nothing on screen.
 void BM_CartChangeAlone(benchmark::State& state) {
-  Scene scene(kPlain);
+  Scene scene(plain_grid(kTextCell).c_str());
   qint64 qty = 0;
   cb::CartChangeInput add;
   add.kind = cb::CoreEnums::CartChangeKind::AddItem;
