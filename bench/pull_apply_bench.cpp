@@ -112,14 +112,17 @@ void BM_pull_rows(benchmark::State& state) {
 }
 BENCHMARK(BM_pull_rows)->ArgName("kind")->Arg(mirror)->Arg(ledger)->Arg(mix)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A pulled sale inserted bare: its order row and its two payment legs, nothing looked up.
-void insert_sale_bare(velto::sqlite::Connection& c, const Row& r, std::string_view branch, std::int64_t seq) {
+// A pulled sale inserted bare: its order row and its two payment legs, nothing looked up. Its till
+// id is the one its record names, as the pull writes it (a one-letter id would make the till's
+// index smaller than the pull's and the floor cheaper than fair).
+void insert_sale_bare(velto::sqlite::Connection& c, const Row& r, std::string_view branch, std::int64_t seq,
+                      std::string_view till) {
   must(c.execute("INSERT INTO ledger_orders(okey, server_id, order_ref, branch_id, till_id, status,"
                  " payment_method, total_amount, tip_amount, tip_is_cash, created_at, order_number, device_code,"
-                 " raw, srv_seq, origin, acked, local_updated_at) VALUES(?1,?2,?3,?7,'T','completed','cash',"
+                 " raw, srv_seq, origin, acked, local_updated_at) VALUES(?1,?2,?3,?7,?8,'completed','cash',"
                  "6441,0,NULL,'2024-07-15T12:10:00+03:00',?4,'A3F',?5,?6,'server',1,0)",
                  r.key, r.id, "CAI-240715-A3F-" + std::to_string(r.number), std::int64_t{r.number}, r.record, seq,
-                 branch)
+                 branch, till)
            .has_value(),
        "order");
   for (int leg = 0; leg < 2; ++leg) {
@@ -132,7 +135,7 @@ void insert_sale_bare(velto::sqlite::Connection& c, const Row& r, std::string_vi
 
 // One page of rows inserted bare in its transaction; returns the last feed sequence used.
 [[gnu::noinline]] std::int64_t insert_page_bare(velto::store::Store& store, const std::vector<Row>& rows,
-                                                std::int64_t seq) {
+                                                std::int64_t seq, std::string_view till) {
   auto locked = store.store_lock();
   auto& c = locked.conn();
   auto tx = velto::sqlite::Transaction::begin(c, velto::sqlite::Transaction::Kind::deferred);
@@ -146,7 +149,7 @@ void insert_sale_bare(velto::sqlite::Connection& c, const Row& r, std::string_vi
            "row");
       continue;
     }
-    insert_sale_bare(c, r, "B1", seq);
+    insert_sale_bare(c, r, "B1", seq, till);
   }
   must(tx->commit().has_value(), "commit");
   return seq;
@@ -163,7 +166,7 @@ void BM_bare_inserts(benchmark::State& state) {
     for (int at = 0; at < kRows; at += kPageRows) {
       const std::vector<Row> rows = page_rows(kind, at, "B1", till);
       state.ResumeTiming();
-      seq = insert_page_bare(*store, rows, seq);
+      seq = insert_page_bare(*store, rows, seq, till);
       state.PauseTiming();
     }
     state.ResumeTiming();
@@ -239,7 +242,8 @@ BENCHMARK(BM_ledger_page)->ArgName("orders")->Arg(1'000)->Arg(100'000)->Unit(ben
 // sale, where the small ledger's indexes have a few leaves in all: shown beside BM_ledger_page.
 void BM_ledger_page_bare(benchmark::State& state) {
   velto::store::Store* store = &ledger_bench_store(static_cast<int>(state.range(0)));
-  const std::vector<Row> rows = page_rows(ledger, kNewNumbers, velto::bench::kBenchBranch, velto::Uuid::v4().to_string());
+  const std::string till = velto::Uuid::v4().to_string();
+  const std::vector<Row> rows = page_rows(ledger, kNewNumbers, velto::bench::kBenchBranch, till);
   for (auto _ : state) {
     state.PauseTiming();
     {
@@ -253,7 +257,7 @@ void BM_ledger_page_bare(benchmark::State& state) {
     must(tx.has_value(), "begin");
     std::int64_t seq = 10'000'000;
     for (const Row& r : rows) {
-      insert_sale_bare(c, r, velto::bench::kBenchBranch, ++seq);
+      insert_sale_bare(c, r, velto::bench::kBenchBranch, ++seq, till);
     }
     must(tx->commit().has_value(), "commit");
   }
