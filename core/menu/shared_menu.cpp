@@ -230,26 +230,18 @@ Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::s
   MenuSlot::Found found = slot.find(locale);
   for (;;) {
     if (found.menu) return std::move(found.menu);
-    if (sources.build_elsewhere) {
-      sources.build_elsewhere();
-      return fail(menu_not_built());
-    }
+    if (!sources.may_build) return fail(menu_not_built());
     if (slot.begin_build(locale, found.generation)) break;
     slot.wait_build(locale, found.generation);
     // Its menu; or, when that build failed or an invalidation dropped it, a build of this reader's.
     found = slot.find(locale);
   }
-  std::shared_ptr<const SharedMenu> menu;
-  bool stored = false;
-  {
-    BuildClaim claim(slot, locale, found.generation);
-    auto built = build_shared_menu(std::string(locale), sources);
-    if (!built) return std::unexpected(std::move(built.error()));
-    menu = std::make_shared<const SharedMenu>(std::move(*built));
-    if (sources.prepare) sources.prepare(menu);
-    stored = slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it
-  }
-  if (stored && sources.stored) sources.stored();
+  BuildClaim claim(slot, locale, found.generation);
+  auto built = build_shared_menu(std::string(locale), sources);
+  if (!built) return std::unexpected(std::move(built.error()));
+  auto menu = std::make_shared<const SharedMenu>(std::move(*built));
+  if (sources.prepare) sources.prepare(menu);
+  slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it
   return menu;
 }
 

@@ -4,7 +4,7 @@
 // load_menu_items returns the slot's menu when it was built for the locale; otherwise it builds
 // one without holding the slot's lock (or waits for the build of it under way), stores it (unless
 // the slot was invalidated meanwhile; see menu_slot.h) and returns it. A failed build stores
-// nothing. A caller that must never build (MenuSources::build_elsewhere) is answered at once. The build, in order (each step's
+// nothing. A caller that must never build (MenuSources::may_build) is answered at once. The build, in order (each step's
 // failure ends it with that error):
 //    1. "catalog:menu_items" read and parsed once: the items (menu_item_view.h), then from the
 //       same elements the combos, meal references (combo_definitions.h) and item pricing;
@@ -204,13 +204,12 @@ struct MenuSources {
   // The local file of the bundle's asset with that hash, or none.
   std::function<std::optional<std::string>(std::string_view hash)> asset_path;
   // Run on a menu just built, before it is stored: what the screens' first reads of it would
-  // otherwise make themselves. Not given: nothing.
+  // otherwise make themselves, in the areas above this one (the waste list's names, the combo
+  // sheets' groups), so that no stored menu is unready. Not given: nothing.
   std::function<void(const std::shared_ptr<const SharedMenu>&)> prepare;
-  // Run once a build was stored. Not given: nothing.
-  std::function<void()> stored;
-  // Given for a caller that never builds (the UI thread's quick calls): a load that finds no menu
-  // of its locale calls it, to have one built elsewhere, and answers menu_not_built().
-  std::function<void()> build_elsewhere;
+  // False for a caller that never builds (the UI thread's quick calls): a load that finds no menu
+  // of its locale answers menu_not_built() at once; the caller has the build started elsewhere.
+  bool may_build = true;
 };
 
 // The failure of a load that found no built menu and was not to build one (internal, detail
@@ -222,8 +221,8 @@ bool is_menu_not_built(const VeltoError& error);
 std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale);
 
 Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources);
-// The stored menu of `locale`; otherwise (with no `build_elsewhere`) it waits for a build of it
-// under way, or builds one: build_shared_menu, then `prepare`, then stores it and runs `stored`.
+// The stored menu of `locale`; otherwise (when it may build) it waits for a build of it
+// under way, or builds one: build_shared_menu, then `prepare`, then stores it.
 Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::string_view locale,
                                                           const MenuSources& sources);
 

@@ -46,12 +46,7 @@ menu::MenuSources menu_sources(Core& core) {
                              return assets::asset_local_path(core.store(), *dir, hash);
                            },
                            .prepare = prepare_for_screens,
-                           .stored = {},
-                           .build_elsewhere = {}};
-}
-
-std::function<void()> build_menu_elsewhere(Core& core) {
-  return [&core] { ensure_menu_built(core); };
+                           .may_build = true};
 }
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
@@ -59,9 +54,9 @@ Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {
 }
 
 Result<void> prepare_menu_for_screens(Core& core) {
+  // A build through menu_sources prepares its menu before storing it: loading it is enough.
   auto menu = load_menu_items(core);
   if (!menu) return std::unexpected(std::move(menu.error()));
-  prepare_for_screens(*menu);
   return {};
 }
 

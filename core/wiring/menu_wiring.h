@@ -12,7 +12,6 @@
 // names with it (as prepare_menu_for_screens), so that the UI thread's first reads find them made.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,18 +29,14 @@ namespace velto {
 class Core;
 
 // The store, base URL and image cache of `core` as a menu build reads them; a build through them
-// makes what the screens' first reads of it need (prepare_menu_for_screens) before it stores the
-// menu.
+// makes what the screens' first reads of it need before it stores the menu.
 menu::MenuSources menu_sources(Core& core);
-// For MenuSources::build_elsewhere of a call on the UI's thread, which never builds: a load that
-// finds no menu starts ensure_menu_built and answers menu::menu_not_built().
-std::function<void()> build_menu_elsewhere(Core& core);
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core);
-// load_menu_items, then what the screens' first reads would otherwise make on the UI's thread:
-// the combo sheets' rule inputs and add-on groups (combos::prepare_combo_details) and the waste
-// sheet's folded names (waste::fold_item_names). For a thread
-// other than the UI's, once a new catalog is stored; fails as load_menu_items does.
+// load_menu_items, for a thread other than the UI's once a new catalog is stored: the menu is
+// built with what the screens' first reads would otherwise make on the UI's thread (the combo
+// sheets' rule inputs and add-on groups, combos::prepare_combo_details; the waste sheet's folded
+// names, waste::fold_item_names); fails as load_menu_items does.
 Result<void> prepare_menu_for_screens(Core& core);
 // When the current locale's menu is not built, a task of the core builds it (once, however often
 // this is asked meanwhile; a build already under way is joined), prepares it for the screens and

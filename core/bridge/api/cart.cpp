@@ -101,8 +101,9 @@ Result<combos::ComboDraft> cart_combo_draft(Core& core, std::optional<std::strin
 
 std::vector<cart::DealSuggestion> cart_deal_suggestions(Core& core, std::optional<std::string> table_id) {
   // Quick: no suggestions while the menu is being built.
+  ensure_menu_built(core);
   cart::CartEnv env = cart_env(core);
-  env.menu_sources.build_elsewhere = build_menu_elsewhere(core);
+  env.menu_sources.may_build = false;
   return cart::list_deal_suggestions(env, context_of(table_id));
 }
 

@@ -102,8 +102,9 @@ Result<staff::StaffPoolStatusView> staff_pool_status(Core& core) { return staff:
 
 std::vector<std::string> take_staff_drink_notices(Core& core, std::optional<std::string> table_id) {
   // Quick: with no built menu, the staff marks are judged by the pool settings alone.
+  ensure_menu_built(core);
   cart::CartEnv env = cart_env(core);
-  env.menu_sources.build_elsewhere = build_menu_elsewhere(core);
+  env.menu_sources.may_build = false;
   return cart::take_staff_drink_notices(env, table_id.value_or(""));
 }
 
@@ -118,8 +119,9 @@ Result<std::vector<waste::WasteIngredientView>> waste_ingredients(Core& core, st
 
 Result<std::vector<waste::WasteItemView>> waste_items(Core& core, std::string query) {
   // Quick, on the UI's thread: from the built menu, or an empty list while it is being built.
+  ensure_menu_built(core);
   waste::WasteEnv env = waste_env(core);
-  env.menu_sources.build_elsewhere = build_menu_elsewhere(core);
+  env.menu_sources.may_build = false;
   auto items = waste::waste_items(env, query);
   if (!items && menu::is_menu_not_built(items.error())) return std::vector<waste::WasteItemView>{};
   return items;
