@@ -198,10 +198,6 @@ const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view it
 
 VeltoError menu_not_built() { return VeltoError::internal("menu: not built yet"); }
 
-bool is_menu_not_built(const VeltoError& error) {
-  return error.kind == ErrorKind::internal && error.detail == "menu: not built yet";
-}
-
 std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale) {
   return slot.find(locale).menu;
 }

@@ -213,9 +213,8 @@ struct MenuSources {
 };
 
 // The failure of a load that found no built menu and was not to build one (internal, detail
-// "menu: not built yet"), and whether an error is that one.
+// "menu: not built yet").
 VeltoError menu_not_built();
-bool is_menu_not_built(const VeltoError& error);
 
 // The stored menu of `locale`, or null: never builds and never waits.
 std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale);

@@ -220,8 +220,12 @@ WasteIndexes& waste_indexes() {
 Result<std::vector<WasteItemView>> waste_items(const WasteEnv& env, std::string_view search) {
   auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
   if (!menu) return fail(std::move(menu.error()));
+  return waste_items(*menu, search);
+}
+
+std::vector<WasteItemView> waste_items(const std::shared_ptr<const menu::SharedMenu>& menu, std::string_view search) {
   const std::string key = search_key(search);
-  const std::shared_ptr<const WasteIndex> index = waste_indexes().of(*menu);
+  const std::shared_ptr<const WasteIndex> index = waste_indexes().of(menu);
   const std::string_view folded = index->folded;
   const std::string_view text = index->text;
   std::vector<WasteItemView> out;

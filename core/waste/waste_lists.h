@@ -56,6 +56,8 @@ struct WasteReasonView {
 };
 
 Result<std::vector<WasteItemView>> waste_items(const WasteEnv& env, std::string_view search);
+// The same over a menu already built (the UI thread's quick call: nothing else is read).
+std::vector<WasteItemView> waste_items(const std::shared_ptr<const menu::SharedMenu>& menu, std::string_view search);
 Result<std::vector<WasteIngredientView>> waste_ingredients(const WasteEnv& env, std::string_view search);
 std::vector<WasteReasonView> waste_reasons(std::string_view locale);
 void fold_item_names(const std::shared_ptr<const menu::SharedMenu>& menu);

@@ -118,13 +118,11 @@ Result<std::vector<waste::WasteIngredientView>> waste_ingredients(Core& core, st
 }
 
 Result<std::vector<waste::WasteItemView>> waste_items(Core& core, std::string query) {
-  // Quick, on the UI's thread: from the built menu, or an empty list while it is being built.
-  ensure_menu_built(core);
-  waste::WasteEnv env = waste_env(core);
-  env.menu_sources.may_build = false;
-  auto items = waste::waste_items(env, query);
-  if (!items && menu::is_menu_not_built(items.error())) return std::vector<waste::WasteItemView>{};
-  return items;
+  // Quick, on the UI's thread: from the built menu alone (the store is not read), or an empty list
+  // while it is being built.
+  const auto menu = menu_for_sync(core);
+  if (menu == nullptr) return std::vector<waste::WasteItemView>{};
+  return waste::waste_items(menu, query);
 }
 
 std::vector<waste::WasteReasonView> waste_reasons(Core& core) { return waste::waste_reasons(core.current_locale()); }
