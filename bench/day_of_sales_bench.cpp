@@ -97,6 +97,12 @@ struct Memory {
   double sqlite_mb = 0;       // SQLite's own allocations (its page cache among them)
 };
 
+// SQLite's count of its own memory, which the product's first connection turns off: on here,
+// before anything starts the library, for the `sqlite_*` figures.
+[[maybe_unused]] const bool kSqliteCounted = [] {
+  return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1) == SQLITE_OK && sqlite3_initialize() == SQLITE_OK;
+}();
+
 Memory memory_now() {
   Memory m;
   std::ifstream status("/proc/self/status");

@@ -139,6 +139,12 @@ DbResult<Connection> Connection::open(const std::string& path, OpenMode mode, st
     if (auto made = create_owner_only(target); !made) return std::unexpected(std::move(made.error()));
   }
 
+  // SQLite's count of its memory in use takes one lock of the whole process around every
+  // allocation; with connections read on two threads at once (the store's own and its read
+  // connection) the UI's thread waited there behind a long read. Nothing in the product reads the
+  // count. Before the library's first start only: a host that started it first keeps its choice.
+  static const int counted_off = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)counted_off;
   auto impl = std::make_unique<Impl>();
   int rc = sqlite3_open_v2(target.c_str(), &impl->db, flags, nullptr);
   if (rc != SQLITE_OK) return std::unexpected(impl->error(rc));

@@ -7,7 +7,10 @@
 namespace velto::menu {
 
 Result<std::vector<json::Value>> load_catalog_list(store::Store& store, std::string_view key) {
-  auto text = store.kv_get(key);
+  return read_catalog_list(store.kv_get(key));
+}
+
+Result<std::vector<json::Value>> read_catalog_list(Result<std::optional<std::string>> text) {
   if (!text) return std::unexpected(std::move(text.error()));
   if (!*text) return std::vector<json::Value>{};
   auto elements = json::parse_json_value_list(**text);

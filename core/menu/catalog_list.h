@@ -9,6 +9,8 @@
 // reader's message. read_kv_json_list is the lenient road: every failure is an empty list.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,8 @@ class Store;
 namespace velto::menu {
 
 Result<std::vector<json::Value>> load_catalog_list(store::Store& store, std::string_view key);
+// The same from the entry as a read gave it (kv_get, or kv_read_apart off the UI's thread).
+Result<std::vector<json::Value>> read_catalog_list(Result<std::optional<std::string>> text);
 
 // The elements of the entry; empty when it is missing, unreadable or the store read fails.
 std::vector<json::Value> read_kv_json_list(store::Store& store, std::string_view key);

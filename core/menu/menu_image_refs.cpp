@@ -11,9 +11,12 @@ std::unordered_map<std::string, std::string> menu_image_refs(store::Store& store
                                                              const std::optional<std::string>& branch_id) {
   std::unordered_map<std::string, std::string> refs;
   if (!branch_id) return refs;
-  auto locked = store.store_lock();
-  auto rows = locked.conn().query_all<std::string, std::string>(
-      "SELECT id, data FROM sync_rows WHERE branch_id=?1 AND type='menu_item' ORDER BY id", *branch_id);
+  // The build of a menu asks this off the UI's thread: the rows are read beside the store's lock
+  // and read through after it.
+  auto rows = store.read_apart([&](sqlite::Connection& conn) {
+    return conn.query_all<std::string, std::string>(
+        "SELECT id, data FROM sync_rows WHERE branch_id=?1 AND type='menu_item' ORDER BY id", *branch_id);
+  });
   if (!rows) return refs;
   for (const auto& [id, data] : *rows) {
     auto value = json::parse(data);

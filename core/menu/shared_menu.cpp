@@ -12,6 +12,7 @@
 #include "core/menu/catalog_pricing.h"
 #include "core/menu/deal_definitions.h"
 #include "core/menu/image_cache.h"
+#include "core/menu/unified_catalog.h"
 #include "core/store/store.h"
 
 namespace velto::menu {
@@ -80,7 +81,7 @@ struct ItemEntryPass {
 };
 
 Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view locale) {
-  auto text = store.kv_get(key::menu_items);
+  auto text = store.kv_read_apart(key::menu_items);
   if (!text) return std::unexpected(std::move(text.error()));
   ItemEntryPass pass;
   if (!*text) return pass;
@@ -109,7 +110,7 @@ void empty_slots_named_without_groups(std::vector<MenuItemView>& items, const Un
 }
 
 Result<std::vector<CategoryView>> load_category_views(store::Store& store, std::string_view locale) {
-  auto text = store.kv_get(key::categories);
+  auto text = store.kv_read_apart(key::categories);
   if (!text) return std::unexpected(std::move(text.error()));
   if (!*text) return std::vector<CategoryView>{};
   auto categories = read_categories(**text);
@@ -128,26 +129,24 @@ std::string absolute_asset_url(std::string_view base_url, std::string_view text)
 }
 
 Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources) {
-  // A build runs off the UI's thread and reads the store in several holds of its lock: between
-  // two, the callers waiting for the lock (the UI thread's quick calls among them) go first.
+  // A build runs off the UI's thread. It reads the catalog's entries beside the store's lock
+  // (read_apart), and takes the lock only for the pictures' look-ups: between two holds, the
+  // callers waiting for it (the UI thread's quick calls among them) go first.
   store::Store& store = sources.store;
   SharedMenu menu;
   auto item_entry = read_item_entry(store, locale);
   if (!item_entry) return std::unexpected(std::move(item_entry.error()));
-  store.let_waiters_in();
   menu.items = std::move(item_entry->items);
   fill_picture_paths(menu.items, sources);
   store.let_waiters_in();
-  menu.unified = load_unified_catalog(store);
+  menu.unified = read_unified_catalog(store.kv_read_apart(key::unified));
   if (menu.unified) empty_slots_named_without_groups(menu.items, *menu.unified);
-  store.let_waiters_in();
 
   auto categories = load_category_views(store, locale);
   if (!categories) return std::unexpected(std::move(categories.error()));
   menu.categories = std::move(*categories);
-  store.let_waiters_in();
 
-  auto addon_elements = load_catalog_list(store, key::addons);
+  auto addon_elements = read_catalog_list(store.kv_read_apart(key::addons));
   if (!addon_elements) return std::unexpected(std::move(addon_elements.error()));
   const std::vector<FullAddon> addons = addon_items_from(*addon_elements);
   menu.addons.reserve(addons.size());
@@ -155,11 +154,10 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   menu.addon_ingredient_slugs = addon_ingredient_index(addons);
   for (const json::Value& entry : *addon_elements) add_option_pricing(menu.option_pricing, entry);
   menu.item_pricing = std::move(item_entry->item_pricing);
-  store.let_waiters_in();
 
   menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
   menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
-  const auto deals_text = sources.store.kv_get(key::deals);
+  const auto deals_text = store.kv_read_apart(key::deals);
   const std::optional<std::string_view> deals =
       deals_text && *deals_text ? std::optional<std::string_view>(**deals_text) : std::nullopt;
   menu.deals = deals ? read_deal_definitions(*deals, locale) : std::vector<rules::DealView>{};

@@ -160,6 +160,36 @@ TEST_F(SharedMenuTest, ASwitchOfLanguageBuildsTheNewMenuOnATaskOfTheCore) {
   EXPECT_EQ(core->menu().find("ar").menu, arabic);
 }
 
+TEST(SharedMenuBuildTest, ABuildOnAStoreFileReadsTheCatalogBesideTheLock) {
+  // The UI's quick calls take the store's lock while a build runs on a task: the build's reads of
+  // the catalog never keep them waiting. Here the lock is held on the building thread itself, so
+  // a read that took it would abort ("taken twice").
+  velto::testing::TempDir dir;
+  velto::testing::ManualClock clock;
+  velto::testing::ManualSleeper sleeper{clock};
+  std::shared_ptr<Core> core =
+      velto::test::make_test_core(clock, sleeper, {.db_path = dir.file("velto.db")}).value();
+  velto::session::SessionState signed_in;
+  signed_in.snapshot.branch_id = "B1";  // the pictures' rows of the branch are read as well
+  velto::test::sign_in(*core, std::move(signed_in));
+  ASSERT_TRUE(core->store().kv_set(key::menu_items, kItems));
+  ASSERT_TRUE(core->store().kv_set(key::categories, "[" + category("22222222-0000-0000-0000-000000000001", "Drinks") + "]"));
+  ASSERT_TRUE(core->store().kv_set(key::addons,
+                                   R"([{"id":"11111111-2222-3333-4444-000000000001","name":"Oat milk","addon_type":"milk",)"
+                                   R"("default_price":300,"is_active":true}])"));
+  {
+    auto locked = core->store().store_lock();
+    const auto menu = build_shared_menu("en", velto::menu_sources(*core));
+    ASSERT_TRUE(menu.has_value()) << menu.error().display();
+    EXPECT_EQ(menu->items.size(), 3u);
+    ASSERT_EQ(menu->categories.size(), 1u);
+    EXPECT_EQ(menu->categories[0].name, "Drinks");
+    ASSERT_EQ(menu->addons.size(), 1u);
+    EXPECT_EQ(menu->addons[0].name, "Oat milk");
+  }
+  velto::test::release_core(core);
+}
+
 TEST(MenuSlotTest, ABuildBegunBeforeAnInvalidationIsReturnedNotStored) {
   MenuSlot slot;
   auto menu = std::make_shared<const SharedMenu>(SharedMenu{.locale = "en"});

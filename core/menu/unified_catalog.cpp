@@ -10,7 +10,10 @@ namespace velto::menu {
 json::JsonResult<UnifiedDoc> parse_unified_catalog(std::string_view text) { return json::from_json<UnifiedDoc>(text); }
 
 std::optional<UnifiedDoc> load_unified_catalog(store::Store& store) {
-  auto text = store.kv_get(key::unified);
+  return read_unified_catalog(store.kv_get(key::unified));
+}
+
+std::optional<UnifiedDoc> read_unified_catalog(const Result<std::optional<std::string>>& text) {
   if (!text || !*text) return std::nullopt;
   auto doc = parse_unified_catalog(**text);
   if (!doc) return std::nullopt;

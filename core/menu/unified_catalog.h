@@ -43,6 +43,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/error.h"
 #include "base/json/json.h"
 #include "rules/json_fields.h"
 
@@ -135,6 +136,8 @@ json::JsonResult<UnifiedDoc> parse_unified_catalog(std::string_view text);
 // The stored document; none when the entry is missing, the store read fails or the text does not
 // read (all three alike, nothing reported).
 std::optional<UnifiedDoc> load_unified_catalog(store::Store& store);
+// The same from the entry as a read gave it (kv_get, or kv_read_apart off the UI's thread).
+std::optional<UnifiedDoc> read_unified_catalog(const Result<std::optional<std::string>>& text);
 
 // The first item of the document with exactly this id (byte for byte), or null.
 const UnifiedItem* find_unified_item(const UnifiedDoc& doc, std::string_view item_id);

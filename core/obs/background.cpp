@@ -33,22 +33,34 @@ void run_guarded(const std::string& name, const BackgroundThreads::Body& body,
 
 bool BackgroundThreads::spawn(std::string name, Body body, OnFailure on_failure) {
   std::lock_guard lock(mutex_);
-  // Join what has finished; a finished thread returns from join at once.
-  std::erase_if(threads_, [](Entry& e) {
+  // The threads that have finished their bodies go with the new thread, which joins them before
+  // its own body. The caller (often the UI's thread) never joins one: a thread that has just set
+  // its flag may still be on its way out, and joining it here would wait for the scheduler to
+  // run it again, on a loaded terminal for milliseconds.
+  auto finished = std::make_shared<std::vector<std::jthread>>();
+  std::erase_if(threads_, [&](Entry& e) {
     if (!e.done->load()) return false;
-    if (e.thread.joinable()) e.thread.join();
+    finished->push_back(std::move(e.thread));
     return true;
   });
   auto done = std::make_shared<std::atomic<bool>>(false);
   if (!on_failure) on_failure = on_failure_;
   try {
-    std::jthread t([name = std::move(name), body = std::move(body), on_failure = std::move(on_failure),
-                    done](std::stop_token stop) {
+    std::jthread t([name = std::move(name), body = std::move(body), on_failure = std::move(on_failure), done,
+                    finished](std::stop_token stop) {
+      for (std::jthread& ended : *finished) {
+        if (ended.joinable()) ended.join();
+      }
+      finished->clear();
       run_guarded(name, body, on_failure, std::move(stop));
       done->store(true);
     });
     threads_.push_back(Entry{std::move(done), std::move(t)});
   } catch (const std::system_error&) {
+    // No thread to take them: they stay for the next spawn or stop_all.
+    for (std::jthread& ended : *finished) {
+      threads_.push_back(Entry{std::make_shared<std::atomic<bool>>(true), std::move(ended)});
+    }
     return false;
   }
   return true;

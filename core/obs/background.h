@@ -5,8 +5,9 @@
 // and joins it; a thread that ends up running stop_all() itself (it dropped the last strong
 // reference to its owner) is detached instead of joining itself. Bodies hold only weak
 // references to the core, so a stopped core is never kept alive by its threads. Threads that
-// have finished are joined and forgotten at the next spawn, so short tasks started again and
-// again (sync kicks) do not pile up.
+// have finished are handed at the next spawn to the new thread, which joins them before its body
+// runs, so short tasks started again and again (sync kicks) do not pile up and the spawning
+// thread never waits for one to end.
 #pragma once
 
 #include <atomic>
@@ -41,7 +42,7 @@ class BackgroundThreads {
   // Asks every thread started so far to stop, without waiting for any: each ends at its next
   // look at its stop token (a wait returns early), and stop_all still joins it.
   void request_stop_all();
-  // Threads started and not yet joined (finished ones included until the next spawn).
+  // Threads started and not yet handed on (finished ones included until the next spawn).
   std::size_t size();
 
  private:

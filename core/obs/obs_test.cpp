@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <latch>
+#include <memory>
 #include <thread>
 
 #include "core/obs/background.h"
@@ -83,6 +87,44 @@ TEST(BackgroundThreadsTest, AThreadThatStopsItsOwnOwnerDetachesInsteadOfJoiningI
   state->cv.notify_all();
   std::unique_lock lock(state->m);
   EXPECT_TRUE(state->cv.wait_for(lock, 5s, [&] { return state->done; }));
+}
+
+TEST(BackgroundThreadsTest, ASpawnNeverWaitsForAFinishedThreadOnItsWayOut) {
+  // The first thread's body has returned, but its captures, freed on its way out, hold it there
+  // until released: a spawn that joined it would wait as long.
+  class Leaving {
+   public:
+    Leaving(std::latch& leaving, std::latch& released) : leaving_(leaving), released_(released) {}
+    Leaving(const Leaving&) = delete;
+    Leaving& operator=(const Leaving&) = delete;
+    ~Leaving() {
+      leaving_.count_down();
+      released_.wait();
+    }
+
+   private:
+    std::latch& leaving_;
+    std::latch& released_;
+  };
+  std::latch leaving(1);
+  std::latch released(1);
+  std::atomic<bool> second_ran{false};
+  BackgroundThreads threads;
+  {
+    auto held = std::make_shared<Leaving>(leaving, released);
+    ASSERT_TRUE(threads.spawn("velto-first", [held](std::stop_token) {}));
+  }
+  leaving.wait();  // its flag is set: the body is done
+  auto spawned = std::async(std::launch::async, [&] {
+    return threads.spawn("velto-second", [&](std::stop_token) { second_ran = true; });
+  });
+  const bool returned = spawned.wait_for(30s) == std::future_status::ready;
+  released.count_down();
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(spawned.get());
+  threads.stop_all();  // joins the second, which joined the first
+  EXPECT_TRUE(second_ran);
+  EXPECT_EQ(threads.size(), 0u);
 }
 
 }  // namespace

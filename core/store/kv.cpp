@@ -163,6 +163,10 @@ Result<std::optional<std::string>> Store::kv_get(std::string_view key) {
   return kv_value_on(locked.conn(), key);
 }
 
+Result<std::optional<std::string>> Store::kv_read_apart(std::string_view key) {
+  return read_apart([&](sqlite::Connection& conn) { return kv_value_on(conn, key); });
+}
+
 Result<std::optional<TaggedText>> Store::kv_get_tagged(std::string_view key) {
   auto locked = store_lock();
   auto row = locked.conn().query_optional<std::string, std::optional<std::int64_t>>(

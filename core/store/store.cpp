@@ -314,7 +314,9 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
   if (*version > schema.version) {
     if (auto r = conn.exec("PRAGMA query_only=ON"); !r) return fail(sqlite::to_velto_error(r.error()));
     MigrationOutcome outcome{*version, *version, true};
-    return std::shared_ptr<Store>(new Store(std::move(*file_lock), std::move(conn), clock, true, outcome));
+    std::shared_ptr<Store> store(new Store(std::move(*file_lock), std::move(conn), clock, true, outcome));
+    if (path != ":memory:") store->reader_path_ = path;
+    return store;
   }
 
   // The schema statements change nothing on a store this build has opened before and no one has
@@ -367,6 +369,7 @@ Result<std::shared_ptr<Store>> store_open_with_fault(const std::string& path, co
     }
   }
   std::shared_ptr<Store> store(new Store(std::move(*file_lock), std::move(conn), clock, newer, *outcome));
+  if (file_store) store->reader_path_ = path;
   if (file_store && !newer) {
     store->checkpointer_ = WalCheckpointer::start(path);
     if (WalCheckpointer* c = store->checkpointer_.get()) {
@@ -467,6 +470,30 @@ void Store::let_waiters_in() {
   while (granted_.load() < target && waiting_.load() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
   }
+}
+
+Store::ReaderHold Store::hold_reader() {
+  ReaderHold held;
+  if (reader_path_.empty() || fault_hook().armed) return held;
+  held.lock = std::unique_lock(reader_mutex_);
+  if (!reader_ && !reader_failed_) {
+    // Read-write without create, then refusing writes: a connection opened read-only could not
+    // make the WAL's index file if it were missing.
+    auto opened = sqlite::Connection::open(reader_path_, sqlite::OpenMode::read_write, 8);
+    const bool tuned = opened && opened->exec("PRAGMA query_only=ON") &&
+                       opened->busy_timeout(std::chrono::seconds(5));
+    if (tuned) {
+      reader_ = std::move(*opened);
+    } else {
+      reader_failed_ = true;
+    }
+  }
+  if (reader_) {
+    held.conn = &*reader_;
+  } else {
+    held.lock.unlock();  // the caller reads under the store's lock, never holding both
+  }
+  return held;
 }
 
 void Store::apply_fault_locked(sqlite::Connection& conn) {

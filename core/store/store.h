@@ -28,6 +28,13 @@
 // A file store checkpoints its write-ahead log on a thread of its own (wal_checkpointer.h), never
 // inside a commit; a store in memory or read-only has none.
 //
+// A file store also keeps a second connection, for reading only, opened at its first use:
+// read_apart runs a long read on it without the lock (the file is in WAL mode, so it sees every
+// commit made before it begins and keeps no writer or other reader waiting). It is for work off
+// the UI's thread, such as a menu's build, which then holds up none of the UI's quick calls. A
+// store in memory, one whose read connection cannot be opened, or one with its fault hook armed
+// reads under the lock instead, as every other operation does.
+//
 // Change notices are published after commit and after the lock is released.
 // Every failure is internal "db: " + the database's text.
 #pragma once
@@ -128,6 +135,19 @@ class Store {
   void publish_view_change(std::string_view name);
   ChangeReceiver store_subscribe_changes();
 
+  // --- reading beside the lock ---
+  // Runs `read(conn)` on the read connection, one reader at a time, or under the lock on the
+  // store's own connection (see above). `read` only reads: the read connection refuses writes.
+  // A caller that holds the lock never calls it.
+  template <class F>
+  auto read_apart(F&& read) -> decltype(read(std::declval<sqlite::Connection&>())) {
+    if (ReaderHold held = hold_reader(); held.conn != nullptr) return read(*held.conn);
+    auto locked = store_lock();
+    return read(locked.conn());
+  }
+  // kv_get on the read connection.
+  Result<std::optional<std::string>> kv_read_apart(std::string_view key);
+
   // --- key-value, blob and id-map tables (kv.cpp); each takes the lock for its whole run ---
   Result<std::optional<std::string>> kv_get(std::string_view key);
   // A "catalog:" entry with the tag of its last write (kv_writes, store.cpp), read in one
@@ -179,6 +199,12 @@ class Store {
   Store(FileLock file_lock, sqlite::Connection conn, const Clock& clock, bool future_schema, MigrationOutcome migration);
   void apply_fault_locked(sqlite::Connection& conn);
 
+  struct ReaderHold {
+    std::unique_lock<std::mutex> lock;
+    sqlite::Connection* conn = nullptr;  // none: read under the lock
+  };
+  ReaderHold hold_reader();
+
   const Clock& clock_;
   const bool future_schema_;
   const MigrationOutcome migration_;
@@ -192,6 +218,11 @@ class Store {
 
   mutable std::mutex fault_mutex_;
   StoreFaultHook fault_;
+
+  std::string reader_path_;  // empty: no read connection (a store in memory)
+  std::mutex reader_mutex_;
+  std::optional<sqlite::Connection> reader_;
+  bool reader_failed_ = false;  // its opening failed once: not tried again
 
   ChangeBroadcast changes_;
   // After conn_: its thread ends before the connection closes, which then checkpoints last.

@@ -568,6 +568,46 @@ TEST_F(StoreFileTest, WriteTransactionsWaitForAnotherWriterInsteadOfFailing) {
   EXPECT_EQ(store->kv_get("other").value(), "server till");
 }
 
+TEST_F(StoreFileTest, AReadApartSeesEachCommitWithoutTheLock) {
+  auto store = open_ok(path, clock);
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(store->kv_set("k", "1"));
+  {
+    // Held on this thread: a read that took the lock would abort here ("taken twice").
+    auto locked = store->store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn()).value();
+    ASSERT_TRUE(kv_set_on(locked.conn(), "k", "2", "2024-07-15T09:00:00+00:00"));
+    EXPECT_EQ(store->kv_read_apart("k").value(), "1");  // not yet committed
+    ASSERT_TRUE(tx.commit());
+    EXPECT_EQ(store->kv_read_apart("k").value(), "2");
+    ASSERT_TRUE(kv_delete_on(locked.conn(), "k"));
+    EXPECT_EQ(store->kv_read_apart("k").value(), std::nullopt);
+    // It only reads.
+    auto write = store->read_apart([](sqlite::Connection& conn) { return conn.exec("DELETE FROM kv"); });
+    EXPECT_FALSE(write);
+  }
+  EXPECT_EQ(count(*store, "SELECT count(*) FROM kv WHERE k='k'"), 0);
+}
+
+TEST(StoreReadApartTest, AStoreInMemoryOrWithItsFaultArmedReadsUnderTheLock) {
+  ManualClock clock;
+  auto memory = open_ok("", clock);
+  ASSERT_TRUE(memory->kv_set("k", "1"));
+  EXPECT_EQ(memory->kv_read_apart("k").value(), "1");
+  EXPECT_EQ(memory->kv_read_apart("absent").value(), std::nullopt);
+
+  TempDir dir;
+  auto file = open_ok(dir.file("velto.db"), clock);
+  ASSERT_TRUE(file->kv_set("k", "1"));
+  EXPECT_EQ(file->kv_read_apart("k").value(), "1");  // the read connection made
+  // Armed, the hook counts the read's acquisition of the lock, as it counts kv_get's.
+  file->arm_fault(StoreFaultMode::interrupt, 1);
+  EXPECT_EQ(file->kv_read_apart("k").value(), "1");
+  EXPECT_FALSE(file->fault_hook().fired);
+  (void)file->kv_read_apart("k");
+  EXPECT_TRUE(file->fault_hook().fired);
+}
+
 // The fault hook fires on the N-th acquisition; a failed transaction leaves nothing behind.
 TEST(StoreFaultTest, FailedBatchesLeaveNothingBehind) {
   struct Case {
