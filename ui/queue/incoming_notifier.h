@@ -111,7 +111,12 @@ class DeliveryOrdersModel : public frame::KeyedListModel {
   // The core's clock text of an RFC 3339 time ("" when it does not format): the time column and
   // the ready label.
   void set_clock(std::function<QString(const QString&)> clock) { clock_ = std::move(clock); }
-  QString clock_label(const QString& at) const { return clock_ && !at.isEmpty() ? clock_(at) : QString(); }
+  // The core's clock of `at`, its spaces made no-break: a narrow card's line never parts "11:50"
+  // from its "AM" ("ص" in Arabic).
+  QString clock_label(const QString& at) const {
+    if (!clock_ || at.isEmpty()) return QString();
+    return clock_(at).replace(u' ', QChar(0x00A0));
+  }
   // "Ready at" and the clock of the order's ready time once it is ready, "Ready by" and the clock
   // of its expected ready time before that; "" with neither.
   QString ready_label(const core_bridge::DeliveryOrderView& order) const;

@@ -396,9 +396,12 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
     const QString all = texts.join(u'|');
     if (width > 600) {
       EXPECT_TRUE(texts.contains(QStringLiteral("TIME"), Qt::CaseInsensitive)) << all.toStdString();
-      EXPECT_TRUE(texts.contains(QStringLiteral("11:50 AM")) || texts.contains(QStringLiteral("\u206611:50 AM\u2069"))) << all.toStdString();
+      EXPECT_TRUE(texts.contains(QStringLiteral("11:50\u00A0AM")) || texts.contains(QStringLiteral("\u206611:50\u00A0AM\u2069")))
+          << all.toStdString();
     } else {
-      EXPECT_TRUE(all.contains(QStringLiteral("Cash \u00B7 11:50 AM")) || all.contains(QStringLiteral("Cash \u00B7 \u206611:50 AM\u2069")))
+      // The time and its "AM" held together (a no-break space): a narrow card never parts them.
+      EXPECT_TRUE(all.contains(QStringLiteral("Cash \u00B7 11:50\u00A0AM")) ||
+                  all.contains(QStringLiteral("Cash \u00B7 \u206611:50\u00A0AM\u2069")))
           << all.toStdString();
     }
     const auto line = [&](const char* id) {
@@ -409,8 +412,8 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
       return QString();
     };
     EXPECT_FALSE(line("a1").contains(QStringLiteral("Ready"))) << line("a1").toStdString();
-    EXPECT_TRUE(line("a2").endsWith(QStringLiteral(" \u00B7 Ready by \u206811:50 AM\u2069"))) << line("a2").toStdString();
-    EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 Ready at \u206811:50 AM\u2069"))) << line("a3").toStdString();
+    EXPECT_TRUE(line("a2").endsWith(QStringLiteral(" \u00B7 Ready by \u206811:50\u00A0AM\u2069"))) << line("a2").toStdString();
+    EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 Ready at \u206811:50\u00A0AM\u2069"))) << line("a3").toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Ready at"))) << all.toStdString();
     EXPECT_EQ(scripted.last(core_bridge::fn::format_time).arg(QStringLiteral("style")).toInt(),
               static_cast<int>(core_bridge::CoreEnums::TimeStyle::Time));
@@ -422,7 +425,7 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
     incoming->loadDeliveryOrders();
     ASSERT_TRUE(QTest::qWaitFor([&] { return line("a3").contains(QStringLiteral("\u0635")); }));
     const QString ready = Texts::instance()->tr(QStringLiteral("queue.ready_at"));
-    EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 ") + ready + QStringLiteral(" \u206811:50 \u0635\u2069")))
+    EXPECT_TRUE(line("a3").endsWith(QStringLiteral(" \u00B7 ") + ready + QStringLiteral(" \u206811:50\u00A0\u0635\u2069")))
         << line("a3").toStdString();
     VeltoLocale::instance()->set(QStringLiteral("en"));
   }
