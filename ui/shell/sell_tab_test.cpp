@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,7 @@ constexpr int list_open_tickets = ::velto::ui::core_bridge::fn::list_open_ticket
 constexpr int sync_status = ::velto::ui::core_bridge::fn::sync_status;
 constexpr int take_staff_drink_notices = ::velto::ui::core_bridge::fn::take_staff_drink_notices;
 constexpr int tr = ::velto::ui::core_bridge::fn::tr;
+constexpr int preview_configured_line = ::velto::ui::core_bridge::fn::preview_configured_line;
 }  // namespace of
 
 
@@ -638,6 +640,43 @@ TEST_F(SellTab, ADoubleTapOpensOneSheet) {
   ASSERT_TRUE(wait_for([&] { return item("item-sheet") != nullptr; }));
   settle();
   EXPECT_EQ(count_items(root(), QStringLiteral("item-sheet")), 1);
+}
+
+// An item sheet taller than the phone: scrolled to the last of 30 milks, a person chooses it
+// with the first tap (the chip inked, the core's new price in the foot), and the total's breakdown
+// opens on the first tap of the total.
+TEST_F(SellTab, TheItemSheetsPartsPastTheFoldWorkOnTheirFirstTap) {
+  cb::ModifierGroupView milk;
+  milk.id = QStringLiteral("milk");
+  milk.name = QStringLiteral("Milk");
+  milk.is_required = true;
+  milk.min_selections = 1;
+  milk.max_selections = 1;
+  for (int i = 0; i < 30; ++i) milk.options.append({QStringLiteral("m%1").arg(i), QStringLiteral("Milk %1").arg(i), 0});
+  fake.answer(of::list_item_modifier_groups, QList<cb::ModifierGroupView>{milk});
+  fake.answer(of::validate_item_selections, QList<cb::GroupViolationView>{});
+  cb::LinePreviewView plain;
+  plain.qty = 1;
+  plain.base_price_minor = plain.unit_price_minor = plain.line_total_minor = 4500;
+  fake.answer(of::preview_configured_line, plain);
+  start(390, 844);
+  tap(item("tile-latte"));
+  ASSERT_TRUE(wait_for([&] { return shown("item-body") != nullptr && shown("option-milk-m0") != nullptr; }));
+  settle();
+  cb::LinePreviewView oat = plain;
+  oat.unit_price_minor = oat.line_total_minor = 5250;
+  fake.answer(of::preview_configured_line, oat);
+  // The body scrolled to its end.
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window()));
+  QQuickItem* body = item("item-body");
+  body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toDouble() - body->height()));
+  tap_at_rest("option-milk-m29");
+  EXPECT_TRUE(wait_for([&] { return item("option-milk-m29")->property("selected").toBool(); })) << "the chip is not chosen";
+  EXPECT_TRUE(wait_for([&] { return item("item-total-money")->property("minor").toLongLong() == 5250; }))
+      << "the foot does not show the new price";
+  EXPECT_EQ(shown("item-price-breakdown"), nullptr);
+  tap_at_rest("item-total");
+  EXPECT_TRUE(wait_for([&] { return shown("item-price-breakdown") != nullptr; })) << "the breakdown did not open";
 }
 
 // Pickup or dine in on the cart sets the scope's one flag of the walk-in cart: the one the charge

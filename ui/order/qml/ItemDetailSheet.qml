@@ -8,6 +8,10 @@ import Velto.Order
 // fields, the steps and the note, then the footer (summary chips, the total with its breakdown, the
 // stepper and the main button).
 // A bottom sheet hugs its content; a side-panel page fills the panel. Keys go to the state.
+// The body's parts are made in order while the made ones end inside the body's view, an open
+// card's chips a few at a time: the first frame makes what it shows, and what lies below the fold
+// then is made once that frame is drawn (the sheet still below the window's edge, sliding up), or
+// at once when the body moves. A sheet whose parts all fit shows them all in its first frame.
 FocusScope {
     id: root
     objectName: "item-sheet"
@@ -31,6 +35,56 @@ FocusScope {
     readonly property var groupRevisions: sheet ? sheet.groupRevisions : []
     // Each group card's open state and search text by group key, across rebuilds of the groups.
     readonly property var cardMemory: ({})
+    // The note as typed, and whether it is being typed (the sheet's own note until its field is made).
+    readonly property string noteText: restPart.item ? restPart.item.noteText : (sheet ? sheet.notes : "")
+    readonly property bool noteActive: restPart.item !== null && restPart.item.noteActive
+
+    // The body's parts made so far: the group cards, from the first, then the rest as one part
+    // (the size row and the recipe always stand).
+    property int partsMade: 1
+    // The chips made of the last card made, from its first (the cards before it have them all).
+    property int chipsMade: 4
+    // Every part and chip is made: from then on every part is made as it comes.
+    property bool allMade: false
+    // Makes the next parts, chips first, while the content ends inside the body's view, each laid
+    // out before the next is weighed (as are the header and the footer, whose heights the view
+    // rests on). Run as the header, the content or the footer are laid out, and as the body
+    // moves: a part made grows a hugging sheet, and so the view, on the way.
+    property bool making: false
+    function makeVisibleParts() {
+        if (making)
+            return
+        making = true
+        while (!allMade) {
+            titleColumn.forceLayout()
+            headerRow.forceLayout()
+            header.forceLayout()
+            footer.layOut()
+            const slot = partsMade - 1 < groupRows.count ? groupRows.itemAt(partsMade - 1) : null
+            const card = slot && slot.item && slot.item.optionsLeft !== undefined ? slot.item : null
+            if (card)
+                card.layOut()
+            content.forceLayout()
+            if (content.y + content.height > body.contentY + body.height)
+                break
+            if (card && card.optionsLeft) {
+                chipsMade += 4
+            } else if (partsMade > groupRevisions.length) {
+                allMade = true
+            } else {
+                partsMade += 1
+                chipsMade = 4
+            }
+        }
+        making = false
+    }
+    function makeAllParts() { allMade = true }
+    // Once the first frame is drawn, the parts it did not show.
+    Connections {
+        target: root.Window.window
+        enabled: !root.allMade
+        function onAfterAnimating() { Qt.callLater(root.makeAllParts) }
+    }
     Component {
         id: extrasC
         ExtrasPageView {
@@ -63,7 +117,7 @@ FocusScope {
     Keys.onPressed: (event) => {
         if (!root.sheet)
             return
-        event.accepted = root.sheet.key(event.key, event.text, event.isAutoRepeat, note.inputActive, note.text)
+        event.accepted = root.sheet.key(event.key, event.text, event.isAutoRepeat, root.noteActive, root.noteText)
     }
 
     Rectangle { anchors.fill: parent; color: Theme.surface }
@@ -73,10 +127,13 @@ FocusScope {
         width: parent.width
         padding: 20
         spacing: 8
+        onPositioningComplete: root.makeVisibleParts()
         Row {
+            id: headerRow
             width: parent.width - 40
             spacing: 12
             Column {
+                id: titleColumn
                 width: parent.width - (price.visible ? price.width + 12 : 0) - closeButton.width - (recipeButton.visible ? recipeButton.width + 12 : 0) - 12
                 Text {
                     objectName: "item-title"
@@ -127,65 +184,71 @@ FocusScope {
                 onTapped: root.sheet.key(Qt.Key_Escape, "", false, false, "")
             }
         }
-        VeltoChip {
-            objectName: "item-last-config"
-            visible: root.sheet !== null && root.sheet.lastLabel !== ""
-            label: root.sheet ? root.sheet.lastLabel : ""
-            glyph: "refresh"
-            onTapped: root.sheet.applyLast()
-        }
-        // Makes the item a meal: the offer's name, its extra charge and what it saves.
-        Rectangle {
-            id: mealBanner
-            objectName: "make-it-a-meal"
-            readonly property var offer: root.sheet ? root.sheet.meal : ({})
-            readonly property bool shown: offer.combo !== undefined
-            readonly property string lead: root.t("meal.make_it") + (shown && offer.withSlots !== "" ? " " + offer.withSlots : "")
-            readonly property string extra: shown ? VeltoFormat.money(offer.extra, root.sheet.currency, VeltoLocale.code, true) : ""
-            readonly property string save: shown && offer.save >= 1
-                ? "· " + root.t("meal.save").replace("{amount}", VeltoFormat.money(offer.save, root.sheet.currency, VeltoLocale.code, false)) : ""
-            visible: shown
-            width: parent.width - 40
-            height: mealFlow.height + 20
-            radius: 12
-            color: Theme.primarySoft
-            border.width: 1
-            border.color: Theme.primary
-            Accessible.role: Accessible.Button
-            Accessible.name: [lead, extra, save].filter(t => t !== "").join(" ")
-            Flow {
-                id: mealFlow
-                x: 12
-                y: 10
-                width: parent.width - 24
-                spacing: 6
-                VeltoIcon { name: "fork.knife"; size: 18; color: Theme.primary }
-                Text {
-                    text: mealBanner.lead
-                    textFormat: Text.PlainText
-                    font: VeltoType.with(VeltoType.bodySm, 0, 600)
-                    color: Theme.text
-                    wrapMode: Text.WordWrap
-                    width: Math.min(implicitWidth, mealFlow.width)
-                }
-                Text {
-                    objectName: "meal-extra"
-                    text: mealBanner.extra
-                    textFormat: Text.PlainText
-                    font: VeltoType.with(VeltoType.bodySm, 0, 700)
-                    color: Theme.primary
-                }
-                Text {
-                    objectName: "meal-save"
-                    visible: text !== ""
-                    text: mealBanner.save
-                    textFormat: Text.PlainText
-                    font: VeltoType.bodySm
-                    color: Theme.success
-                }
+        // Made the first time there is a last configuration to apply.
+        VeltoKeptPart {
+            wanted: root.sheet !== null && root.sheet.lastLabel !== ""
+            sourceComponent: VeltoChip {
+                objectName: "item-last-config"
+                label: root.sheet ? root.sheet.lastLabel : ""
+                glyph: "refresh"
+                onTapped: root.sheet.applyLast()
             }
-            TapHandler {
-                onTapped: { Haptics.impact(); root.sheet.makeItAMeal(note.text) }
+        }
+        // Makes the item a meal: the offer's name, its extra charge and what it saves. Made the
+        // first time there is an offer.
+        VeltoKeptPart {
+            width: parent.width - 40
+            wanted: root.sheet !== null && root.sheet.meal.combo !== undefined
+            sourceComponent: Rectangle {
+                id: mealBanner
+                objectName: "make-it-a-meal"
+                readonly property var offer: root.sheet ? root.sheet.meal : ({})
+                readonly property bool shown: offer.combo !== undefined
+                readonly property string lead: root.t("meal.make_it") + (shown && offer.withSlots !== "" ? " " + offer.withSlots : "")
+                readonly property string extra: shown ? VeltoFormat.money(offer.extra, root.sheet.currency, VeltoLocale.code, true) : ""
+                readonly property string save: shown && offer.save >= 1
+                    ? "· " + root.t("meal.save").replace("{amount}", VeltoFormat.money(offer.save, root.sheet.currency, VeltoLocale.code, false)) : ""
+                height: mealFlow.height + 20
+                radius: 12
+                color: Theme.primarySoft
+                border.width: 1
+                border.color: Theme.primary
+                Accessible.role: Accessible.Button
+                Accessible.name: [lead, extra, save].filter(t => t !== "").join(" ")
+                Flow {
+                    id: mealFlow
+                    x: 12
+                    y: 10
+                    width: parent.width - 24
+                    spacing: 6
+                    VeltoIcon { name: "fork.knife"; size: 18; color: Theme.primary }
+                    Text {
+                        text: mealBanner.lead
+                        textFormat: Text.PlainText
+                        font: VeltoType.with(VeltoType.bodySm, 0, 600)
+                        color: Theme.text
+                        wrapMode: Text.WordWrap
+                        width: Math.min(implicitWidth, mealFlow.width)
+                    }
+                    Text {
+                        objectName: "meal-extra"
+                        text: mealBanner.extra
+                        textFormat: Text.PlainText
+                        font: VeltoType.with(VeltoType.bodySm, 0, 700)
+                        color: Theme.primary
+                    }
+                    Text {
+                        objectName: "meal-save"
+                        visible: text !== ""
+                        text: mealBanner.save
+                        textFormat: Text.PlainText
+                        font: VeltoType.bodySm
+                        color: Theme.success
+                    }
+                }
+                TapHandler {
+                    onTapped: { Haptics.impact(); root.sheet.makeItAMeal(root.noteText) }
+                }
             }
         }
     }
@@ -200,6 +263,8 @@ FocusScope {
         contentHeight: content.height + 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        onContentYChanged: root.makeVisibleParts()
+        onMovementStarted: root.makeAllParts()
         Rectangle { width: body.width; height: Math.max(body.height, body.contentHeight); color: Theme.surfaceMuted }
         Column {
             id: content
@@ -207,65 +272,71 @@ FocusScope {
             y: 16
             width: body.width - 48
             spacing: 12
+            onPositioningComplete: root.makeVisibleParts()
 
-            // The recipe as the current choices make it, while the header's button shows it.
-            Column {
-                id: recipeBlock
-                objectName: "item-recipe-lines"
+            // The recipe as the current choices make it, while the header's button shows it (made
+            // the first time it is shown).
+            VeltoKeptPart {
                 width: parent.width
-                spacing: 8
-                visible: recipeRows.count > 0
-                VeltoSectionHeader { width: parent.width; title: root.t("order.recipe") }
-                Repeater {
-                    id: recipeRows
-                    model: root.sheet ? root.sheet.recipe : []
-                    delegate: Row {
-                        id: line
-                        required property var modelData
-                        required property int index
-                        objectName: "recipe-row-" + index
-                        width: recipeBlock.width
-                        spacing: 12
-                        Rectangle {
-                            width: 54
-                            height: 44
-                            radius: 8
-                            color: line.modelData.base ? Theme.primarySoft : Theme.surface
-                            border.width: 1
-                            border.color: line.modelData.base ? Theme.primary : Theme.hairline
-                            Column {
-                                anchors.centerIn: parent
-                                Text {
-                                    objectName: "recipe-qty-" + line.index
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: line.modelData.qty
-                                    textFormat: Text.PlainText
-                                    font: VeltoType.label
-                                    color: Theme.text
-                                }
-                                Text {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    text: line.modelData.unit
-                                    textFormat: Text.PlainText
-                                    font: VeltoType.labelSm
-                                    color: Theme.textSecondary
+                wanted: root.sheet !== null && root.sheet.recipe.length > 0
+                sourceComponent: Column {
+                    id: recipeBlock
+                    objectName: "item-recipe-lines"
+                    width: parent.width
+                    spacing: 8
+                    visible: recipeRows.count > 0
+                    VeltoSectionHeader { width: parent.width; title: root.t("order.recipe") }
+                    Repeater {
+                        id: recipeRows
+                        model: root.sheet ? root.sheet.recipe : []
+                        delegate: Row {
+                            id: line
+                            required property var modelData
+                            required property int index
+                            objectName: "recipe-row-" + index
+                            width: recipeBlock.width
+                            spacing: 12
+                            Rectangle {
+                                width: 54
+                                height: 44
+                                radius: 8
+                                color: line.modelData.base ? Theme.primarySoft : Theme.surface
+                                border.width: 1
+                                border.color: line.modelData.base ? Theme.primary : Theme.hairline
+                                Column {
+                                    anchors.centerIn: parent
+                                    Text {
+                                        objectName: "recipe-qty-" + line.index
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: line.modelData.qty
+                                        textFormat: Text.PlainText
+                                        font: VeltoType.label
+                                        color: Theme.text
+                                    }
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: line.modelData.unit
+                                        textFormat: Text.PlainText
+                                        font: VeltoType.labelSm
+                                        color: Theme.textSecondary
+                                    }
                                 }
                             }
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: parent.width - 54 - sourceChip.width - 24
-                            text: line.modelData.name
-                            textFormat: Text.PlainText
-                            font: VeltoType.with(VeltoType.body, 0, line.modelData.base ? 700 : 400)
-                            color: Theme.text
-                            elide: Text.ElideRight
-                        }
-                        StatusChip {
-                            id: sourceChip
-                            anchors.verticalCenter: parent.verticalCenter
-                            label: line.modelData.source
-                            tone: line.modelData.base ? "accent" : "neutral"
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 54 - sourceChip.width - 24
+                                text: line.modelData.name
+                                textFormat: Text.PlainText
+                                font: VeltoType.with(VeltoType.body, 0, line.modelData.base ? 700 : 400)
+                                color: Theme.text
+                                elide: Text.ElideRight
+                            }
+                            StatusChip {
+                                id: sourceChip
+                                anchors.verticalCenter: parent.verticalCenter
+                                label: line.modelData.source
+                                tone: line.modelData.base ? "accent" : "neutral"
+                            }
                         }
                     }
                 }
@@ -291,11 +362,15 @@ FocusScope {
                 }
             }
             Repeater {
+                id: groupRows
                 // One row per group, kept while the choices change: each reads its group by place.
                 model: root.groupRevisions.length
                 delegate: Loader {
                     id: slot
                     required property int index
+                    // Made in its turn among the body's parts; once made, kept.
+                    active: root.allMade || index < root.partsMade
+                    visible: active
                     readonly property int revision: root.groupRevisions[index] ?? -1
                     readonly property var modelData: slot.revision >= 0 && root.sheet ? root.sheet.groupAt(index) || ({ options: [] })
                                                                                         : ({ options: [] })
@@ -366,6 +441,8 @@ FocusScope {
                     // Its row from the loader at once: the card finds what it kept by its key.
                     property var modelData: parent && parent.modelData ? parent.modelData : ({ options: [] })
                     group: modelData
+                    // The last card made before the first frame makes its chips a few at a time.
+                    optionsMade: !root.allMade && parent && parent.index === root.partsMade - 1 ? root.chipsMade : -1
                     memory: root.cardMemory
                     width: content.width
                     currency: root.sheet ? root.sheet.currency : ""
@@ -376,95 +453,113 @@ FocusScope {
                     onLess: (id) => root.sheet.less(key, id)
                 }
             }
-            // Every add-on type of the menu, or only the item's own.
-            Item {
-                objectName: "item-show-all"
-                visible: root.sheet !== null && root.sheet.showAllOffered
+            // The rest (the show-all toggle, the optional fields, the steps and the note): the
+            // body's last part.
+            Loader {
+                id: restPart
                 width: parent.width
-                height: 44
-                Accessible.role: Accessible.Button
-                Accessible.name: showAllLabel.text
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 6
-                    VeltoIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: root.sheet && root.sheet.showAll ? "chevron.up" : "plus"
-                        size: 16
-                        color: Theme.primary
+                active: root.allMade || root.partsMade > root.groupRevisions.length
+                visible: active
+                sourceComponent: Column {
+                    id: rest
+                    readonly property string noteText: note.text
+                    readonly property bool noteActive: note.inputActive
+                    spacing: 12
+                    // Every add-on type of the menu, or only the item's own.
+                    Item {
+                        objectName: "item-show-all"
+                        visible: root.sheet !== null && root.sheet.showAllOffered
+                        width: parent.width
+                        height: 44
+                        Accessible.role: Accessible.Button
+                        Accessible.name: showAllLabel.text
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 6
+                            VeltoIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: root.sheet && root.sheet.showAll ? "chevron.up" : "plus"
+                                size: 16
+                                color: Theme.primary
+                            }
+                            Text {
+                                id: showAllLabel
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: root.t(root.sheet && root.sheet.showAll ? "order.show_assigned_addons" : "order.show_all_addons")
+                                textFormat: Text.PlainText
+                                font: VeltoType.label
+                                color: Theme.primary
+                            }
+                        }
+                        TapHandler { onTapped: { Haptics.selection(); root.sheet.toggleShowAll() } }
                     }
-                    Text {
-                        id: showAllLabel
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: root.t(root.sheet && root.sheet.showAll ? "order.show_assigned_addons" : "order.show_all_addons")
-                        textFormat: Text.PlainText
-                        font: VeltoType.label
-                        color: Theme.primary
+                    VeltoSectionHeader { objectName: "optionals-header"; visible: rest.optionalFields.length > 0; width: parent.width; title: root.t("order.optionals") }
+                    readonly property var optionalFields: root.sheet ? root.sheet.optionals : []
+                    // More than four fields search by name; the chosen ones always stay. Made the first
+                    // time there are that many.
+                    VeltoKeptPart {
+                        id: optionalSearch
+                        readonly property string text: item ? item.text : ""
+                        wanted: rest.optionalFields.length > 4
+                        width: parent.width
+                        height: 44
+                        sourceComponent: VeltoField {
+                            objectName: "optionals-search"
+                            kind: "search"
+                            glyph: "magnifyingglass"
+                            hint: root.t("order.search_addons")
+                        }
+                    }
+                    Flow {
+                        objectName: "optionals"
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            id: optionalRow
+                            model: rest.optionalFields.filter(o => root.sheet.optionShown(optionalSearch.text, o.name, o.selected))
+                            delegate: VeltoChip {
+                                required property var modelData
+                                objectName: "optional-" + modelData.id
+                                height: Math.max(56, implicitHeight)
+                                glyph: modelData.selected ? "checkCircle" : "ring"
+                                label: modelData.name
+                                selected: modelData.selected
+                                onTapped: root.sheet.toggleOptional(modelData.id)
+                            }
+                        }
+                    }
+                    VeltoSectionHeader { visible: stepRows.count > 0; width: parent.width; title: root.t("order.steps") }
+                    Column {
+                        id: steps
+                        width: parent.width
+                        spacing: 8
+                        property int selected: -1
+                        Repeater {
+                            id: stepRows
+                            model: root.sheet ? root.sheet.steps : []
+                            delegate: ItemStepRow {
+                                required property var modelData
+                                required property int index
+                                width: steps.width
+                                step: modelData
+                                selected: steps.selected === index || (steps.selected < 0 && modelData.firstSelected)
+                                onChosen: steps.selected = index
+                            }
+                        }
+                    }
+                    VeltoSectionHeader { width: parent.width; title: root.t("order.notes") }
+                    VeltoField {
+                        id: note
+                        objectName: "item-note"
+                        readonly property bool inputActive: activeFocus
+                        width: parent.width
+                        kind: "note"
+                        icon: "text.bubble"
+                        hint: root.t("sell.item_note_hint")
+                        text: root.sheet ? root.sheet.notes : ""
+                        Keys.onEscapePressed: (event) => { root.sheet.key(Qt.Key_Escape, "", event.isAutoRepeat, true, ""); event.accepted = true }
                     }
                 }
-                TapHandler { onTapped: { Haptics.selection(); root.sheet.toggleShowAll() } }
-            }
-            VeltoSectionHeader { objectName: "optionals-header"; visible: content.optionalFields.length > 0; width: parent.width; title: root.t("order.optionals") }
-            readonly property var optionalFields: root.sheet ? root.sheet.optionals : []
-            // More than four fields search by name; the chosen ones always stay.
-            VeltoField {
-                id: optionalSearch
-                objectName: "optionals-search"
-                visible: content.optionalFields.length > 4
-                width: parent.width
-                height: 44
-                kind: "search"
-                glyph: "magnifyingglass"
-                hint: root.t("order.search_addons")
-            }
-            Flow {
-                objectName: "optionals"
-                width: parent.width
-                spacing: 8
-                Repeater {
-                    id: optionalRow
-                    model: content.optionalFields.filter(o => root.sheet.optionShown(optionalSearch.text, o.name, o.selected))
-                    delegate: VeltoChip {
-                        required property var modelData
-                        objectName: "optional-" + modelData.id
-                        height: Math.max(56, implicitHeight)
-                        glyph: modelData.selected ? "checkCircle" : "ring"
-                        label: modelData.name
-                        selected: modelData.selected
-                        onTapped: root.sheet.toggleOptional(modelData.id)
-                    }
-                }
-            }
-            VeltoSectionHeader { visible: stepRows.count > 0; width: parent.width; title: root.t("order.steps") }
-            Column {
-                id: steps
-                width: parent.width
-                spacing: 8
-                property int selected: -1
-                Repeater {
-                    id: stepRows
-                    model: root.sheet ? root.sheet.steps : []
-                    delegate: ItemStepRow {
-                        required property var modelData
-                        required property int index
-                        width: steps.width
-                        step: modelData
-                        selected: steps.selected === index || (steps.selected < 0 && modelData.firstSelected)
-                        onChosen: steps.selected = index
-                    }
-                }
-            }
-            VeltoSectionHeader { width: parent.width; title: root.t("order.notes") }
-            VeltoField {
-                id: note
-                objectName: "item-note"
-                readonly property bool inputActive: activeFocus
-                width: parent.width
-                kind: "note"
-                icon: "text.bubble"
-                hint: root.t("sell.item_note_hint")
-                text: root.sheet ? root.sheet.notes : ""
-                Keys.onEscapePressed: (event) => { root.sheet.key(Qt.Key_Escape, "", event.isAutoRepeat, true, ""); event.accepted = true }
             }
         }
     }
@@ -494,9 +589,10 @@ FocusScope {
         id: footer
         objectName: "item-footer"
         onReveal: (target) => root.reveal(target)
+        onLaidOut: root.makeVisibleParts()
         anchors.bottom: parent.bottom
         width: parent.width
         sheet: root.sheet
-        notes: note.text
+        notes: root.noteText
     }
 }

@@ -12,9 +12,17 @@ Item {
     property bool breakdownOpen: false
     // A summary chip tapped: the control that chose it ("size-" + label, a group's key, "optionals").
     signal reveal(string target)
+    // The foot was laid out (its height may have changed).
+    signal laidOut()
     height: column.height + 24
 
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : key }
+    // Lays the foot out now (the sheet weighs its body's view by it).
+    function layOut() {
+        totalRow.forceLayout()
+        actionRow.forceLayout()
+        column.forceLayout()
+    }
 
     Rectangle { anchors.fill: parent; color: Theme.surface }
     Rectangle { width: parent.width; height: 1; color: Theme.hairline }
@@ -24,6 +32,7 @@ Item {
         y: 12
         width: parent.width - 40
         spacing: 8
+        onPositioningComplete: root.laidOut()
         // One scrolling row of chips from the start edge (the right in Arabic).
         Flickable {
             id: summaryRow
@@ -113,6 +122,7 @@ Item {
             }
         }
         Row {
+            id: actionRow
             width: parent.width
             spacing: 12
             Row {
@@ -193,14 +203,17 @@ Item {
             }
         }
     }
-    ItemPriceBreakdown {
-        objectName: "item-price-breakdown"
-        visible: root.breakdownOpen
-        // Read only while open: shut, a change of the choices leaves it alone.
-        rows: root.breakdownOpen && root.sheet ? root.sheet.breakdown : []
-        currency: root.sheet ? root.sheet.currency : ""
+    // Made the first time it opens.
+    VeltoKeptPart {
+        wanted: root.breakdownOpen
         width: 320
         x: VeltoLocale.rtl ? 20 : parent.width - width - 20
         y: -height - 8
+        sourceComponent: ItemPriceBreakdown {
+            objectName: "item-price-breakdown"
+            // Read only while open: shut, a change of the choices leaves it alone.
+            rows: root.breakdownOpen && root.sheet ? root.sheet.breakdown : []
+            currency: root.sheet ? root.sheet.currency : ""
+        }
     }
 }

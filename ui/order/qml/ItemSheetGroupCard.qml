@@ -28,6 +28,32 @@ Rectangle {
     // Whether the options and the part under them are made: a card whose header ends the view
     // (the combo sheet's fold) makes them once they come into view. Once made, they stay.
     property bool bodyMade: true
+    // How many of the options' chips are made, from the first (-1: all of them): a sheet makes
+    // those its first frame shows, the rest once it is drawn. A search lists all it keeps.
+    property int optionsMade: -1
+    readonly property int optionCount: (group.options || []).length
+    // Options of the open card are still to be made.
+    readonly property bool optionsLeft: expanded && bodyMade && search.trim() === "" && optionsMade >= 0
+                                        && optionsMade < optionCount
+    // The chips' rows without a search, one per option made, from the first: grown and shrunk in
+    // place, so the chips made stay while more are made.
+    readonly property int rowsWanted: !expanded || !bodyMade ? 0 : optionsMade >= 0 ? Math.min(optionsMade, optionCount) : optionCount
+    onRowsWantedChanged: fitRows()
+    ListModel { id: optionRows }
+    function fitRows() {
+        while (optionRows.count > rowsWanted)
+            optionRows.remove(optionRows.count - 1)
+        while (optionRows.count < rowsWanted)
+            optionRows.append({ place: optionRows.count })
+    }
+    // Lays the card out now, its chips included (the sheet weighs what its view shows by it).
+    function layOut() {
+        headRow.forceLayout()
+        headColumn.forceLayout()
+        optionFlow.forceLayout()
+        bodyColumn.forceLayout()
+        column.forceLayout()
+    }
     signal pick(string id)
     signal toggle(string id)
     signal more(string id)
@@ -58,7 +84,7 @@ Rectangle {
             expanded = true
         remember()
     }
-    Component.onCompleted: restore()
+    Component.onCompleted: { restore(); fitRows() }
     // A row given another group carries on where that group's card was.
     onKeyChanged: { restored = false; restore() }
     onHighlightedChanged: {
@@ -227,6 +253,7 @@ Rectangle {
 
         // The body, while open.
         Column {
+            id: bodyColumn
             width: parent.width
             visible: card.expanded
             topPadding: 4
@@ -246,12 +273,13 @@ Rectangle {
                 }
             }
             Flow {
+                id: optionFlow
                 width: parent.width
                 spacing: 8
                 Repeater {
                     // Without a search the chips are the options by place, kept while the choices
                     // change; a search lists the options it keeps.
-                    model: !card.expanded || !card.bodyMade ? 0 : card.search.trim() === "" ? (card.group.options || []).length
+                    model: !card.expanded || !card.bodyMade ? 0 : card.search.trim() === "" ? optionRows
                         : (card.group.options || []).filter(o => card.shows(card.search, o.name, o.selected))
                     // A one-choice group's option is its chip; a several-choice group's has its
                     // stepper beside it once chosen.
