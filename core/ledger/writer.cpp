@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -322,30 +323,12 @@ Result<bool> legs_unchanged(LedgerConn db, const std::string& okey, const std::v
   return i == legs.size();
 }
 
+// The insert of one payment leg, bound as okey, idx, method, amount, is_cash.
+constexpr std::string_view kInsertLegSql =
+    "INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)";
+
 // `absent`: the order row did not stand before this write, so it has no legs to compare or delete
 // (they are its foreign key's children).
-// The most payment legs one statement inserts.
-constexpr std::size_t kLegsInOne = 4;
-
-// The insert of `n` legs (1 to kLegsInOne), bound as okey, idx, method, amount, is_cash for each.
-const std::string& insert_legs_sql(std::size_t n) {
-  static const auto all = [] {
-    std::array<std::string, kLegsInOne> t;
-    for (std::size_t k = 0; k < kLegsInOne; ++k) {
-      std::string sql = "INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES";
-      for (std::size_t i = 0; i <= k; ++i) {
-        const std::size_t p = i * 5;
-        if (i > 0) sql += ",";
-        sql += "(?" + std::to_string(p + 1) + ",?" + std::to_string(p + 2) + ",?" + std::to_string(p + 3) + ",?" +
-               std::to_string(p + 4) + ",?" + std::to_string(p + 5) + ")";
-      }
-      t[k] = std::move(sql);
-    }
-    return t;
-  }();
-  return all[n - 1];
-}
-
 Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, const ServerOrderRow& order,
                                        bool absent) {
   if (!absent) {
@@ -363,23 +346,23 @@ Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, c
       return fail(sqlite::to_velto_error(r.error()));
   }
   if (!order.payment_legs) return {};
-  // The legs go in a few to a statement (a sale has one or two), in their order: one step for them
-  // where a statement each took one a leg. The key and the order outlive the statement: their
-  // texts are read in place.
+  // One leg a statement, the one statement stepped again for each: a statement that inserts more
+  // than one row opens a statement journal (every page it changes copied aside first, so that a
+  // failing row can undo the rows before it), which costs more than a second step. The key and
+  // the order outlive the statement: their texts are read in place.
   const std::vector<api::PaymentLeg>& legs = *order.payment_legs;
-  for (std::size_t from = 0; from < legs.size(); from += kLegsInOne) {
-    const std::size_t n = std::min(kLegsInOne, legs.size() - from);
-    auto st = db.conn.prepare_cached(insert_legs_sql(n));
-    if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (legs.empty()) return {};
+  auto st = db.conn.prepare_cached(kInsertLegSql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    if (i > 0) st->reset();
+    const api::PaymentLeg& leg = legs[i];
     Binder b(*st);
-    for (std::size_t i = from; i < from + n; ++i) {
-      const api::PaymentLeg& leg = legs[i];
-      b.in_place(okey);
-      b(static_cast<std::int64_t>(i));
-      b.in_place(leg.method);
-      b(std::int64_t{leg.amount});
-      b(leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt);
-    }
+    b.in_place(okey);
+    b(static_cast<std::int64_t>(i));
+    b.in_place(leg.method);
+    b(std::int64_t{leg.amount});
+    b(leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt);
     if (!b.ok()) return fail(sqlite::to_velto_error(b.error()));
     for (;;) {
       auto step = st->step();
