@@ -12,6 +12,7 @@
 
 #include "base/json/record.h"
 #include "base/json/writer.h"
+#include "core/ledger/held_statements.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/spot_view_rows.h"
 #include "core/store/names.h"
@@ -324,13 +325,16 @@ Result<bool> legs_unchanged(LedgerConn db, const std::string& okey, const std::v
 }
 
 // The insert of one payment leg, bound as okey, idx, method, amount, is_cash.
-constexpr std::string_view kInsertLegSql =
-    "INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)";
+const std::string& insert_leg_sql() {
+  static const std::string sql =
+      "INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)";
+  return sql;
+}
 
 // `absent`: the order row did not stand before this write, so it has no legs to compare or delete
 // (they are its foreign key's children).
 Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, const ServerOrderRow& order,
-                                       bool absent) {
+                                       bool absent, HeldStatements* statements) {
   if (!absent) {
     std::vector<StoredLeg> wanted;
     if (order.payment_legs) {
@@ -352,8 +356,10 @@ Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, c
   // the order outlive the statement: their texts are read in place.
   const std::vector<api::PaymentLeg>& legs = *order.payment_legs;
   if (legs.empty()) return {};
-  auto st = db.conn.prepare_cached(kInsertLegSql);
-  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  std::optional<sqlite::Statement> lent;
+  auto taken = take_statement(db.conn, statements, insert_leg_sql(), lent);
+  if (!taken) return fail(sqlite::to_velto_error(taken.error()));
+  sqlite::Statement* st = *taken;
   for (std::size_t i = 0; i < legs.size(); ++i) {
     if (i > 0) st->reset();
     const api::PaymentLeg& leg = legs[i];
@@ -576,7 +582,8 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
                                const json::Value& record, LedgerWriteOrigin origin,
                                const std::optional<json::Value>& server_version, const ServerOrderRow* order,
                                bool resolved = false, std::optional<std::string_view> raw_text = std::nullopt,
-                               bool absent = false, std::string* owned_key = nullptr) {
+                               bool absent = false, std::string* owned_key = nullptr,
+                               HeldStatements* statements = nullptr) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return fail(VeltoError::internal("ledger: no table for type " + std::string(type_word)));
 
@@ -601,8 +608,10 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
         server_version ? std::optional<std::string>(json::to_string(*server_version)) : std::nullopt;
     // One write of the row by `sql` (the upsert, or the acknowledgement's update): the rows changed.
     const auto write_with = [&](const std::string& sql) -> Result<std::int64_t> {
-      auto st = db.conn.prepare_cached(sql);
-      if (!st) return fail(sqlite::to_velto_error(st.error()));
+      std::optional<sqlite::Statement> lent;
+      auto taken = take_statement(db.conn, statements, sql, lent);
+      if (!taken) return fail(sqlite::to_velto_error(taken.error()));
+      sqlite::Statement* st = *taken;
       Binder b(*st);
       b.in_place(*key);
       if (order != nullptr) bind_server_order_columns(b, *order);
@@ -634,7 +643,7 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
   }
 
   if (*kind == LedgerKind::order) {
-    auto r = order != nullptr ? write_server_payment_legs(db, *key, *order, absent)
+    auto r = order != nullptr ? write_server_payment_legs(db, *key, *order, absent, statements)
                               : write_payment_legs(db, *key, record, absent);
     if (!r) return fail(std::move(r.error()));
   } else if (*kind == LedgerKind::till && origin.kind != Kind::local) {
@@ -671,12 +680,13 @@ Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view r
 
 Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string resolved_key,
                                                     const ServerOrderRow& order, std::string_view canonical_text,
-                                                    LedgerWriteOrigin origin, bool absent) {
+                                                    LedgerWriteOrigin origin, bool absent,
+                                                    HeldStatements* statements) {
   if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
   // The record is not read past `order` for a server order: its text goes in as given.
   static const json::Value kUnread;
   return upsert_row(db, kOrder, resolved_key, kUnread, origin, std::nullopt, &order, true, canonical_text, absent,
-                    &resolved_key);
+                    &resolved_key, statements);
 }
 
 }  // namespace velto::ledger
