@@ -11,6 +11,7 @@
 #pragma once
 
 #include <deque>
+#include <expected>
 #include <optional>
 #include <string>
 #include <utility>
