@@ -120,6 +120,12 @@ inline constexpr std::int64_t kCashLeg = 2441;
 
 inline std::int64_t cash_leg(int number) { return kCashLeg + (number % 5) * 500; }
 
+// A sale's minute past noon: its number spreads the sales over fifty minutes.
+inline std::string sale_minute(int number) { return std::to_string(10 + number % 50); }
+
+// A sale's "created_at", as its record gives it (and the ledger's row keeps it).
+inline std::string sale_created_at(int number) { return "2024-07-15T12:" + sale_minute(number) + ":00+03:00"; }
+
 struct SaleValues {
   std::string_view id, key, branch, till;
   int number = 0;
@@ -145,7 +151,7 @@ inline std::string sale_record(const SaleValues& sale) {
   }();
   const bool tip = sale.number % 3 == 0;
   const std::string number = std::to_string(sale.number);
-  const std::string minute = std::to_string(10 + sale.number % 50);
+  const std::string minute = sale_minute(sale.number);
   const std::string cash = std::to_string(cash_leg(sale.number));
   const std::string card = std::to_string(kSaleTotal - cash_leg(sale.number));
   std::string out;
@@ -243,7 +249,7 @@ inline void seed_ledger(const std::string& path, const LedgerShape& shape) {
       must(c->execute(kOrder, okey, server_id, "CAI-240715-A3F-" + std::to_string(i), till,
                       voided ? "voided" : "completed", std::int64_t{tip ? 200 : 0},
                       tip ? std::optional<std::int64_t>(1) : std::nullopt,
-                      "2024-07-15T12:" + std::to_string(10 + i % 50) + ":00+03:00", std::int64_t{i},
+                      sale_created_at(i), std::int64_t{i},
                       sale_record({.id = server_id.value_or(okey), .key = okey, .branch = "B1", .till = till,
                                    .number = i, .voided = voided}),
                       local ? std::int64_t{0} : ++seq, local ? "local" : "server", std::int64_t{local ? 0 : 1},

@@ -113,16 +113,19 @@ void BM_pull_rows(benchmark::State& state) {
 BENCHMARK(BM_pull_rows)->ArgName("kind")->Arg(mirror)->Arg(ledger)->Arg(mix)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A pulled sale inserted bare: its order row and its two payment legs, nothing looked up. Its till
-// id is the one its record names, as the pull writes it (a one-letter id would make the till's
-// index smaller than the pull's and the floor cheaper than fair).
+// id and its time are the ones its record names, as the pull writes them: a one-letter till id
+// would make the till's index smaller than the pull's, and one time for every sale would add each
+// row at the end of the three indexes that order by time (the till's, the branch's, the newest),
+// where the record's own times add it beside the other sales of its minute, fifty places in each;
+// either would make the floor cheaper than fair.
 void insert_sale_bare(velto::sqlite::Connection& c, const Row& r, std::string_view branch, std::int64_t seq,
                       std::string_view till) {
   must(c.execute("INSERT INTO ledger_orders(okey, server_id, order_ref, branch_id, till_id, status,"
                  " payment_method, total_amount, tip_amount, tip_is_cash, created_at, order_number, device_code,"
                  " raw, srv_seq, origin, acked, local_updated_at) VALUES(?1,?2,?3,?7,?8,'completed','cash',"
-                 "6441,0,NULL,'2024-07-15T12:10:00+03:00',?4,'A3F',?5,?6,'server',1,0)",
+                 "6441,0,NULL,?9,?4,'A3F',?5,?6,'server',1,0)",
                  r.key, r.id, "CAI-240715-A3F-" + std::to_string(r.number), std::int64_t{r.number}, r.record, seq,
-                 branch, till)
+                 branch, till, velto::bench::sale_created_at(r.number))
            .has_value(),
        "order");
   for (int leg = 0; leg < 2; ++leg) {

@@ -97,7 +97,9 @@ Result<FeedRowOutcome> apply_row(LedgerConn db, std::string_view type_word, cons
   // A row that no look-up of the resolution found is new: its state is not read, and the writer
   // inserts it without reading the stored row and legs it would compare against.
   bool none_found = false;
-  auto key = ledger_resolve_key(db, type_word, row.names, client_key, &none_found);
+  ResolveLook look;
+  look.statements = ctx.statements;
+  auto key = ledger_resolve_key(db, type_word, row.names, client_key, &none_found, look);
   if (!key) return fail(std::move(key.error()));
 
   std::optional<LedgerRowState> state;
@@ -132,7 +134,7 @@ Result<FeedRowOutcome> apply_row(LedgerConn db, std::string_view type_word, cons
                    : row.whole != nullptr
                        ? ledger_upsert_server_order(db, *key, *row.order, *row.whole, origin, !existed)
                        : ledger_upsert_server_order_text(db, std::move(*key), *row.order, row.canonical_text, origin,
-                                                         !existed);
+                                                         !existed, ctx.statements);
     if (!written) return fail(std::move(written.error()));
     if (*held) {
       if (auto r = ledger_overlay_pending(db, type_word, *written); !r) return fail(std::move(r.error()));

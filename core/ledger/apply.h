@@ -31,6 +31,7 @@
 #include "base/json/reader.h"
 #include "base/json/value.h"
 #include "base/time/datetime.h"
+#include "core/ledger/held_statements.h"
 #include "core/ledger/rows.h"
 
 namespace velto::ledger {
@@ -54,6 +55,7 @@ class PageOutboxHolds {
 
 struct FeedApplyContext {
   PageOutboxHolds* holds = nullptr;             // the page's, when its rows apply in one transaction
+  HeldStatements* statements = nullptr;         // the same: the statements its order rows use each
   std::optional<std::int64_t> cursor;           // the page's feed position
   std::int64_t now = 0;                         // epoch ms when the page started applying
   std::optional<DateTime> window_start;         // start of the page's ledger window

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/json/reader.h"
+#include "core/ledger/held_statements.h"
 #include "core/ledger/table_sql.h"
 
 namespace velto::ledger {
@@ -124,10 +125,12 @@ struct Entity {
 Result<std::vector<FoundRow>> find_rows(LedgerConn db, LedgerKind kind, const std::vector<std::string_view>& candidates,
                                         std::optional<std::string_view> server_id,
                                         std::optional<std::string_view> order_ref,
-                                        std::optional<Entity> held_entity = std::nullopt) {
+                                        std::optional<Entity> held_entity, HeldStatements* statements) {
   const bool held = held_entity && kind == LedgerKind::order;
-  auto st = db.conn.prepare_cached(find_rows_sql(kind, candidates.size(), held));
-  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  std::optional<sqlite::Statement> lent;
+  auto taken = take_statement(db.conn, statements, find_rows_sql(kind, candidates.size(), held), lent);
+  if (!taken) return fail(sqlite::to_velto_error(taken.error()));
+  sqlite::Statement* st = *taken;
   // The keys and the record outlive the statement: their texts are read in place.
   const auto bind = [&](int idx, std::optional<std::string_view> text) {
     return text ? st->bind_in_place(idx, *text) : st->bind(idx, std::nullopt);
@@ -208,7 +211,8 @@ Result<std::string> ledger_resolve_key(LedgerConn db, std::string_view type_word
   // order the separate look-ups found them.
   const bool ask_held = look.given_key_held != nullptr && *kind == LedgerKind::order;
   auto looked = find_rows(db, *kind, candidates, server_id, order_ref,
-                          ask_held ? std::optional<Entity>(Entity{type_word, given_key}) : std::nullopt);
+                          ask_held ? std::optional<Entity>(Entity{type_word, given_key}) : std::nullopt,
+                          look.statements);
   if (!looked) return fail(std::move(looked.error()));
   std::vector<std::string> found;
   // The given key's arm is the first: its row comes first, as its look-up would have found it.

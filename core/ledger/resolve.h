@@ -27,6 +27,7 @@
 
 #include "base/error.h"
 #include "base/json/value.h"
+#include "core/ledger/held_statements.h"
 #include "core/ledger/rows.h"
 
 namespace velto::ledger {
@@ -58,6 +59,8 @@ struct ResolveLook {
   // resolution changed nothing (no row folded, no outbox item moved), so that it is still the
   // outbox's answer after it.
   std::optional<bool>* given_key_held = nullptr;
+  // The look-up statement is taken from these when given (held_statements.h).
+  HeldStatements* statements = nullptr;
 };
 
 // The key to write the record under (see the file comment). With `none_found`, also says whether

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/json/record.h"
 #include "base/json/writer.h"
+#include "core/ledger/held_statements.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/spot_view_rows.h"
 #include "core/store/names.h"
@@ -322,32 +324,17 @@ Result<bool> legs_unchanged(LedgerConn db, const std::string& okey, const std::v
   return i == legs.size();
 }
 
-// `absent`: the order row did not stand before this write, so it has no legs to compare or delete
-// (they are its foreign key's children).
-// The most payment legs one statement inserts.
-constexpr std::size_t kLegsInOne = 4;
-
-// The insert of `n` legs (1 to kLegsInOne), bound as okey, idx, method, amount, is_cash for each.
-const std::string& insert_legs_sql(std::size_t n) {
-  static const auto all = [] {
-    std::array<std::string, kLegsInOne> t;
-    for (std::size_t k = 0; k < kLegsInOne; ++k) {
-      std::string sql = "INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES";
-      for (std::size_t i = 0; i <= k; ++i) {
-        const std::size_t p = i * 5;
-        if (i > 0) sql += ",";
-        sql += "(?" + std::to_string(p + 1) + ",?" + std::to_string(p + 2) + ",?" + std::to_string(p + 3) + ",?" +
-               std::to_string(p + 4) + ",?" + std::to_string(p + 5) + ")";
-      }
-      t[k] = std::move(sql);
-    }
-    return t;
-  }();
-  return all[n - 1];
+// The insert of one payment leg, bound as okey, idx, method, amount, is_cash.
+const std::string& insert_leg_sql() {
+  static const std::string sql =
+      "INSERT INTO ledger_payments(okey, idx, method, amount, is_cash) VALUES(?1,?2,?3,?4,?5)";
+  return sql;
 }
 
+// `absent`: the order row did not stand before this write, so it has no legs to compare or delete
+// (they are its foreign key's children).
 Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, const ServerOrderRow& order,
-                                       bool absent) {
+                                       bool absent, HeldStatements* statements) {
   if (!absent) {
     std::vector<StoredLeg> wanted;
     if (order.payment_legs) {
@@ -363,23 +350,25 @@ Result<void> write_server_payment_legs(LedgerConn db, const std::string& okey, c
       return fail(sqlite::to_velto_error(r.error()));
   }
   if (!order.payment_legs) return {};
-  // The legs go in a few to a statement (a sale has one or two), in their order: one step for them
-  // where a statement each took one a leg. The key and the order outlive the statement: their
-  // texts are read in place.
+  // One leg a statement, the one statement stepped again for each: a statement that inserts more
+  // than one row opens a statement journal (every page it changes copied aside first, so that a
+  // failing row can undo the rows before it), which costs more than a second step. The key and
+  // the order outlive the statement: their texts are read in place.
   const std::vector<api::PaymentLeg>& legs = *order.payment_legs;
-  for (std::size_t from = 0; from < legs.size(); from += kLegsInOne) {
-    const std::size_t n = std::min(kLegsInOne, legs.size() - from);
-    auto st = db.conn.prepare_cached(insert_legs_sql(n));
-    if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (legs.empty()) return {};
+  std::optional<sqlite::Statement> lent;
+  auto taken = take_statement(db.conn, statements, insert_leg_sql(), lent);
+  if (!taken) return fail(sqlite::to_velto_error(taken.error()));
+  sqlite::Statement* st = *taken;
+  for (std::size_t i = 0; i < legs.size(); ++i) {
+    if (i > 0) st->reset();
+    const api::PaymentLeg& leg = legs[i];
     Binder b(*st);
-    for (std::size_t i = from; i < from + n; ++i) {
-      const api::PaymentLeg& leg = legs[i];
-      b.in_place(okey);
-      b(static_cast<std::int64_t>(i));
-      b.in_place(leg.method);
-      b(std::int64_t{leg.amount});
-      b(leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt);
-    }
+    b.in_place(okey);
+    b(static_cast<std::int64_t>(i));
+    b.in_place(leg.method);
+    b(std::int64_t{leg.amount});
+    b(leg.is_cash.has_value() ? std::optional(leg.is_cash.value()) : std::nullopt);
     if (!b.ok()) return fail(sqlite::to_velto_error(b.error()));
     for (;;) {
       auto step = st->step();
@@ -593,7 +582,8 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
                                const json::Value& record, LedgerWriteOrigin origin,
                                const std::optional<json::Value>& server_version, const ServerOrderRow* order,
                                bool resolved = false, std::optional<std::string_view> raw_text = std::nullopt,
-                               bool absent = false, std::string* owned_key = nullptr) {
+                               bool absent = false, std::string* owned_key = nullptr,
+                               HeldStatements* statements = nullptr) {
   const auto kind = ledger_kind_of(type_word);
   if (!kind) return fail(VeltoError::internal("ledger: no table for type " + std::string(type_word)));
 
@@ -618,8 +608,10 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
         server_version ? std::optional<std::string>(json::to_string(*server_version)) : std::nullopt;
     // One write of the row by `sql` (the upsert, or the acknowledgement's update): the rows changed.
     const auto write_with = [&](const std::string& sql) -> Result<std::int64_t> {
-      auto st = db.conn.prepare_cached(sql);
-      if (!st) return fail(sqlite::to_velto_error(st.error()));
+      std::optional<sqlite::Statement> lent;
+      auto taken = take_statement(db.conn, statements, sql, lent);
+      if (!taken) return fail(sqlite::to_velto_error(taken.error()));
+      sqlite::Statement* st = *taken;
       Binder b(*st);
       b.in_place(*key);
       if (order != nullptr) bind_server_order_columns(b, *order);
@@ -651,7 +643,7 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
   }
 
   if (*kind == LedgerKind::order) {
-    auto r = order != nullptr ? write_server_payment_legs(db, *key, *order, absent)
+    auto r = order != nullptr ? write_server_payment_legs(db, *key, *order, absent, statements)
                               : write_payment_legs(db, *key, record, absent);
     if (!r) return fail(std::move(r.error()));
   } else if (*kind == LedgerKind::till && origin.kind != Kind::local) {
@@ -688,12 +680,13 @@ Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view r
 
 Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string resolved_key,
                                                     const ServerOrderRow& order, std::string_view canonical_text,
-                                                    LedgerWriteOrigin origin, bool absent) {
+                                                    LedgerWriteOrigin origin, bool absent,
+                                                    HeldStatements* statements) {
   if (origin.kind == Kind::local) return fail(VeltoError::internal("ledger: a server order written as local"));
   // The record is not read past `order` for a server order: its text goes in as given.
   static const json::Value kUnread;
   return upsert_row(db, kOrder, resolved_key, kUnread, origin, std::nullopt, &order, true, canonical_text, absent,
-                    &resolved_key);
+                    &resolved_key, statements);
 }
 
 }  // namespace velto::ledger

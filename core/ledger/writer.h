@@ -36,6 +36,7 @@
 #include "base/error.h"
 #include "base/json/json.h"
 #include "base/json/value.h"
+#include "core/ledger/held_statements.h"
 #include "core/ledger/resolve.h"
 #include "core/ledger/rows.h"
 
@@ -161,9 +162,11 @@ Result<std::string> ledger_upsert_server_order(LedgerConn db, std::string_view r
 
 // ledger_upsert_server_order of a record given as its canonical text (what json::to_string prints
 // of it: compact, keys in byte order), stored as it stands; `order` was read from the same record.
+// `statements`, when given: the row's and its legs' statements are taken from them.
 Result<std::string> ledger_upsert_server_order_text(LedgerConn db, std::string resolved_key,
                                                     const ServerOrderRow& order, std::string_view canonical_text,
-                                                    LedgerWriteOrigin origin, bool absent = false);
+                                                    LedgerWriteOrigin origin, bool absent = false,
+                                                    HeldStatements* statements = nullptr);
 
 // The server_id column of an order, refund or cash movement: the record's "id" unless Local.
 std::optional<std::string_view> ledger_server_id_of(const json::Value& record, LedgerWriteOrigin origin);

@@ -7,6 +7,7 @@
 #include "base/json/canonical.h"
 #include "base/json/reader.h"
 #include "base/time/datetime.h"
+#include "core/ledger/held_statements.h"
 #include "core/ledger/rows.h"
 #include "core/staff/staff_drink_rows.h"
 #include "core/store/kv.h"
@@ -53,6 +54,7 @@ class PageWriter {
         "SELECT window_from FROM sync_streams WHERE stream=?1", stream());
     if (!stored) return fail(db_error(stored.error()));
     ctx_.holds = &holds_;
+    ctx_.statements = &statements_;
     ctx_.cursor = page_.next;
     ctx_.now = now_ms_;
     if (*stored && **stored) ctx_.stored_window_start = rfc3339(***stored);
@@ -332,6 +334,7 @@ class PageWriter {
   const api::PullResponse& page_;
   std::vector<std::string>& views_;
   ledger::PageOutboxHolds holds_;
+  ledger::HeldStatements statements_;  // given back as the writer goes, before the page's transaction ends
   ledger::FeedApplyContext ctx_;
   std::uint32_t count_ = 0;
 };

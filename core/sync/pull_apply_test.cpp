@@ -154,6 +154,52 @@ TEST_F(PullApplyTest, ARowThatDoesNotParseRefusesThePageWhole) {
   EXPECT_TRUE(rows("customer").empty());
 }
 
+// A page's sales go in by the statements the page holds for its rows: a page that fails at its last
+// sale writes none of them, and the next pages write each sale and its legs, a sale again too.
+TEST_F(PullApplyTest, ASalesPageThatFailsAtItsLastSaleWritesNoneAndTheNextPagesWriteEach) {
+  constexpr std::string_view kC = "0f6e2b1c-8a4d-4e2f-9b1a-3c5d7e9f1a2c";
+  const auto sale = [](std::string_view key, int cash, std::string_view total) {
+    return R"({"branch_id":"B1","created_at":"2024-07-15T05:55:00Z","id":"S)" + std::string(key) +
+           R"(","idempotency_key":")" + std::string(key) + R"(","payment_legs":[{"amount":)" + std::to_string(cash) +
+           R"(,"is_cash":true,"method":"cash"},{"amount":)" + std::to_string(300 - cash) +
+           R"(,"is_cash":false,"method":"card"}],"status":"completed","till_id":"T","total_amount":)" +
+           std::string(total) + "}";
+  };
+  const auto page = [](const std::string& changes) {
+    return R"({"full":false,"has_more":false,"server_time":"t","changes":[)" + changes + "]}";
+  };
+  const auto legs = [&] {
+    return one<std::string>(
+        "SELECT coalesce(group_concat(okey || ':' || idx || ':' || method || ':' || amount, ' '), '') FROM"
+        " (SELECT * FROM ledger_payments ORDER BY okey, idx)");
+  };
+
+  auto failing = decode_pull_response(page(change("order", kA, 1, sale("K1", 100, "300")) + "," +
+                                           change("order", kB, 2, sale("K2", 200, "300")) + "," +
+                                           change("order", kC, 3, sale("K3", 50, R"("300")"))));
+  ASSERT_TRUE(failing) << failing.error().detail;
+  auto refused = apply_pull_page_tx(
+      *store, [&](const store::StoreLock& locked, std::int64_t now_ms, std::vector<std::string>& views) {
+        return apply_pull_page(locked, now_ms, PageApply{"B1", *failing, held, true, nullptr}, views);
+      });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM ledger_orders"), 0);
+  EXPECT_EQ(legs(), "");
+
+  apply(page(change("order", kA, 1, sale("K1", 100, "300")) + "," + change("order", kB, 2, sale("K2", 200, "300")) +
+             "," + change("order", kC, 3, sale("K3", 50, "300"))));
+  EXPECT_EQ(last_count, 3u);
+  EXPECT_EQ(one<std::string>("SELECT group_concat(okey || '@' || srv_seq, ' ') FROM (SELECT * FROM ledger_orders"
+                             " ORDER BY okey)"),
+            "K1@1 K2@2 K3@3");
+  EXPECT_EQ(legs(), "K1:0:cash:100 K1:1:card:200 K2:0:cash:200 K2:1:card:100 K3:0:cash:50 K3:1:card:250");
+
+  // A newer version of a stored sale with other legs: its legs are written again.
+  apply(page(change("order", kA, 4, sale("K1", 250, "300"))));
+  EXPECT_EQ(last_count, 1u);
+  EXPECT_EQ(legs(), "K1:0:cash:250 K1:1:card:50 K2:0:cash:200 K2:1:card:100 K3:0:cash:50 K3:1:card:250");
+}
+
 // A customer deleted at seq 10 and a copy of it at seq 8 or 12, in either order of arrival, in one
 // page or two, incremental or in a snapshot: the row is there at the end only when the copy is newer.
 TEST_F(PullApplyTest, AStaleCopyAfterADeletionLeavesTheRowDeleted) {
