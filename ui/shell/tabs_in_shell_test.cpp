@@ -707,11 +707,12 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
     const auto texts = [&] { return shown_texts(table); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return texts().join(u'|').contains(QStringLiteral("Karim")); }, 60000));
     const QString all = texts().join(u'|');
-    const QString clock = QStringLiteral("\u206611:50 AM\u2069");
-    const QString ready_clock = QStringLiteral("\u206811:50 AM\u2069");
+    // The core's clock with its space made no-break: the time never parts from its "AM".
+    const QString clock = QStringLiteral("\u206611:50\u00A0AM\u2069");
+    const QString ready_clock = QStringLiteral("\u206811:50\u00A0AM\u2069");
     if (size.width() > 600) {
       EXPECT_TRUE(texts().contains(QStringLiteral("Time"), Qt::CaseInsensitive)) << all.toStdString();
-      EXPECT_TRUE(texts().contains(clock) || texts().contains(QStringLiteral("11:50 AM"))) << all.toStdString();
+      EXPECT_TRUE(texts().contains(clock) || texts().contains(QStringLiteral("11:50\u00A0AM"))) << all.toStdString();
       EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready by ") + ready_clock)) << all.toStdString();
       EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash \u00B7 Ready at ") + ready_clock)) << all.toStdString();
       EXPECT_TRUE(all.contains(QStringLiteral("In-Mall \u00B7 Cash|"))) << "no ready part before accepting";
@@ -799,9 +800,9 @@ TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowI
                       karims_name->mapToScene(QPointF(karims_name->width() / 2, karims_name->height() / 2)).toPoint());
     ASSERT_TRUE(wait_shown("pane-a3"));
     const QString pane = shown_texts(find("pane-a3")).join(u'|');
-    EXPECT_TRUE(pane.contains(Texts::instance()->tr(QStringLiteral("delivery.placed_at")) + QStringLiteral("|\u206810:30 AM\u2069")))
+    EXPECT_TRUE(pane.contains(Texts::instance()->tr(QStringLiteral("delivery.placed_at")) + QStringLiteral("|\u206810:30\u00A0AM\u2069")))
         << pane.toStdString();
-    EXPECT_TRUE(pane.contains(Texts::instance()->tr(QStringLiteral("queue.ready_by")) + QStringLiteral(" \u206810:30 AM\u2069")))
+    EXPECT_TRUE(pane.contains(Texts::instance()->tr(QStringLiteral("queue.ready_by")) + QStringLiteral(" \u206810:30\u00A0AM\u2069")))
         << pane.toStdString();
 
     // Nour's order arrives and sorts above Karim's.
