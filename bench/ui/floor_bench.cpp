@@ -160,9 +160,11 @@ import QtQuick
 import Velto.DesignSystem
 import Velto.Floor
 Window {
+    id: win
     width: 1280; height: 800; visible: true
     color: Theme.ground
     property var order: null
+    property var shared: null
     property Flickable scroller: null
     readonly property var stack: tabs
     VeltoShell {
@@ -171,7 +173,7 @@ Window {
             id: tabs
             anchors.fill: parent
             active: true
-            rootPage: Component { BillsScreen { orderNotifier: order } }
+            rootPage: Component { BillsScreen { shared: win.shared } }
         }
     }
 })";
@@ -269,7 +271,7 @@ struct Scene {
       return;
     }
     root->setProperty("order", QVariant::fromValue<QObject*>(order.get()));
-    if (floor) root->setProperty("shared", QVariant::fromValue<QObject*>(shared.get()));
+    root->setProperty("shared", QVariant::fromValue<QObject*>(shared.get()));
     if (!root->property("scroller").value<QQuickItem*>()) {
       settle([&] { return find_any(root.get(), QStringLiteral("bills-list")) != nullptr; });
       root->setProperty("scroller", QVariant::fromValue<QObject*>(find_any(root.get(), QStringLiteral("bills-list"))));
@@ -451,7 +453,7 @@ void BM_BillPageFirstFrameAlone(benchmark::State& state) {
   frames.next();
   for (auto _ : state) {
     QVariantMap props{{QStringLiteral("ticketId"), QStringLiteral("k1")},
-                      {QStringLiteral("orderNotifier"), QVariant::fromValue<QObject*>(scene.order.get())}};
+                      {QStringLiteral("shared"), QVariant::fromValue<QObject*>(scene.shared.get())}};
     std::unique_ptr<QObject> made(page->createWithInitialProperties(props));
     auto* item = qobject_cast<QQuickItem*>(made.get());
     if (item == nullptr) {

@@ -289,7 +289,9 @@ void SalePanel::rebuild() {
       lines.append(r);
     }
   }
-  lines_->apply(lines);
+  // While the next sale's detail is read the lines are hidden behind the placeholder; their rows
+  // stay made, so the lines read next take the same rows instead of new ones.
+  if (!loading_) lines_->apply(lines);
 
   QList<PanelRow> refund_rows;
   refunds_summary_.clear();

@@ -252,5 +252,76 @@ TEST_F(ShellOrdersTab, WithoutAHeldReceiptThePreviewAndTheReprintAskTheCore) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return receipt_sheet() != nullptr; }));
 }
 
+// The texts a person sees under `item`: every text whose item and ancestors are shown.
+void shown_texts(QQuickItem* item, QStringList& out) {
+  if (item == nullptr || !item->isVisible() || item->opacity() <= 0) return;
+  if (item->inherits("QQuickText")) {
+    const QString text = item->property("text").toString();
+    if (!text.isEmpty()) out.append(text);
+  }
+  for (QQuickItem* child : item->childItems()) shown_texts(child, out);
+}
+bool any_has(const QStringList& texts, const QString& part) {
+  return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
+}
+
+// Another sale picked while its detail is still on its way: the panel shows none of the first
+// sale's lines meanwhile, then the second sale's line alone once its detail comes.
+TEST_F(ShellOrdersTab, AnotherSalePickedShowsNoneOfTheFirstsLinesThenItsOwn) {
+  cb::OrderSummaryView first = sale_of(QStringLiteral("completed"), false);
+  cb::OrderSummaryView second = first;
+  second.id = QStringLiteral("s2");
+  second.order_number = 42;
+  fake.answer(list_till_orders, ::velto::ui::testing::order_rows({first, second}));
+  const auto line = [](const char* name, qint64 qty, qint64 total) {
+    cb::OrderDetailLineView l;
+    l.name = QString::fromLatin1(name);
+    l.qty = qty;
+    l.line_total_minor = total;
+    return l;
+  };
+  cb::OrderDetailView tea_and_koshari;
+  tea_and_koshari.order_id = QStringLiteral("s1");
+  tea_and_koshari.lines = {line("Mint tea", 2, 3000), line("Koshari", 1, 6000)};
+  cb::OrderDetailView falafel;
+  falafel.order_id = QStringLiteral("s2");
+  falafel.lines = {line("Falafel wrap", 1, 9000)};
+  fake.answer_for(order_detail, tea_and_koshari, QStringLiteral("s1"));
+  fake.answer_for(order_detail, falafel, QStringLiteral("s2"));
+  ASSERT_TRUE(open_sale());
+  QQuickItem* pane = find_item(window->contentItem(), QStringLiteral("orders-sale"));
+  ASSERT_TRUE(pane);
+  QStringList texts;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    texts.clear();
+    shown_texts(pane, texts);
+    return any_has(texts, QStringLiteral("Koshari"));
+  })) << texts.join(u" | ").toStdString();
+  EXPECT_TRUE(any_has(texts, QStringLiteral("Mint tea")));
+
+  fake.late(order_detail);
+  QQuickItem* orders = find_item(window->contentItem(), QStringLiteral("screen-orders"));
+  auto* history = orders->property("history").value<QObject*>();
+  QMetaObject::invokeMethod(history, "select", Q_ARG(QString, QStringLiteral("s2")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.pending().isEmpty(); }));
+  for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+  texts.clear();
+  shown_texts(pane, texts);
+  EXPECT_FALSE(any_has(texts, QStringLiteral("Mint tea")) || any_has(texts, QStringLiteral("Koshari")))
+      << "the first sale's lines under the second's header: " << texts.join(u" | ").toStdString();
+  EXPECT_TRUE(find_item(pane, QStringLiteral("sale-loading"), testing::Shown::subtree)) << "its placeholder instead";
+
+  fake.late(order_detail, false);
+  for (const int call : fake.pending()) fake.release(call);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    texts.clear();
+    shown_texts(pane, texts);
+    return any_has(texts, QStringLiteral("Falafel wrap"));
+  })) << texts.join(u" | ").toStdString();
+  EXPECT_FALSE(any_has(texts, QStringLiteral("Mint tea")) || any_has(texts, QStringLiteral("Koshari")))
+      << texts.join(u" | ").toStdString();
+  EXPECT_FALSE(find_item(pane, QStringLiteral("sale-line-1"), testing::Shown::subtree)) << "one line, one row";
+}
+
 }  // namespace orders_tab_test
 }  // namespace velto::ui::shell
