@@ -262,11 +262,17 @@ void BM_PrinterRowToSheet(benchmark::State& state) {
     else
       QMetaObject::invokeMethod(row, "tapped");
     QQuickItem* sheet = nullptr;
-    settle([&] { return (sheet = find(scene.root.get(), name)) != nullptr; });
+    if (!settle([&] { return (sheet = find(scene.root.get(), name)) != nullptr; })) {
+      state.SkipWithError(qPrintable(QStringLiteral("the %1 never opened").arg(name)));
+      return;
+    }
     frames.next();
     state.PauseTiming();
     velto::ui::Overlays::instance()->close(sheet);
-    settle([&] { return find_any(scene.root.get(), name) == nullptr; });
+    if (!settle([&] { return find_any(scene.root.get(), name) == nullptr; })) {
+      state.SkipWithError(qPrintable(QStringLiteral("the %1 never closed").arg(name)));
+      return;
+    }
     frames.next();
     state.ResumeTiming();
   }

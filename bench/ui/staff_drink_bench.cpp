@@ -132,6 +132,11 @@ struct Scene {
     totals.total_minor = 4500;
     scripted.answer(velto::ui::core_bridge::fn::cart_totals, totals);
     scripted.answer(velto::ui::core_bridge::fn::cart_meta, cb::CartMeta{});
+    // The sell screen reads its cart in one call.
+    cb::CartView cart;
+    cart.lines = {latte()};
+    cart.totals = totals;
+    scripted.answer(velto::ui::core_bridge::fn::cart_view, cart);
     scripted.answer(velto::ui::core_bridge::fn::cart_note, std::optional<QString>());
     scripted.answer(velto::ui::core_bridge::fn::cart_kitchen_note, std::optional<QString>());
     scripted.answer(velto::ui::core_bridge::fn::cart_deal_suggestions, QList<cb::DealSuggestion>{});
@@ -207,7 +212,10 @@ void BM_StaffNoteKeystroke(benchmark::State& state) {
     state.SkipWithError(qPrintable(scene.error));
     return;
   }
-  settle([&] { return find(scene.root.get(), QStringLiteral("line-k1")) != nullptr; });
+  if (!settle([&] { return find(scene.root.get(), QStringLiteral("line-k1")) != nullptr; })) {
+    state.SkipWithError("the cart's line never showed");
+    return;
+  }
   QQuickItem* panel = find(scene.root.get(), QStringLiteral("cart-panel"));
   if (panel == nullptr) {
     state.SkipWithError("no cart panel");
@@ -215,7 +223,10 @@ void BM_StaffNoteKeystroke(benchmark::State& state) {
   }
   // The line selected, as staff select it to reach its staff tool.
   QMetaObject::invokeMethod(panel, "toggleLine", Q_ARG(QVariant, QStringLiteral("k1")));
-  settle([&] { return find(scene.root.get(), QStringLiteral("staff-drink-k1")) != nullptr; });
+  if (!settle([&] { return find(scene.root.get(), QStringLiteral("staff-drink-k1")) != nullptr; })) {
+    state.SkipWithError("the selected line never offered its staff drink");
+    return;
+  }
   QMetaObject::invokeMethod(panel, "openStaffDrink", Q_ARG(QVariant, QStringLiteral("k1")),
                             Q_ARG(QVariant, QStringLiteral("Latte")));
   settle([&] { return find(scene.root.get(), QStringLiteral("staff-drink-note")) != nullptr; });
