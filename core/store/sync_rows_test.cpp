@@ -42,7 +42,8 @@ TEST_F(SyncRowsTest, ReadsTheBranchsRowsOfOneTypeInIdOrderSkippingDataThatIsNotJ
   // Several ids in one read: each as the one-row read gives it, in the order asked, a repeat too.
   const std::string_view ids[] = {"b", "c", "d", "a", "b"};
   std::vector<std::string> rows;
-  for (const auto& row : sync_rows_by_ids(*store, "B1", "open_ticket", ids).value()) {
+  const auto read = sync_rows_by_ids(*store, "B1", "open_ticket", ids);
+  for (const auto& row : read.value()) {
     rows.push_back(row ? json::to_string(*row) : "none");
   }
   EXPECT_EQ(rows, (std::vector<std::string>{R"({"n":2})", "none", "none", R"({"n":1})", R"({"n":2})"}));

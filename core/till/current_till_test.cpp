@@ -102,7 +102,7 @@ TEST_F(CurrentTillTest, TheOldSingleTillEntryMovesBeforeThePointerIsFollowed) {
 
 TEST_F(CurrentTillTest, AFailedPointerReadIsAnError) {
   ASSERT_TRUE(store->kv_set("till:active_user", "u1"));
-  store->arm_fault(store::StoreFaultMode::interrupt, 0);
+  exec("ALTER TABLE ledger_tills RENAME TO gone");
   const auto r = current_till(*store);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::internal);
