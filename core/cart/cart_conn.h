@@ -23,6 +23,7 @@
 // Store failures are internal "db: " + the database's text, returned unchanged.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,16 +43,38 @@
 
 namespace velto::cart {
 
+// Entries read together ahead of a pass of reads (read_ahead): read_entry answers their keys from
+// here, an absent key as absent, without a statement of its own. Only for a pass that writes none
+// of them.
+struct EntriesRead {
+  std::vector<std::string> keys;
+  std::vector<std::optional<std::string>> values;  // by position in keys
+};
+
 struct CartConn {
   sqlite::Connection& conn;
   std::string stamp;  // kv updated_at of every write through this connection
+  const EntriesRead* ahead = nullptr;
 };
 
 inline CartConn cart_conn(sqlite::Connection& conn, const Clock& clock) { return CartConn{conn, store::utc_stamp(clock)}; }
 inline CartConn cart_conn(const store::StoreLock& locked) { return cart_conn(locked.conn(), locked.clock()); }
 
+// The entries of `keys` in one statement, for a CartConn's `ahead`.
+inline Result<EntriesRead> read_ahead(const CartConn& db, std::vector<std::string> keys) {
+  const std::vector<std::string_view> views(keys.begin(), keys.end());
+  auto values = store::kv_values_on(db.conn, views);
+  if (!values) return fail(std::move(values.error()));
+  return EntriesRead{std::move(keys), std::move(*values)};
+}
+
 // The entry's text; none when the key has no row.
 inline Result<std::optional<std::string>> read_entry(const CartConn& db, std::string_view key) {
+  if (db.ahead != nullptr) {
+    for (std::size_t i = 0; i < db.ahead->keys.size(); ++i) {
+      if (db.ahead->keys[i] == key) return db.ahead->values[i];
+    }
+  }
   return store::kv_value_on(db.conn, key);
 }
 inline Result<void> write_entry(const CartConn& db, std::string_view key, std::string_view value) {

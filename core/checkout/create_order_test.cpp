@@ -16,6 +16,7 @@
 #include "core/checkout/checkout_test_fixture.h"
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_discount.h"
+#include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_meta.h"
@@ -401,6 +402,29 @@ TEST_F(CreateOrderTest, RefusalsWriteNothing) {
   EXPECT_EQ(count("SELECT count(*) FROM ledger_orders"), 0);
   EXPECT_EQ(count("SELECT count(*) FROM kv WHERE k LIKE 'ref_seq:%'"), 0);
   EXPECT_NE(cart_lines(), 0U);
+}
+
+TEST_F(CreateOrderTest, TheCartsEntriesReadAsTheyStandMissingOrUnreadable) {
+  setup_branch();
+  // No lines, lines that do not read and an empty list are all an empty cart.
+  for (const char* lines : {"", "not json", "[]"}) {
+    SCOPED_TRACE(lines);
+    fill_cart("[[1,1000]]");
+    if (*lines == '\0') {
+      ASSERT_TRUE(core->store().kv_delete(cart::cart_key(cart::entry::lines, "")));
+    } else {
+      kv(cart::cart_key(cart::entry::lines, ""), lines);
+    }
+    EXPECT_EQ(charge().error().display(), "invalid: cart: cart is empty");
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 0);
+  // An unreadable discount entry or note counts as none: the sale is charged in full.
+  fill_cart("[[1,1000]]");
+  kv(cart::cart_key(cart::entry::discount_manual, ""), "not json");
+  kv(cart::cart_key(cart::entry::note, ""), "   ");
+  const api::ReceiptView receipt = charge(cash(1000)).value();
+  EXPECT_EQ(receipt.total_minor, 1000);
+  EXPECT_EQ(count("SELECT count(*) FROM outbox"), 1);
 }
 
 TEST_F(CreateOrderTest, ASaleWaitsForTheLaterOfItsTillAndCustomerItems) {

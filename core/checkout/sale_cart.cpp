@@ -7,6 +7,7 @@
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_deals.h"
 #include "core/cart/cart_discount.h"
+#include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_totals.h"
@@ -14,9 +15,17 @@
 
 namespace velto::checkout {
 
-Result<CartForSale> read_cart_for_sale(const cart::CartConn& db, std::string_view table_id) {
-  // Each entry read once: the lines serve the views and the bill rows, the discount entries the
-  // effective discount, its preset id and its kind.
+Result<CartForSale> read_cart_for_sale(const cart::CartConn& held, std::string_view table_id) {
+  // The context's entries below in one statement; each read once: the lines serve the views and
+  // the bill rows, the discount entries the effective discount, its preset id and its kind.
+  auto ahead = cart::read_ahead(held, {cart::cart_key(cart::entry::lines, table_id),
+                                       cart::cart_key(cart::entry::kitchen_notes, table_id),
+                                       cart::cart_key(cart::entry::note, table_id),
+                                       cart::cart_key(cart::entry::deals, table_id),
+                                       cart::cart_key(cart::entry::discount_manual, table_id),
+                                       cart::cart_key(cart::entry::discount, table_id)});
+  if (!ahead) return fail(std::move(ahead.error()));
+  const cart::CartConn db{held.conn, held.stamp, &*ahead};
   auto lines = cart::load_cart_lines(db, table_id);
   if (!lines) return fail(std::move(lines.error()));
   auto views = cart::cart_lines_with_notes(db, table_id, *lines, cart::cart_line_keys(*lines));

@@ -90,25 +90,34 @@ std::vector<std::string> available_payment_methods(std::span<const std::string> 
   return out;
 }
 
-Result<std::optional<std::vector<std::string>>> payment_availability_list(store::Store& store,
-                                                                          std::string_view branch_id,
-                                                                          std::string_view scope,
-                                                                          std::string_view scope_id) {
-  using List = std::optional<std::vector<std::string>>;
-  auto row = store::sync_row_by_id(store, branch_id, store::row::payment_availability, scope_id);
-  if (!row) return fail(std::move(row.error()));
-  if (!*row) return List{};
-  if (const json::Value* named = (*row)->find("scope"); named != nullptr) {
+namespace {
+
+// The list an availability row of that scope holds; none for no row, another scope or no list.
+std::optional<std::vector<std::string>> availability_list_of(const std::optional<json::Value>& row,
+                                                             std::string_view scope) {
+  if (!row) return std::nullopt;
+  if (const json::Value* named = row->find("scope"); named != nullptr) {
     const std::string* text = named->as_string();
-    if (text == nullptr || *text != scope) return List{};
+    if (text == nullptr || *text != scope) return std::nullopt;
   }
-  const json::Value* ids = (*row)->find("payment_method_ids");
-  if (ids == nullptr || ids->as_array() == nullptr) return List{};
+  const json::Value* ids = row->find("payment_method_ids");
+  if (ids == nullptr || ids->as_array() == nullptr) return std::nullopt;
   std::vector<std::string> out;
   for (const json::Value& id : *ids->as_array()) {
     if (const std::string* text = id.as_string()) out.push_back(*text);
   }
-  return List(std::move(out));
+  return out;
+}
+
+}  // namespace
+
+Result<std::optional<std::vector<std::string>>> payment_availability_list(store::Store& store,
+                                                                          std::string_view branch_id,
+                                                                          std::string_view scope,
+                                                                          std::string_view scope_id) {
+  auto row = store::sync_row_by_id(store, branch_id, store::row::payment_availability, scope_id);
+  if (!row) return fail(std::move(row.error()));
+  return availability_list_of(*row, scope);
 }
 
 Result<std::vector<std::string>> offered_payment_method_ids(store::Store& store, const PaymentScopeIds& ids) {
@@ -124,13 +133,12 @@ Result<std::vector<std::string>> offered_payment_method_ids(store::Store& store,
   for (const CachedPaymentMethod& m : methods) {
     if (m.is_active) active.push_back(m.id.to_string());
   }
-  auto branch = payment_availability_list(store, ids.branch_id, "branch", ids.branch_id);
-  if (!branch) return fail(std::move(branch.error()));
-  auto user = payment_availability_list(store, ids.branch_id, "user", ids.user_id);
-  if (!user) return fail(std::move(user.error()));
-  auto device = payment_availability_list(store, ids.branch_id, "device", ids.device_id);
-  if (!device) return fail(std::move(device.error()));
-  return available_payment_methods(active, *branch, *user, *device);
+  // The branch's, the user's and the device's rows in one read.
+  const std::string_view scope_ids[] = {ids.branch_id, ids.user_id, ids.device_id};
+  auto rows = store::sync_rows_by_ids(store, ids.branch_id, store::row::payment_availability, scope_ids);
+  if (!rows) return fail(std::move(rows.error()));
+  return available_payment_methods(active, availability_list_of((*rows)[0], "branch"),
+                                   availability_list_of((*rows)[1], "user"), availability_list_of((*rows)[2], "device"));
 }
 
 std::string lookup_payment_method_label(std::span<const CachedPaymentMethod> methods, std::string_view code,

@@ -37,6 +37,33 @@ Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::st
   return sqlite::to_result(conn.query_optional<std::string>("SELECT v FROM kv WHERE k=?1", key));
 }
 
+Result<std::vector<std::optional<std::string>>> kv_values_on(sqlite::Connection& conn,
+                                                             std::span<const std::string_view> keys) {
+  std::vector<std::optional<std::string>> out;
+  if (keys.empty()) return out;
+  // "SELECT (SELECT v FROM kv WHERE k=?1), (SELECT v FROM kv WHERE k=?2), ...": one row, a column
+  // per key, NULL for an absent one (v is NOT NULL). One text per count, kept prepared.
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    sql.append(i == 0 ? "(SELECT v FROM kv WHERE k=?" : ", (SELECT v FROM kv WHERE k=?");
+    sql.append(std::to_string(i + 1)).append(")");
+  }
+  auto st = conn.prepare_cached(sql);
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (auto b = st->bind(static_cast<int>(i + 1), keys[i]); !b) return fail(sqlite::to_velto_error(b.error()));
+  }
+  auto s = st->step();
+  if (!s) return fail(sqlite::to_velto_error(s.error()));
+  out.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto v = st->column_optional_text(static_cast<int>(i));
+    if (!v) return fail(sqlite::to_velto_error(v.error()));
+    out.push_back(std::move(*v));
+  }
+  return out;
+}
+
 Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
                        std::string_view stamp) {
   return lift_changes(conn.execute(kKvUpsert, key, value, stamp));

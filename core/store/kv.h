@@ -25,6 +25,10 @@ std::string utc_stamp(const Clock& clock);
 
 // "SELECT v FROM kv WHERE k=?1"; none when the key is absent.
 Result<std::optional<std::string>> kv_value_on(sqlite::Connection& conn, std::string_view key);
+// The values of several keys in one statement, in the order of `keys`; none for an absent key.
+// One look-up of the primary key per key, as kv_value_on's, without a statement for each.
+Result<std::vector<std::optional<std::string>>> kv_values_on(sqlite::Connection& conn,
+                                                             std::span<const std::string_view> keys);
 // The kv upsert with a given stamp.
 Result<void> kv_set_on(sqlite::Connection& conn, std::string_view key, std::string_view value,
                        std::string_view stamp);

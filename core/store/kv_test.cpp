@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,13 @@ TEST_F(KvTest, AbsentKeysAreNoneAndDeletesOfThemSucceed) {
   ASSERT_TRUE(store->blob_set("empty", {}));
   EXPECT_EQ(store->kv_get("empty").value(), std::string());
   EXPECT_EQ(store->blob_get("empty").value(), sqlite::Bytes());
+
+  // Several keys in one read, in the order asked.
+  ASSERT_TRUE(store->kv_set("full", "v"));
+  const std::string_view keys[] = {"full", "nope", "empty", "full"};
+  auto locked = store->store_lock();
+  EXPECT_EQ(kv_values_on(locked.conn(), keys).value(),
+            (std::vector<std::optional<std::string>>{"v", std::nullopt, "", "v"}));
 }
 
 TEST_F(KvTest, SetUpsertsAndStampsUtcWithANumericOffset) {
@@ -71,6 +80,9 @@ TEST_F(KvTest, ValueOfTheWrongStorageClassFailsInsteadOfConverting) {
   ASSERT_FALSE(kv);
   EXPECT_TRUE(kv.error().detail.starts_with("db: ")) << kv.error().detail;
   EXPECT_FALSE(store->blob_get("t"));
+  const std::string_view keys[] = {"n"};
+  auto locked = store->store_lock();
+  EXPECT_FALSE(kv_values_on(locked.conn(), keys));
 }
 
 TEST_F(KvTest, PrefixScanIsLiteralAndOrderedByKeyBytes) {

@@ -1,7 +1,16 @@
 #include "core/store/sync_rows.h"
 
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "base/json/json.h"
+#include "base/json/reader.h"
+#include "base/sqlite/db_error.h"
 #include "core/store/store.h"
 
 namespace velto::store {
@@ -42,6 +51,47 @@ Result<std::optional<json::Value>> sync_row_by_id(Store& store, std::string_view
   auto value = json::parse(**data);
   if (!value) return std::optional<json::Value>{};
   return std::optional<json::Value>(std::move(*value));
+}
+
+Result<std::vector<std::optional<json::Value>>> sync_rows_by_ids(Store& store, std::string_view branch_id,
+                                                                 std::string_view type,
+                                                                 std::span<const std::string_view> ids) {
+  std::vector<std::optional<json::Value>> out;
+  if (ids.empty()) return out;
+  // One row, a column per id: "SELECT (SELECT data FROM sync_rows WHERE branch_id=?1 AND type=?2
+  // AND id=?3), ...", NULL for an absent row (data is NOT NULL).
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    sql.append(i == 0 ? "" : ", ").append("(SELECT data FROM sync_rows WHERE branch_id=?1 AND type=?2 AND id=?");
+    sql.append(std::to_string(i + 3)).append(")");
+  }
+  std::vector<std::optional<std::string>> texts;
+  {
+    auto locked = store.store_lock();
+    auto st = locked.conn().prepare_cached(sql);
+    if (!st) return fail(sqlite::to_velto_error(st.error()));
+    if (auto b = st->bind(1, branch_id); !b) return fail(sqlite::to_velto_error(b.error()));
+    if (auto b = st->bind(2, type); !b) return fail(sqlite::to_velto_error(b.error()));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (auto b = st->bind(static_cast<int>(i + 3), ids[i]); !b) return fail(sqlite::to_velto_error(b.error()));
+    }
+    auto step = st->step();
+    if (!step) return fail(sqlite::to_velto_error(step.error()));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      auto text = st->column_optional_text(static_cast<int>(i));
+      if (!text) return fail(sqlite::to_velto_error(text.error()));
+      texts.push_back(std::move(*text));
+    }
+  }
+  out.reserve(texts.size());
+  for (std::optional<std::string>& text : texts) {
+    std::optional<json::Value> value;
+    if (text) {
+      if (auto parsed = json::parse(*text)) value = std::move(*parsed);
+    }
+    out.push_back(std::move(value));
+  }
+  return out;
 }
 
 Result<bool> upsert_sync_row(sqlite::Connection& conn, std::string_view branch_id, std::string_view type,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ std::vector<json::Value> sync_rows_read_type(Store& store, std::string_view bran
 // a failed read is internal "db: " + the database's text.
 Result<std::optional<json::Value>> sync_row_by_id(Store& store, std::string_view branch_id, std::string_view type,
                                                   std::string_view id);
+// The same for several ids of one branch and type, in one statement under one lock, in the order
+// of `ids`: each as sync_row_by_id gives it.
+Result<std::vector<std::optional<json::Value>>> sync_rows_by_ids(Store& store, std::string_view branch_id,
+                                                                 std::string_view type,
+                                                                 std::span<const std::string_view> ids);
 
 // Writes one server row of the branch on the caller's transaction. The sequence never moves back:
 // an older `seq` than the stored one writes nothing; an equal or newer one rewrites the row's data

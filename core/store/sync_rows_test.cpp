@@ -38,6 +38,15 @@ TEST_F(SyncRowsTest, ReadsTheBranchsRowsOfOneTypeInIdOrderSkippingDataThatIsNotJ
   EXPECT_EQ(sync_row_by_id(*store, "B1", "open_ticket", "c").value(), std::nullopt);
   EXPECT_EQ(sync_row_by_id(*store, "B1", "open_ticket", "d").value(), std::nullopt);
   EXPECT_EQ(sync_row_by_id(*store, "B1", "open_ticket", "e").value(), std::nullopt);
+
+  // Several ids in one read: each as the one-row read gives it, in the order asked, a repeat too.
+  const std::string_view ids[] = {"b", "c", "d", "a", "b"};
+  std::vector<std::string> rows;
+  const auto read = sync_rows_by_ids(*store, "B1", "open_ticket", ids);
+  for (const auto& row : read.value()) {
+    rows.push_back(row ? json::to_string(*row) : "none");
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{R"({"n":2})", "none", "none", R"({"n":1})", R"({"n":2})"}));
 }
 
 TEST_F(SyncRowsTest, AFailedReadIsAnErrorInTheStrictFormsAndNoRowsInTheLenientOne) {
@@ -49,6 +58,8 @@ TEST_F(SyncRowsTest, AFailedReadIsAnErrorInTheStrictFormsAndNoRowsInTheLenientOn
   EXPECT_TRUE(strict.error().detail.starts_with("db: ")) << strict.error().detail;
   EXPECT_TRUE(sync_rows_read_type(*store, "B1", "t").empty());
   EXPECT_TRUE(sync_row_by_id(*store, "B1", "t", "a").error().detail.starts_with("db: "));
+  const std::string_view ids[] = {"a"};
+  EXPECT_TRUE(sync_rows_by_ids(*store, "B1", "t", ids).error().detail.starts_with("db: "));
 }
 
 // One stored row (seq 5, local data, optionally a peer row), one write, what the row holds after.

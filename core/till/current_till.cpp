@@ -1,5 +1,9 @@
 #include "core/till/current_till.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "base/json/json.h"
@@ -66,14 +70,37 @@ Result<std::optional<TillView>> follow_pointer(store::Store& store) {
   return std::optional<TillView>(till_view_from_record(*record));
 }
 
+// The pointer's two entries, the row they name and whether the old entry is there, in one
+// statement: (user, till id, row, old entry there).
+using PointerRead = std::tuple<std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
+                               std::int64_t>;
+Result<PointerRead> read_pointer_at_once(store::Store& store) {
+  auto locked = store.store_lock();
+  auto row = locked.conn().query_one<std::optional<std::string>, std::optional<std::string>,
+                                     std::optional<std::string>, std::int64_t>(
+      "SELECT u.v, d.v, t.raw, EXISTS(SELECT 1 FROM kv WHERE k='current_shift') FROM (SELECT 1)"
+      " LEFT JOIN kv u ON u.k='till:active_user' LEFT JOIN kv d ON d.k='device_till:'||u.v"
+      " LEFT JOIN ledger_tills t ON t.id=d.v");
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
+  return PointerRead(std::move(*row));
+}
+
 }  // namespace
 
 Result<std::optional<TillView>> current_till(store::Store& store) {
-  auto found = follow_pointer(store);
-  if (!found) return found;
-  auto moved = legacy_entry_moved(store);
-  if (!moved) return fail(std::move(moved.error()));
-  return *moved ? follow_pointer(store) : found;
+  auto read = read_pointer_at_once(store);
+  if (!read) return fail(std::move(read.error()));
+  // The old entry, when there, moves first and the pointer is followed again.
+  if (std::get<3>(*read) != 0) {
+    auto moved = legacy_entry_moved(store);
+    if (!moved) return fail(std::move(moved.error()));
+    return follow_pointer(store);
+  }
+  auto& [user, till_id, raw, legacy] = *read;
+  if (!user || user->empty() || !till_id || !raw) return std::optional<TillView>();
+  auto record = json::from_json<api::TillRecord>(*raw);
+  if (!record) return std::optional<TillView>();
+  return std::optional<TillView>(till_view_from_record(*record));
 }
 
 Result<TillView> require_current_till(store::Store& store) {

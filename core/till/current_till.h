@@ -5,18 +5,18 @@
 // take turns keep their own). A till stays current until its pointer goes: a closed till is still
 // current and reads as not open.
 //
-// current_till follows the pointer:
-// | step                                  | finds nothing / empty | fails                      |
-// |---------------------------------------|-----------------------|----------------------------|
-// | kv "till:active_user"                 | none                  | dropped: none              |
-// | kv "device_till:" + user              | none                  | the error                  |
-// | the ledger till row (load_ledger_till) | none (pointer stays)  | dropped: none              |
-// A till row whose JSON does not read as a TillRecord counts as no row.
+// current_till follows the pointer, its two entries, the row and the look-up of the old entry
+// (below) read in one statement under one store lock:
+// | step                                  | finds nothing / empty |
+// |---------------------------------------|-----------------------|
+// | kv "till:active_user"                 | none                  |
+// | kv "device_till:" + user              | none                  |
+// | the ledger till row                   | none (pointer stays)  |
+// A till row whose JSON does not read as a TillRecord counts as no row. A failed read is the error.
 //
 // The require_ forms give the till callers act on, or the validation refusal on field "till":
-// "no till" (no current till), "no open till" (none, or not open). Each kv read, write and the row
-// read take the store lock for their one statement. Store failures are internal "db: " + the
-// database's text.
+// "no till" (no current till), "no open till" (none, or not open). Each kv write takes the store
+// lock for its one statement. Store failures are internal "db: " + the database's text.
 //
 // The pointer's other steps:
 // - migrate_legacy_current_shift: the old single-till entry "current_shift" (a whole TillRecord,

@@ -88,9 +88,21 @@ TEST_F(CurrentTillTest, EachTellerKeepsTheirOwnPointer) {
   EXPECT_EQ(require_current_till(*store).value().id, "t1");
 }
 
+TEST_F(CurrentTillTest, TheOldSingleTillEntryMovesBeforeThePointerIsFollowed) {
+  put_till(R"({"id":"t1","teller_id":"u1","status":"closed"})");
+  point("u1", "t1");
+  ASSERT_TRUE(store->kv_set("current_shift", R"({"id":"t9","teller_id":"u1","status":"open"})"));
+  const auto till = current_till(*store).value();
+  ASSERT_TRUE(till.has_value());
+  EXPECT_EQ(till->id, "t9");
+  EXPECT_TRUE(till->is_open);
+  EXPECT_EQ(store->kv_get("current_shift").value(), std::nullopt);
+  EXPECT_EQ(store->kv_get(device_till_key("u1")).value(), "t9");
+}
+
 TEST_F(CurrentTillTest, AFailedPointerReadIsAnError) {
   ASSERT_TRUE(store->kv_set("till:active_user", "u1"));
-  store->arm_fault(store::StoreFaultMode::interrupt, 1);
+  exec("ALTER TABLE ledger_tills RENAME TO gone");
   const auto r = current_till(*store);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::internal);
