@@ -11,12 +11,14 @@
 // Runs on the offscreen platform with the software scene graph, like the UI's tests.
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QString>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "frame/providers.h"
 #include "frame/start_up.h"
 #include "frame_timing.h"
+#include "plain_page.h"
 #include "queue/kds_notifier.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
@@ -209,6 +212,70 @@ BENCHMARK(BM_ScrollKdsBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollPlainCards(benchmark::State& state) { scroll(state, kPlain); }
 BENCHMARK(BM_ScrollPlainCards)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The board's first card as it is drawn (bench/ui/plain_page.h: its texts, rectangles and marks
+// copied as Qt's own items), and the board's column count; empty when the board did not show.
+struct PlainCard {
+  PlainPage page;
+  int columns = 0;
+};
+PlainCard plain_card() {
+  Scene scene(kBoard);
+  QQuickItem* board = scene.root ? find_any(scene.root.get(), QStringLiteral("kds-board")) : nullptr;
+  QQuickItem* card = nullptr;
+  settle([&] { return (card = scene.root ? find_any(scene.root.get(), QStringLiteral("kds-card-t0")) : nullptr) != nullptr; });
+  if (board == nullptr || card == nullptr) return {};
+  settle_motion();
+  return {plain_page_of(card), board->property("columns").toInt()};
+}
+
+// Baseline: the same cards as the board draws them, sixty copies of its first card's plain page in
+// a Grid of the board's columns in a Flickable, those out of view not drawn, scrolled the same way.
+void BM_ScrollPlainBoardCards(benchmark::State& state) {
+  const PlainCard card = plain_card();
+  if (card.columns < 1 || card.page.texts == 0) {
+    state.SkipWithError("the board's first card never showed");
+    return;
+  }
+  QString body = card.page.qml;
+  body.remove(QStringLiteral("import QtQuick\n"));
+  const QByteArray qml = QStringLiteral(R"(
+import QtQuick
+import Velto.DesignSystem
+Window {
+    width: 1280; height: 800; visible: true
+    color: Theme.ground
+    property var notifier: null
+    property Flickable scroller: flick
+    component Card: %1
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: cards.height + 48
+        Grid {
+            id: cards
+            x: 24; y: 24
+            columns: %2
+            columnSpacing: 16; rowSpacing: 16
+            // Only the cards in view are drawn, as a list draws only its rows in view.
+            Repeater {
+                model: %3
+                Card { opacity: cards.y + y + height > flick.contentY && cards.y + y < flick.contentY + flick.height ? 1 : 0 }
+            }
+        }
+    }
+})")
+                             .arg(body)
+                             .arg(card.columns)
+                             .arg(kTickets)
+                             .toUtf8();
+  scroll(state, qml.constData());
+  state.counters["texts"] = card.page.texts;
+  state.counters["rects"] = card.page.rects + card.page.marks;
+}
+BENCHMARK(BM_ScrollPlainBoardCards)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A tap on the first line, then to the rendered frame after the line shows its new state; each
 // iteration flips it (a bump, then an unbump).
