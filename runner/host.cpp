@@ -22,6 +22,7 @@
 #endif
 
 #include "app/app_entry.h"
+#include "first_frame.h"
 #include "frame/window_shot.h"
 #ifndef _WIN32
 #include "stop_signals.h"
@@ -143,6 +144,8 @@ int run_host(const QStringList& arguments, const NativeServiceMakers& makers, co
                      QCoreApplication::exit(1);
                    });
   if (options.first_frame) host::after_first_frame(view, options.first_frame);
+  if (options.first_frame_shown != nullptr)
+    host::after_first_frame(view, [shown = options.first_frame_shown](QQuickWindow&) { shown->mark(); });
   // A service manager's stop, a shutdown or `kill`: the window closes, and the program ends as
   // when a person closes it (the core's tasks ended, its store closed, exit status 0).
 #ifndef _WIN32

@@ -24,6 +24,8 @@
 //
 // `first_frame`, when set, runs once on the GUI thread after the window's first frame (main.cpp's
 // VELTO_FIRST_FRAME_PNG writes the frame to a file with it; the start-up benchmark stops its clock).
+// `first_frame_shown`, when set, is marked then too (first_frame.h): the native services' work
+// that waits for the first frame starts from it.
 #pragma once
 
 #include <QRect>
@@ -38,11 +40,13 @@ class QQuickWindow;
 
 namespace velto::runner {
 
+class FirstFrame;
 class StopSignals;
 
 struct HostOptions {
   QString data_dir;  // the folder "data" beside the executable
   std::function<void(QQuickWindow&)> first_frame;
+  FirstFrame* first_frame_shown = nullptr;
   StopSignals* stop_signals = nullptr;  // none: the signals keep their default action
 };
 

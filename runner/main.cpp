@@ -13,6 +13,7 @@
 
 #include "drive.h"
 #include "entry_arguments.h"
+#include "first_frame.h"
 #include "host.h"
 #include "native/linux_services.h"
 #include "version.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   // The organisation and application names are the app's start-up's (run_host, step 0).
   QCoreApplication::setApplicationVersion(QStringLiteral(VELTO_VERSION_TEXT));
   velto::runner::HostOptions options;
+  velto::runner::FirstFrame first_frame;
+  options.first_frame_shown = &first_frame;
   options.data_dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
 #ifndef _WIN32
   options.stop_signals = &stop_signals;
@@ -69,5 +72,5 @@ int main(int argc, char** argv) {
   const QString script = qEnvironmentVariable("VELTO_DRIVE");
   if (!script.isEmpty() && shot.isEmpty())
     options.first_frame = [script](QQuickWindow& window) { velto::runner::drive(window, script); };
-  return velto::runner::run_host(arguments, velto::runner::native::platform_services(), options);
+  return velto::runner::run_host(arguments, velto::runner::native::platform_services(first_frame), options);
 }

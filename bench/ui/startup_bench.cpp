@@ -456,13 +456,20 @@ int main(int argc, char** argv) {
   work_dir = pattern;
   // --instructions: each row one start under callgrind (the time shown is the GUI thread's
   // instructions, in ns; the counters: every thread's, and the GUI thread's by part, in millions).
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--instructions") == 0) {
-      count_instructions = true;
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
-      break;
+  // --keep: the folder stays (its name on standard error), callgrind's files in it, to read where a
+  // start's instructions go (callgrind_annotate callgrind-<n>.out.<part>-01: the GUI thread's).
+  bool keep = false;
+  for (int i = 1; i < argc;) {
+    bool* flag = std::strcmp(argv[i], "--instructions") == 0 ? &count_instructions
+                 : std::strcmp(argv[i], "--keep") == 0       ? &keep
+                                                             : nullptr;
+    if (flag == nullptr) {
+      ++i;
+      continue;
     }
+    *flag = true;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
   }
   for (const auto& [name, run] : {std::pair{"BM_StartBareWindow", &BM_StartBareWindow},
                                   std::pair{"BM_StartToSetUpForm", &BM_StartToSetUpForm},
@@ -477,6 +484,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   stop_stand_in();
+  if (keep) {
+    std::fprintf(stderr, "startup_bench: the run's files are in %s\n", work_dir.c_str());
+    return 0;
+  }
   std::error_code ignored;
   fs::remove_all(work_dir, ignored);
   return 0;

@@ -1,32 +1,29 @@
 #include <QNetworkInformation>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
+#include "first_frame.h"
 #include "linux_services.h"
 
 namespace velto::runner::native {
 
-namespace {
-
-// Loading the backend opens its plugin and the system bus: a few milliseconds the first screen
-// does not wait for. A change before it is loaded goes unheard, as the watch probes on its own.
-constexpr std::chrono::milliseconds kLoadAfter{1500};
-
-}  // namespace
-
-NetworkChangeWatch::NetworkChangeWatch() {
-  QTimer::singleShot(kLoadAfter, this, [this] {
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability) ||
-        QNetworkInformation::instance() == nullptr) {
+NetworkChangeWatch::NetworkChangeWatch(const FirstFrame& first_frame, std::chrono::milliseconds delay, Load load) {
+  first_frame.after_shown(delay, this, [this, load = std::move(load)] {
+    QNetworkInformation* backend = load();
+    if (backend == nullptr) {
       std::fprintf(stderr, "velto: the %s service did not start (no network information backend could be loaded); "
                            "the app goes on without it\n", kName);
       return;
     }
-    QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
-                     &NetworkChangeWatch::changed);
+    QObject::connect(backend, &QNetworkInformation::reachabilityChanged, this, &NetworkChangeWatch::changed);
   });
+}
+
+QNetworkInformation* NetworkChangeWatch::load_reachability() {
+  if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return nullptr;
+  return QNetworkInformation::instance();
 }
 
 }  // namespace velto::runner::native

@@ -3,7 +3,8 @@
 //   DNS-SD               AvahiDnsSd (avahi_dns_sd.h): the terminal's Avahi daemon; throws at start
 //                        when the daemon cannot be reached
 //   connectivity         NetworkChangeWatch: Qt's network information (NetworkManager backend),
-//                        loaded shortly after the start; says so when no backend loads
+//                        loaded shortly after the window's first frame; says so when no backend
+//                        loads
 //   permissions          DesktopPermissions: a desktop asks for none, so every permission is given
 //   Bluetooth printing   RfcommPrinting: paired devices from BlueZ over D-Bus, one RFCOMM (serial
 //                        port profile) connection through Qt Bluetooth
@@ -15,11 +16,15 @@
 #include <QBluetoothSocket>
 #include <QDBusConnection>
 #include <QHash>
+#include <QNetworkInformation>
 #include <QPointer>
 #include <QSoundEffect>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
+#include "first_frame.h"
 #include "frame/native_services.h"
 #include "native_registration.h"
 
@@ -33,9 +38,21 @@ class SoundEffectChime final : public ui::frame::Chime {
   QSoundEffect effect_;
 };
 
+// Loading the backend opens its plugin and the system bus: a few milliseconds no start waits for,
+// so it loads `delay` after the window's first frame (first_frame.h), however long the start took.
+// A change before it is loaded goes unheard, as the app's watch probes on its own meanwhile.
+// `load` loads the backend and answers its instance, or null when none loaded (said on standard
+// error once, and the watch stays silent).
 class NetworkChangeWatch final : public ui::frame::Connectivity {
  public:
-  NetworkChangeWatch();
+  using Load = std::function<QNetworkInformation*()>;
+  static constexpr std::chrono::milliseconds kLoadAfter{1500};
+
+  explicit NetworkChangeWatch(const FirstFrame& first_frame, std::chrono::milliseconds delay = kLoadAfter,
+                              Load load = load_reachability);
+
+  // Qt's backend that reports reachability.
+  static QNetworkInformation* load_reachability();
 };
 
 class DesktopPermissions final : public ui::frame::Permissions {
@@ -91,6 +108,8 @@ class FreedesktopNotifications final : public ui::frame::Notifications {
   QHash<quint32, QString> payloads_;    // the server's number -> the payload of its post
 };
 
-NativeServiceMakers platform_services();
+// The services of this host; the connectivity's backend waits for `first_frame`, which must outlive
+// the makers.
+NativeServiceMakers platform_services(const FirstFrame& first_frame);
 
 }  // namespace velto::runner::native

@@ -86,11 +86,15 @@ class VeltoLocale : public QObject {
   Q_PROPERTY(QString code READ code NOTIFY localeChanged)
   // True while the language reads right to left (Arabic), so the shell mirrors the layout.
   Q_PROPERTY(bool rtl READ rtl NOTIFY localeChanged)
+  // The reading direction as a layout direction (a row's `layoutDirection`): a binding to it reads
+  // no enum of Qt's by name, whose first look-up in a run indexes every enum of the namespace.
+  Q_PROPERTY(Qt::LayoutDirection layoutDirection READ layoutDirection NOTIFY localeChanged)
  public:
   static VeltoLocale* instance();
   static VeltoLocale* create(QQmlEngine*, QJSEngine*);
   QString code() const { return code_; }
   bool rtl() const { return rtl_; }
+  Qt::LayoutDirection layoutDirection() const { return rtl_ ? Qt::RightToLeft : Qt::LeftToRight; }
   // Switches the language ("en", "ar", "ar-EG" ...) and moves the text revision.
   Q_INVOKABLE void set(const QString& code);
 

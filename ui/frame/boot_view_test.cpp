@@ -52,8 +52,7 @@ TEST_F(BootViewTest, SplashThroughTheRetriesThenTheErrorPageWhoseRetryReachesRea
   QSignalSpy ready(view.get(), SIGNAL(ready(QVariant)));
   QObject* splash = view->findChild<QObject*>(QStringLiteral("boot-splash"));
   QObject* error = view->findChild<QObject*>(QStringLiteral("boot-error"));
-  QObject* retry = view->findChild<QObject*>(QStringLiteral("error-retry"));
-  ASSERT_TRUE(splash && error && retry);
+  ASSERT_TRUE(splash && error);
 
   boot->start();
   testing::settle();
@@ -61,9 +60,13 @@ TEST_F(BootViewTest, SplashThroughTheRetriesThenTheErrorPageWhoseRetryReachesRea
   testing::settle();
   EXPECT_TRUE(shown(splash));
   EXPECT_FALSE(view->property("failed").toBool());
+  // The error page's content is made once the boot failed, not while it runs.
+  EXPECT_EQ(view->findChild<QObject*>(QStringLiteral("error-retry")), nullptr);
   timers.advance(milliseconds(1));
   testing::settle();
   EXPECT_TRUE(view->property("failed").toBool());
+  QObject* retry = view->findChild<QObject*>(QStringLiteral("error-retry"));
+  ASSERT_NE(retry, nullptr);
   EXPECT_EQ(retry->property("label").toString(), QStringLiteral("إعادة المحاولة"));
   QObject* state = retry->parent();
   while (state != nullptr && !state->property("message").isValid()) state = state->parent();

@@ -71,43 +71,46 @@ Column {
                         objectName: modelData === "" ? "pin-key-blank" : modelData === "<" ? "pin-key-delete" : "pin-key-" + modelData
                         width: pad.keyDiameter
                         height: pad.keyDiameter
-                        TactileScale {
-                            visible: key.modelData !== ""
+                        // The blank key is a space: none of a key's parts is made for it.
+                        Loader {
+                            active: key.modelData !== ""
                             anchors.fill: parent
-                            pressedScale: 0.92
-                            tappable: true
-                            onTapped: key.modelData === "<" ? pad.deleted() : pad.digit(key.modelData)
-                            Item {
-                                width: pad.keyDiameter
-                                height: pad.keyDiameter
-                                VeltoShadow {
-                                    x: -extent; y: -extent
-                                    width: parent.width + 2 * extent
-                                    height: parent.height + 2 * extent
-                                    radius: width / 2
-                                    level: "low"
-                                }
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: width / 2
-                                    color: Theme.surface
-                                    border.width: 1.5
-                                    border.color: Theme.border
-                                }
-                                Text {
-                                    visible: key.modelData !== "<"
-                                    anchors.centerIn: parent
-                                    text: key.modelData
-                                    color: Theme.text
-                                    font.family: VeltoType.h2.family
-                                    font.weight: VeltoType.h2.weight
-                                    font.pixelSize: 22
-                                }
-                                // Only the delete key's icon is made.
-                                Loader {
-                                    active: key.modelData === "<"
-                                    anchors.centerIn: parent
-                                    sourceComponent: VeltoIcon { name: "delete.left"; size: 22 }
+                            sourceComponent: TactileScale {
+                                pressedScale: 0.92
+                                tappable: true
+                                onTapped: key.modelData === "<" ? pad.deleted() : pad.digit(key.modelData)
+                                Item {
+                                    width: pad.keyDiameter
+                                    height: pad.keyDiameter
+                                    VeltoShadow {
+                                        x: -extent; y: -extent
+                                        width: parent.width + 2 * extent
+                                        height: parent.height + 2 * extent
+                                        radius: width / 2
+                                        level: "low"
+                                    }
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: width / 2
+                                        color: Theme.surface
+                                        border.width: 1.5
+                                        border.color: Theme.border
+                                    }
+                                    Text {
+                                        visible: key.modelData !== "<"
+                                        anchors.centerIn: parent
+                                        text: key.modelData
+                                        color: Theme.text
+                                        font.family: VeltoType.h2.family
+                                        font.weight: VeltoType.h2.weight
+                                        font.pixelSize: 22
+                                    }
+                                    // Only the delete key's icon is made.
+                                    Loader {
+                                        active: key.modelData === "<"
+                                        anchors.centerIn: parent
+                                        sourceComponent: VeltoIcon { name: "delete.left"; size: 22 }
+                                    }
                                 }
                             }
                         }

@@ -87,7 +87,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     x: VeltoLocale.rtl ? parent.width - parent.leadX - implicitWidth : parent.leadX
                     spacing: root.spec.gap
-                    layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
+                    layoutDirection: VeltoLocale.layoutDirection
 
                     // The glyph and the icon, each made the first time the button shows it.
                     VeltoKeptPart {

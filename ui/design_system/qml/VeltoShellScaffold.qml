@@ -20,7 +20,10 @@ Rectangle {
     signal select(int index)
     signal personTapped()
     signal outboxTapped()
-    readonly property bool phone: VeltoLayout.isPhone(width, height)
+    // Unsized (as it is made, before its holder lays it out) it is no phone: the phone's own parts
+    // (the top bar's person, the tab bar) are made once the size says so, never made for a tablet
+    // and dropped a moment later.
+    readonly property bool phone: width > 0 && height > 0 && VeltoLayout.isPhone(width, height)
     color: Theme.chrome
 
     VeltoRail {

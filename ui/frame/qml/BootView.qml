@@ -78,12 +78,17 @@ Item {
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
 
-        ErrorState {
+        // Made once the boot failed, and kept while the page shows: a start that boots makes none
+        // of it.
+        Loader {
             anchors.fill: parent
-            message: notifier.message
-            retryLabel: notifier.retryLabel
-            enabled: !notifier.busy
-            onRetry: notifier.retry()
+            active: root.failed || parent.visible
+            sourceComponent: ErrorState {
+                message: notifier.message
+                retryLabel: notifier.retryLabel
+                enabled: !notifier.busy
+                onRetry: notifier.retry()
+            }
         }
     }
 }

@@ -235,7 +235,7 @@ Item {
                         y: 2
                         x: VeltoLocale.rtl ? badges.width - width : 0
                         spacing: 6
-                        layoutDirection: VeltoLocale.rtl ? Qt.RightToLeft : Qt.LeftToRight
+                        layoutDirection: VeltoLocale.layoutDirection
                         StaffDrinkBadge {
                             id: badge
                             visible: row.staffMark !== null
