@@ -97,8 +97,10 @@ Window {
     }
 })";
 
-// Baseline: the same cards as plain Rectangles of Text in a Grid in a Flickable.
-const char* const kPlain = R"(
+// A window of cards in a Grid of `columns` in a Flickable, as the board lays them: `cards`, the
+// Grid's content; `declared`, what the window declares besides (a component of a card).
+QByteArray card_grid(const QString& declared, int columns, const QString& cards) {
+  return QStringLiteral(R"(
 import QtQuick
 import Velto.DesignSystem
 Window {
@@ -106,6 +108,7 @@ Window {
     color: Theme.ground
     property var notifier: null
     property Flickable scroller: flick
+    %1
     Flickable {
         id: flick
         anchors.fill: parent
@@ -115,8 +118,20 @@ Window {
         Grid {
             id: cards
             x: 24; y: 24
-            columns: 4
+            columns: %2
             columnSpacing: 16; rowSpacing: 16
+            %3
+        }
+    }
+})")
+      .arg(declared)
+      .arg(columns)
+      .arg(cards)
+      .toUtf8();
+}
+
+// Baseline: the same cards as plain Rectangles of Text in a Grid in a Flickable.
+const QByteArray kPlain = card_grid({}, 4, QStringLiteral(R"(
             Repeater {
                 model: 60
                 Rectangle {
@@ -141,10 +156,7 @@ Window {
                         }
                     }
                 }
-            }
-        }
-    }
-})";
+            })"));
 
 // The fake core answering the board's reads, and a board (or the plain grid) over it.
 struct Scene {
@@ -210,7 +222,7 @@ void scroll(benchmark::State& state, const char* qml) {
 void BM_ScrollKdsBoard(benchmark::State& state) { scroll(state, kBoard); }
 BENCHMARK(BM_ScrollKdsBoard)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollPlainCards(benchmark::State& state) { scroll(state, kPlain); }
+void BM_ScrollPlainCards(benchmark::State& state) { scroll(state, kPlain.constData()); }
 BENCHMARK(BM_ScrollPlainCards)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The board's first card as it is drawn (bench/ui/plain_page.h: its texts, rectangles and marks
@@ -239,38 +251,12 @@ void BM_ScrollPlainBoardCards(benchmark::State& state) {
   }
   QString body = card.page.qml;
   body.remove(QStringLiteral("import QtQuick\n"));
-  const QByteArray qml = QStringLiteral(R"(
-import QtQuick
-import Velto.DesignSystem
-Window {
-    width: 1280; height: 800; visible: true
-    color: Theme.ground
-    property var notifier: null
-    property Flickable scroller: flick
-    component Card: %1
-    Flickable {
-        id: flick
-        anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: cards.height + 48
-        Grid {
-            id: cards
-            x: 24; y: 24
-            columns: %2
-            columnSpacing: 16; rowSpacing: 16
-            // Only the cards in view are drawn, as a list draws only its rows in view.
+  // Only the cards in view are drawn, as a list draws only its rows in view.
+  const QByteArray qml = card_grid(QStringLiteral("component Card: ") + body, card.columns, QStringLiteral(R"(
             Repeater {
-                model: %3
+                model: %1
                 Card { opacity: cards.y + y + height > flick.contentY && cards.y + y < flick.contentY + flick.height ? 1 : 0 }
-            }
-        }
-    }
-})")
-                             .arg(body)
-                             .arg(card.columns)
-                             .arg(kTickets)
-                             .toUtf8();
+            })").arg(kTickets));
   scroll(state, qml.constData());
   state.counters["texts"] = card.page.texts;
   state.counters["rects"] = card.page.rects + card.page.marks;
@@ -333,7 +319,7 @@ BENCHMARK(BM_BumpedFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Baseline: the bridge calls a bump makes, awaited one after the other with nothing on screen.
 void BM_BumpBridgeCallsAlone(benchmark::State& state) {
-  Scene scene(kPlain);
+  Scene scene(kPlain.constData());
   bool bumped = false;
   for (auto _ : state) {
     bumped = !bumped;
