@@ -549,8 +549,10 @@ void BM_ItemSheetAddRealCore(benchmark::State& state) {
     return;
   }
   const QString size = item->sizes.last().label;
+  // The item's first group is required (one choice): its first option, the generated menu's add-on 0.
+  const QList<cb::AddonSelection> required{{QString::fromStdString(velto::testing::addon_id(0)), 1}};
   cart_change_timed(state, core, [&](order::CartNotifier* cart, std::int64_t n, auto shown, auto done) {
-    cart->add_configured(id, size, {}, {}, 1, QStringLiteral("note %1").arg(n % 12), std::nullopt, done, shown);
+    cart->add_configured(id, size, required, {}, 1, QStringLiteral("note %1").arg(n % 12), std::nullopt, done, shown);
     return true;
   });
 }
