@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include <memory>
 #include <utility>
 
 namespace velto::runner {
@@ -18,12 +17,9 @@ void FirstFrame::after_shown(std::chrono::milliseconds delay, QObject* context, 
     QTimer::singleShot(delay, context, std::move(work));
     return;
   }
-  // One connection a context, dropped as the frame is told, so the work is never started twice.
-  auto connection = std::make_shared<QMetaObject::Connection>();
-  *connection = connect(this, &FirstFrame::shown, context, [delay, context, work = std::move(work), connection] {
-    QObject::disconnect(*connection);
-    QTimer::singleShot(delay, context, work);
-  });
+  connect(
+      this, &FirstFrame::shown, context, [delay, context, work = std::move(work)] { QTimer::singleShot(delay, context, work); },
+      Qt::SingleShotConnection);
 }
 
 }  // namespace velto::runner

@@ -44,8 +44,8 @@
 namespace velto::cart {
 
 // Entries read together ahead of a pass of reads (read_ahead): read_entry answers their keys from
-// here, an absent key as absent, without a statement of its own. Only for a pass that writes none
-// of them.
+// here, an absent key as absent, without a statement of its own. A pass with them writes nothing
+// (write_entry and write_entries refuse it).
 struct EntriesRead {
   std::vector<std::string> keys;
   std::vector<std::optional<std::string>> values;  // by position in keys
@@ -77,11 +77,18 @@ inline Result<std::optional<std::string>> read_entry(const CartConn& db, std::st
   }
   return store::kv_value_on(db.conn, key);
 }
+// A pass with entries read ahead writes none: its reads would answer what the write replaced.
+inline Result<void> refuse_write_ahead(const CartConn& db) {
+  if (db.ahead != nullptr) return fail(VeltoError::internal("cart: a write in a pass of entries read ahead"));
+  return {};
+}
 inline Result<void> write_entry(const CartConn& db, std::string_view key, std::string_view value) {
+  if (auto r = refuse_write_ahead(db); !r) return r;
   return store::kv_set_on(db.conn, key, value, db.stamp);
 }
 // Several entries in one write (distinct keys).
 inline Result<void> write_entries(const CartConn& db, std::span<const store::KvRow> rows) {
+  if (auto r = refuse_write_ahead(db); !r) return r;
   return store::kv_set_rows_on(db.conn, rows, db.stamp);
 }
 

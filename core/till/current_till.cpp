@@ -48,28 +48,6 @@ TillView till_view_from_record(const api::TillRecord& record) {
 
 namespace {
 
-// The old single-till entry, when still there, becomes the pointer (and row) it describes and the
-// look-up runs again; checked after the pointer is followed so the common road reads nothing more
-// before it.
-Result<bool> legacy_entry_moved(store::Store& store) {
-  auto legacy = store.kv_get("current_shift");
-  if (!legacy) return fail(std::move(legacy.error()));
-  if (!*legacy) return false;
-  if (auto migrated = migrate_legacy_current_shift(store); !migrated) return fail(std::move(migrated.error()));
-  return true;
-}
-
-Result<std::optional<TillView>> follow_pointer(store::Store& store) {
-  auto user = store.kv_get("till:active_user");
-  if (!user || !*user || (*user)->empty()) return std::optional<TillView>();
-  auto till_id = store.kv_get(device_till_key(**user));
-  if (!till_id) return fail(std::move(till_id.error()));
-  if (!*till_id) return std::optional<TillView>();
-  auto record = load_ledger_till(store, **till_id);
-  if (!record) return std::optional<TillView>();
-  return std::optional<TillView>(till_view_from_record(*record));
-}
-
 // The pointer's two entries, the row they name and whether the old entry is there, in one
 // statement: (user, till id, row, old entry there).
 using PointerRead = std::tuple<std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
@@ -85,22 +63,28 @@ Result<PointerRead> read_pointer_at_once(store::Store& store) {
   return PointerRead(std::move(*row));
 }
 
+// The till the pointer names; none when an entry or the row is missing or the row does not read.
+std::optional<TillView> till_named(const PointerRead& read) {
+  const auto& [user, till_id, raw, legacy] = read;
+  if (!user || user->empty() || !till_id || !raw) return std::nullopt;
+  auto record = json::from_json<api::TillRecord>(*raw);
+  if (!record) return std::nullopt;
+  return till_view_from_record(*record);
+}
+
 }  // namespace
 
 Result<std::optional<TillView>> current_till(store::Store& store) {
   auto read = read_pointer_at_once(store);
   if (!read) return fail(std::move(read.error()));
-  // The old entry, when there, moves first and the pointer is followed again.
+  // The old single-till entry, when still there, becomes the pointer (and row) it describes, and
+  // the pointer is read again.
   if (std::get<3>(*read) != 0) {
-    auto moved = legacy_entry_moved(store);
-    if (!moved) return fail(std::move(moved.error()));
-    return follow_pointer(store);
+    if (auto moved = migrate_legacy_current_shift(store); !moved) return fail(std::move(moved.error()));
+    read = read_pointer_at_once(store);
+    if (!read) return fail(std::move(read.error()));
   }
-  auto& [user, till_id, raw, legacy] = *read;
-  if (!user || user->empty() || !till_id || !raw) return std::optional<TillView>();
-  auto record = json::from_json<api::TillRecord>(*raw);
-  if (!record) return std::optional<TillView>();
-  return std::optional<TillView>(till_view_from_record(*record));
+  return till_named(*read);
 }
 
 Result<TillView> require_current_till(store::Store& store) {

@@ -21,7 +21,8 @@
 // The pointer's other steps:
 // - migrate_legacy_current_shift: the old single-till entry "current_shift" (a whole TillRecord,
 //   or "null") becomes a ledger row (when the ledger lacks it) and its teller's pointer, then goes;
-//   "null", an unreadable record or one without an id is just removed. current_till runs it first.
+//   "null", an unreadable record or one without an id is just removed. current_till runs it when it
+//   finds the entry, then reads the pointer again.
 // - adopt_till_on_device: a till the service holds becomes the ledger's server row and, when it
 //   names a teller, that teller's pointer.
 // - forget_device_till: the pointer of the user "till:active_user" names goes (a failed read of
