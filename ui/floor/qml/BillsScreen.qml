@@ -247,6 +247,17 @@ VeltoPageScaffold {
                     tone: entry.bill.tone
                     tappable: true
                     onTapped: screen.open(entry.bill.id)
+                    // The card's own colour behind the row's texts, inside its border and clear of
+                    // its rounded corners: an opaque ground the software renderer draws the row's
+                    // texts on without redrawing the card and the page beneath them.
+                    Rectangle {
+                        z: -1
+                        x: 2
+                        y: entry.at === 0 ? 16 : 0
+                        width: parent.width - 4
+                        height: parent.height - y - (entry.at === entry.groupCount - 1 ? 16 : 0)
+                        color: Theme.surface
+                    }
                 }
             }
         }
