@@ -12,9 +12,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QString>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <functional>
 #include <memory>
 
 #include "core_bridge/core_bridge.h"
@@ -28,6 +30,7 @@
 #include "scripted_core.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
+#include "viewport_watchers.h"
 
 namespace velto::ui::floor {
 namespace bill_screens_test {
@@ -274,6 +277,22 @@ TEST_F(BillScreens, TheBillAndTheBillsMatchTheirReferences) {
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));
         screen_references::expect_matches(window, refs, write_dir, name);
+        if (scene.bills) {
+          // No bills row (its heading, figures and pill, the ones its place hides) has the list
+          // walk its content on each frame of a scroll.
+          int rows = 0;
+          const std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (item->objectName().startsWith(QStringLiteral("bills-row-"))) {
+              ++rows;
+              EXPECT_EQ(viewport_watchers(item->parentItem()).join(QStringLiteral(", ")).toStdString(), "")
+                  << qPrintable(name) << " " << qPrintable(item->objectName());
+              return;
+            }
+            for (QQuickItem* child : item->childItems()) visit(child);
+          };
+          visit(window->contentItem());
+          EXPECT_EQ(rows, 3) << qPrintable(name);
+        }
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int call : scripted.pending()) scripted.release(call);

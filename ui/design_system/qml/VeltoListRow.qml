@@ -117,14 +117,17 @@ Item {
                     width: parent.width - leadPart.width - ends.width
                     spacing: 2
                     VeltoClippedText { objectName: "row-title"; width: parent.width; text: root.title; font: VeltoType.title; color: root.muted ? Theme.textMuted : Theme.text }
-                    VeltoClippedText {
-                        objectName: "row-subtitle"
+                    // Made once the row has a subtitle (see the value texts below).
+                    VeltoKeptPart {
                         width: parent.width
-                        visible: root.subtitle !== ""
-                        text: root.subtitle
-                        maximumLineCount: root.stacksTrailing ? 2 : 1
-                        font: VeltoType.bodySm
-                        color: Theme.textSecondary
+                        wanted: root.subtitle !== ""
+                        sourceComponent: VeltoClippedText {
+                            objectName: "row-subtitle"
+                            text: root.subtitle
+                            maximumLineCount: root.stacksTrailing ? 2 : 1
+                            font: VeltoType.bodySm
+                            color: Theme.textSecondary
+                        }
                     }
                 }
                 Row {
@@ -138,12 +141,18 @@ Item {
                              : root.variant === "ledger" ? ledgerAmount.implicitWidth
                              : root.variant === "pick" ? 22
                              : Math.max(billColumn.implicitWidth, root.figureWidth)
-                        Text {
+                        // A text made with nothing to say has every list it stands in walk its
+                        // content on each move, for as long as it lives (Qt Quick watches a text
+                        // for the viewport until it has laid one out): the row's texts that may
+                        // say nothing are made once they have something to say.
+                        VeltoKeptPart {
                             id: navValue
-                            visible: root.variant === "nav" && root.value !== ""
+                            wanted: root.variant === "nav" && root.value !== ""
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.value; textFormat: Text.PlainText
-                            font: VeltoType.body; color: Theme.textSecondary
+                            sourceComponent: Text {
+                                text: root.value; textFormat: Text.PlainText
+                                font: VeltoType.body; color: Theme.textSecondary
+                            }
                         }
                         // The amounts and the action are made only for the rows that show them: a
                         // list makes a row as it scrolls in, and most rows show none of them.
@@ -188,12 +197,14 @@ Item {
                                         font: VeltoType.money; color: Theme.text
                                     }
                                 }
-                                Text {
-                                    objectName: "bill-value"
+                                VeltoKeptPart {
                                     x: VeltoLocale.rtl ? 0 : parent.width - width
-                                    visible: !root.trailingValue && root.amount === undefined && root.value !== ""
-                                    text: root.value; textFormat: Text.PlainText
-                                    font: VeltoType.numMd; color: Theme.text
+                                    wanted: !root.trailingValue && root.amount === undefined && root.value !== ""
+                                    sourceComponent: Text {
+                                        objectName: "bill-value"
+                                        text: root.value; textFormat: Text.PlainText
+                                        font: VeltoType.numMd; color: Theme.text
+                                    }
                                 }
                                 VeltoKeptPart {
                                     anchors.right: parent.right

@@ -222,7 +222,9 @@ VeltoPageScaffold {
                         y: parent.gap
                         x: VeltoLocale.rtl ? parent.width - width : 0
                         objectName: "bills-heading-" + entry.name
-                        text: entry.headingKey !== "" ? screen.tr(entry.headingKey) : ""
+                        // Its group's heading on every row, shown on the first: a text left empty
+                        // would be walked on every move of the list (see the kit's list row).
+                        text: screen.tr(entry.inMine ? "bills.mine" : "bills.others")
                         font: VeltoType.label
                         color: Theme.textSecondary
                     }
