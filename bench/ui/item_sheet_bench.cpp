@@ -434,6 +434,9 @@ bool time_to_sheet_frame(benchmark::State& state, Window& w, RenderCount& frames
     state.SkipWithError("the sheet did not close");
     return false;
   }
+  // The frame that takes the closed sheet off the window, drawn as a terminal draws it once the
+  // sheet is gone (and as the plain pages' runs draw theirs): not the next tap's.
+  frames.next();
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <charconv>
@@ -47,12 +48,14 @@ bool is_swap_family(const QString& addon_type) { return addon_type == kMilk || a
 bool core_group_is_single(const core_bridge::ModifierGroupView& group, const QList<core_bridge::ItemAddonView>& addons) {
   if (group.max_selections == 1) return true;
   if (group.addon_type && is_swap_family(*group.addon_type)) return true;
-  for (const auto& o : group.options) {
-    for (const auto& a : addons) {
-      if (a.addon_item_id == o.id && is_swap_family(a.addon_type)) return true;
-    }
+  // The options are looked up among the swap-family add-ons alone (most items have none), not
+  // among every add-on for each option: a sheet of many groups and add-ons asks this per group.
+  QSet<QString> swaps;
+  for (const auto& a : addons) {
+    if (is_swap_family(a.addon_type)) swaps.insert(a.addon_item_id);
   }
-  return false;
+  if (swaps.isEmpty()) return false;
+  return std::any_of(group.options.begin(), group.options.end(), [&](const auto& o) { return swaps.contains(o.id); });
 }
 
 std::optional<QString> family_of(const ItemInputs& in, const QString& option_id, const AddonGroup* group) {

@@ -75,6 +75,9 @@ TEST(ItemRules, CoreGroupIsSingle) {
       {group_of("g", {"shot"}, 3, "extra"), false},
   };
   for (const auto& c : cases) EXPECT_EQ(core_group_is_single(c.group, addons), c.single) << c.group.max_selections.value_or(-1);
+  // An item none of whose add-ons is a milk or a coffee.
+  EXPECT_FALSE(core_group_is_single(group_of("g", {"shot", "syrup"}, 3), {addon("shot", "extra"), addon("syrup", "extra")}));
+  EXPECT_TRUE(core_group_is_single(group_of("g", {"shot", "syrup"}, 1), {addon("shot", "extra")}));
 }
 
 TEST(ItemRules, PlaceAddonFindsItsGroup) {

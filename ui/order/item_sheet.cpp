@@ -1,5 +1,6 @@
 #include "order/item_sheet.h"
 
+#include <QHash>
 #include <QUrl>
 
 #include <chrono>
@@ -126,30 +127,46 @@ QVariantList ItemSheet::sizes() const {
 }
 
 QVariantList ItemSheet::groups() const {
+  // Made again on every change of the sheet, for every option of every group: the keys are made
+  // once, and each option's price is looked up in one table (as `charged` finds it: the first
+  // add-on of that id) rather than by a walk of the add-ons an option.
+  static const QString kId = QStringLiteral("id"), kName = QStringLiteral("name"), kPrice = QStringLiteral("price"),
+                       kSelected = QStringLiteral("selected"), kQty = QStringLiteral("qty");
+  static const QString kKey = QStringLiteral("key"), kLabel = QStringLiteral("label"), kMulti = QStringLiteral("multi"),
+                       kRequired = QStringLiteral("required"), kMax = QStringLiteral("max"),
+                       kOptions = QStringLiteral("options"), kChosen = QStringLiteral("chosen"),
+                       kHighlighted = QStringLiteral("highlighted"), kExtrasRow = QStringLiteral("extrasRow"),
+                       kSummary = QStringLiteral("summary");
+  QHash<QString, qint64> prices;
+  for (const auto& a : config_->inputs().addons) {
+    if (!prices.contains(a.addon_item_id)) prices.insert(a.addon_item_id, a.price_minor);
+  }
   QVariantList out;
   const ConfigState& state = config_->state();
+  const QString none_chosen = text(QStringLiteral("order.none_chosen"));
   for (const auto& g : shown()) {
     QVariantList options;
+    options.reserve(g.addons.size());
     const Quantities* chosen = state.multi.find(g.key);
     const QString* single = state.single.find(g.key);
     for (const auto& o : g.addons) {
       const qint64* qty = chosen ? chosen->find(o.addon_item_id) : nullptr;
-      options.append(QVariantMap{{"id", o.addon_item_id},
-                                 {"name", o.name},
-                                 {"price", charged(config_->inputs(), o.addon_item_id)},
-                                 {"selected", g.multi ? qty != nullptr : (single && *single == o.addon_item_id)},
-                                 {"qty", qty ? *qty : 0}});
+      options.append(QVariantMap{{kId, o.addon_item_id},
+                                 {kName, o.name},
+                                 {kPrice, prices.value(o.addon_item_id, 0)},
+                                 {kSelected, g.multi ? qty != nullptr : (single && *single == o.addon_item_id)},
+                                 {kQty, qty ? *qty : 0}});
     }
-    out.append(QVariantMap{{"key", g.key},
-                           {"label", g.label},
-                           {"multi", g.multi},
-                           {"required", g.required},
-                           {"max", g.max ? QVariant(*g.max) : QVariant()},
-                           {"options", options},
-                           {"chosen", chosen_count(g, state)},
-                           {"highlighted", g.key == guided_},
-                           {"extrasRow", panel_ && g.multi && g.addon_type() == QStringLiteral("extra")},
-                           {"summary", chosen_summary(g, chosen ? *chosen : Quantities{}, text("order.none_chosen"))}});
+    out.append(QVariantMap{{kKey, g.key},
+                           {kLabel, g.label},
+                           {kMulti, g.multi},
+                           {kRequired, g.required},
+                           {kMax, g.max ? QVariant(*g.max) : QVariant()},
+                           {kOptions, options},
+                           {kChosen, chosen_count(g, state)},
+                           {kHighlighted, g.key == guided_},
+                           {kExtrasRow, panel_ && g.multi && g.addon_type() == QStringLiteral("extra")},
+                           {kSummary, chosen_summary(g, chosen ? *chosen : Quantities{}, none_chosen)}});
   }
   return out;
 }

@@ -124,6 +124,23 @@ TEST_F(ItemSheetTest, StepsPlayOnlyAnimationsFromTheStoreFolders) {
   EXPECT_EQ(pour.value("title").toString(), "3. Pour");
 }
 
+// An option's chip shows what the item's add-on of that id costs: the first add-on listed when
+// two share an id, nothing for an option that is no add-on of the item.
+TEST_F(ItemSheetTest, EachOptionIsPricedByTheFirstAddOnOfItsId) {
+  ItemInputs in = sized_latte();
+  in.addons = {{"oat", "Oat", "milk_type", 500}, {"soy", "Soy", "milk_type", 300}, {"soy", "Soy", "milk_type", 900},
+               {"sugar", "Sugar", "extra", 0}};
+  ItemSheet sheet(std::move(in), order.get(), &timers);
+  QMap<QString, qint64> prices;
+  for (const QVariant& g : sheet.groups()) {
+    for (const QVariant& o : g.toMap().value("options").toList()) {
+      prices.insert(o.toMap().value("id").toString(), o.toMap().value("price").toLongLong());
+    }
+  }
+  const QMap<QString, qint64> expected{{"sugar", 0}, {"paper", 0}, {"glass", 0}, {"oat", 500}, {"soy", 300}};
+  EXPECT_EQ(prices, expected);
+}
+
 // Each group card rebinds only when its own row changed: a choice renews its group's revision
 // alone, and a change that leaves every group as it was (the quantity) renews none.
 TEST_F(ItemSheetTest, AChoiceRenewsOnlyItsGroupsRevision) {

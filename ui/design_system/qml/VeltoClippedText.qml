@@ -13,8 +13,10 @@ Text {
     // The unrounded advance of the whole text, exact whenever the text might be cut (its rounded
     // natural width otherwise). implicitWidth is the advance rounded up to whole pixels: a text
     // within half a pixel of its rounded width is never cut, and only a text that might be is
-    // measured again exactly (lists hold many texts, nearly all of which fit).
-    readonly property real fullWidth: implicitWidth > width + 0.5 ? Hints.advance(font, text) : implicitWidth
+    // measured again exactly (lists hold many texts, nearly all of which fit). A text not given
+    // its width yet (a control being made lays its texts out before its own width is known) is cut
+    // whichever way it is measured, and is measured once it has one.
+    readonly property real fullWidth: implicitWidth > width + 0.5 && width > 0 ? Hints.advance(font, text) : implicitWidth
     // (A wrapped text also reads its line count: Qt does not always say `truncated` changed when the
     // text wraps onto a line it was short of.)
     readonly property bool cut: maximumLineCount > 1 ? lineCount >= 0 && truncated
