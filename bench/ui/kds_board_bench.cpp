@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "queue/kds_notifier.h"
 #include "scripted_core.h"
 #include "ui_test_support.h"
+#include "viewport_watchers.h"
 
 Q_IMPORT_QML_PLUGIN(Velto_DesignSystemPlugin)
 Q_IMPORT_QML_PLUGIN(Velto_FramePlugin)
@@ -217,6 +219,8 @@ void scroll(benchmark::State& state, const char* qml) {
   const int warm_up = int(window->height() / kStep) + 1;  // a screen of steps
   const std::vector<double> counted = run_frames(state, timer, warm_up, kCountedFrames);
   frame_counters(state, counted);
+  // The items under the scrolled content that have it walked item by item on each frame.
+  state.counters["watchers"] = double(velto::ui::viewport_watchers(scroller->property("contentItem").value<QQuickItem*>()).size());
 }
 
 void BM_ScrollKdsBoard(benchmark::State& state) { scroll(state, kBoard); }

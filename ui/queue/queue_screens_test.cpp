@@ -15,6 +15,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -34,6 +36,7 @@
 #include "screen_references.h"
 #include "core_forms.h"
 #include "ui_test_support.h"
+#include "viewport_watchers.h"
 
 namespace velto::ui::queue {
 namespace queue_screens_test {
@@ -326,6 +329,19 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
           ASSERT_TRUE(tag) << scene.name;
           const QString round = lang == std::string("ar") ? QString::fromUtf8("الجولة 2") : QStringLiteral("Round 2");
           EXPECT_EQ(tag->property("text").toString(), QChar(0x2066) + round + QChar(0x2069)) << scene.name;
+          // No part of a card (its lines' empty modifiers, notes and stations, its icons, its hidden
+          // tags) has the board walk every card on each frame of a scroll.
+          std::function<QQuickItem*(QQuickItem*)> find_grid = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->objectName() == QLatin1String("kds-grid")) return item;
+            for (QQuickItem* child : item->childItems())
+              if (QQuickItem* hit = find_grid(child)) return hit;
+            return nullptr;
+          };
+          QQuickItem* grid = find_grid(window->contentItem());
+          ASSERT_TRUE(grid) << scene.name;
+          auto* content = grid->property("contentItem").value<QQuickItem*>();
+          ASSERT_TRUE(content) << scene.name;
+          EXPECT_EQ(viewport_watchers(content).join(QStringLiteral(", ")).toStdString(), "") << scene.name;
         }
         const QString name = QStringLiteral("%1-%2-%3.png").arg(QLatin1StringView(scene.name), QLatin1StringView(theme),
                                                                QLatin1StringView(lang));

@@ -22,13 +22,18 @@ Item {
         size: root.size
         glyphColor: root.color
     }
-    Text {
+    // Made only for a name the icon font draws: a Text made with nothing to say is watched by Qt
+    // Quick for the viewport for as long as it lives, and has every list or board it stands in walk
+    // its whole content on each frame of a scroll (most icons here are built-in glyphs).
+    VeltoKeptPart {
         anchors.centerIn: parent
-        visible: root.fontChar !== ""
-        text: root.fontChar
-        textFormat: Text.PlainText
-        font.family: VeltoType.iconFamily
-        font.pixelSize: root.size
-        color: root.color
+        wanted: root.fontChar !== ""
+        sourceComponent: Text {
+            text: root.fontChar
+            textFormat: Text.PlainText
+            font.family: VeltoType.iconFamily
+            font.pixelSize: root.size
+            color: root.color
+        }
     }
 }

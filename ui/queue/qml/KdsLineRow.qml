@@ -118,39 +118,48 @@ Item {
                                     weight: Font.DemiBold })
                     color: Theme.textSecondary
                 }
-                Text {
-                    visible: row.modifiers.length > 0
+                // The modifiers, the note and the station are made once the line has them: a text
+                // made with nothing to say has the board walk every card on each frame of a scroll
+                // (Qt Quick watches a text for the viewport until it has laid one out).
+                VeltoKeptPart {
                     width: parent.width
-                    text: row.modifiers.join(", ")
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.Wrap
-                    font: VeltoType.bodySm
-                    color: Theme.textSecondary
+                    wanted: row.modifiers.length > 0
+                    sourceComponent: Text {
+                        text: row.modifiers.join(", ")
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                        font: VeltoType.bodySm
+                        color: Theme.textSecondary
+                    }
                 }
-                Text {
-                    visible: row.notes !== ""
+                VeltoKeptPart {
                     width: parent.width
-                    text: row.notes
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignLeft
-                    wrapMode: Text.Wrap
-                    font: Qt.font({ family: VeltoType.bodySm.family, pixelSize: VeltoType.bodySm.pixelSize,
-                                    weight: Font.DemiBold })
-                    color: Theme.warning
+                    wanted: row.notes !== ""
+                    sourceComponent: Text {
+                        text: row.notes
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                        font: Qt.font({ family: VeltoType.bodySm.family, pixelSize: VeltoType.bodySm.pixelSize,
+                                        weight: Font.DemiBold })
+                        color: Theme.warning
+                    }
                 }
             }
-            Text {
+            VeltoKeptPart {
                 id: station
-                objectName: "kds-line-station"
-                visible: row.stationName !== ""
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: row.stationName.toUpperCase()
-                textFormat: Text.PlainText
+                wanted: row.stationName !== ""
+                sourceComponent: Text {
+                    objectName: "kds-line-station"
+                    text: row.stationName.toUpperCase()
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
-                font: VeltoType.labelSm
-                color: Theme.textSecondary
+                    font: VeltoType.labelSm
+                    color: Theme.textSecondary
+                }
             }
             SweepCheck {
                 anchors.fill: parent
