@@ -74,8 +74,16 @@ TEST(OutboxDrainKill, AProcessKilledAtFiftyPointsLosesNothingAndAppliesNothingTw
   standin->set_hook([&](ReplayStandIn::Stage stage, const std::string&) {
     if (stage != ReplayStandIn::Stage::applied) return;
     std::lock_guard lock(mutex);
-    if (++applied_this_round != kill_at) return;
+    ++applied_this_round;
     const pid_t pid = child.load();
+    // A late kill that has not landed by the next command applied (a loaded machine wakes its
+    // killer late, while the child goes on) lands there: each round ends within a command of its
+    // point, so the rounds do not run the workload out before their kills, however busy the machine.
+    if (kill_at > 0 && applied_this_round == kill_at + 1) {
+      ::kill(pid, SIGKILL);
+      return;
+    }
+    if (applied_this_round != kill_at) return;
     if (delay_us == 0) {
       ::kill(pid, SIGKILL);
     } else {
@@ -97,14 +105,19 @@ TEST(OutboxDrainKill, AProcessKilledAtFiftyPointsLosesNothingAndAppliesNothingTw
     }
     start += 600'000'000'000;  // ten minutes on: whatever the last child deferred is due
     child = start_worker(db, cloud.base_url(), start);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child.load(), &status, 0), child.load());
+    // Waited for without being reaped until this round's late killers are done: the child's pid
+    // stays its own (a zombie's) while a killer may still fire at it, and is never another
+    // process's.
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.load()), &ended, WEXITED | WNOWAIT), 0);
     {
       std::lock_guard lock(mutex);
-      kill_at = 0;  // a late killer of this round may still fire at the dead pid: it was reaped
+      kill_at = 0;
       for (auto& t : killers) t.join();
       killers.clear();
     }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child.load(), &status, 0), child.load());
     if (WIFSIGNALED(status)) {
       ++kills;
     } else {
