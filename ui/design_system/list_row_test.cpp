@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
@@ -63,10 +63,13 @@ Window {
 }
 )";
 
-void settle_for(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// The window drawn once, its list laid out and filled for where it stands: a frame made at once,
+// not waited for, so a loaded machine sees the same rows.
+void draw(QObject* root) {
+  QCoreApplication::processEvents();
+  auto* window = qobject_cast<QQuickWindow*>(root);
+  ASSERT_NE(window, nullptr);
+  window->grabWindow();
 }
 
 // A text that never had anything to say keeps Qt Quick watching it for the viewport, and so has
@@ -82,15 +85,14 @@ TEST(ListRow, LeavesNoTextWatchingTheViewportAsItsListScrolls) {
   ASSERT_NE(list, nullptr);
   auto* content = list->property("contentItem").value<QQuickItem*>();
   ASSERT_NE(content, nullptr);
-  settle_for(50);
+  draw(root.get());
   EXPECT_EQ(viewport_watchers(content).join(QStringLiteral(", ")).toStdString(), "") << "as first made";
   const double end = list->property("contentHeight").toDouble() - list->height();
   ASSERT_GT(end, 600) << "the rows outnumber the view";
   for (double y = 0; y <= end; y += 48) {
     list->setProperty("contentY", y);
-    QCoreApplication::processEvents();
+    draw(root.get());
   }
-  settle_for(50);
   EXPECT_EQ(viewport_watchers(content).join(QStringLiteral(", ")).toStdString(), "") << "after the rows were reused";
 }
 
