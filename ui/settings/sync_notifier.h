@@ -29,6 +29,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -188,7 +189,9 @@ class SyncNotifier : public QObject {
   std::optional<quint32> recovered_;
   QString own_till_id_;
   std::uint64_t loads_ = 0;
-  QVariantMap health_;
+  // Nothing live, no clock difference, no peers until the first read (a notifier made without a
+  // core or shared state answers so, as its card's every field needs a value).
+  QVariantMap health_{{QStringLiteral("live"), false}, {QStringLiteral("skew"), qint64(0)}, {QStringLiteral("peers"), 0}};
   WaitingRows* waiting_rows_ = nullptr;
 };
 

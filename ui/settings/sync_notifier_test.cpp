@@ -73,6 +73,17 @@ class SyncTest : public ::testing::Test {
   frame::SharedState shared;
 };
 
+// A notifier made as the screens' QML makes one, with no core and no shared state yet, still
+// answers every field of the health card: the card's texts read them before any read has run.
+TEST_F(SyncTest, ANotifierWithNothingToReadYetSaysNothingIsLive) {
+  const SyncNotifier sync;
+  const QVariantMap health = sync.health();
+  EXPECT_EQ(health.value(QStringLiteral("live")), QVariant(false));
+  EXPECT_EQ(health.value(QStringLiteral("skew")).toLongLong(), 0);
+  ASSERT_TRUE(health.contains(QStringLiteral("peers")));
+  EXPECT_EQ(health.value(QStringLiteral("peers")).toInt(), 0);
+}
+
 TEST_F(SyncTest, TheOutboxSplitsIntoStuckHeldAndWaiting) {
   struct Case {
     const char* name;
