@@ -331,13 +331,7 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
           EXPECT_EQ(tag->property("text").toString(), QChar(0x2066) + round + QChar(0x2069)) << scene.name;
           // No part of a card (its lines' empty modifiers, notes and stations, its icons, its hidden
           // tags) has the board walk every card on each frame of a scroll.
-          std::function<QQuickItem*(QQuickItem*)> find_grid = [&](QQuickItem* item) -> QQuickItem* {
-            if (item->objectName() == QLatin1String("kds-grid")) return item;
-            for (QQuickItem* child : item->childItems())
-              if (QQuickItem* hit = find_grid(child)) return hit;
-            return nullptr;
-          };
-          QQuickItem* grid = find_grid(window->contentItem());
+          auto* grid = window->findChild<QQuickItem*>(QStringLiteral("kds-grid"));
           ASSERT_TRUE(grid) << scene.name;
           auto* content = grid->property("contentItem").value<QQuickItem*>();
           ASSERT_TRUE(content) << scene.name;

@@ -95,9 +95,11 @@ void SyncNotifier::read_health() {
   }
   const auto server = api::clock_skew_minutes(scope_core());
   if (server.ok()) skew = qMax<qint64>(skew, qAbs(static_cast<qint64>(server.value())));
-  health_ = {{QStringLiteral("live"), connected && subscribed.ok() && subscribed.value()},
-             {QStringLiteral("skew"), skew},
-             {QStringLiteral("peers"), peers}};
+  health_ = health_of(connected && subscribed.ok() && subscribed.value(), skew, peers);
+}
+
+QVariantMap SyncNotifier::health_of(bool live, qint64 skew, int peers) {
+  return {{QStringLiteral("live"), live}, {QStringLiteral("skew"), skew}, {QStringLiteral("peers"), peers}};
 }
 
 WaitingRows::WaitingRows(SyncNotifier* sync) : frame::KeyedListModel(sync), sync_(sync) {}

@@ -177,6 +177,8 @@ class SyncNotifier : public QObject {
   // load, then the shell's refresh (and the catalog tick when `catalog`).
   void after_action(bool catalog);
   void read_health();
+  // The health card's figures as `health` gives them.
+  static QVariantMap health_of(bool live, qint64 skew, int peers);
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
@@ -191,7 +193,7 @@ class SyncNotifier : public QObject {
   std::uint64_t loads_ = 0;
   // Nothing live, no clock difference, no peers until the first read (a notifier made without a
   // core or shared state answers so, as its card's every field needs a value).
-  QVariantMap health_{{QStringLiteral("live"), false}, {QStringLiteral("skew"), qint64(0)}, {QStringLiteral("peers"), 0}};
+  QVariantMap health_ = health_of(false, 0, 0);
   WaitingRows* waiting_rows_ = nullptr;
 };
 
