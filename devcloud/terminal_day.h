@@ -405,6 +405,7 @@ inline void enrol_teller(Day& d) {
   ASSERT_TRUE(t.wait(QStringLiteral("pin-pad"))) << "enrolled";
   walk.shot("pin-pad");
   ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  t.settle_after("sign_in");
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell"))) << "signed in";
   ASSERT_TRUE(t.wait(QStringLiteral("screen-till")));
   walk.shot("till");
@@ -821,6 +822,7 @@ inline void waiter_signs_in(Day& d) {
   Terminal& t = d.t();
   Walk& walk = *d.walk;
   ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("2468")));
+  t.settle_after("sign_in");
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell"))) << "the waiter signed in";
   ASSERT_TRUE(t.wait(QStringLiteral("screen-floor"))) << "a waiter starts on the floor";
   EXPECT_EQ(t.property_of(QStringLiteral("role-shell"), "personName").toString(), QStringLiteral("Youssef"));
@@ -850,6 +852,7 @@ inline void seat_t1_for_two(Day& d) {
   }
   walk.shot("seat");
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
+  t.settle_after("seat_and_order");
   ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }))
       << "T1's cart";
 }
@@ -939,6 +942,7 @@ inline void waiter_out_teller_in(Day& d) {
   ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
   ASSERT_TRUE(t.wait(QStringLiteral("pin-pad"))) << "the waiter signed out";
   ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  t.settle_after("sign_in");
   ASSERT_TRUE(t.wait_until(QStringLiteral("role-shell"),
                            [](QQuickItem* s) { return s->property("personName").toString() == QStringLiteral("Mona"); }))
       << "the teller signed in";
@@ -978,6 +982,7 @@ inline void bump_both_rounds(Day& d) {
   walk.shot("kitchen");
   for (int bumped = 1; bumped <= 2; ++bumped) {
     ASSERT_TRUE(t.tap(QStringLiteral("kds-bump-all")));
+    t.settle_after("bump");
     ASSERT_TRUE(wait_for([&] { return shown_count(t, "kds-bump-all") == 2 - bumped; }, kWaitMs))
         << "round " << bumped << " bumped";
   }
@@ -1034,6 +1039,7 @@ inline void clear_t1(Day& d) {
       "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type = 'floor_table' AND id = '" + kT1.toStdString() + "'";
   const auto t1_free = [&] { return query(store, t1_sql.c_str()) == std::vector<std::vector<std::string>>{{"free"}}; };
   ASSERT_TRUE(t.tap(QStringLiteral("done-clear")));
+  t.settle_after("cleared");
   EXPECT_TRUE(wait_for(t1_free, kWaitMs))
       << "T1 at the service: " << (query(store, t1_sql.c_str()).empty() ? "-" : query(store, t1_sql.c_str())[0][0]);
   EXPECT_EQ(t.find(QStringLiteral("table-clear-sheet")), nullptr) << "a settled bill also asked to clear its table";

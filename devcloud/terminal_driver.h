@@ -9,18 +9,21 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJSValue>
 #include <QLibrary>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QPoint>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRect>
 #include <QRectF>
 #include <QStyleHints>
 #include <QTest>
@@ -32,6 +35,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +94,18 @@ class TimedWait {
   std::chrono::steady_clock::time_point wall_;
   std::int64_t cpu_ = 0;
 };
+
+// The acts a person waits on, measured when the day's benchmark asks (`measure`): for each act, the
+// longest time from its tap to the window's last change that the driver saw after it
+// (Terminal::settle_after).
+struct Settles {
+  bool measure = false;
+  std::map<std::string, double> ms;
+};
+inline Settles& driver_settles() {
+  static Settles settles;
+  return settles;
+}
 
 // QTest::qWaitFor, timed as one of the driver's waits.
 template <typename Check>
@@ -389,6 +405,43 @@ class Terminal {
         limit, Waits::settle);
     return last;
   }
+  // How long the window kept changing after an act, in ms from this call (or from `since`, an act's
+  // clock started before): a picture every `step_ms` until `window_ms` from the start, the toast's
+  // pill and the shown done card blanked out (each stays for a person to read; what they cover
+  // counts once they go), and the time of the last picture unlike the one before it; 0 when none
+  // changed.
+  double last_change_ms(int window_ms = 6000, int step_ms = 15, const QElapsedTimer* since = nullptr) {
+    QElapsedTimer own;
+    own.start();
+    const QElapsedTimer& clock = since != nullptr ? *since : own;
+    QImage last;
+    double changed = 0;
+    for (qint64 next = clock.elapsed(); next < window_ms; next += step_ms) {
+      if (const qint64 ahead = next - clock.elapsed(); ahead > 0) QTest::qWait(int(ahead));
+      const double at = double(clock.nsecsElapsed()) / 1e6;
+      QImage picture = view_.grabWindow().convertToFormat(QImage::Format_RGB32);
+      blank_readable(picture);
+      if (!last.isNull() && picture != last) {
+        changed = at;
+        // VELTO_SETTLE_TRACE: each change's time and the box of the pixels it changed, for whoever
+        // looks for what still moves.
+        if (qEnvironmentVariableIsSet("VELTO_SETTLE_TRACE")) {
+          const QRect box = changed_box(picture, last);
+          std::fprintf(stderr, "settle: %.0f ms: %d,%d %dx%d\n", at, box.x(), box.y(), box.width(), box.height());
+        }
+      }
+      last = std::move(picture);
+    }
+    return changed;
+  }
+  // After the act `act`: when the day's benchmark measures the acts (driver_settles), how long the
+  // window kept changing, kept as the act's longest.
+  void settle_after(const char* act) {
+    Settles& settles = driver_settles();
+    if (!settles.measure) return;
+    double& longest = settles.ms[act];
+    longest = std::max(longest, last_change_ms());
+  }
   // The taps made in this process so far, each after 150 ms of its item standing still (the day's
   // benchmark reads it).
   static int taps_made() { return taps_made_; }
@@ -401,6 +454,30 @@ class Terminal {
       if (QQuickItem* found = find_host(child)) return found;
     }
     return nullptr;
+  }
+
+  // The smallest rectangle holding every pixel in which two pictures of one size differ.
+  static QRect changed_box(const QImage& a, const QImage& b) {
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+      const auto* row_a = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+      const auto* row_b = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+      for (int x = 0; x < a.width(); ++x) {
+        if (row_a[x] != row_b[x]) box |= QRect(x, y, 1, 1);
+      }
+    }
+    return box;
+  }
+  // The toast's pill and the shown done card painted over in `picture`, their shadows with them
+  // (the card's fade as it closes counts).
+  void blank_readable(QImage& picture) {
+    QQuickItem* host = find(QStringLiteral("app-toast-host"));
+    auto* pill = host != nullptr ? host->property("pill").value<QQuickItem*>() : nullptr;
+    QPainter painter(&picture);  // in the window's own units: the picture keeps its pixel ratio
+    for (QQuickItem* item : {pill, find(QStringLiteral("done-card"))}) {
+      if (item == nullptr || !item->isVisible()) continue;
+      painter.fillRect(item->mapRectToScene(item->boundingRect()).adjusted(-32, -32, 32, 32), Qt::black);
+    }
   }
 
   static inline int taps_made_ = 0;

@@ -29,6 +29,12 @@
 //   processor time in the waits taken off): the time it only waited, on its own pacing, the
 //   screens' motion, the core's threads, the stand-in or the sink;
 // - sells_ms and table_ms, each part's wall time.
+// BM_ActsSettle works the same day once more with the driver measuring, after each act a person
+// waits on (a sign-in, "Seat and order", a round's bump, the done card's "Cleared"), with the
+// screens' motion on as a person has it, how long the window kept changing: a picture every 15 ms
+// for 6 s after the tap, the toast and the shown done card blanked (they stay for a person to
+// read; the card's fade as it closes counts), the time to the last picture unlike the one before;
+// counters <act>_settle_ms, each the act's longest in the day.
 // A part's calls that took the most time go to the standard error, by function.
 #include <benchmark/benchmark.h>
 
@@ -87,10 +93,18 @@ int work_part(int argc, char** argv, const std::string& part) {
   const std::int64_t process_cpu_start = process_cpu_ns();
   QElapsedTimer clock;
   clock.start();
-  if (part == "sells") {
-    day::sells_for_cash_and_card(day::kEnglishLight, day::Pictures::none);
-  } else if (part == "table") {
-    day::table_in_two_rounds(day::kEnglishLight, day::Pictures::none);
+  const std::string settling = "-settling";
+  const bool measure = part.ends_with(settling);
+  velto::devcloud::driver_settles().measure = measure;
+  const std::string day_part = measure ? part.substr(0, part.size() - settling.size()) : part;
+  // The acts' settling is measured as a person sees it, with the screens' motion on; the day's
+  // own figures with the test's reduced motion.
+  static const day::Look kEnglishMoving{"en-light", ""};
+  const day::Look& look = measure ? kEnglishMoving : day::kEnglishLight;
+  if (day_part == "sells") {
+    day::sells_for_cash_and_card(look, day::Pictures::none);
+  } else if (day_part == "table") {
+    day::table_in_two_rounds(look, day::Pictures::none);
   } else {
     std::fprintf(stderr, "day bench: no part %s\n", part.c_str());
     return 1;
@@ -129,6 +143,11 @@ int work_part(int argc, char** argv, const std::string& part) {
               waited(&Waits::wall_ns, Waits::tap), waited(&Waits::wall_ns, Waits::settle),
               waited(&Waits::wall_ns, Waits::other), static_cast<long long>(waits_cpu_ns),
               waited(&Waits::check_cpu_ns, Waits::tap), waited(&Waits::check_cpu_ns, Waits::settle));
+  if (measure) {
+    std::printf("%s", kFiguresMark);
+    for (const auto& [act, ms] : velto::devcloud::driver_settles().ms) std::printf(" %s_settle_ms=%.1f", act.c_str(), ms);
+    std::printf("\n");
+  }
   std::fflush(stdout);
   // The functions that took the most time, for whoever reads the run.
   std::vector<int> numbers;
@@ -194,6 +213,37 @@ void BM_WholeDay(benchmark::State& state) {
 }
 // A day takes some seconds: three of them.
 BENCHMARK(BM_WholeDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+// The acts' settling, measured over both parts of the day; the day's wall time is its manual time.
+void BM_ActsSettle(benchmark::State& state) {
+  static const char* const kActs[] = {"sign_in", "seat_and_order", "bump", "cleared"};
+  for (auto _ : state) {
+    std::map<std::string, double> longest;
+    double wall_ns = 0;
+    for (const char* part : {"sells-settling", "table-settling"}) {
+      std::map<std::string, double> one;
+      if (const std::string error = velto::bench::run_part(kParts, part, one); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      wall_ns += one["wall_ns"];
+      for (const char* act : kActs) {
+        const std::string key = std::string(act) + "_settle_ms";
+        if (one.contains(key)) longest[key] = std::max(longest[key], one[key]);
+      }
+    }
+    for (const char* act : kActs) {
+      const std::string key = std::string(act) + "_settle_ms";
+      if (!longest.contains(key)) {
+        state.SkipWithError(("the day never measured " + std::string(act)).c_str());
+        return;
+      }
+      state.counters[key] = longest[key];
+    }
+    state.SetIterationTime(wall_ns / 1e9);
+  }
+}
+BENCHMARK(BM_ActsSettle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

@@ -26,7 +26,10 @@
 // function.
 //
 // Counters (ms): open_till_ms, charge_ms, split_ms, refund_ms, void_ms, each with _core_ms and
-// _idle_ms; queued_online, the done cards (of two) drawn "Queued" while the stand-in was up. A
+// _idle_ms; queued_online, the done cards (of two) drawn "Queued" while the stand-in was up;
+// open_till_settle_ms, how long the window kept changing after "Open till" (from the click: once its
+// result's watch ends, a picture every 15 ms up to 6 s after the click, the toast blanked; the last
+// picture unlike the one before, or the result's frame when none changed after the watch). A
 // result not whole within 20 s is no figure: the run fails, naming the taps whose result never
 // came. With VELTO_TAPS_SHOTS naming a folder, the window as it stood when a result did not come
 // goes there (<tap>.png); with VELTO_TIMED_CORE_TRACE set, each click's time and every call go to
@@ -127,6 +130,7 @@ struct Tap {
   double core_ms = 0;
   double idle_ms = 0;
   bool drawn = false;
+  double settle_ms = 0;  // with `settle`: from the click to the window's last change
 };
 
 // How long a result stays whole and in place before its first such frame is taken as the figure.
@@ -135,7 +139,8 @@ constexpr qint64 kStillNs = 300'000'000;
 // The button `name` clicked where the driver taps it (once it stood still), then the frames watched
 // until the item `result` finds is whole and stays in place; the calls of the span read from the
 // timed core.
-Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std::function<QQuickItem*()>& result) {
+Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std::function<QQuickItem*()>& result,
+             bool settle = false) {
   Tap out;
   const std::optional<QPoint> at = t.still_at({}, name);
   if (!at) {
@@ -177,6 +182,7 @@ Tap timed_tap(dc::Terminal& t, const char* label, const QString& name, const std
     t.view().grabWindow().save(shot + QStringLiteral(".png"));
   }
   if (out.drawn) out.ms = double(at_ns) / 1e6;
+  if (settle && out.drawn) out.settle_ms = std::max(out.ms, t.last_change_ms(6000, 15, &clock));
   out.core_ms = double(after->sync_ns + after->port_ns - before->sync_ns - before->port_ns) / 1e6;
   out.idle_ms = out.ms - double(after->busy_ns - before->busy_ns) / 1e6;
   std::vector<int> numbers;
@@ -264,7 +270,8 @@ int work_part(int argc, char** argv, const std::string& part) {
     }
 
     taps["open_till"] = timed_tap(t, "open till", QStringLiteral("open-till-button"),
-                                  [&] { return find_drawn(t.view().contentItem(), QStringLiteral("till-link-cash")); });
+                                  [&] { return find_drawn(t.view().contentItem(), QStringLiteral("till-link-cash")); },
+                                  !offline);
 
     // The counter sale in cash, exact.
     // "Exact" tenders the amount due and charges.
@@ -347,6 +354,7 @@ int work_part(int argc, char** argv, const std::string& part) {
                              [&] { return panel_state(t, QStringLiteral("Voided")); });
   }
   std::string line = std::string(kFiguresMark) + " queued_online=" + std::to_string(queued_online);
+  if (!offline) line += " open_till_settle_ms=" + std::to_string(taps["open_till"].settle_ms);
   for (const char* name : kTaps) {
     const Tap& tap = taps[name];
     line += " " + std::string(name) + "_ms=" + std::to_string(tap.ms) + " " + name + "_core_ms=" + std::to_string(tap.core_ms) +

@@ -95,8 +95,9 @@ std::optional<SyncState> sync_state_from_name(const QString& n) {
 SyncGlyph::SyncGlyph(QQuickItem* parent)
     : QQuickPaintedItem(parent),
       spin_(1000, MarkClock::Mode::repeat, this),
-      // One breath, in and out within a second, each time the glyph comes to online.
-      breathe_(450, MarkClock::Mode::there_and_back, this),
+      // One breath, in and out within the check's 400 ms, each time the glyph comes to online: a
+      // command sent at a tap leaves the screen still within a second of it.
+      breathe_(200, MarkClock::Mode::there_and_back, this),
       trans_(400, MarkClock::Mode::once, this) {
   setAntialiasing(true);
   trans_.jump(1);  // the first state shows without a transition
@@ -220,10 +221,10 @@ void QueuedMark::paint(QPainter* painter) {
 
 // --- AnimatedBrandMark
 
-// The mark greets once as it is shown (one orbit, one breath, both within a second) and then rests
+// The mark greets once as it is shown (one orbit, one breath, both within kGreetingMs) and then rests
 // at its start pose: a terminal at rest draws no frame for it.
 AnimatedBrandMark::AnimatedBrandMark(QQuickItem* parent)
-    : QQuickPaintedItem(parent), orbit_(1000, MarkClock::Mode::once, this), pulse_(1000, MarkClock::Mode::once, this) {
+    : QQuickPaintedItem(parent), orbit_(kGreetingMs, MarkClock::Mode::once, this), pulse_(kGreetingMs, MarkClock::Mode::once, this) {
   setAntialiasing(true);
   repaint_on(this, {&orbit_, &pulse_});
   connect(Motion::instance(), &Motion::reducedChanged, this, &AnimatedBrandMark::follow_motion);

@@ -135,14 +135,16 @@ class QueuedMark : public QQuickPaintedItem {
   MarkClock enter_, loop_;
 };
 
+// The brand mark of the rail: once shown it greets with one orbit and one breath, over by the time
+// the screen beneath it has settled after a sign-in, then rests.
 class AnimatedBrandMark : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
   // The colour the brand mark is painted in; white unless the screen sets one.
   Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-  // The greeting's one orbit, 0..1 over 8 s once shown; it then rests at its start pose.
+  // The greeting's one orbit, 0..1 over kGreetingMs once shown; it then rests at its start pose.
   Q_PROPERTY(double orbit READ orbit NOTIFY repainted)
-  // The greeting's one breath, 0..1 over 3.5 s once shown.
+  // The greeting's one breath, 0..1 over the same time.
   Q_PROPERTY(double pulse READ pulse NOTIFY repainted)
   // True while the greeting's orbit or breath runs; false at rest and with reduced motion.
   Q_PROPERTY(bool moving READ moving NOTIFY repainted)
@@ -151,6 +153,8 @@ class AnimatedBrandMark : public QQuickPaintedItem {
   void paint(QPainter* painter) override;
   QColor color() const { return color_; }
   void setColor(const QColor& c);
+  // The greeting's length: a sign-in's screen stands still within a second of the tap.
+  static constexpr int kGreetingMs = 700;
   double orbit() const { return orbit_.value(); }
   double pulse() const { return pulse_.value(); }
   bool moving() const { return orbit_.running() || pulse_.running(); }

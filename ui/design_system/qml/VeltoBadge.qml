@@ -2,8 +2,8 @@ import QtQuick
 import Velto.DesignSystem
 
 // A count on a `warning` pill (no cap: 1234 reads "1234") that pops each time the count rises; with
-// `pulse` a faint halo breathes behind it three times as it shows and on each new count, then stays
-// at 0.25 (still at 0.25 under reduced motion).
+// `pulse` a faint halo breathes behind it once as it shows and on each new count, then stays at
+// 0.25 (still at 0.25 under reduced motion).
 Nudge {
     id: root
     property int count: 0
@@ -23,11 +23,12 @@ Nudge {
         property real level: 0.25
         opacity: level
         // The halo calls for attention when it is shown and each time the count changes: one pulse
-        // within a second, then it stays faint and still (a terminal at rest draws no frame for it).
+        // of 0.6 s, so that the screen stands still within a second of what brought the count,
+        // then it stays faint and still (a terminal at rest draws no frame for it).
         SequentialAnimation {
             id: haloPulse
-            NumberAnimation { target: halo; property: "level"; from: 0.25; to: 1; duration: 450 }
-            NumberAnimation { target: halo; property: "level"; from: 1; to: 0.25; duration: 450 }
+            NumberAnimation { target: halo; property: "level"; from: 0.25; to: 1; duration: 300 }
+            NumberAnimation { target: halo; property: "level"; from: 1; to: 0.25; duration: 300 }
         }
         function sync() {
             if (root.pulse && !Motion.reduced && halo.visible) {

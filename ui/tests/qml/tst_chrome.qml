@@ -95,11 +95,11 @@ Item {
             verify(!find(find(s, "rail-tab-0"), "tab-badge").visible)           // badge 0: none
             verify(find(find(s, "rail-tab-1"), "badge-halo").visible)            // unselected: pulses
             verify(!find(find(s, "rail-tab-2"), "badge-halo").visible)           // selected: still
-            // One pulse within a second, then faint and still; a new count pulses again.
+            // One pulse of 0.6 s, then faint and still; a new count pulses again.
             const halo = find(find(s, "rail-tab-1"), "badge-halo")
             testClock.advance(400)
             verify(halo.opacity > 0.25)
-            testClock.advance(600)
+            testClock.advance(250)
             compare(halo.opacity, 0.25)
             let moved = 0
             halo.opacityChanged.connect(() => moved++)

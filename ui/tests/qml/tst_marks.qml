@@ -94,13 +94,12 @@ Item {
             compare(g.transition, 0)
             testClock.advance(200)
             verify(g.transition > 0 && g.transition < 1)
-            testClock.advance(300)
-            compare(g.transition, 1)
             verify(!g.spinning)
             verify(g.breathing)
-            // One breath says it is online, within a second of the arrival; then the glyph rests and
-            // draws nothing more.
-            testClock.advance(500)
+            // One breath with the check's drawing says it is online; then, 0.4 s after the arrival,
+            // the glyph rests and draws nothing more.
+            testClock.advance(220)
+            compare(g.transition, 1)
             verify(!g.breathing)
             let painted = 0
             g.repainted.connect(() => painted++)
@@ -110,7 +109,7 @@ Item {
             g.syncState = "syncing"
             testClock.advance(500)
             g.syncState = "online"
-            testClock.advance(500)
+            testClock.advance(100)
             verify(g.breathing)
             Motion.setChoice("reduced")
             verify(!g.breathing)
@@ -175,15 +174,15 @@ Item {
             compare(q.loop, still)
         }
 
-        // The brand mark greets once as it is shown, one orbit and one breath within a second, then
-        // rests at its start pose and asks for no frames; reduced motion stops it where it is, full
-        // goes on.
+        // The brand mark greets once as it is shown, one orbit and one breath within 0.7 s (a
+        // sign-in's screen stands still within a second of the tap), then rests at its start pose
+        // and asks for no frames; reduced motion stops it where it is, full goes on.
         function test_brand_mark_orbits_once_stops_and_resumes() {
             const shown = createTemporaryObject(brandC, root)
-            testClock.advance(1000)
+            testClock.advance(700)
             compare(shown.orbit, 1)
             compare(shown.pulse, 1)
-            verify(!shown.moving, "the greeting has ended a second after the mark was shown")
+            verify(!shown.moving, "the greeting has ended 0.7 s after the mark was shown")
 
             const b = createTemporaryObject(brandC, root)
             testClock.advance(300)
