@@ -51,18 +51,28 @@ bool expect(std::string_view s, std::size_t& pos, char c) {
   return true;
 }
 
-void append_padded(std::string& out, std::int64_t v, int width) {
-  char buf[24];
+// Writes v with at least `width` digits (zeros before it; a '-' before a negative) at `p`; returns
+// the end. At most 20 digits and the sign.
+char* put_padded(char* p, std::int64_t v, int width) {
+  char digits[20];
   int n = 0;
-  bool neg = v < 0;
+  const bool neg = v < 0;
   std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   do {
-    buf[n++] = static_cast<char>('0' + u % 10);
+    digits[n++] = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  if (neg) out.push_back('-');
-  for (int i = n; i < width; ++i) out.push_back('0');
-  while (n > 0) out.push_back(buf[--n]);
+  if (neg) *p++ = '-';
+  for (int i = n; i < width; ++i) *p++ = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+// Two digits of 0-99 at `p`.
+char* put_two(char* p, unsigned v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
 }
 
 }  // namespace
@@ -165,38 +175,46 @@ std::expected<DateTime, std::string> DateTime::parse_rfc3339(std::string_view s)
   return t;
 }
 
+// Written into a buffer of its own and appended once: a stamp is formatted for nearly every row a
+// terminal writes.
 void DateTime::append_rfc3339(std::string& out, UtcStyle utc) const {
+  // At most: the year's sign and 20 digits, "-MM-DDTHH:MM:SS", ".nnnnnnnnn", and the offset's sign,
+  // hours (an int32 of seconds holds up to 596,523 of them) and ":MM".
+  char buf[64];
+  char* p = buf;
   const Civil c = civil_from_seconds(unix_seconds + offset_seconds);
-  append_padded(out, c.year, 4);
-  out.push_back('-');
-  append_padded(out, c.month, 2);
-  out.push_back('-');
-  append_padded(out, c.day, 2);
-  out.push_back('T');
-  append_padded(out, c.hour, 2);
-  out.push_back(':');
-  append_padded(out, c.minute, 2);
-  out.push_back(':');
-  append_padded(out, c.second, 2);
+  p = put_padded(p, c.year, 4);
+  *p++ = '-';
+  p = put_two(p, c.month);
+  *p++ = '-';
+  p = put_two(p, c.day);
+  *p++ = 'T';
+  p = put_two(p, c.hour);
+  *p++ = ':';
+  p = put_two(p, c.minute);
+  *p++ = ':';
+  p = put_two(p, c.second);
   if (nanos != 0) {
-    out.push_back('.');
+    *p++ = '.';
     if (nanos % 1'000'000 == 0) {
-      append_padded(out, nanos / 1'000'000, 3);
+      p = put_padded(p, nanos / 1'000'000, 3);
     } else if (nanos % 1'000 == 0) {
-      append_padded(out, nanos / 1'000, 6);
+      p = put_padded(p, nanos / 1'000, 6);
     } else {
-      append_padded(out, nanos, 9);
+      p = put_padded(p, nanos, 9);
     }
   }
   if (offset_seconds == 0) {
+    out.append(buf, static_cast<std::size_t>(p - buf));
     out.append(utc == UtcStyle::z ? "Z" : "+00:00");
     return;
   }
-  const std::int32_t abs = offset_seconds < 0 ? -offset_seconds : offset_seconds;
-  out.push_back(offset_seconds < 0 ? '-' : '+');
-  append_padded(out, abs / 3600, 2);
-  out.push_back(':');
-  append_padded(out, (abs / 60) % 60, 2);
+  const std::int64_t abs = offset_seconds < 0 ? -std::int64_t{offset_seconds} : std::int64_t{offset_seconds};
+  *p++ = offset_seconds < 0 ? '-' : '+';
+  p = put_padded(p, abs / 3600, 2);
+  *p++ = ':';
+  p = put_two(p, static_cast<unsigned>((abs / 60) % 60));
+  out.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 std::string DateTime::to_rfc3339(UtcStyle utc) const {

@@ -91,6 +91,8 @@ TEST(DateTimeTest, WritesFewestFractionDigitsAndChosenUtcForm) {
       {"2024-07-15 12:30:00+03:00", UtcStyle::z, "2024-07-15T12:30:00+03:00"},
       {"2024-01-01T00:30:00-00:30", UtcStyle::plus_zero, "2024-01-01T00:30:00-00:30"},
       {"0001-01-01T00:00:00Z", UtcStyle::z, "0001-01-01T00:00:00Z"},
+      {"9999-12-31T23:59:59.123456789+05:45", UtcStyle::z, "9999-12-31T23:59:59.123456789+05:45"},
+      {"2024-02-29T09:05:07.25-12:00", UtcStyle::plus_zero, "2024-02-29T09:05:07.250-12:00"},
   };
   for (const auto& c : cases) {
     auto t = DateTime::parse_rfc3339(c.in);

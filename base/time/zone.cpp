@@ -77,13 +77,18 @@ std::unique_ptr<const detail::ZoneTail> read_tail(const date::time_zone& zone) {
   return std::make_unique<const detail::ZoneTail>(detail::ZoneTail{from, *rule});
 }
 
-// Each zone's tail, read once and kept for the program's life.
+// Each zone's tail, read once and kept for the program's life. The first sight of a zone also
+// reads its file through date/tz, so that a damaged file throws here (and is tried again on the
+// next call, since nothing is kept for it) rather than in a later query.
 const detail::ZoneTail* tail_of(const date::time_zone& zone) {
   static std::mutex mutex;
   static std::map<const date::time_zone*, std::unique_ptr<const detail::ZoneTail>> tails;
   const std::lock_guard lock(mutex);
   auto it = tails.find(&zone);
-  if (it == tails.end()) it = tails.emplace(&zone, read_tail(zone)).first;
+  if (it == tails.end()) {
+    (void)zone.get_info(date::sys_seconds{});
+    it = tails.emplace(&zone, read_tail(zone)).first;
+  }
   return it->second.get();
 }
 
@@ -98,8 +103,6 @@ std::optional<TimeZone> TimeZone::locate(std::string_view name) {
     // which it cannot see inside the uninstrumented date/tz library.
     [[maybe_unused]] static const date::tzdb& db = date::get_tzdb();
     const date::time_zone* zone = date::locate_zone(name);
-    // Reads the zone file now, so that a damaged file fails here rather than in a later query.
-    (void)zone->get_info(date::sys_seconds{});
     return TimeZone(zone, tail_of(*zone));
   } catch (...) {
     return std::nullopt;

@@ -229,10 +229,8 @@ Result<SaleStart> start_sale(const ChargeContext& context, const TableId& table_
     }
   }
   out.methods = std::move(*methods);
-  // 6. Staff drinks.
-  if (std::optional<std::string> notice = reprice_staff_drinks(context, table_id)) {
-    return fail(VeltoError::validation("staff_drink", *notice));
-  }
+  // 6. Staff drinks: re-priced once the cart is read under its lock (create_order_from_cart), so
+  // a cart without one is read once.
   // 7. Time, locale and this terminal's ids.
   out.sale = SaleSettings{.branch_id = *session->branch_id,
                           .till_id = out.till_id,
@@ -454,11 +452,24 @@ Result<ChargedSale> create_order_from_cart(const ChargeContext& context, const T
 
   // The cart read, the order and its writes, all under the cart lock.
   auto cart_guard = context.cart.lock.lock();
-  Result<CartForSale> cart = [&] {
+  const auto read_cart = [&] {
     auto locked = context.cart.store.store_lock();
     return read_cart_for_sale(cart::cart_conn(locked), context_of(table_id));
-  }();
+  };
+  Result<CartForSale> cart = read_cart();
   if (!cart) return fail(std::move(cart.error()));
+  // A cart with a staff drink is re-priced first (a change of the cart under its own hold of the
+  // lock, which is not re-entrant) and read again; a refusal writes nothing.
+  if (std::any_of(cart->lines.begin(), cart->lines.end(),
+                  [](const cart::CartLineView& line) { return line.staff_drink.has_value(); })) {
+    cart_guard.unlock();
+    if (std::optional<std::string> notice = reprice_staff_drinks(context, table_id)) {
+      return fail(VeltoError::validation("staff_drink", *notice));
+    }
+    cart_guard.lock();
+    cart = read_cart();
+    if (!cart) return fail(std::move(cart.error()));
+  }
   // The receipt speaks the sale's language, as the sale's panel and a reprint do: its lines and
   // deals named from that language's menu (a menu that cannot be read leaves the names they were
   // added with).
