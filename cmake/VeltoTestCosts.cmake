@@ -12,6 +12,7 @@ set(VELTO_TEST_COSTS
     devcloud.terminal_day.en 32
     devcloud.terminal_layout 30
     ui.app.TillTabPagesTest 28
+    devcloud.terminal_language 26
     ui.app.HistoryScreens 24
     devcloud.terminal_points 23
     ui.app.SellTab 22
@@ -19,7 +20,6 @@ set(VELTO_TEST_COSTS
     devcloud.terminal_day.table.ar 21
     devcloud.terminal_day.table.en 20
     ui.app.CheckoutThroughTheShell 19
-    devcloud.terminal_language 18
     ui.app.QueueScreens 18
     ui.app.TillScreensTest 18
     ui.app.ScreensTest 17

@@ -237,5 +237,48 @@ TEST(TerminalLanguage, EveryTabReadsInArabicAfterTheSwitchAsEachStood) {
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 
+
+// The kitchen board left open while the language changes under it (the person sheet over the
+// board): its line reads in the new language, as the menu names the espresso in it, both ways.
+TEST(TerminalLanguage, TheKitchenBoardLeftOpenReadsItsLineInTheNewLanguage) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  struct Case {
+    const Look& look;
+    const char* language;
+    QString sent;
+    QString shown;
+  };
+  for (const Case& c : {Case{kEnglishLight, "language-ar", QStringLiteral("Espresso"), QStringLiteral("إسبريسو")},
+                        Case{kArabicDark, "language-en", QStringLiteral("إسبريسو"), QStringLiteral("Espresso")}}) {
+    SCOPED_TRACE(c.look.name);
+    Branch branch;
+    ASSERT_TRUE(branch.cloud);
+    Terminal t(branch.home, branch.cloud->base_url(), c.look.preferences);
+    ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("5678")));
+    ASSERT_TRUE(t.fill(QStringLiteral("open-till-amount"), QStringLiteral("500")));
+    ASSERT_TRUE(t.tap(QStringLiteral("open-till-button")));
+    // T1 seated with a round of one espresso, sent to the kitchen.
+    const QString table = QStringLiteral("table-") + kT1;
+    ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+    ASSERT_TRUE(t.tap(table));
+    ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
+    ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }));
+    ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+    ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+    ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
+    ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+    ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen")));
+    ASSERT_TRUE(wait_for([&] { return shown_texts(t, "kds-line-name") == QStringList{c.sent}; }))
+        << shown_texts(t, "kds-line-name").join(u',').toStdString();
+
+    ASSERT_TRUE(t.tap(QStringLiteral("rail-person")));
+    ASSERT_TRUE(t.tap(QString::fromLatin1(c.language)));
+    QTest::keyClick(&t.view(), Qt::Key_Escape);
+    ASSERT_TRUE(t.gone(QStringLiteral("person-sheet")));
+    EXPECT_TRUE(wait_for([&] { return shown_texts(t, "kds-line-name") == QStringList{c.shown}; }))
+        << shown_texts(t, "kds-line-name").join(u',').toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace velto::devcloud

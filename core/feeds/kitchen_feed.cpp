@@ -8,6 +8,7 @@
 
 #include "api/models/floor_commands.h"
 #include "api/models/kitchen_tickets.h"
+#include "base/json/reader.h"
 #include "base/uuid.h"
 #include "core/feeds/feed_common.h"
 #include "core/feeds/open_ticket_feed.h"
@@ -15,6 +16,7 @@
 #include "core/menu/catalog_list.h"
 #include "core/menu/full_addon.h"
 #include "core/menu/full_item.h"
+#include "core/menu/shared_menu.h"
 #include "core/menu/size_label.h"
 #include "core/print/kitchen_ids.h"
 #include "core/store/names.h"
@@ -45,10 +47,30 @@ struct QueuedHere {
   std::unordered_map<std::string, bool> bumps;
   WithdrawnBills withdrawn;
   std::unordered_set<std::string> withdrawn_lan_ids;
+  // The requests of the peers' rounds mirrored here and still queued, by the kitchen ticket id a
+  // round's ticket takes on the LAN (print::kitchen_uuid of the request's key).
+  std::unordered_map<std::string, json::Value> round_requests;
   bool withdrawn_source(std::string_view id) const {
     return withdrawn.bills.contains(id) || withdrawn.rounds.contains(id);
   }
 };
+
+// A peer's round mirrored here: a "lan_mirror" item whose command ("op") is "fire_open_ticket" or
+// "add_ticket_round" holds the round's request. (This terminal's own rounds never stand in its LAN
+// cache.)
+void add_round_request(const store::OutboxEntry& entry, std::unordered_map<std::string, json::Value>& requests) {
+  if (entry.op_type != store::op::lan_mirror) return;
+  auto payload = json::parse(entry.payload);
+  if (!payload) return;
+  const json::Value* op = payload->find("op");
+  const std::string* word = op != nullptr ? op->as_string() : nullptr;
+  if (word == nullptr || (*word != store::op::fire_open_ticket && *word != store::op::add_ticket_round)) return;
+  const json::Value* request = payload->find("request");
+  const json::Value* key = request != nullptr ? request->find("idempotency_key") : nullptr;
+  const std::string* text = key != nullptr ? key->as_string() : nullptr;
+  if (text == nullptr) return;
+  if (auto id = print::kitchen_uuid(*text)) requests.try_emplace(std::move(*id), *request);
+}
 
 QueuedHere queued_here(store::Store& store) {
   QueuedHere queued;
@@ -62,6 +84,7 @@ QueuedHere queued_here(store::Store& store) {
     }
   }
   for (const store::OutboxEntry& entry : *pending) {
+    add_round_request(entry, queued.round_requests);
     const bool bump = entry.op_type == store::op::bump_kitchen;
     if (!bump && entry.op_type != store::op::unbump_kitchen) continue;
     if (auto command = api::decode_item_command(entry.payload)) queued.bumps[command->item_id] = bump;
@@ -74,12 +97,31 @@ bool flag_member(const json::Object& fields, std::string_view key) {
   return v != nullptr && v->as_bool().value_or(false);
 }
 
+// The menu of the board's language, asked for once, when a line first names what it was sent for.
+class MenuOnce {
+ public:
+  explicit MenuOnce(const KitchenMenu& source) : source_(source) {}
+  const menu::SharedMenu* get() {
+    if (!asked_) {
+      asked_ = true;
+      if (source_) menu_ = source_();
+    }
+    return menu_.get();
+  }
+
+ private:
+  const KitchenMenu& source_;
+  bool asked_ = false;
+  std::shared_ptr<const menu::SharedMenu> menu_;
+};
+
 // The views take the ticket's texts over: the ticket is not used after. A line is named in
-// `locale` as a bill line is (tables::synced_line_name). It is voided when the service says so
-// ("voided" true) or when the bill's line it cooks ("line_id") has a void queued here; `*touched`
-// is set for the latter.
+// `locale` as a bill line is (tables::synced_line_name), and by the menu's entry of its item
+// ("menu_item_id") when the menu has one (tables::name_kitchen_line). It is voided when the service
+// says so ("voided" true) or when the bill's line it cooks ("line_id") has a void queued here;
+// `*touched` is set for the latter.
 tables::KdsLineView line_view(api::KitchenTicketItemView&& item, std::string_view locale,
-                              const std::set<std::string>& voided_here, bool* touched) {
+                              const std::set<std::string>& voided_here, MenuOnce& menu, bool* touched) {
   tables::KdsLineView line;
   line.id = item.id.to_string();
   line.name = "Item";
@@ -96,6 +138,11 @@ tables::KdsLineView line_view(api::KitchenTicketItemView&& item, std::string_vie
     *touched = true;
   }
   line.name = tables::synced_line_name(*fields, line.name, locale);
+  if (const std::string* item_id = text_member(*fields, "menu_item_id"); item_id && !item_id->empty()) {
+    if (const menu::SharedMenu* named_by = menu.get()) {
+      tables::name_kitchen_line(line, tables::KitchenLineIds{.item_id = *item_id}, *named_by);
+    }
+  }
   if (std::string* size = text_member(*fields, "size_label");
       size && !rules::trim_white_space(*size).empty() && !menu::is_one_size(*size)) {
     line.size_label = std::move(*size);
@@ -148,7 +195,7 @@ void name_modifiers(tables::KdsTicketView& view, store::Store& store, std::strin
 }
 
 tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket, std::string_view locale,
-                                  const std::set<std::string>& voided_here, bool* touched) {
+                                  const std::set<std::string>& voided_here, MenuOnce& menu, bool* touched) {
   tables::KdsTicketView view;
   view.id = ticket.id.to_string();
   if (ticket.kitchen_ref.has_value()) view.kitchen_ref = std::move(ticket.kitchen_ref.value());
@@ -159,7 +206,7 @@ tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket, std::string_v
   view.created_at = view_time(ticket.created_at);
   view.items.reserve(ticket.items.size());
   for (api::KitchenTicketItemView& item : ticket.items) {
-    view.items.push_back(line_view(std::move(item), locale, voided_here, touched));
+    view.items.push_back(line_view(std::move(item), locale, voided_here, menu, touched));
   }
   return view;
 }
@@ -200,7 +247,7 @@ std::vector<tables::KdsTicketView> lan_tickets_pruned(store::Store& store,
 Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
                                                                 const session::SessionSlot& session,
                                                                 const std::optional<std::string>& station,
-                                                                std::string_view locale) {
+                                                                std::string_view locale, const KitchenMenu& menu) {
   auto branch = feed_branch_id(session);
   if (!branch) return fail(std::move(branch.error()));
   std::optional<Uuid> filter;
@@ -237,14 +284,22 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
   board.reserve(kept.size());
   std::vector<bool> touched;  // by board position: a void or a bump queued here changed a line
   std::optional<ModifierNames> names;
+  MenuOnce named_by(menu);
   for (api::KitchenTicketView& ticket : kept) {
     bool voided_here = false;
-    board.push_back(ticket_view(std::move(ticket), locale, queued.voided, &voided_here));
+    board.push_back(ticket_view(std::move(ticket), locale, queued.voided, named_by, &voided_here));
     name_modifiers(board.back(), store, locale, names);
     touched.push_back(voided_here);
   }
   for (tables::KdsTicketView& lan : lan_tickets_pruned(store, synced)) {
     if (lan.status == "voided" || queued.withdrawn_lan_ids.contains(lan.id)) continue;
+    // A peer's copy carries the names it was sent with; the round's request, while it waits here,
+    // says what each line was sent for.
+    if (auto request = queued.round_requests.find(lan.id); request != queued.round_requests.end()) {
+      auto ids = tables::kitchen_line_ids_of_request(request->second);
+      const menu::SharedMenu* menu_now = ids ? named_by.get() : nullptr;
+      if (menu_now != nullptr) (void)tables::name_kitchen_ticket(lan, *ids, *menu_now);
+    }
     board.push_back(std::move(lan));
     touched.push_back(false);
   }

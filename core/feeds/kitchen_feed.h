@@ -10,7 +10,8 @@
 //    api::KitchenTicketView, or whose status is "voided" is left out; the rest become
 //    tables::KdsTicketView (ids lower-case, "created_at" at its own offset with "+00:00" for zero,
 //    line name "Item" unless a text, in `locale` by its "name_translations" as a bill line is
-//    named (tables::synced_line_name; the LAN cache's lines keep the name they came with), size
+//    named (tables::synced_line_name), and by the menu's entry of its "menu_item_id" when the
+//    menu of the board's language has one (tables::name_kitchen_line), size
 //    labels neither blank nor one-size, text modifiers (one that is the plain name of a cached
 //    add-on, "catalog:addons", or of an item's optional field, "catalog:menu_items", named in
 //    `locale` from that record's "name_translations" as the line is, tables::name_in_locale; the
@@ -25,7 +26,11 @@
 //    back in ONE store transaction, so a ticket a peer announces meanwhile is never lost; its
 //    remaining tickets (not "voided", not of such a bill: print::kitchen_uuid of the bill's id or
 //    of one of its rounds queued here, not station-filtered) follow; a failed prune is ignored (the
-//    cache as read is still shown, less the synced ones);
+//    cache as read is still shown, less the synced ones). A LAN ticket's lines carry the names
+//    they were sent with; while the peer's command of its round waits here (a pending or inflight
+//    "lan_mirror" of "fire_open_ticket" or "add_ticket_round"; the ticket is print::kitchen_uuid of
+//    its request's key) they are named from the menu by what the request sent them for
+//    (tables::name_kitchen_ticket), else left as sent;
 // 5. the pending "bump_kitchen"/"unbump_kitchen" items ({"item_id"}): the last one per line wins;
 //    a ticket a bump or a void of step 3 touched takes the kitchen's word for its lines
 //    (rules::kitchen_ticket_status: "ready" when every line still to cook is bumped, else
@@ -35,21 +40,29 @@
 //    time; an unreadable time after readable ones, by text), stable.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "core/menu/shared_menu.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
 #include "core/tables/kitchen_ticket.h"
 
 namespace velto::feeds {
 
+// The menu of the board's language (asked for at most once per read, and only when a line names
+// what it was sent for); none, or a null menu, names nothing from it.
+using KitchenMenu = std::function<std::shared_ptr<const menu::SharedMenu>()>;
+
 Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
                                                                 const session::SessionSlot& session,
                                                                 const std::optional<std::string>& station,
-                                                                std::string_view locale);
+                                                                std::string_view locale,
+                                                                const KitchenMenu& menu = {});
 
 }  // namespace velto::feeds

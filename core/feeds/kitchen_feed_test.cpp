@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/feeds/feeds_test_fixture.h"
+#include "core/menu/shared_menu.h"
 #include "core/print/kitchen_ids.h"
 #include "testing/kill_child.h"
 
@@ -366,6 +367,158 @@ TEST_F(KitchenFeed, APruneFailedOrKilledAtAnyPointLeavesTheCacheWhole) {
       "kv", true, [&] { return read_kitchen_tickets(*own, session, std::nullopt, "en").has_value(); }));
   reopen();
   EXPECT_EQ(kv("cache:kds:lan"), before);
+}
+
+// The menu the board names its lines from: the stored catalog, built in the board's language as
+// the core builds it. Its ids: an espresso with a double shot, oat milk, and a breakfast combo of
+// toast and tea, each named in English and in Arabic.
+constexpr std::string_view kEspresso = "1e000000-0000-4000-8000-0000000000e5";
+constexpr std::string_view kDoubleShot = "0f000000-0000-4000-8000-0000000000d5";
+constexpr std::string_view kOatMilk = "ad000000-0000-4000-8000-0000000000a1";
+constexpr std::string_view kBreakfast = "1e000000-0000-4000-8000-0000000000bf";
+constexpr std::string_view kToast = "1e000000-0000-4000-8000-00000000007a";
+constexpr std::string_view kTea = "1e000000-0000-4000-8000-0000000000ea";
+
+class KitchenFeedNaming : public KitchenFeed {
+ protected:
+  void store_catalog() {
+    const auto item = [](std::string_view id, std::string_view en, std::string_view ar, std::string_view extra = "") {
+      return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(en) + R"(","name_translations":{"ar":")" +
+             std::string(ar) + R"(","en":")" + std::string(en) + R"("},"base_price":4500,"is_active":true)" +
+             std::string(extra) + "}";
+    };
+    const std::string double_shot = R"(,"optional_fields":[{"id":")" + std::string(kDoubleShot) +
+                                    R"(","name":"Double shot","name_translations":{"ar":"جرعة مزدوجة"},"price":0,"is_active":true}])";
+    ASSERT_TRUE(store->kv_set("catalog:menu_items", "[" + item(kEspresso, "Espresso", "إسبريسو", double_shot) + "," +
+                                                        item(kBreakfast, "Breakfast", "فطور") + "," +
+                                                        item(kToast, "Toast", "توست") + "," + item(kTea, "Tea", "شاي") + "]"));
+    ASSERT_TRUE(store->kv_set("catalog:addons", R"([{"id":")" + std::string(kOatMilk) +
+                                                    R"(","name":"Oat milk","name_translations":{"ar":"لبن الشوفان","en":"Oat milk"},)"
+                                                    R"("addon_type":"milk","default_price":1500,"is_active":true}])"));
+  }
+
+  KitchenMenu menu_in(std::string locale) {
+    return [this, locale]() -> std::shared_ptr<const menu::SharedMenu> {
+      auto built = menu::build_shared_menu(locale, menu::MenuSources{.store = *store, .base_url = ""});
+      EXPECT_TRUE(built) << built.error().display();
+      return built ? std::make_shared<const menu::SharedMenu>(std::move(*built)) : nullptr;
+    };
+  }
+
+  std::vector<tables::KdsTicketView> board_in(const std::string& locale) {
+    auto read = read_kitchen_tickets(*store, session, std::nullopt, locale, menu_in(locale));
+    EXPECT_TRUE(read) << read.error().display();
+    return read ? *read : std::vector<tables::KdsTicketView>{};
+  }
+};
+
+// A line the service returned is named by the menu's entry of the item it names, in the board's
+// language, whatever language it was sent in and whether or not it carries other names; an item
+// the menu lacks, or a line naming none, keeps what it came with.
+TEST_F(KitchenFeedNaming, ASyncedLineIsNamedByItsItemInTheBoardsLanguage) {
+  sign_in();
+  store_catalog();
+  const auto line_of = [](std::string_view name, std::string_view item) {
+    return R"({"name":")" + std::string(name) + R"(","menu_item_id":")" + std::string(item) + R"("})";
+  };
+  put_row("kitchen_ticket", kLate,
+          kitchen_row(kLate, "2026-03-01T10:30:00Z",
+                      kitchen_line(line_id(kLate, 1), kStationA, false, line_of("Espresso", kEspresso)) + "," +
+                          kitchen_line(line_id(kLate, 2), kStationA, false, line_of("إسبريسو", kEspresso)) + "," +
+                          kitchen_line(line_id(kLate, 3), kStationA, false,
+                                       R"({"name":"Old tea","name_translations":{"ar":"شاي قديم"},"menu_item_id":")" +
+                                           std::string(kTea) + R"("})") +
+                          "," +
+                          kitchen_line(line_id(kLate, 4), kStationA, false,
+                                       line_of("Lemonade", "1e000000-0000-4000-8000-0000000000ff")) +
+                          "," + kitchen_line(line_id(kLate, 5), kStationA, false, R"({"name":"Water"})")));
+  struct Case {
+    std::string locale;
+    std::vector<std::string> names;
+  };
+  for (const Case& c : {Case{"ar", {"إسبريسو", "إسبريسو", "شاي", "Lemonade", "Water"}},
+                        Case{"en", {"Espresso", "Espresso", "Tea", "Lemonade", "Water"}}}) {
+    SCOPED_TRACE(c.locale);
+    const auto board = board_in(c.locale);
+    ASSERT_EQ(board.size(), 1u);
+    std::vector<std::string> names;
+    for (const tables::KdsLineView& line : board[0].items) names.push_back(line.name);
+    EXPECT_EQ(names, c.names);
+  }
+}
+
+// A peer's round the service has not returned yet: its lines carry the names the peer sent them
+// with, in the peer's language. While the peer's command waits here its request says what each
+// line was sent for, and the board names the line, its add-on and optional field, and each combo
+// part with its combo, from the menu in the board's language, both ways. A ticket whose command is
+// not here, or whose request does not match its lines, keeps the names sent.
+TEST_F(KitchenFeedNaming, APeersRoundIsNamedByWhatItsRequestSentInTheBoardsLanguage) {
+  sign_in();
+  store_catalog();
+  const std::string round = "c7000000-0000-4000-8000-000000000007";
+  const std::string unmatched = "c7000000-0000-4000-8000-000000000008";
+  const std::string ticket = *print::kitchen_uuid(round);
+  const std::string other = *print::kitchen_uuid(unmatched);
+  const std::string request =
+      R"({"idempotency_key":")" + round + R"(","items":[{"addons":[{"addon_item_id":")" + std::string(kOatMilk) +
+      R"(","quantity":1}],"menu_item_id":")" + std::string(kEspresso) + R"(","optional_field_ids":[")" +
+      std::string(kDoubleShot) + R"("],"quantity":2},{"combo":{"picks":[{"menu_item_id":")" + std::string(kToast) +
+      R"(","quantity":1,"slot_id":"5e000000-0000-4000-8000-000000000001"},{"menu_item_id":")" + std::string(kTea) +
+      R"(","quantity":1,"slot_id":"5e000000-0000-4000-8000-000000000002"}]},"menu_item_id":")" + std::string(kBreakfast) +
+      R"(","quantity":1}]})";
+  queue("peer-round", "lan_mirror",
+        R"({"op":"add_ticket_round","origin_device_id":"peer","request":)" + request +
+            R"(,"teller_id":"t","ticket_id":"b1000000-0000-4000-8000-000000000001"})");
+  // The other round's command names one item for its two lines.
+  queue("peer-other", "lan_mirror",
+        R"({"op":"add_ticket_round","request":{"idempotency_key":")" + unmatched + R"(","items":[{"menu_item_id":")" +
+            std::string(kTea) + R"(","quantity":1}]},"ticket_id":"b1000000-0000-4000-8000-000000000001"})");
+
+  struct Case {
+    std::string sent_in;
+    std::string locale;
+    std::vector<std::string> espresso, toast, tea;  // name (then modifiers); part name, combo name
+  };
+  for (const Case& c : {Case{"en", "ar", {"إسبريسو", "لبن الشوفان", "جرعة مزدوجة"}, {"توست", "فطور"}, {"شاي", "فطور"}},
+                        Case{"ar", "en", {"Espresso", "Oat milk", "Double shot"}, {"Toast", "Breakfast"}, {"Tea", "Breakfast"}}}) {
+    SCOPED_TRACE(c.sent_in + " sent, " + c.locale + " shown");
+    const bool en = c.sent_in == "en";
+    const auto line = [](std::string id, std::string name, std::vector<std::string> modifiers,
+                         std::optional<tables::KdsComboTag> combo) {
+      tables::KdsLineView l;
+      l.id = std::move(id);
+      l.name = std::move(name);
+      l.qty = 1;
+      l.modifiers = std::move(modifiers);
+      l.combo = std::move(combo);
+      return l;
+    };
+    const tables::KdsComboTag breakfast{round + ":1", en ? "Breakfast" : "فطور"};
+    tables::KdsTicketView peer = lan_ticket(ticket, "2026-03-01T10:00:00Z");
+    peer.items = {line(ticket + ":0", en ? "Espresso" : "إسبريسو", {en ? "Oat milk" : "لبن الشوفان", en ? "Double shot" : "جرعة مزدوجة"}, std::nullopt),
+                  line(ticket + ":1", en ? "Toast" : "توست", {}, breakfast),
+                  line(ticket + ":2", en ? "Tea" : "شاي", {}, breakfast)};
+    tables::KdsTicketView mismatched = lan_ticket(other, "2026-03-01T10:05:00Z");
+    mismatched.items = {line(other + ":0", en ? "Tea" : "شاي", {}, std::nullopt),
+                        line(other + ":1", en ? "Toast" : "توست", {}, std::nullopt)};
+    tables::KdsTicketView unknown = lan_ticket(kPeer, "2026-03-01T10:10:00Z");
+    unknown.items = {line(std::string(kPeer) + ":0", en ? "Espresso" : "إسبريسو", {}, std::nullopt)};
+    ASSERT_TRUE(tables::write_lan_kitchen_cache(*store, std::vector<tables::KdsTicketView>{peer, mismatched, unknown}));
+
+    const auto board = board_in(c.locale);
+    ASSERT_EQ(ids_of(board), (std::vector<std::string>{ticket, other, std::string(kPeer)}));
+    const auto& lines = board[0].items;
+    ASSERT_EQ(lines.size(), 3u);
+    std::vector<std::string> espresso{lines[0].name};
+    espresso.insert(espresso.end(), lines[0].modifiers.begin(), lines[0].modifiers.end());
+    EXPECT_EQ(espresso, c.espresso);
+    ASSERT_TRUE(lines[1].combo && lines[2].combo);
+    EXPECT_EQ((std::vector<std::string>{lines[1].name, lines[1].combo->name}), c.toast);
+    EXPECT_EQ((std::vector<std::string>{lines[2].name, lines[2].combo->name}), c.tea);
+    EXPECT_EQ(lines[1].combo->line_id, round + ":1");
+    EXPECT_EQ(board[1].items, mismatched.items) << "a request that is not its ticket's names nothing";
+    EXPECT_EQ(board[2].items, unknown.items) << "no command here: the names sent";
+  }
 }
 
 }  // namespace

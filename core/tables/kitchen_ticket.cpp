@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/wide_int.h"
+#include "core/menu/shared_menu.h"
 #include "core/menu/size_label.h"
 #include "core/print/kitchen_ids.h"
 #include "core/store/kv.h"
@@ -201,6 +202,102 @@ std::vector<std::pair<std::string, KdsLineView>> kitchen_items_from_order_line(c
     emit(std::move(item));
   }
   return out;
+}
+
+namespace {
+
+// The text ids of a request member's elements: the element itself (`key` empty) or its text
+// `key`; elements without one are passed over, as the request's writer passes over ids that are
+// not UUIDs.
+std::vector<std::string> ids_in(const json::Value& owner, std::string_view member, std::string_view key) {
+  std::vector<std::string> out;
+  const json::Value* list = owner.find(member);
+  const json::Array* elements = list != nullptr ? list->as_array() : nullptr;
+  if (elements == nullptr) return out;
+  for (const json::Value& element : *elements) {
+    const json::Value* id = key.empty() ? &element : element.find(key);
+    if (const std::string* text = id != nullptr ? id->as_string() : nullptr) out.push_back(*text);
+  }
+  return out;
+}
+
+std::string text_or_empty(const json::Value& owner, std::string_view key) {
+  const json::Value* v = owner.find(key);
+  const std::string* text = v != nullptr ? v->as_string() : nullptr;
+  return text != nullptr ? *text : std::string();
+}
+
+KitchenLineIds line_ids_of(const json::Value& input) {
+  return KitchenLineIds{text_or_empty(input, "menu_item_id"), ids_in(input, "addons", "addon_item_id"),
+                        ids_in(input, "optional_field_ids", ""), std::nullopt};
+}
+
+// The entry's name in the menu's language: the item's, else the combo's of that id; empty when
+// the menu has neither.
+std::string_view menu_name(const menu::SharedMenu& menu, std::string_view id) {
+  if (id.empty()) return {};
+  if (const menu::MenuItemView* item = menu::find_menu_item(menu, id); item != nullptr && !item->name.empty()) {
+    return item->name;
+  }
+  for (const menu::ComboDef& combo : menu.combos) {
+    if (combo.id == id && !combo.name.empty()) return combo.name;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::vector<KitchenLineIds>> kitchen_line_ids_of_request(const json::Value& request) {
+  const json::Value* items = request.find("items");
+  const json::Array* inputs = items != nullptr ? items->as_array() : nullptr;
+  if (inputs == nullptr) return std::nullopt;
+  std::vector<KitchenLineIds> out;
+  for (const json::Value& input : *inputs) {
+    if (const json::Array* picks = combo_picks(input)) {
+      const std::string combo = text_or_empty(input, "menu_item_id");
+      for (const json::Value& pick : *picks) {
+        KitchenLineIds ids = line_ids_of(pick);
+        ids.combo_id = combo;
+        out.push_back(std::move(ids));
+      }
+      continue;
+    }
+    out.push_back(line_ids_of(input));
+  }
+  return out;
+}
+
+void name_kitchen_line(KdsLineView& line, const KitchenLineIds& ids, const menu::SharedMenu& menu) {
+  if (std::string_view name = menu_name(menu, ids.item_id); !name.empty()) line.name = std::string(name);
+  if (line.combo && ids.combo_id) {
+    if (std::string_view name = menu_name(menu, *ids.combo_id); !name.empty()) line.combo->name = std::string(name);
+  }
+  if (line.modifiers.empty() || line.modifiers.size() != ids.addon_ids.size() + ids.optional_ids.size()) return;
+  for (std::size_t i = 0; i < ids.addon_ids.size(); ++i) {
+    for (const menu::AddonItemView& addon : menu.addons) {
+      if (addon.id != ids.addon_ids[i] || addon.name.empty()) continue;
+      line.modifiers[i] = addon.name;
+      break;
+    }
+  }
+  const menu::MenuItemView* item = menu::find_menu_item(menu, ids.item_id);
+  if (item == nullptr) return;
+  for (std::size_t i = 0; i < ids.optional_ids.size(); ++i) {
+    for (const menu::OptionalFieldView& field : item->optional_fields) {
+      if (field.id != ids.optional_ids[i] || field.name.empty()) continue;
+      line.modifiers[ids.addon_ids.size() + i] = field.name;
+      break;
+    }
+  }
+}
+
+bool name_kitchen_ticket(KdsTicketView& ticket, std::span<const KitchenLineIds> ids, const menu::SharedMenu& menu) {
+  if (ids.size() != ticket.items.size()) return false;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (ticket.items[i].combo.has_value() != ids[i].combo_id.has_value()) return false;
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) name_kitchen_line(ticket.items[i], ids[i], menu);
+  return true;
 }
 
 std::string mirrored_ticket_command(const FiredRound& round) {

@@ -30,6 +30,19 @@
 // names from `names` ("Item" for an unknown id), size labels that are neither blank nor one-size,
 // notes when text, no modifiers; ids print::kitchen_item_uuid(order id, running position).
 //
+// Naming a kitchen line in the board's language (name_kitchen_line): a kitchen line carries the
+// names it was sent with, in the sender's language. Named from the menu of the board's language
+// by what it was sent for (KitchenLineIds): its name from its item's entry (a combo's part from
+// its pick's); its modifiers, when they are as many as its add-ons and optional fields together
+// (the add-ons' names first, then the fields', as the round's ticket lists them), each from the
+// add-on's entry or the item's field; its combo tag's name from the combo's entry. An id the
+// menu lacks, or whose entry has no name, keeps the name sent.
+// The ids of a round's lines (kitchen_line_ids_of_request) come from its request ("items", the
+// order item inputs' JSON), expanded as its ticket's lines are: one per plain item, one per pick
+// of a combo ("combo" "picks"), none for a combo without picks. name_kitchen_ticket names a
+// ticket's lines from them only when they match its lines one for one (as many, each combo part
+// where a combo's pick stands): a request that is not the ticket's names nothing.
+//
 // Publishing a fired round (commit_and_announce_round): the caller's commit runs first; only once
 // it has succeeded is one message handed to the LAN seam: topic "kitchen", event "kitchen.fired",
 // data the round's kitchen ticket text ("{}" without a ticket), and the mirrored command
@@ -53,6 +66,10 @@
 #include "core/cart/cart_line_view.h"
 #include "core/lan/lan_send.h"
 #include "core/store/store.h"
+
+namespace velto::menu {
+struct SharedMenu;
+}  // namespace velto::menu
 
 namespace velto::tables {
 
@@ -169,6 +186,25 @@ std::vector<std::pair<std::string, KdsLineView>> kitchen_items_from_order_line(c
                                                                               std::string_view order_id,
                                                                               std::string_view tag_key,
                                                                               const KitchenNames& names);
+
+// What one kitchen line was sent for: its item (a combo part's pick), the add-ons and optional
+// fields its modifiers name, and the combo it is part of (none for a plain line).
+struct KitchenLineIds {
+  std::string item_id;
+  std::vector<std::string> addon_ids;
+  std::vector<std::string> optional_ids;
+  std::optional<std::string> combo_id;
+
+  bool operator==(const KitchenLineIds&) const = default;
+};
+
+// The ids of a round's kitchen lines from its request; none when its "items" is not an array.
+std::optional<std::vector<KitchenLineIds>> kitchen_line_ids_of_request(const json::Value& request);
+
+void name_kitchen_line(KdsLineView& line, const KitchenLineIds& ids, const menu::SharedMenu& menu);
+
+// True when the lines were named (the ids matched them).
+bool name_kitchen_ticket(KdsTicketView& ticket, std::span<const KitchenLineIds> ids, const menu::SharedMenu& menu);
 
 // A round fired on an open ticket, as its command committed it.
 struct FiredRound {

@@ -18,6 +18,7 @@
 #include "core/tables/draft_acts.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/wiring/held_order_wiring.h"
+#include "core/wiring/menu_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/stations_wiring.h"
 
@@ -101,8 +102,15 @@ Result<void> kds_set_bumped(Core& core, std::string_view line_id, bool bumped) {
   return kds_set_item_bumped(core, line_id, bumped, lan_broadcast(core));
 }
 
+// The board reads in the core's language: its lines' names too, from that language's menu by what
+// each was sent for (a menu that cannot be built leaves the names they came with).
 Result<std::vector<tables::KdsTicketView>> kds_list(Core& core, const std::optional<std::string>& station) {
-  return feeds::read_kitchen_tickets(core.store(), core.session(), station, core.current_locale());
+  const std::string locale = core.current_locale();
+  const feeds::KitchenMenu menu = [&core, &locale]() -> std::shared_ptr<const menu::SharedMenu> {
+    auto built = menu::load_menu_items(core.menu(), locale, menu_sources(core));
+    return built ? *built : nullptr;
+  };
+  return feeds::read_kitchen_tickets(core.store(), core.session(), station, locale, menu);
 }
 
 Result<std::vector<feeds::KdsStationView>> kds_list_stations(Core& core) {

@@ -160,6 +160,8 @@ KdsNotifier::KdsNotifier(core_bridge::CoreHandle core, frame::SharedState* share
   connect(revision(*shared), &frame::TickNotifier::changed, this, &KdsNotifier::load);
   connect(shared->ticks()->kitchen(), &frame::TickNotifier::changed, this, &KdsNotifier::load);
   connect(shared->connectivity_pulse(), &frame::TickNotifier::changed, this, &KdsNotifier::loadOutbox);
+  // The core names the lines in the language in force: a change of language reads them again.
+  connect(Texts::instance(), &Texts::revisionChanged, this, &KdsNotifier::load);
 }
 
 KdsNotifier* KdsNotifier::of(frame::SharedState& shared, const std::optional<QString>& station) {

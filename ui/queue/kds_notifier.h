@@ -19,8 +19,10 @@
 // | discardRefused | discard_outbox_item of each refused bump in order; the first failure    |
 // |                | stops the rest                                                          |
 //
-// Every command ends by moving the scope's kitchen revision (`revision`), which makes every
-// notifier of the scope load again; a failed command shows a danger toast with the error's text
+// The board reads again when the scope's kitchen view changes and when the language does (the
+// texts' revision: the core names the lines in the language in force). Every command ends by
+// moving the scope's kitchen revision (`revision`), which makes every notifier of the scope load
+// again; a failed command shows a danger toast with the error's text
 // (an unauthenticated one with a session also asks for the PIN again). Busy marks last exactly as
 // long as their call. A reply that comes after the notifier is gone is dropped. GUI thread only.
 #pragma once

@@ -363,6 +363,32 @@ TEST_F(TablesRows, BumpsQueueAndAnnounceAndTheBoardShowsThem) {
   EXPECT_EQ(lan_->messages().size(), 2u);
 }
 
+// The board answers in the core's language: a line the service returned names its item, and the
+// menu of the language in force names it, whichever language it was sent in.
+TEST_F(TablesRows, TheBoardNamesItsLinesInTheCoresLanguage) {
+  const auto line = [](std::string_view id, std::string_view name, const std::string& item) {
+    return R"({"bumped":false,"id":")" + std::string(id) + R"(","line":{"name":")" + std::string(name) +
+           R"(","menu_item_id":")" + item + R"("},"qty":1})";
+  };
+  put_row("kitchen_ticket", "a1000000-0000-4000-8000-000000000001",
+          R"({"branch_id":")" + std::string(kBranch) +
+              R"(","created_at":"2026-03-01T10:00:00Z","id":"a1000000-0000-4000-8000-000000000001","items":[)" +
+              line("b1000000-0000-4000-8000-000000000001", "Item 1", velto::testing::item_id(1)) + "," +
+              line("b1000000-0000-4000-8000-000000000002", "ع Item 2", velto::testing::item_id(2)) +
+              R"(],"round_number":1,"source_id":"c1000000-0000-4000-8000-000000000001","source_type":"open_ticket",)"
+              R"("status":"firing","table_label":"T1"})");
+  for (const auto& [locale, names] : {std::pair<Text, std::vector<Text>>{"ar", {"ع Item 1", "ع Item 2"}},
+                                      std::pair<Text, std::vector<Text>>{"en", {"Item 1", "Item 2"}}}) {
+    SCOPED_TRACE(locale);
+    EXPECT_EQ(call(271, args(locale)), (Bytes{kReplyOk}));
+    const auto board = value_of<std::vector<tables::KdsBoardTicket>>(call(335, args(OptText())));
+    ASSERT_EQ(board.size(), 1u);
+    std::vector<Text> shown;
+    for (const tables::KdsLineView& l : board[0].ticket.items) shown.push_back(l.name);
+    EXPECT_EQ(shown, names);
+  }
+}
+
 TEST_F(TablesRows, TheOtherRowsAnswerFromTheBranchTheyServe) {
   // Stations: the synced settings' list, inactive ones too.
   put_row("branch_settings", kBranch,
