@@ -128,7 +128,7 @@ template <class... A>
 DbResult<std::int64_t> Connection::execute(std::string_view sql, const A&... args) {
   auto st = prepare_cached(sql);
   if (!st) return std::unexpected(std::move(st.error()));
-  if (auto b = st->bind_all(args...); !b) return std::unexpected(std::move(b.error()));
+  if (auto b = st->bind_all_in_place(args...); !b) return std::unexpected(std::move(b.error()));
   for (;;) {
     auto s = st->step();
     if (!s) return std::unexpected(std::move(s.error()));
@@ -148,7 +148,7 @@ template <class... T, class... A>
 DbResult<std::optional<RowOf<T...>>> Connection::query_optional(std::string_view sql, const A&... args) {
   auto st = prepare_cached(sql);
   if (!st) return std::unexpected(std::move(st.error()));
-  if (auto b = st->bind_all(args...); !b) return std::unexpected(std::move(b.error()));
+  if (auto b = st->bind_all_in_place(args...); !b) return std::unexpected(std::move(b.error()));
   auto s = st->step();
   if (!s) return std::unexpected(std::move(s.error()));
   if (*s == Step::done) return std::optional<RowOf<T...>>{};
@@ -161,7 +161,7 @@ template <class... T, class... A>
 DbResult<std::vector<RowOf<T...>>> Connection::query_all(std::string_view sql, const A&... args) {
   auto st = prepare_cached(sql);
   if (!st) return std::unexpected(std::move(st.error()));
-  if (auto b = st->bind_all(args...); !b) return std::unexpected(std::move(b.error()));
+  if (auto b = st->bind_all_in_place(args...); !b) return std::unexpected(std::move(b.error()));
   std::vector<RowOf<T...>> rows;
   for (;;) {
     auto s = st->step();

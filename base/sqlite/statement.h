@@ -116,6 +116,17 @@ class Statement {
     return r;
   }
 
+  // As bind_all, with texts read where they lie (bind_in_place): only for a statement that is
+  // stepped to its end and released while every argument still lives, as the connection's
+  // one-call helpers (execute, query_one, query_optional, query_all) do.
+  template <class... A>
+  [[nodiscard]] DbResult<void> bind_all_in_place(const A&... args) {
+    DbResult<void> r;
+    int idx = 0;
+    (void)((r = bind_held(++idx, args), r.has_value()) && ...);
+    return r;
+  }
+
   // --- execution ---
   // One step: a row is ready, or the statement is done. Errors carry the database's text.
   [[nodiscard]] DbResult<Step> step();
@@ -165,6 +176,17 @@ class Statement {
   void release() noexcept;
 
   DbResult<void> bind_i64(int idx, std::int64_t v);
+  template <class T>
+  DbResult<void> bind_held(int idx, const T& v) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+      return bind_in_place(idx, std::string_view(v));
+    } else if constexpr (detail::IsOptional<T>::value) {
+      if (!v) return bind(idx, std::nullopt);
+      return bind_held(idx, *v);
+    } else {
+      return bind(idx, v);
+    }
+  }
   DbResult<void> out_of_range(int idx) const;
   DbResult<void> check_bind(int rc) const;
   std::unexpected<DbError> too_few_columns(int wanted) const;

@@ -86,12 +86,13 @@ Result<void> upsert_kv_rows(sqlite::Connection& conn, std::span<const KvRow> row
   if (changed_only) sql.append(" WHERE v IS NOT excluded.v");
   auto st = conn.prepare_cached(sql);
   if (!st) return fail(sqlite::to_velto_error(st.error()));
+  // The rows and the stamp outlive the statement, stepped to its end here: read in place.
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int at = static_cast<int>(2 * i + 1);
-    if (auto b = st->bind(at, rows[i].key); !b) return fail(sqlite::to_velto_error(b.error()));
-    if (auto b = st->bind(at + 1, rows[i].value); !b) return fail(sqlite::to_velto_error(b.error()));
+    if (auto b = st->bind_in_place(at, rows[i].key); !b) return fail(sqlite::to_velto_error(b.error()));
+    if (auto b = st->bind_in_place(at + 1, rows[i].value); !b) return fail(sqlite::to_velto_error(b.error()));
   }
-  if (auto b = st->bind(static_cast<int>(2 * rows.size() + 1), stamp); !b) {
+  if (auto b = st->bind_in_place(static_cast<int>(2 * rows.size() + 1), stamp); !b) {
     return fail(sqlite::to_velto_error(b.error()));
   }
   for (;;) {
