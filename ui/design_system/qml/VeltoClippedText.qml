@@ -47,19 +47,24 @@ Text {
     // has settled: while a page is being made its texts are often cut for a moment, before their
     // widths are known.
     // A text taken off the screen meanwhile (a list's row let go: no parent, its context about to
-    // be destroyed) makes none.
+    // be destroyed; a layout dropped as the window narrows: its context already gone) makes none.
     property Item holdPart: null
+    property bool dropped: false
     function offerHold() {
-        if (holdPart === null && hintOffered && revealScope === null && parent !== null)
+        if (holdPart === null && hintOffered && revealScope === null && parent !== null && !dropped)
             Qt.callLater(makeHold)
     }
     function makeHold() {
-        if (holdPart === null && hintOffered && revealScope === null && parent !== null)
+        if (holdPart === null && hintOffered && revealScope === null && parent !== null && !dropped)
             holdPart = Qt.createComponent("ClippedTextHold.qml").createObject(root, { target: root })
     }
     Component.onCompleted: { findRevealScope(); offerHold() }
     onParentChanged: { findRevealScope(); offerHold() }
     onOfferedTextChanged: { if (revealScope) revealScope.report(root, offeredText); offerHold() }
     onRevealScopeChanged: offerHold()
-    Component.onDestruction: if (revealScope) revealScope.gone(root)
+    Component.onDestruction: {
+        dropped = true
+        if (revealScope)
+            revealScope.gone(root)
+    }
 }
