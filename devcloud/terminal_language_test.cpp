@@ -142,6 +142,15 @@ void expect_arabic(Terminal& t, Walk& walk, const char* where) {
                               << left.join(QStringLiteral("\n  ")).toStdString();
 }
 
+// T1 seated from the floor with a round of one espresso, sent to the kitchen.
+bool seat_t1_and_send_an_espresso(Terminal& t) {
+  return open_tab(t, QStringLiteral("floor")) && t.tap(QStringLiteral("table-") + kT1) &&
+         t.tap(QStringLiteral("floor-detail-seatAndOrder")) &&
+         t.wait_until(QStringLiteral("screen-sell"),
+                      [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }) &&
+         add_to_cart(t, kEspresso, 1) && t.tap(QStringLiteral("cart-cta")) && t.gone(QStringLiteral("screen-sell"));
+}
+
 TEST(TerminalLanguage, EveryTabReadsInArabicAfterTheSwitchAsEachStood) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
   Branch branch;
@@ -167,13 +176,7 @@ TEST(TerminalLanguage, EveryTabReadsInArabicAfterTheSwitchAsEachStood) {
   ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
   ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
   const QString table = QStringLiteral("table-") + kT1;
-  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
-  ASSERT_TRUE(t.tap(table));
-  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
-  ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }));
-  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
-  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
-  ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
+  ASSERT_TRUE(seat_t1_and_send_an_espresso(t));
 
   // Every tab looked at in English, each left as it stands.
   ASSERT_TRUE(t.tap(table));
@@ -257,15 +260,7 @@ TEST(TerminalLanguage, TheKitchenBoardLeftOpenReadsItsLineInTheNewLanguage) {
     ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("5678")));
     ASSERT_TRUE(t.fill(QStringLiteral("open-till-amount"), QStringLiteral("500")));
     ASSERT_TRUE(t.tap(QStringLiteral("open-till-button")));
-    // T1 seated with a round of one espresso, sent to the kitchen.
-    const QString table = QStringLiteral("table-") + kT1;
-    ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
-    ASSERT_TRUE(t.tap(table));
-    ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
-    ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }));
-    ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
-    ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
-    ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
+    ASSERT_TRUE(seat_t1_and_send_an_espresso(t));
     ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
     ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen")));
     ASSERT_TRUE(wait_for([&] { return shown_texts(t, "kds-line-name") == QStringList{c.sent}; }))
