@@ -110,10 +110,7 @@ class Statement {
   // Binds args to ?1, ?2, ... in order; stops at the first failure.
   template <class... A>
   [[nodiscard]] DbResult<void> bind_all(const A&... args) {
-    DbResult<void> r;
-    int idx = 0;
-    (void)((r = bind(++idx, args), r.has_value()) && ...);
-    return r;
+    return bind_each<false>(args...);
   }
 
   // As bind_all, with texts read where they lie (bind_in_place): only for a statement that is
@@ -121,10 +118,7 @@ class Statement {
   // one-call helpers (execute, query_one, query_optional, query_all) do.
   template <class... A>
   [[nodiscard]] DbResult<void> bind_all_in_place(const A&... args) {
-    DbResult<void> r;
-    int idx = 0;
-    (void)((r = bind_held(++idx, args), r.has_value()) && ...);
-    return r;
+    return bind_each<true>(args...);
   }
 
   // --- execution ---
@@ -176,6 +170,17 @@ class Statement {
   void release() noexcept;
 
   DbResult<void> bind_i64(int idx, std::int64_t v);
+  template <bool in_place, class... A>
+  DbResult<void> bind_each(const A&... args) {
+    DbResult<void> r;
+    int idx = 0;
+    if constexpr (in_place) {
+      (void)((r = bind_held(++idx, args), r.has_value()) && ...);
+    } else {
+      (void)((r = bind(++idx, args), r.has_value()) && ...);
+    }
+    return r;
+  }
   template <class T>
   DbResult<void> bind_held(int idx, const T& v) {
     if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
