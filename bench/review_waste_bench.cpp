@@ -23,6 +23,7 @@
 #include "core/core.h"
 #include "core/wiring/review_wiring.h"
 #include "core/session/offline_pin.h"
+#include "core/session/session.h"
 #include "core/store/outbox.h"
 #include "core/store/store.h"
 #include "core/store/sync_rows.h"
@@ -147,6 +148,9 @@ void BM_SignOff10Actions(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     refuse_all(c);
+    // Online, as the set-up made it: the core's own attempts at the service, which this bench has
+    // none of, mark the session offline after two failures, and a sign-off needs the service.
+    velto::session::set_session_online(c.session(), true);
     state.ResumeTiming();
     auto r = velto::authorize_manager_actions(c, pin, {});
     if (!r || r->cleared.size() != 10) {
