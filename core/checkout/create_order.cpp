@@ -459,7 +459,7 @@ Result<ChargedSale> create_order_from_cart(const ChargeContext& context, const T
   Result<CartForSale> cart = read_cart();
   if (!cart) return fail(std::move(cart.error()));
   // A cart with a staff drink is re-priced first (a change of the cart under its own hold of the
-  // lock, which is not re-entrant) and read again; a refusal writes nothing.
+  // lock, which is not re-entrant) and read again; a mark the re-pricing drops refuses the sale.
   if (std::any_of(cart->lines.begin(), cart->lines.end(),
                   [](const cart::CartLineView& line) { return line.staff_drink.has_value(); })) {
     cart_guard.unlock();
