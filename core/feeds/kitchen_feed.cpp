@@ -97,20 +97,23 @@ bool flag_member(const json::Object& fields, std::string_view key) {
   return v != nullptr && v->as_bool().value_or(false);
 }
 
-// The menu of the board's language, asked for once, when a line first names what it was sent for.
+// The menu of the board's language, loaded once, when a line first names what it was sent for.
 class MenuOnce {
  public:
-  explicit MenuOnce(const KitchenMenu& source) : source_(source) {}
+  MenuOnce(const KitchenMenu* source, std::string_view locale) : source_(source), locale_(locale) {}
   const menu::SharedMenu* get() {
     if (!asked_) {
       asked_ = true;
-      if (source_) menu_ = source_();
+      if (source_ != nullptr) {
+        if (auto loaded = menu::load_menu_items(source_->slot, locale_, source_->sources)) menu_ = std::move(*loaded);
+      }
     }
     return menu_.get();
   }
 
  private:
-  const KitchenMenu& source_;
+  const KitchenMenu* source_;
+  std::string_view locale_;
   bool asked_ = false;
   std::shared_ptr<const menu::SharedMenu> menu_;
 };
@@ -247,7 +250,7 @@ std::vector<tables::KdsTicketView> lan_tickets_pruned(store::Store& store,
 Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
                                                                 const session::SessionSlot& session,
                                                                 const std::optional<std::string>& station,
-                                                                std::string_view locale, const KitchenMenu& menu) {
+                                                                std::string_view locale, const KitchenMenu* menu) {
   auto branch = feed_branch_id(session);
   if (!branch) return fail(std::move(branch.error()));
   std::optional<Uuid> filter;
@@ -284,7 +287,7 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
   board.reserve(kept.size());
   std::vector<bool> touched;  // by board position: a void or a bump queued here changed a line
   std::optional<ModifierNames> names;
-  MenuOnce named_by(menu);
+  MenuOnce named_by(menu, locale);
   for (api::KitchenTicketView& ticket : kept) {
     bool voided_here = false;
     board.push_back(ticket_view(std::move(ticket), locale, queued.voided, named_by, &voided_here));

@@ -40,14 +40,13 @@
 //    time; an unreadable time after readable ones, by text), stable.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
+#include "core/menu/menu_slot.h"
 #include "core/menu/shared_menu.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
@@ -55,14 +54,18 @@
 
 namespace velto::feeds {
 
-// The menu of the board's language (asked for at most once per read, and only when a line names
-// what it was sent for); none, or a null menu, names nothing from it.
-using KitchenMenu = std::function<std::shared_ptr<const menu::SharedMenu>()>;
+// Where the board finds the menu of its language: loaded from the slot (menu::load_menu_items,
+// built there when none is) at most once per read, and only when a line names what it was sent
+// for. None, or a menu that cannot be loaded, names nothing from it.
+struct KitchenMenu {
+  menu::MenuSlot& slot;
+  menu::MenuSources sources;
+};
 
 Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& store,
                                                                 const session::SessionSlot& session,
                                                                 const std::optional<std::string>& station,
                                                                 std::string_view locale,
-                                                                const KitchenMenu& menu = {});
+                                                                const KitchenMenu* menu = nullptr);
 
 }  // namespace velto::feeds

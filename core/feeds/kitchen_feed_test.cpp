@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/feeds/feeds_test_fixture.h"
+#include "core/menu/menu_slot.h"
 #include "core/menu/shared_menu.h"
 #include "core/print/kitchen_ids.h"
 #include "testing/kill_child.h"
@@ -397,16 +398,10 @@ class KitchenFeedNaming : public KitchenFeed {
                                                     R"("addon_type":"milk","default_price":1500,"is_active":true}])"));
   }
 
-  KitchenMenu menu_in(std::string locale) {
-    return [this, locale]() -> std::shared_ptr<const menu::SharedMenu> {
-      auto built = menu::build_shared_menu(locale, menu::MenuSources{.store = *store, .base_url = ""});
-      EXPECT_TRUE(built) << built.error().display();
-      return built ? std::make_shared<const menu::SharedMenu>(std::move(*built)) : nullptr;
-    };
-  }
-
   std::vector<tables::KdsTicketView> board_in(const std::string& locale) {
-    auto read = read_kitchen_tickets(*store, session, std::nullopt, locale, menu_in(locale));
+    menu::MenuSlot slot;  // a menu built anew from the store for each read
+    const KitchenMenu menu{slot, menu::MenuSources{.store = *store, .base_url = ""}};
+    auto read = read_kitchen_tickets(*store, session, std::nullopt, locale, &menu);
     EXPECT_TRUE(read) << read.error().display();
     return read ? *read : std::vector<tables::KdsTicketView>{};
   }

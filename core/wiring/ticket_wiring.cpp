@@ -105,12 +105,8 @@ Result<void> kds_set_bumped(Core& core, std::string_view line_id, bool bumped) {
 // The board reads in the core's language: its lines' names too, from that language's menu by what
 // each was sent for (a menu that cannot be built leaves the names they came with).
 Result<std::vector<tables::KdsTicketView>> kds_list(Core& core, const std::optional<std::string>& station) {
-  const std::string locale = core.current_locale();
-  const feeds::KitchenMenu menu = [&core, &locale]() -> std::shared_ptr<const menu::SharedMenu> {
-    auto built = menu::load_menu_items(core.menu(), locale, menu_sources(core));
-    return built ? *built : nullptr;
-  };
-  return feeds::read_kitchen_tickets(core.store(), core.session(), station, locale, menu);
+  const feeds::KitchenMenu menu{core.menu(), menu_sources(core)};
+  return feeds::read_kitchen_tickets(core.store(), core.session(), station, core.current_locale(), &menu);
 }
 
 Result<std::vector<feeds::KdsStationView>> kds_list_stations(Core& core) {

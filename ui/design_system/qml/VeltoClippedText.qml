@@ -49,6 +49,8 @@ Text {
     // A text taken off the screen meanwhile (a list's row let go: no parent, its context about to
     // be destroyed; a layout dropped as the window narrows: its context already gone) makes none.
     property Item holdPart: null
+    // Read inline in both functions: a function of this text cannot be called once its context is
+    // gone, its properties still can.
     property bool dropped: false
     function offerHold() {
         if (holdPart === null && hintOffered && revealScope === null && parent !== null && !dropped)
