@@ -1,6 +1,8 @@
 #include "core/core.h"
 
 #include <condition_variable>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <limits>
 #include <mutex>
@@ -182,7 +184,21 @@ Core::Core(Parts parts)
         if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
       }) {}
 
-Core::~Core() { threads_.stop_all(); }
+Core::~Core() {
+  threads_.stop_all();
+  // A ledger in memory ends with its core: the pictures it downloaded into the system's temporary
+  // folder (assets::assets_dir) can no longer be named by anything, so they go with it. A file's
+  // assets stay beside it. The folder is found by the stored id as it stands, never made here.
+  if (config_.db_path.empty()) {
+    auto id = store_->kv_get("lan_device_id");
+    if (id && *id) {
+      if (auto dir = session::temp_assets_dir(**id)) {
+        std::error_code ec;
+        std::filesystem::remove_all(*dir, ec);
+      }
+    }
+  }
+}
 
 bool Core::spawn_task(std::string name, obs::BackgroundThreads::Body body) {
   return threads_.spawn(std::move(name), std::move(body));

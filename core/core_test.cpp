@@ -14,6 +14,7 @@
 
 #include "base/sqlite/transaction.h"
 #include "base/uuid.h"
+#include "core/assets/asset_store.h"
 #include "core/obs/event_log.h"
 #include "core/obs/report.h"
 #include "core/obs/reporter.h"
@@ -87,6 +88,35 @@ TEST_F(CoreTest, EmptyPathGivesTheFullSchemaInMemoryWithoutFoldersOrThreads) {
     actual += "-- " + type + " " + name + " ON " + table + "\n" + sql.value_or("(made by SQLite)") + "\n";
   }
   EXPECT_EQ(actual, testing::read_test_file(testing::test_data_path("core/schema/testdata/schema_v11.sql")));
+}
+
+// A ledger in memory keeps its downloaded pictures in a folder of the system's temporary folder;
+// the folder ends with its core. A ledger in a file keeps its folder beside it.
+TEST_F(CoreTest, APicturesFolderInTheTemporaryFolderEndsWithItsCoreInMemoryOnly) {
+  std::filesystem::path temp;
+  {
+    auto core = make_ok("");
+    ASSERT_TRUE(core);
+    auto made = assets::assets_dir(core->db_path(), core->lan_device_id());
+    ASSERT_TRUE(made) << made.error().display();
+    temp = *made;
+    write_file((temp / "a.webp").string(), "picture");
+    ASSERT_TRUE(std::filesystem::exists(temp / "a.webp"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp)) << temp;
+
+  std::filesystem::path beside;
+  {
+    auto core = make_ok(db);
+    ASSERT_TRUE(core);
+    auto made = assets::assets_dir(core->db_path(), core->lan_device_id());
+    ASSERT_TRUE(made);
+    beside = *made;
+    std::filesystem::create_directories(beside);
+    write_file((beside / "a.webp").string(), "picture");
+  }
+  EXPECT_TRUE(std::filesystem::exists(beside / "a.webp"));
+  EXPECT_EQ(beside, std::filesystem::path(dir.file("data/assets")));
 }
 
 TEST_F(CoreTest, ConstructionRepairsTheStateOfTheLastRun) {
