@@ -27,6 +27,16 @@ if(VELTO_SANITIZE)
   endif()
 endif()
 
+# GCC collects its own heap once it has grown past ggc-min-heapsize (128 MB on any machine of a
+# gigabyte or more): a sanitizer build's batch, which holds 600 MB to 950 MB, was collected again
+# and again. Started at 256 MB, a batch's compile takes about 3.6 % less processor time (eight of
+# the largest batches, alternated on one core: 64.1 s to 61.8 s; a whole build's compiles 1,146 s
+# to 1,105 s) and the largest compile of the tree stays under a gigabyte (970 MiB to 982 MiB, the
+# stand-in's test file); at 512 MB the largest batch passes it (1,120 MiB).
+if(VELTO_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-heapsize=262144)
+endif()
+
 # Debug information of what is not the product: in an optimised build with debug information
 # (RelWithDebInfo: the run and release presets) the tests, their support and the development tools
 # carry line tables only (-g1), enough for a backtrace with files and lines, at about three quarters
