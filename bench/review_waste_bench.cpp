@@ -22,6 +22,7 @@
 #include "bench/bench_store.h"
 #include "core/core.h"
 #include "core/wiring/review_wiring.h"
+#include "core/session/approval_use.h"
 #include "core/session/offline_pin.h"
 #include "core/session/session.h"
 #include "core/store/outbox.h"
@@ -142,12 +143,24 @@ void refuse_all(Core& c) {
        "refuse");
 }
 
+// The approvals a sign-off issued and spent: each issue and use reads every record kept (30 days of
+// them), so a run that kept them would time each sign-off on a larger store than the one before.
+void forget_approvals(Core& c) {
+  auto locked = c.store().store_lock();
+  must(locked.conn()
+           .execute("DELETE FROM kv WHERE substr(k, 1, length(?1)) = ?1 OR substr(k, 1, length(?2)) = ?2",
+                    velto::session::kApprovalIssuedPrefix, velto::session::kApprovalUsedPrefix)
+           .has_value(),
+       "forget approvals");
+}
+
 void BM_SignOff10Actions(benchmark::State& state) {
   Core& c = review_core(state.range(0) != 0);
   const std::string pin = "1029";  // the last person's
   for (auto _ : state) {
     state.PauseTiming();
     refuse_all(c);
+    forget_approvals(c);
     // Online, as the set-up made it: the core's own attempts at the service, which this bench has
     // none of, mark the session offline after two failures, and a sign-off needs the service.
     velto::session::set_session_online(c.session(), true);
