@@ -4,9 +4,17 @@
 
 #include <cmath>
 
+#include "design_system/texts.h"
+
 namespace velto::ui {
 
 int toast_duration_ms(double seconds) { return static_cast<int>(std::lround(seconds * 1000)); }
+
+AppToastNotifier::AppToastNotifier() {
+  connect(VeltoLocale::instance(), &VeltoLocale::localeChanged, this, [this] {
+    if (current_ && !current_->sticky) dismiss(current_->id);
+  });
+}
 
 AppToastNotifier* AppToastNotifier::instance() {
   static AppToastNotifier* n = new AppToastNotifier;

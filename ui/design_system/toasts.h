@@ -8,6 +8,9 @@
 //   - `dismiss(id)` clears only the toast with that id: a timer of a replaced toast does nothing.
 //   - `runAction` takes the action and clears the toast before running it, so the action runs at
 //     most once however often it is tapped.
+//   - A toast is written in the language of its moment: a switch of language takes a passing one
+//     off the screen, so no text of the old language stays on the new one's. A sticky toast (an
+//     alert waiting for its "View") stays until its action or the next toast.
 //   - GUI thread only.
 //
 //   AppToastNotifier.show("Printer offline", "printer", "danger",
@@ -81,7 +84,7 @@ class AppToastNotifier : public QObject {
   void bottomInsetChanged();
 
  private:
-  AppToastNotifier() = default;
+  AppToastNotifier();
   int next_id_ = 0;
   std::optional<ToastData> current_;
   std::function<void()> action_;

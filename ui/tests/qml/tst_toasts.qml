@@ -67,6 +67,26 @@ Item {
             verify(!host.pill.visible)
         }
 
+        // A toast says its text in the language of its moment: a switch takes a passing one away,
+        // and an alert waiting for its "View" stays.
+        function test_a_switch_of_language_takes_a_passing_toast_away_and_keeps_an_alert() {
+            AppToastNotifier.show("Sent to the kitchen", "checkmark.circle", "success")
+            testClock.advance(500)
+            VeltoLocale.set("ar")
+            compare(AppToastNotifier.current, undefined)
+            testClock.advance(220 + frame)
+            verify(!host.pill.visible)
+            VeltoLocale.set("en")
+            const alert = AppToastNotifier.show("New ticket fired", "bell", "accent",
+                                                { actionLabel: "View", action: () => {}, sticky: true })
+            testClock.advance(500)
+            VeltoLocale.set("ar")
+            compare(AppToastNotifier.current.id, alert)
+            verify(host.pill.visible)
+            compare(host.shown.message, "New ticket fired")
+            VeltoLocale.set("en")
+        }
+
         function test_a_second_toast_swaps_at_once_and_restarts_the_time() {
             AppToastNotifier.show("First", "", "neutral")
             testClock.advance(1000)
