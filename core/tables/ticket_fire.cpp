@@ -100,6 +100,9 @@ Result<TicketFiredView> fire_ticket(cart::CartLock& cart_lock, store::Store& sto
   round.created_at = actor.now;
   round.teller_id = actor.user_id.value_or("");
   round.origin_device_id = actor.device_id;
+  // The kitchens of the other terminals title the round by its table, as they do once the
+  // service's copy arrives: with none, an offline kitchen could not tell where it goes.
+  round.table_label = cached_table_label(store, input.table_id);
 
   auto cart_held = cart_lock.lock();
   auto commit = [&]() -> Result<void> {
@@ -181,6 +184,7 @@ Result<TicketFiredView> add_ticket_round(cart::CartLock& cart_lock, store::Store
   round.created_at = actor.now;
   round.teller_id = actor.user_id.value_or("");
   round.origin_device_id = actor.device_id;
+  round.table_label = cached_table_label(store, table_id);
 
   auto cart_held = cart_lock.lock();
   // A round for a ticket the service has never heard of would empty the cart into a command it

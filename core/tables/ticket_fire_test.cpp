@@ -103,6 +103,7 @@ TEST_F(TicketFire, AFiredTableCartQueuesItsTicketEndsItsHeldOrderEmptiesAndAnnou
   EXPECT_EQ(sent[0].topic, "kitchen");
   EXPECT_EQ(sent[0].event_type, "kitchen.fired");
   auto ticket = json::parse(sent[0].data).value();
+  EXPECT_EQ(*ticket.find("table_label"), json::Value("Table " + std::string(kTable)));
   EXPECT_EQ(*ticket.find("round_number"), json::Value(1));
   EXPECT_EQ(*ticket.find("status"), json::Value("firing"));
   auto replay = json::parse(sent[0].replay_op.value()).value();
@@ -145,6 +146,7 @@ TEST_F(TicketFire, ACustomerTheUserMayAttachGoesWithTheTicketAfterItsQueuedCreat
 }
 
 TEST_F(TicketFire, ARoundOnATicketStillQueuedDependsOnItAndAnnouncesRoundZero) {
+  seed_tables({table(std::string(kTable), "seated")});
   put_cart("");
   auto opened = fire(*store, {});
   ASSERT_TRUE(opened);
@@ -165,6 +167,8 @@ TEST_F(TicketFire, ARoundOnATicketStillQueuedDependsOnItAndAnnouncesRoundZero) {
   EXPECT_EQ(lines(kTable), "[]");
   auto sent = lan.messages();
   ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(*json::parse(sent[0].data).value().find("table_label"), json::Value());  // the walk-in bill
+  EXPECT_EQ(*json::parse(sent[1].data).value().find("table_label"), json::Value("Table " + std::string(kTable)));
   EXPECT_EQ(*json::parse(sent[1].data).value().find("round_number"), json::Value(0));
   auto replay = json::parse(sent[1].replay_op.value()).value();
   EXPECT_EQ(*replay.find("op"), json::Value("add_ticket_round"));

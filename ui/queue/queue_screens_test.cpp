@@ -368,6 +368,63 @@ QStringList shown_texts(QQuickItem* at) {
 // The online list says when each order was placed (the core's clock of its creation) and, on its
 // channel line, when it is due: "Ready at" once ready, "Ready by" before, nothing without a time;
 // on a tablet as a column, on a phone in the card's second line.
+// A round another terminal added reaches the board from the LAN titled by its table with no number
+// (0) until the service's copy comes: the card reads "T2" with no "Round 0"; a numbered round's
+// card reads its number.
+TEST_F(QueueScreens, ARoundAnnouncedWithoutItsNumberShowsItsTableAndNoRound) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  KdsTicketView added = kds_card("k1", "2026-03-01T11:56:00Z", {kds_row("l1", "Mint tea", 1, false)}, "T2", nullptr,
+                                 "open_ticket");
+  added.round_number = 0;
+  const KdsTicketView numbered =
+      kds_card("k2", "2026-03-01T11:55:00Z", {kds_row("l2", "Koshari", 1, false)}, "T4", nullptr, "open_ticket");
+  scripted.answer(kKdsList, ::velto::ui::testing::kds_board_of({added, numbered}));
+  scripted.answer(core_bridge::fn::clock_skew_minutes, qint32{0});
+  scripted.answer(core_bridge::fn::sync_status, SyncStatusView{});
+  scripted.answer(core_bridge::fn::list_outbox, QList<OutboxItemView>{});
+  scripted.answer(core_bridge::fn::list_open_tickets, QList<TicketView>{});
+  scripted.answer(core_bridge::fn::list_delivery_orders, QList<core_bridge::DeliveryOrderView>{});
+  scripted.answer(core_bridge::fn::format_elapsed_since, QStringLiteral("30 min"));
+  frame::SharedState shared;
+  shared.set_core(core);
+  frame::ManualTimerSource timers;
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  window->resize(1280, 800);
+  root->setProperty("board", true);
+  root->setProperty("timers", QVariant::fromValue<QObject*>(&timers));
+  KdsNotifier* kitchen = KdsNotifier::of(shared);
+  root->setProperty("kitchen", QVariant::fromValue<QObject*>(kitchen));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return kitchen->property("loaded").toBool(); }, 30000));
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+  std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* item, const QString& name) -> QQuickItem* {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+      if (QQuickItem* hit = find(child, name)) return hit;
+    return nullptr;
+  };
+  const auto card_texts = [&](const char* id) {
+    QQuickItem* card = find(window->contentItem(), QStringLiteral("kds-card-") + QLatin1StringView(id));
+    return card ? shown_texts(card) : QStringList{QStringLiteral("no card")};
+  };
+  const QStringList added_texts = card_texts("k1");
+  EXPECT_TRUE(added_texts.contains(QStringLiteral("T2"))) << added_texts.join(u'|').toStdString();
+  EXPECT_FALSE(added_texts.join(u'|').contains(QStringLiteral("Round"))) << added_texts.join(u'|').toStdString();
+  const QStringList numbered_texts = card_texts("k2");
+  EXPECT_TRUE(numbered_texts.contains(QStringLiteral("T4"))) << numbered_texts.join(u'|').toStdString();
+  EXPECT_TRUE(numbered_texts.contains(QChar(0x2066) + QStringLiteral("Round 2") + QChar(0x2069)))
+      << numbered_texts.join(u'|').toStdString();
+  root.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Texts::instance()->set_provider({});
+}
+
 TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
   ASSERT_TRUE(screen_references::use_catalog_texts());
   VeltoLocale::instance()->set(QStringLiteral("en"));

@@ -75,7 +75,9 @@ Rectangle {
                 Text {
                     id: roundTag
                     objectName: "kds-round-tag"
-                    visible: card.sourceType === "open_ticket" && card.titledByName
+                    // A round another terminal added is announced with no number (0) until the
+                    // service's copy arrives: no "Round 0".
+                    visible: card.sourceType === "open_ticket" && card.titledByName && card.roundNumber > 0
                     anchors.verticalCenter: parent.verticalCenter
                     // The label, a space and the number, always left to right.
                     text: VeltoFormat.ltr(card.tr("kds.round") + " " + String(card.roundNumber))
