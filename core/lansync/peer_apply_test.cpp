@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "base/uuid.h"
 #include "core/lansync/lan_log.h"
 #include "core/lansync/lansync_test_fixture.h"
@@ -114,6 +117,21 @@ TEST_F(ApplyTest, MirroredCommandsWriteTheirRowsAsLocalWithOneMirrorItem) {
   EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror'"), 3);
   EXPECT_EQ(a.text("SELECT idempotency_key FROM outbox WHERE entity_id='c1'"), "cash_movement:c1");
   EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE id='lanmirror:set_table_note:tk'"), 1);
+}
+
+// A peer's fired bill is queued here as its mirror, and every list that shows it hears of it: the
+// bills list shows it at once, not only once something else made it read again.
+TEST_F(ApplyTest, APeersMirroredBillAnnouncesTheListsThatShowIt) {
+  store::ChangeReceiver changes = a.store->store_subscribe_changes();
+  const std::string fired = R"({"op":"fire_open_ticket","teller_id":"u1","request":{"idempotency_key":")" +
+                            Uuid::v4().to_string() + R"(","items":[]}})";
+  a.hooks->on_message(message("kitchen.fired", "{}", fired));
+  ASSERT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror'"), 1);
+  std::set<std::string> heard;
+  for (auto got = changes.try_recv(); got.status == store::ChangeReceiver::Status::message; got = changes.try_recv()) {
+    heard.insert(got.message.begin(), got.message.end());
+  }
+  for (const char* view : {"outbox", "open_tickets", "floor", "kitchen"}) EXPECT_TRUE(heard.contains(view)) << view;
 }
 
 TEST_F(ApplyTest, TheMirroringPassLogsEachQueuedCommandOnceAndSkipsDeadItems) {

@@ -11,7 +11,7 @@ namespace {
 
 struct OpViews {
   std::string_view op_type;
-  std::array<std::string_view, 4> views;  // after view::outbox; empty names end the list
+  std::array<std::string_view, 7> views;  // after view::outbox; empty names end the list
 };
 
 constexpr std::array kOpViews = {
@@ -19,6 +19,7 @@ constexpr std::array kOpViews = {
     OpViews{op::close_till, {view::tills}},
     OpViews{op::open_shift, {view::tills}},
     OpViews{op::close_shift, {view::tills}},
+    OpViews{op::spot_report_view, {view::tills}},
     OpViews{op::create_order, {view::orders, view::tills}},
     OpViews{op::void_order, {view::orders, view::tills}},
     OpViews{op::refund_order, {view::refunds, view::orders, view::tills}},
@@ -43,6 +44,10 @@ constexpr std::array kOpViews = {
     OpViews{op::fulfill_table_transfer, {view::floor}},
     OpViews{op::bump_kitchen, {view::kitchen}},
     OpViews{op::unbump_kitchen, {view::kitchen}},
+    // A command mirrored from a peer may be any of the branch's: every list it can change.
+    OpViews{op::lan_mirror,
+            {view::open_tickets, view::kitchen, view::floor, view::orders, view::tills, view::cash_movements,
+             view::refunds}},
 };
 
 }  // namespace

@@ -466,6 +466,9 @@ TEST(OpViewsTest, OutboxFirstThenTheViewsOfTheType) {
   EXPECT_EQ(views_for_op_type("refund_order"), (Names{"outbox", "refunds", "orders", "tills"}));
   EXPECT_EQ(views_for_op_type("cash_movement"), (Names{"outbox", "cash_movements", "tills"}));
   EXPECT_EQ(views_for_op_type("open_till"), (Names{"outbox", "tills"}));
+  EXPECT_EQ(views_for_op_type("spot_report_view"), (Names{"outbox", "tills"}));
+  EXPECT_EQ(views_for_op_type("lan_mirror"), (Names{"outbox", "open_tickets", "kitchen", "floor", "orders", "tills",
+                                                    "cash_movements", "refunds"}));
   EXPECT_EQ(views_for_op_type("create_customer"), (Names{"outbox"}));
   EXPECT_EQ(views_for_op_type("no_such_type"), (Names{"outbox"}));
 }
