@@ -356,6 +356,21 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
   VeltoLocale::instance()->set(QStringLiteral("en"));
 }
 
+// The queue's frame window made in `engine` (the design system's import path added), `width` x
+// `height`; none, with the component's errors said, when it cannot be made.
+std::unique_ptr<QObject> queue_frame(QQmlEngine& engine, int width, int height) {
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
+  std::unique_ptr<QObject> root(component.create());
+  if (!root) {
+    ADD_FAILURE() << component.errorString().toStdString();
+    return root;
+  }
+  qobject_cast<QQuickWindow*>(root.get())->resize(width, height);
+  return root;
+}
+
 // Every text the visible items under `at` draw.
 QStringList shown_texts(QQuickItem* at) {
   QStringList out;
@@ -390,13 +405,9 @@ TEST_F(QueueScreens, ARoundAnnouncedWithoutItsNumberShowsItsTableAndNoRound) {
   shared.set_core(core);
   frame::ManualTimerSource timers;
   QQmlEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QQmlComponent component(&engine);
-  component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
-  std::unique_ptr<QObject> root(component.create());
-  ASSERT_TRUE(root) << component.errorString().toStdString();
+  std::unique_ptr<QObject> root = queue_frame(engine, 1280, 800);
+  ASSERT_TRUE(root);
   auto* window = qobject_cast<QQuickWindow*>(root.get());
-  window->resize(1280, 800);
   root->setProperty("board", true);
   root->setProperty("timers", QVariant::fromValue<QObject*>(&timers));
   KdsNotifier* kitchen = KdsNotifier::of(shared);
@@ -445,13 +456,9 @@ TEST_F(QueueScreens, TheOnlineListShowsWhenEachOrderWasPlacedAndIsDue) {
     shared.set_core(core);
     IncomingNotifier* incoming = IncomingNotifier::of(shared);
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine);
-    component.setData(kFrame, QUrl::fromLocalFile(QStringLiteral("/queue_screens_test.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    std::unique_ptr<QObject> root = queue_frame(engine, width, width > 600 ? 1080 : 844);
+    ASSERT_TRUE(root);
     auto* window = qobject_cast<QQuickWindow*>(root.get());
-    window->resize(width, width > 600 ? 1080 : 844);
     root->setProperty("tablet", width > 600);
     root->setProperty("online", true);
     root->setProperty("incoming", QVariant::fromValue<QObject*>(incoming));
