@@ -2,11 +2,11 @@
 
 #include <condition_variable>
 #include <filesystem>
-#include <system_error>
 #include <fstream>
 #include <limits>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 
 #include "base/crypto.h"
 #include "base/heap.h"

@@ -7,7 +7,6 @@
 // chips and a notice; the decline and cancel sheets with and without their banner; an order's
 // details in a sheet.
 // VELTO_WRITE_QUEUE_SCREENS=<dir> writes the shots there as well (to make new references).
-#include <functional>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -198,6 +197,14 @@ core_bridge::DeliveryOrderView online_order(const char* id, const char* status, 
   return o;
 }
 
+// The first item under `at`, depth first, named `name` (and visible, when `visible_only`).
+QQuickItem* item_named(QQuickItem* at, const QString& name, bool visible_only) {
+  if (at->objectName() == name && (!visible_only || at->isVisible())) return at;
+  for (QQuickItem* child : at->childItems())
+    if (QQuickItem* hit = item_named(child, name, visible_only)) return hit;
+  return nullptr;
+}
+
 struct Scene {
   const char* name;
   int width, height;
@@ -319,13 +326,7 @@ TEST_F(QueueScreens, TheBillsAndTheBoardMatchTheirReferences) {
         ASSERT_TRUE(QQuickTest::qWaitForPolish(window)) << scene.name;
         if (scene.board && state == QLatin1String("tickets")) {
           // The table's card names its round as a word, a space and the number, in either language.
-          std::function<QQuickItem*(QQuickItem*)> find_tag = [&](QQuickItem* item) -> QQuickItem* {
-            if (item->objectName() == QLatin1String("kds-round-tag") && item->isVisible()) return item;
-            for (QQuickItem* child : item->childItems())
-              if (QQuickItem* hit = find_tag(child)) return hit;
-            return nullptr;
-          };
-          const QQuickItem* tag = find_tag(window->contentItem());
+          const QQuickItem* tag = item_named(window->contentItem(), QStringLiteral("kds-round-tag"), true);
           ASSERT_TRUE(tag) << scene.name;
           const QString round = lang == std::string("ar") ? QString::fromUtf8("الجولة 2") : QStringLiteral("Round 2");
           EXPECT_EQ(tag->property("text").toString(), QChar(0x2066) + round + QChar(0x2069)) << scene.name;
@@ -414,14 +415,8 @@ TEST_F(QueueScreens, ARoundAnnouncedWithoutItsNumberShowsItsTableAndNoRound) {
   root->setProperty("kitchen", QVariant::fromValue<QObject*>(kitchen));
   ASSERT_TRUE(QTest::qWaitFor([&] { return kitchen->property("loaded").toBool(); }, 30000));
   ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
-  std::function<QQuickItem*(QQuickItem*, const QString&)> find = [&](QQuickItem* item, const QString& name) -> QQuickItem* {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-      if (QQuickItem* hit = find(child, name)) return hit;
-    return nullptr;
-  };
   const auto card_texts = [&](const char* id) {
-    QQuickItem* card = find(window->contentItem(), QStringLiteral("kds-card-") + QLatin1StringView(id));
+    QQuickItem* card = item_named(window->contentItem(), QStringLiteral("kds-card-") + QLatin1StringView(id), false);
     return card ? shown_texts(card) : QStringList{QStringLiteral("no card")};
   };
   const QStringList added_texts = card_texts("k1");
