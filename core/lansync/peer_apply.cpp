@@ -25,7 +25,9 @@
 #include "core/store/lan_keys.h"
 #include "core/store/op_views.h"
 #include "core/store/outbox.h"
+#include "core/tables/floor_plan.h"
 #include "core/tables/kitchen_ticket.h"
+#include "core/tables/open_tickets.h"
 #include "core/store/names.h"
 
 namespace velto::lansync {
@@ -374,6 +376,25 @@ Result<bool> mirror_settle(const Mirror& mirror, store::NewOutboxEntry& item) {
   return true;
 }
 
+// A bill a peer settled or voided leaves its table here as the peer's own floor shows it: to be
+// cleared once paid, free once voided, until the service's floor says otherwise. Another bill still
+// at the table keeps it seated on the floor whatever the cached word.
+Result<void> leave_bills_table(const store::StoreLock& locked, const Command& c) {
+  std::string_view left;
+  if (c.op == store::op::settle_open_ticket) {
+    left = "dirty";
+  } else if (c.op == store::op::void_open_ticket) {
+    left = "free";
+  } else {
+    return {};
+  }
+  const std::string* ticket_id = text_of(&c.object, "ticket_id");
+  if (ticket_id == nullptr) return {};
+  const std::optional<std::string> table = tables::ticket_table_here(locked, *ticket_id);
+  if (!table) return {};
+  return tables::set_cached_table_status(locked, *table, left, c.now);
+}
+
 Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_view branch_id, const Command& c,
                                     const std::string& replay_op, std::vector<std::string>& views) {
   store::StoreLock& held = const_cast<store::StoreLock&>(locked);
@@ -403,6 +424,7 @@ Result<void> apply_mirrored_command(const store::StoreLock& locked, std::string_
   } else if (auto q = queue_alone(locked, item); !q) {
     return q;
   }
+  if (auto r = leave_bills_table(locked, c); !r) return r;
   append_views(views, store::views_for_op_type(store::op::lan_mirror));
   return {};
 }

@@ -11,8 +11,10 @@
 #include "core/lansync/lan_log.h"
 #include "core/lansync/lansync_test_fixture.h"
 #include "core/lansync/mirror_pass.h"
+#include "core/store/names.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_status_test_fixture.h"
+#include "core/tables/floor_plan.h"
 
 namespace velto::lansync {
 namespace {
@@ -132,6 +134,59 @@ TEST_F(ApplyTest, APeersMirroredBillAnnouncesTheListsThatShowIt) {
     heard.insert(got.message.begin(), got.message.end());
   }
   for (const char* view : {"outbox", "open_tickets", "floor", "kitchen"}) EXPECT_TRUE(heard.contains(view)) << view;
+}
+
+// A bill a peer charges or voids leaves its table here as it leaves the peer's floor, however this
+// terminal knows the bill: from the service, fired here, or fired on a peer. A bill this terminal
+// does not know changes no table.
+TEST_F(ApplyTest, ABillAPeerSettlesOrVoidsLeavesItsTableAsThePeersFloorShowsIt) {
+  const std::string t1 = "0b7c6f52-1d8e-4a8b-9f63-2f1e0d4c5a61", t2 = "5e2d1c4b-3a69-4f87-8e1d-6c5b4a392817",
+                    t3 = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d", t4 = "3c4d5e6f-7a8b-4c9d-8e0f-1a2b3c4d5e6f";
+  ASSERT_TRUE(tables::write_floor_caches(
+      *a.store, "[]",
+      "[" + [&] {
+        std::string rows;
+        for (const std::string& id : {t1, t2, t3, t4}) {
+          rows += std::string(rows.empty() ? "" : ",") + R"({"id":")" + id + R"(","label":"T","status":"seated"})";
+        }
+        return rows;
+      }() + "]"));
+  const std::string synced = "11111111-2222-4333-8444-555555555555", fired_here = "22222222-3333-4444-8555-666666666666",
+                    fired_on_peer = "33333333-4444-4555-8666-777777777777";
+  a.exec("INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES('open_ticket','" + synced + "','" +
+         std::string(kBranch) + "',1,'{\"id\":\"" + synced + "\",\"table_id\":\"" + t1 + "\",\"status\":\"open\"}')");
+  {
+    store::NewOutboxEntry e;
+    e.id = fired_here;
+    e.op_type = std::string(store::op::open_ticket);
+    e.idempotency_key = fired_here;
+    e.payload = R"({"ticket_id":")" + fired_here + R"(","request":{"branch_id":")" + std::string(kBranch) +
+                R"(","items":[],"table_id":")" + t2 + R"("}})";
+    e.event_at = "2024-07-15T09:00:00Z";
+    auto locked = a.store->store_lock();
+    ASSERT_TRUE(store::outbox_insert(locked, e));
+  }
+  a.hooks->on_message(message("kitchen.fired", "{}",
+                              R"({"op":"fire_open_ticket","teller_id":"u1","request":{"branch_id":")" +
+                                  std::string(kBranch) + R"(","idempotency_key":")" + fired_on_peer +
+                                  R"(","items":[],"table_id":")" + t3 + R"("}})"));
+  const auto settle = [](const std::string& ticket) {
+    return R"({"op":"settle_open_ticket","teller_id":"u1","ticket_id":")" + ticket +
+           R"(","request":{"payment_method":"Cash","till_id":"till-1","total_amount":500}})";
+  };
+  a.hooks->on_message(message("ticket.settled", "{}", settle(synced)));
+  a.hooks->on_message(message("ticket.settled", "{}", settle(fired_here)));
+  a.hooks->on_message(message("ticket.voided", "{}",
+                              R"({"op":"void_open_ticket","teller_id":"u1","ticket_id":")" + fired_on_peer + R"("})"));
+  a.hooks->on_message(message("ticket.settled", "{}", settle("44444444-5555-4666-8777-888888888888")));
+  const auto status = [&](const std::string& table) {
+    return a.text("SELECT json_extract(value, '$.status') FROM kv, json_each(kv.v) WHERE k='floor:tables' AND "
+                  "json_extract(value, '$.id')='" + table + "'");
+  };
+  EXPECT_EQ(status(t1), "dirty");
+  EXPECT_EQ(status(t2), "dirty");
+  EXPECT_EQ(status(t3), "free");
+  EXPECT_EQ(status(t4), "seated");
 }
 
 TEST_F(ApplyTest, TheMirroringPassLogsEachQueuedCommandOnceAndSkipsDeadItems) {

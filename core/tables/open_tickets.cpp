@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "api/models/floor_commands.h"
+#include "api/models/ticket_requests.h"
+#include "base/json/reader.h"
+#include "base/json/record.h"
 #include "base/wide_int.h"
 #include "core/menu/size_label.h"
 #include "core/store/names.h"
@@ -57,6 +60,37 @@ Result<std::set<std::string>> queued_line_voids(store::Store& store) {
     if (auto command = api::decode_ticket_item_op_payload(entry.payload)) voided.insert(std::move(command->item_id));
   }
   return voided;
+}
+
+std::optional<std::string> ticket_table_here(const store::StoreLock& locked, std::string_view ticket_id) {
+  auto row = locked.conn().query_optional<std::string>(
+      "SELECT data FROM sync_rows WHERE type='open_ticket' AND id=?1", ticket_id);
+  if (row && *row) {
+    if (auto record = json::parse(**row)) {
+      const json::Value* table = record->find("table_id");
+      return table != nullptr && table->is_string() ? std::optional<std::string>(*table->as_string()) : std::nullopt;
+    }
+  }
+  constexpr std::string_view kFirings[] = {store::op::open_ticket, store::op::lan_mirror};
+  auto firings = store::outbox_pending_payloads_of_types(locked, kFirings);
+  if (!firings) return std::nullopt;
+  for (const auto& [op_type, payload] : *firings) {
+    if (op_type == store::op::open_ticket) {
+      auto command = api::decode_ticket_op_payload(payload);
+      if (command && command->ticket_id == ticket_id) return uuid_text(command->request.table_id);
+      continue;
+    }
+    auto mirrored = json::parse(payload);
+    const json::Value* op = mirrored ? mirrored->find("op") : nullptr;
+    if (op == nullptr || !op->is_string() || *op->as_string() != store::op::fire_open_ticket) continue;
+    const json::Value* request = mirrored->find("request");
+    if (request == nullptr) continue;
+    auto read = json::from_value<api::CreateOpenTicketRequest>(*request);
+    if (read && read->idempotency_key.has_value() && read->idempotency_key.value().to_string() == ticket_id) {
+      return uuid_text(read->table_id);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string name_in_locale(std::string plain, const json::Value* translations, std::optional<std::string_view> locale) {

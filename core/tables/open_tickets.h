@@ -31,12 +31,19 @@
 #include "core/ledger/ticket_views.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
+#include "core/store/store_lock.h"
 
 namespace velto::tables {
 
 std::vector<api::OpenTicketView> open_tickets_from_rows(store::Store& store, std::string_view branch_id);
 
 std::vector<api::OpenTicketView> cached_open_tickets(store::Store& store, const session::SessionSlot& session);
+
+// The table bill `ticket_id` sits at as this terminal knows the bill, on the held lock: its synced
+// record's "table_id"; else the table named by the command that fired it, pending or inflight here
+// ("open_ticket") or a peer's mirrored here ("lan_mirror" of "fire_open_ticket", whose request's
+// idempotency key is the bill's id). None for a bill at no table, or one not known here.
+std::optional<std::string> ticket_table_here(const store::StoreLock& locked, std::string_view ticket_id);
 
 // The "item_id" of every pending, inflight or dead "void_ticket_line" command, read in sequence
 // order (a payload that does not read is skipped); a failed outbox read is the store's error.
