@@ -8,6 +8,8 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
+#include "frame/say.h"
+#include "frame/scope_facts.h"
 #include "settings/sync_notifier.h"
 
 namespace velto::ui::settings {
@@ -17,14 +19,46 @@ using core_bridge::TicketView;
 
 MeBillsNotifier::MeBillsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent), core_(std::move(core)), shared_(shared) {
-  if (shared_) connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, &MeBillsNotifier::load);
+  follow(shared_);
 }
 
 void MeBillsNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   shared_ = shared;
-  if (shared_) connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, &MeBillsNotifier::load);
+  follow(shared_);
   emit sharedChanged();
+  emit titlesChanged();
+}
+
+void MeBillsNotifier::follow(frame::SharedState* shared) {
+  if (!shared) return;
+  connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, &MeBillsNotifier::load);
+  connect(shared->facts(), &frame::ScopeFacts::floorChanged, this, &MeBillsNotifier::titlesChanged);
+}
+
+QStringList MeBillsNotifier::titles() const {
+  const std::optional<core_bridge::FloorLayoutView>* floor =
+      shared_ && shared_->facts() ? &shared_->facts()->floor_layout() : nullptr;
+  const auto table_label = [&](const std::optional<QString>& table_id) -> QString {
+    if (!table_id || !floor || !*floor) return {};
+    for (const auto& table : (*floor)->tables) {
+      if (table.id == *table_id) return table.label;
+    }
+    return {};
+  };
+  QStringList out;
+  for (const TicketView& bill : bills_) {
+    if (bill.customer_name && !bill.customer_name->isEmpty()) {
+      out.append(*bill.customer_name);
+    } else if (bill.ticket_ref && !bill.ticket_ref->isEmpty()) {
+      out.append(*bill.ticket_ref);
+    } else if (const QString label = table_label(bill.table_id); !label.isEmpty()) {
+      out.append(label);
+    } else {
+      out.append(frame::core_text(scope_core(), QStringLiteral("queue.no_table")));
+    }
+  }
+  return out;
 }
 
 QVariantList MeBillsNotifier::qml_bills() const {
@@ -71,6 +105,7 @@ QFuture<void> MeBillsNotifier::read() {
     if (mine == self->bills_) return;
     self->bills_ = mine;
     emit self->changed();
+    emit self->titlesChanged();
   });
   return finished;
 }

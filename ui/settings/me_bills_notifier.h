@@ -7,12 +7,15 @@
 //   - A failed read keeps the bills read before (the failure goes to the connectivity refresh).
 //   - Without a session, or for a bill without an opener's name, nothing matches; names match
 //     exactly (letter case counts). GUI thread only.
+//   - A bill's title: its guest's name, else its reference, else its table's label on the scope's
+//     floor (a bill not yet sent has no reference), else "queue.no_table"; never the bill's id.
 #pragma once
 
 #include <QFuture>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +38,8 @@ class MeBillsNotifier : public QObject {
   Q_PROPERTY(int count READ count NOTIFY changed)
   // The session's currency code, read with the bills ("" without a session).
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
+  // Each bill's title, in the bills' order; moves with the bills and with the scope's floor.
+  Q_PROPERTY(QStringList titles READ titles NOTIFY titlesChanged)
  public:
   explicit MeBillsNotifier(QObject* parent = nullptr) : QObject(parent) {}
   MeBillsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
@@ -45,6 +50,7 @@ class MeBillsNotifier : public QObject {
   // The highest round over a bill's lines (0 without lines).
   Q_INVOKABLE int roundOf(const QVariant& bill) const;
   QVariantList qml_bills() const;
+  QStringList titles() const;
 
   Q_INVOKABLE void load() { read(); }
   // The same; the future finishes once the answer was taken (or dropped).
@@ -55,6 +61,7 @@ class MeBillsNotifier : public QObject {
 
  signals:
   void changed();
+  void titlesChanged();
   void sharedChanged();
 
  public:
@@ -62,6 +69,7 @@ class MeBillsNotifier : public QObject {
   void set_shared(frame::SharedState* shared);
 
  private:
+  void follow(frame::SharedState* shared);
   core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;

@@ -117,7 +117,7 @@ VeltoPageScaffold {
                                     objectName: "me-bill-" + index
                                     width: parent.width
                                     variant: "bill"
-                                    title: modelData.customerName ?? modelData.ticketRef ?? modelData.id
+                                    title: root.bills ? (root.bills.titles[index] ?? "") : ""
                                     readonly property int billRound: root.bills ? root.bills.roundOf(modelData) : 0
                                     subtitle: (billRound > 0 ? root.t("tables.round") + " " + VeltoFormat.ltr(String(billRound)) + " \u00B7 " : "")
                                               + VeltoFormat.isolate(root.settings ? root.settings.formatStamp(modelData.openedAt) : modelData.openedAt)

@@ -254,7 +254,8 @@ Item {
         }
 
         // A waiter's own bills: only those the signed-in name opened (letter case counts), titled by
-        // guest, label or id, with the highest round first in the detail; ready outranks queued. No
+        // guest, reference, table (once the floor is read; never the bill's id) or "no table", with
+        // the highest round first in the detail; ready outranks queued. No
         // bills: the figure 0, no caption, the empty state. A failed read keeps the bills shown.
         function test_the_me_page_lists_the_waiters_own_bills() {
             scripted.replyTo(fnCurrentSession, scripted.session("Sara Adel"))
@@ -263,7 +264,7 @@ Item {
                   items: [{ roundNumber: 1 }, { roundNumber: 3 }] },
                 { id: "b2", openedByName: "sara adel", subtotal: 100 },
                 { id: "b3", ticketRef: "T-3", openedByName: "Sara Adel", ready: true, unsynced: true, items: [{ roundNumber: 0 }] },
-                { id: "b4", openedByName: "Sara Adel", unsynced: true },
+                { id: "b4", openedByName: "Sara Adel", unsynced: true, tableId: "t7" },
                 { id: "b5", openedByName: "Sara Adel" }]))
             const settings = newSettings()
             const sync = createTemporaryObject(syncC, root, { shared: shared })
@@ -272,7 +273,12 @@ Item {
             tryCompare(bills, "count", 4)
             tryVerify(() => find(page, "me-bill-3") !== null)
             const rows = [0, 1, 2, 3].map(i => find(page, "me-bill-" + i))
-            compare(rows.map(r => r.title), ["Nour", "T-3", "b4", "b5"])
+            compare(rows.map(r => r.title), ["Nour", "T-3", "queue.no_table", "queue.no_table"])
+            scripted.replyTo(fnFloorLayout, scripted.floorLayout([{ id: "main", name: "Main" }],
+                [{ id: "t7", label: "T7", sectionId: "main" }]))
+            shared.facts.reloadFloor()
+            tryCompare(rows[2], "title", "T7")
+            compare(rows[3].title, "queue.no_table")
             verify(rows[0].subtitle.indexOf("tables.round \u20663\u2069 \u00B7 ") === 0, rows[0].subtitle)
             verify(rows[1].subtitle.indexOf("tables.round") < 0, rows[1].subtitle)
             verify(rows[0].value.indexOf("EGP") >= 0, rows[0].value)
