@@ -1,5 +1,5 @@
 // The done card and the done page by object name over one sale: the headline of a queued sale
-// ("Queued · #" and 8 characters) turning into "Sale #<ref> · <amount>" on a sync tick, the print
+// ("Queued · #" and 8 characters; "Queued" alone for a bill's settlement) turning into "Sale #<ref> · <amount>" on a sync tick, the print
 // line of each print state, the table's Cleared (with its failure banner) and the reprint without
 // a kick; the page's table question and its Not yet.
 #include "checkout/done_sale.h"
@@ -149,6 +149,19 @@ TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
     EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(),
               page ? sale_word : sale_word + QStringLiteral(" · ") + money(10000));
     EXPECT_FALSE(text_of(QStringLiteral("done-detail")).contains(tr("charge.will_send"))) << page;
+  }
+}
+
+// A bill settled offline has no local id of its own yet: its card and page read "Queued", not
+// "Queued · #" with nothing after the sign.
+TEST_F(DoneCardTest, AQueuedBillsSettlementReadsQueuedWithNoBareNumberSign) {
+  for (const bool page : {false, true}) {
+    ChargeOutcome settled = sale(true, QStringLiteral("t4"));
+    settled.local_order_id.reset();
+    settled.receipt->local_order_id.clear();
+    show(settled, PrintState::printed, page);
+    EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(), tr("sync.queued")) << page;
+    EXPECT_FALSE(text_of(QStringLiteral("done-headline")).contains(QLatin1Char('#'))) << page;
   }
 }
 

@@ -94,7 +94,11 @@ QString DoneSaleNotifier::sale_ref() const {
   if (receipt_ && receipt_->display_number && !receipt_->display_number->trimmed().isEmpty())
     return QLatin1Char('#') + *receipt_->display_number;
   if (receipt_ && !receipt_->order_ref.isEmpty()) return QLatin1Char('#') + receipt_->order_ref;
-  if (queued_) return QLatin1Char('#') + outcome_.local_order_id.value_or(QString()).left(8);
+  // A queued bill's settlement has no local id yet: no reference, not a "#" standing alone.
+  if (queued_) {
+    const QString id = outcome_.local_order_id.value_or(QString()).left(8);
+    return id.isEmpty() ? QString() : QLatin1Char('#') + id;
+  }
   if (outcome_.order_number) return QLatin1Char('#') + QString::number(*outcome_.order_number);
   return receipt_ && receipt_->display_number ? *receipt_->display_number : QString();
 }

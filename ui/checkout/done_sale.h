@@ -108,7 +108,8 @@ class DoneSaleNotifier : public QObject {
   const std::optional<core_bridge::ReceiptView>& receipt() const { return receipt_; }
   bool auto_close_pending() const { return dismiss_ != 0; }
   // The text after "Sale" or "Queued": "#" and the order's reference; while queued "#" and the
-  // first 8 characters of the local id; else "#" and the order number; else the display number.
+  // first 8 characters of the local id (nothing, not "#" alone, without one: a bill's settlement);
+  // else "#" and the order number; else the display number.
   QString sale_ref() const;
 
   const ChargeOutcome& outcome() const { return outcome_; }

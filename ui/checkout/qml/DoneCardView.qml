@@ -20,7 +20,7 @@ Item {
     function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
     function money(minor) { return VeltoFormat.money(minor, done.currency, VeltoLocale.code, false) }
     readonly property string headline: done.queued
-        ? tr("sync.queued") + " · " + done.saleRef
+        ? tr("sync.queued") + (done.saleRef !== "" ? " · " + done.saleRef : "")
         : tr("charge.sale") + " " + done.saleRef + " · " + money(done.totalMinor)
     readonly property string detail: {
         const parts = []
@@ -88,7 +88,7 @@ Item {
                     text: {
                         const ref = VeltoFormat.ltr(card.done.saleRef).replace(/&/g, "&amp;").replace(/</g, "&lt;")
                         return card.done.queued
-                            ? card.tr("sync.queued") + " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>"
+                            ? card.tr("sync.queued") + (card.done.saleRef !== "" ? " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>" : "")
                             : card.tr("charge.sale") + " " + ref + " · " + card.money(card.done.totalMinor).replace(/ /g, "\u00a0")
                     }
                     font: VeltoType.title

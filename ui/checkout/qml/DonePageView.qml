@@ -18,7 +18,9 @@ Item {
     readonly property int rev: Texts.revision
     function tr(key) { return rev >= 0 ? Texts.tr(key) : key }
     function money(minor) { return VeltoFormat.money(minor, done.currency, VeltoLocale.code, false) }
-    readonly property string headline: (done.queued ? tr("sync.queued") + " · " : tr("charge.sale") + " ") + done.saleRef
+    readonly property string headline: done.queued
+        ? tr("sync.queued") + (done.saleRef !== "" ? " · " + done.saleRef : "")
+        : tr("charge.sale") + " " + done.saleRef
     readonly property string detail: {
         const parts = [done.paymentLabel]
         if (done.changeMinor > 0)
@@ -78,7 +80,7 @@ Item {
                         text: {
                             const ref = VeltoFormat.ltr(page.done.saleRef).replace(/&/g, "&amp;").replace(/</g, "&lt;")
                             return page.done.queued
-                                ? page.tr("sync.queued") + " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>"
+                                ? page.tr("sync.queued") + (page.done.saleRef !== "" ? " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>" : "")
                                 : page.tr("charge.sale") + " " + ref
                         }
                         font: VeltoType.title
