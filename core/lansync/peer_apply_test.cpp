@@ -142,15 +142,11 @@ TEST_F(ApplyTest, APeersMirroredBillAnnouncesTheListsThatShowIt) {
 TEST_F(ApplyTest, ABillAPeerSettlesOrVoidsLeavesItsTableAsThePeersFloorShowsIt) {
   const std::string t1 = "0b7c6f52-1d8e-4a8b-9f63-2f1e0d4c5a61", t2 = "5e2d1c4b-3a69-4f87-8e1d-6c5b4a392817",
                     t3 = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d", t4 = "3c4d5e6f-7a8b-4c9d-8e0f-1a2b3c4d5e6f";
-  ASSERT_TRUE(tables::write_floor_caches(
-      *a.store, "[]",
-      "[" + [&] {
-        std::string rows;
-        for (const std::string& id : {t1, t2, t3, t4}) {
-          rows += std::string(rows.empty() ? "" : ",") + R"({"id":")" + id + R"(","label":"T","status":"seated"})";
-        }
-        return rows;
-      }() + "]"));
+  std::string seated;
+  for (const std::string& id : {t1, t2, t3, t4}) {
+    seated += std::string(seated.empty() ? "" : ",") + R"({"id":")" + id + R"(","label":"T","status":"seated"})";
+  }
+  ASSERT_TRUE(tables::write_floor_caches(*a.store, "[]", "[" + seated + "]"));
   const std::string synced = "11111111-2222-4333-8444-555555555555", fired_here = "22222222-3333-4444-8555-666666666666",
                     fired_on_peer = "33333333-4444-4555-8666-777777777777";
   a.exec("INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES('open_ticket','" + synced + "','" +
