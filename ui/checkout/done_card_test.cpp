@@ -1,7 +1,7 @@
 // The done card and the done page by object name over one sale: the headline of a queued sale
-// ("Queued · #" and 8 characters; "Queued" alone for a bill's settlement) turning into "Sale #<ref> · <amount>" on a sync tick, the print
-// line of each print state, the table's Cleared (with its failure banner) and the reprint without
-// a kick; the page's table question and its Not yet.
+// ("Queued · #" and 8 characters; "Queued" alone for a bill's settlement) turning into
+// "Sale #<ref> · <amount>" on a sync tick, the print line of each print state, the table's Cleared
+// (with its failure banner) and the reprint without a kick; the page's table question and its Not yet.
 #include "checkout/done_sale.h"
 
 #include <QQmlComponent>

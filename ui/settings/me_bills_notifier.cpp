@@ -30,10 +30,13 @@ void MeBillsNotifier::set_shared(frame::SharedState* shared) {
   emit titlesChanged();
 }
 
+// Follows one shared state's ticket tick and floor at a time: a state left behind moves nothing here.
 void MeBillsNotifier::follow(frame::SharedState* shared) {
+  for (QMetaObject::Connection& link : links_) disconnect(link);
+  links_ = {};
   if (!shared) return;
-  connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, &MeBillsNotifier::load);
-  connect(shared->facts(), &frame::ScopeFacts::floorChanged, this, &MeBillsNotifier::titlesChanged);
+  links_[0] = connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, &MeBillsNotifier::load);
+  links_[1] = connect(shared->facts(), &frame::ScopeFacts::floorChanged, this, &MeBillsNotifier::titlesChanged);
 }
 
 QStringList MeBillsNotifier::titles() const {

@@ -13,12 +13,14 @@
 
 #include <QFuture>
 #include <QJSValue>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <cstdint>
 
 #include "core_bridge/call.h"
@@ -73,6 +75,7 @@ class MeBillsNotifier : public QObject {
   core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
+  std::array<QMetaObject::Connection, 2> links_;  // the followed state's ticket tick and floor
   QList<core_bridge::TicketView> bills_;
   QString currency_;
   std::uint64_t reads_ = 0;

@@ -480,5 +480,22 @@ TEST_F(SyncTest, AWaitersBillsAreTheirOwnByNameAndAFailedReadKeepsThem) {
   scripted.late(fn::list_open_tickets, false);
 }
 
+// Given another shared state, a waiter's bills follow that state's ticket tick only: the state left
+// behind reads nothing here.
+TEST_F(SyncTest, AWaitersBillsFollowOnlyTheSharedStateTheyWereLastGiven) {
+  scripted.answer(fn::list_open_tickets, QList<core_bridge::TicketView>{});
+  frame::SharedState other;
+  MeBillsNotifier bills(core, &shared);
+  bills.set_shared(&other);
+  settle();
+  const std::int64_t before = scripted.calls_of(fn::list_open_tickets);
+  shared.ticks()->ticket()->bump();
+  settle();
+  EXPECT_EQ(scripted.calls_of(fn::list_open_tickets), before);
+  other.ticks()->ticket()->bump();
+  settle();
+  EXPECT_EQ(scripted.calls_of(fn::list_open_tickets), before + 1);
+}
+
 }  // namespace sync_health_test
 }  // namespace velto::ui::settings
