@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "base/uuid.h"
 #include "core/lansync/lan_log.h"
@@ -138,7 +139,8 @@ TEST_F(ApplyTest, APeersMirroredBillAnnouncesTheListsThatShowIt) {
 
 // A bill a peer charges or voids leaves its table here as it leaves the peer's floor, however this
 // terminal knows the bill: from the service, fired here, or fired on a peer. A bill this terminal
-// does not know changes no table.
+// does not know, or one the service has closed already (a peer's old command offered late), changes
+// no table.
 TEST_F(ApplyTest, ABillAPeerSettlesOrVoidsLeavesItsTableAsThePeersFloorShowsIt) {
   const std::string t1 = "0b7c6f52-1d8e-4a8b-9f63-2f1e0d4c5a61", t2 = "5e2d1c4b-3a69-4f87-8e1d-6c5b4a392817",
                     t3 = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d", t4 = "3c4d5e6f-7a8b-4c9d-8e0f-1a2b3c4d5e6f";
@@ -149,8 +151,12 @@ TEST_F(ApplyTest, ABillAPeerSettlesOrVoidsLeavesItsTableAsThePeersFloorShowsIt) 
   ASSERT_TRUE(tables::write_floor_caches(*a.store, "[]", "[" + seated + "]"));
   const std::string synced = "11111111-2222-4333-8444-555555555555", fired_here = "22222222-3333-4444-8555-666666666666",
                     fired_on_peer = "33333333-4444-4555-8666-777777777777";
-  a.exec("INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES('open_ticket','" + synced + "','" +
-         std::string(kBranch) + "',1,'{\"id\":\"" + synced + "\",\"table_id\":\"" + t1 + "\",\"status\":\"open\"}')");
+  const std::string closed = "55555555-6666-4777-8888-999999999999";
+  for (const auto& [id, table, state] : {std::tuple{synced, t1, "open"}, std::tuple{closed, t4, "settled"}}) {
+    a.exec("INSERT INTO sync_rows(type,id,branch_id,seq,data) VALUES('open_ticket','" + id + "','" +
+           std::string(kBranch) + "',1,'{\"id\":\"" + id + "\",\"table_id\":\"" + table + "\",\"status\":\"" +
+           state + "\"}')");
+  }
   {
     store::NewOutboxEntry e;
     e.id = fired_here;
@@ -175,6 +181,7 @@ TEST_F(ApplyTest, ABillAPeerSettlesOrVoidsLeavesItsTableAsThePeersFloorShowsIt) 
   a.hooks->on_message(message("ticket.voided", "{}",
                               R"({"op":"void_open_ticket","teller_id":"u1","ticket_id":")" + fired_on_peer + R"("})"));
   a.hooks->on_message(message("ticket.settled", "{}", settle("44444444-5555-4666-8777-888888888888")));
+  a.hooks->on_message(message("ticket.settled", "{}", settle(closed)));
   const auto status = [&](const std::string& table) {
     return a.text("SELECT json_extract(value, '$.status') FROM kv, json_each(kv.v) WHERE k='floor:tables' AND "
                   "json_extract(value, '$.id')='" + table + "'");

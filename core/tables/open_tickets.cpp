@@ -67,6 +67,8 @@ std::optional<std::string> ticket_table_here(const store::StoreLock& locked, std
       "SELECT data FROM sync_rows WHERE type='open_ticket' AND id=?1", ticket_id);
   if (row && *row) {
     if (auto record = json::parse(**row)) {
+      const json::Value* status = record->find("status");
+      if (status == nullptr || !status->is_string() || *status->as_string() != "open") return std::nullopt;
       const json::Value* table = record->find("table_id");
       return table != nullptr && table->is_string() ? std::optional<std::string>(*table->as_string()) : std::nullopt;
     }

@@ -39,10 +39,12 @@ std::vector<api::OpenTicketView> open_tickets_from_rows(store::Store& store, std
 
 std::vector<api::OpenTicketView> cached_open_tickets(store::Store& store, const session::SessionSlot& session);
 
-// The table bill `ticket_id` sits at as this terminal knows the bill, on the held lock: its synced
-// record's "table_id"; else the table named by the command that fired it, pending or inflight here
-// ("open_ticket") or a peer's mirrored here ("lan_mirror" of "fire_open_ticket", whose request's
-// idempotency key is the bill's id). None for a bill at no table, or one not known here.
+// The table bill `ticket_id` sits at while this terminal holds it open, on the held lock: its synced
+// record's "table_id" while that record's status is "open"; without a record, the table named by the
+// command that fired it, pending or inflight here ("open_ticket") or a peer's mirrored here
+// ("lan_mirror" of "fire_open_ticket", whose request's idempotency key is the bill's id). None for a
+// bill at no table, one the service already closed (a peer's old command offered again later must
+// not mark a table a new party sits at), or one not known here.
 std::optional<std::string> ticket_table_here(const store::StoreLock& locked, std::string_view ticket_id);
 
 // The "item_id" of every pending, inflight or dead "void_ticket_line" command, read in sequence
