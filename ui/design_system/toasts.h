@@ -10,7 +10,8 @@
 //     most once however often it is tapped.
 //   - A toast is written in the language of its moment: a switch of language takes a passing one
 //     off the screen, so no text of the old language stays on the new one's. A sticky toast (an
-//     alert waiting for its "View") stays until its action or the next toast.
+//     alert waiting for its "View") stays until its action or the next toast; its owner writes it
+//     again in the new language (the shell's alert, `ChromeNotifier`).
 //   - GUI thread only.
 //
 //   AppToastNotifier.show("Printer offline", "printer", "danger",

@@ -36,8 +36,11 @@ class ChromeNotifier : public QObject {
 
   // A plain toast with the default duration.
   Q_INVOKABLE void showToast(const QString& message, const QString& glyph, const QString& tone);
-  // The sticky alert toast: glyph "bell", tone accent, the action under `action_label`.
-  void show_alert(const QString& message, const QString& action_label, std::function<void()> action);
+  // The sticky alert toast: glyph "bell", tone accent, "chrome.view" on its action; its text the
+  // title and, when there is one, an em dash and the body. While it is up, a switch of language writes
+  // it again in the new one: its action's word, and its title when that is one of the alerts' own
+  // texts ("notif.*"); the body is the event's own words (a reference, a table, a name).
+  void show_alert(const QString& title, const QString& body, std::function<void()> action);
   // The incoming view was opened: remember the ticks and take the alert toast away.
   Q_INVOKABLE void markIncomingSeen();
 
@@ -45,7 +48,16 @@ class ChromeNotifier : public QObject {
   void changed();
 
  private:
+  struct Alert {
+    std::optional<QString> title_key;  // the catalog key the title was written from, when known
+    QString title, body;
+    std::function<void()> action;
+  };
+  void show_alert_toast();
+  void retell_alert();
+
   frame::ViewTicks* ticks_;
+  std::optional<Alert> alert_;
   int seen_delivery_ = 0;
   int seen_ticket_ = 0;
   std::optional<int> alert_toast_;

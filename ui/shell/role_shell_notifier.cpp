@@ -315,9 +315,8 @@ void RoleShellNotifier::handle_alert(const core_bridge::AlertCommand& command) {
           // Seen at once while the alert tab is on screen.
           if (active_tab() != alert_tab()) ++unseen_alerts_;
           emit tabsChanged();
-          const QString message = c.body.isEmpty() ? c.title : c.title + QStringLiteral(" \u2014 ") + c.body;
           QPointer<RoleShellNotifier> self(this);
-          chrome()->show_alert(message, tr_key(QStringLiteral("chrome.view")), [self] {
+          chrome()->show_alert(c.title, c.body, [self] {
             if (self) self->viewIncoming();
           });
           chime();

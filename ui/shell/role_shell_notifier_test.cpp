@@ -6,15 +6,18 @@
 #include <QJSEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QScopeGuard>
 
 #include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/motion.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/native_services.h"
 #include "frame/providers.h"
 #include "shell/role_shell_notifier.h"
 #include "shell/shell_test_support.h"
+#include "screen_references.h"
 
 namespace velto::ui::shell {
 namespace role_shell_test {
@@ -207,6 +210,36 @@ TEST(ShellAlerts, ANotifyShowsTheStickyToastWhoseActionOpensTheIncomingView) {
   EXPECT_EQ(toasts->current()->message, QStringLiteral("New order"));
   // The incoming view takes the alert toast away.
   teller.viewIncoming();
+  EXPECT_FALSE(toasts->current());
+}
+
+// An alert still waiting for its "View" when the language changes is written again in the new
+// one (its title one of the alerts' own texts, its body the event's words as they came), and its
+// action still opens the incoming view; once that ran, a switch brings nothing back.
+TEST(ShellAlerts, AnAlertUpWhenTheLanguageChangesIsWrittenInTheNewOne) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto restore = qScopeGuard([] {
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+    Texts::instance()->set_provider({});
+  });
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  auto* toasts = AppToastNotifier::instance();
+  RoleShellNotifier teller;
+  teller.set_teller(true);
+  teller.handle_alert(notify(QStringLiteral("New round fired"), QStringLiteral("T4")));
+  ASSERT_TRUE(toasts->current());
+  EXPECT_EQ(toasts->current()->message, QStringLiteral("New round fired \u2014 T4"));
+  EXPECT_EQ(toasts->current()->action_label, QStringLiteral("View"));
+
+  VeltoLocale::instance()->set(QStringLiteral("ar"));
+  ASSERT_TRUE(toasts->current());
+  EXPECT_EQ(toasts->current()->message, QStringLiteral("\u062C\u0648\u0644\u0629 \u062C\u062F\u064A\u062F\u0629 \u2014 T4"));
+  EXPECT_EQ(toasts->current()->action_label, QStringLiteral("\u0639\u0631\u0636"));
+  EXPECT_TRUE(toasts->current()->sticky);
+  toasts->runAction();
+  EXPECT_EQ(teller.active_tab(), QStringLiteral("queue"));
+  EXPECT_FALSE(toasts->current());
+  VeltoLocale::instance()->set(QStringLiteral("en"));
   EXPECT_FALSE(toasts->current());
 }
 
