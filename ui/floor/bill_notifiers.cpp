@@ -160,7 +160,7 @@ void BillNotifier::read() {
       }
     }
   }
-  page_.label = page_.ticket && shared() ? table_label_of(shared()->facts()->floor_layout(), page_.ticket->table_id) : std::nullopt;
+  page_.label = page_.ticket && shared() ? shared()->facts()->table_label(page_.ticket->table_id) : std::nullopt;
   page_.subtitle.clear();
   page_.rounds.clear();
   page_.totals.clear();
@@ -298,7 +298,7 @@ void BillsNotifier::reload() {
 }
 
 QVariantMap BillsNotifier::row_of(const cb::TicketView& t) const {
-  const std::optional<QString> label = table_label_of(shared()->facts()->floor_layout(), t.table_id);
+  const std::optional<QString> label = shared()->facts()->table_label(t.table_id);
   QStringList detail;
   const QString since = elapsed_since(t.opened_at, shared()->now_utc());
   if (!since.isEmpty()) detail.append(since);
@@ -456,7 +456,7 @@ void TableClearPrompt::afterCartCharge(const QVariant& outcome, const QVariant& 
   const std::optional<QString> card_table = text_of(outcome.toMap().value(QStringLiteral("tableId")));
   if (card_table && !card_table->isEmpty()) return;
   // The floor's label names the table; a table not on the loaded floor is asked generically.
-  const std::optional<QString> label = shared_ ? table_label_of(shared_->facts()->floor_layout(), *table) : std::nullopt;
+  const std::optional<QString> label = shared_ ? shared_->facts()->table_label(*table) : std::nullopt;
   offer(*table, label ? QVariant(*label) : QVariant());
 }
 

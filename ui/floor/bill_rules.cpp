@@ -58,15 +58,6 @@ QList<TotalsRow> bill_totals(const cb::TicketView& ticket) {
 
 qint64 bill_amount(const cb::TicketView& ticket) { return ticket.bill ? ticket.bill->total : ticket.subtotal; }
 
-std::optional<QString> table_label_of(const std::optional<cb::FloorLayoutView>& layout,
-                                      const std::optional<QString>& table_id) {
-  if (!layout || !table_id) return std::nullopt;
-  for (const auto& t : layout->tables) {
-    if (t.id == *table_id) return t.label;
-  }
-  return std::nullopt;
-}
-
 QString bill_title(const cb::TicketView& ticket, const std::optional<QString>& table_label) {
   if (table_label) return *table_label;
   if (ticket.customer_name && !ticket.customer_name->isEmpty()) return *ticket.customer_name;

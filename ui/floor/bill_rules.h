@@ -53,9 +53,6 @@ QList<TotalsRow> bill_totals(const core_bridge::TicketView& ticket);
 // The amount a charge of the bill asks: the bill's total, else the ticket's subtotal.
 qint64 bill_amount(const core_bridge::TicketView& ticket);
 
-// The table label of a ticket in the layout: none without a layout, a table id or such a table.
-std::optional<QString> table_label_of(const std::optional<core_bridge::FloorLayoutView>& layout,
-                                      const std::optional<QString>& table_id);
 // The title of a bill: its table label, else the guest's name, else its reference, else empty.
 QString bill_title(const core_bridge::TicketView& ticket, const std::optional<QString>& table_label);
 

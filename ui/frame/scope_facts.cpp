@@ -177,6 +177,14 @@ void ScopeFacts::load_till_stats(Done done) {
 
 // --- the floor and its open bills ---
 
+std::optional<QString> ScopeFacts::table_label(const std::optional<QString>& table_id) const {
+  if (!floor_ || !table_id) return std::nullopt;
+  for (const auto& t : floor_->tables) {
+    if (t.id == *table_id) return t.label;
+  }
+  return std::nullopt;
+}
+
 void ScopeFacts::load_floor(Done done) {
   const core_bridge::CoreHandle c = core();
   when(api::floor_layout(c), this, [this, c, done = std::move(done)](Reply<core_bridge::FloorLayoutView> floor) {

@@ -142,6 +142,8 @@ class ScopeFacts : public QObject {
 
   // --- the floor and its open bills ---
   const std::optional<core_bridge::FloorLayoutView>& floor_layout() const { return floor_; }
+  // The label of table `table_id` on the floor: none without a floor, a table id or such a table.
+  std::optional<QString> table_label(const std::optional<QString>& table_id) const;
   // Whether the floor has a section or a table.
   bool has_floor() const { return floor_ && (!floor_->sections.isEmpty() || !floor_->tables.isEmpty()); }
   // Today's bookings still to come (confirmed); a seated one has arrived and is left out.

@@ -8,7 +8,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
-#include "frame/say.h"
+#include "design_system/texts.h"
 #include "frame/scope_facts.h"
 #include "settings/sync_notifier.h"
 
@@ -19,7 +19,13 @@ using core_bridge::TicketView;
 
 MeBillsNotifier::MeBillsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent)
     : QObject(parent), core_(std::move(core)), shared_(shared) {
+  // The "no table" word follows the language.
+  connect(Texts::instance(), &Texts::revisionChanged, this, &MeBillsNotifier::retitle);
   follow(shared_);
+}
+
+MeBillsNotifier::MeBillsNotifier(QObject* parent) : QObject(parent) {
+  connect(Texts::instance(), &Texts::revisionChanged, this, &MeBillsNotifier::retitle);
 }
 
 void MeBillsNotifier::set_shared(frame::SharedState* shared) {
@@ -27,7 +33,7 @@ void MeBillsNotifier::set_shared(frame::SharedState* shared) {
   shared_ = shared;
   follow(shared_);
   emit sharedChanged();
-  emit titlesChanged();
+  retitle();
 }
 
 // Follows one shared state's ticket tick and floor at a time: a state left behind moves nothing here.
@@ -36,32 +42,28 @@ void MeBillsNotifier::follow(frame::SharedState* shared) {
   links_ = {};
   if (!shared) return;
   links_[0] = connect(shared->ticks()->ticket(), &frame::TickNotifier::changed, this, &MeBillsNotifier::load);
-  links_[1] = connect(shared->facts(), &frame::ScopeFacts::floorChanged, this, &MeBillsNotifier::titlesChanged);
+  links_[1] = connect(shared->facts(), &frame::ScopeFacts::floorChanged, this, &MeBillsNotifier::retitle);
 }
 
-QStringList MeBillsNotifier::titles() const {
-  const std::optional<core_bridge::FloorLayoutView>* floor =
-      shared_ && shared_->facts() ? &shared_->facts()->floor_layout() : nullptr;
-  const auto table_label = [&](const std::optional<QString>& table_id) -> QString {
-    if (!table_id || !floor || !*floor) return {};
-    for (const auto& table : (*floor)->tables) {
-      if (table.id == *table_id) return table.label;
-    }
-    return {};
-  };
-  QStringList out;
+// Worked out when the bills, the floor or the language change, not on every read of a row.
+void MeBillsNotifier::retitle() {
+  const frame::ScopeFacts* facts = shared_ ? shared_->facts() : nullptr;
+  QStringList titles;
   for (const TicketView& bill : bills_) {
     if (bill.customer_name && !bill.customer_name->isEmpty()) {
-      out.append(*bill.customer_name);
+      titles.append(*bill.customer_name);
     } else if (bill.ticket_ref && !bill.ticket_ref->isEmpty()) {
-      out.append(*bill.ticket_ref);
-    } else if (const QString label = table_label(bill.table_id); !label.isEmpty()) {
-      out.append(label);
+      titles.append(*bill.ticket_ref);
+    } else if (const std::optional<QString> label = facts ? facts->table_label(bill.table_id) : std::nullopt;
+               label && !label->isEmpty()) {
+      titles.append(*label);
     } else {
-      out.append(frame::core_text(scope_core(), QStringLiteral("queue.no_table")));
+      titles.append(Texts::instance()->tr(QStringLiteral("queue.no_table")));
     }
   }
-  return out;
+  if (titles == titles_) return;
+  titles_ = titles;
+  emit titlesChanged();
 }
 
 QVariantList MeBillsNotifier::qml_bills() const {
@@ -108,7 +110,7 @@ QFuture<void> MeBillsNotifier::read() {
     if (mine == self->bills_) return;
     self->bills_ = mine;
     emit self->changed();
-    emit self->titlesChanged();
+    self->retitle();
   });
   return finished;
 }

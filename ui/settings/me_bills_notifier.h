@@ -43,7 +43,7 @@ class MeBillsNotifier : public QObject {
   // Each bill's title, in the bills' order; moves with the bills and with the scope's floor.
   Q_PROPERTY(QStringList titles READ titles NOTIFY titlesChanged)
  public:
-  explicit MeBillsNotifier(QObject* parent = nullptr) : QObject(parent) {}
+  explicit MeBillsNotifier(QObject* parent = nullptr);
   MeBillsNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, QObject* parent = nullptr);
 
   const QList<core_bridge::TicketView>& bills() const { return bills_; }
@@ -52,7 +52,7 @@ class MeBillsNotifier : public QObject {
   // The highest round over a bill's lines (0 without lines).
   Q_INVOKABLE int roundOf(const QVariant& bill) const;
   QVariantList qml_bills() const;
-  QStringList titles() const;
+  const QStringList& titles() const { return titles_; }
 
   Q_INVOKABLE void load() { read(); }
   // The same; the future finishes once the answer was taken (or dropped).
@@ -72,11 +72,13 @@ class MeBillsNotifier : public QObject {
 
  private:
   void follow(frame::SharedState* shared);
+  void retitle();
   core_bridge::CoreHandle scope_core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
   std::array<QMetaObject::Connection, 2> links_;  // the followed state's ticket tick and floor
   QList<core_bridge::TicketView> bills_;
+  QStringList titles_;
   QString currency_;
   std::uint64_t reads_ = 0;
 };

@@ -288,14 +288,20 @@ TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
   totals.tax = 240;
   totals.total = 13440;
   bill.bill = totals;
-  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill}));
+  // A takeaway bill not yet sent: no guest, no reference, no table.
+  core_bridge::TicketView takeaway = bill;
+  takeaway.id = QStringLiteral("tk2");
+  takeaway.customer_name.reset();
+  takeaway.unsynced = true;
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill, takeaway}));
   fake.reply_to(fn::app_route, ok(AppRoute::WaiterTickets));
   host(false);
   auto* model = find("role-shell")->property("model").value<RoleShellNotifier*>();
   ASSERT_TRUE(model);
   model->select(QStringLiteral("me"));
-  ASSERT_TRUE(wait_shown("me-bill-0"));
+  ASSERT_TRUE(wait_shown("me-bill-1"));
   QQuickItem* row = find("me-bill-0");
+  QQuickItem* untitled = find("me-bill-1");
   for (const char* lang : {"en", "ar"}) {
     SCOPED_TRACE(lang);
     VeltoLocale::instance()->set(QString::fromLatin1(lang));
@@ -307,6 +313,10 @@ TEST_F(TabsInShell, AWaitersOwnBillsSayTheirAmountsAreSubtotals) {
     EXPECT_NE(subtotal, QStringLiteral("order.subtotal"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return caption->property("text").toString() == subtotal; }, 60000))
         << caption->property("text").toString().toStdString();
+    // Its title is the word of the language shown, not its id.
+    const QString no_table = QString::fromUtf8(std::string(lang) == "ar" ? "بدون طاولة" : "No table");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return untitled->property("title").toString() == no_table; }, 60000))
+        << untitled->property("title").toString().toStdString();
   }
 }
 
