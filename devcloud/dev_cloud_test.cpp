@@ -20,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1765,6 +1766,72 @@ TEST(DevCloud, ATableFollowsItsLastBillSettledDirtyVoidedFree) {
   EXPECT_EQ(status_since(t2), "free");
 }
 
+// A bill settled with a member's reward: the sale the service makes of it marks the bill's line the
+// reward named (one of its two espressos, at the line's unit price); a bill settled with none marks
+// no line.
+TEST(DevCloud, ABillsRewardIsMarkedOnTheLineItNamedInTheSaleItBecomes) {
+  SignedIn s;
+  const json::Value floor = seed_value("floor.json");
+  const json::Array& tables = *floor.find("tables")->as_array();
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string till = text_of(seed_value("till.json"), "id");
+  const std::string member = text_of((*seed_value("loyalty_members.json").as_array())[0], "id");
+  // The sale a bill becomes, with the line the reward names when it names one.
+  auto settle = [&](const std::string& table, const std::string& key, bool redeem) {
+    EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + table +
+                       R"(","teller_id":"t","request":{"party_size":2,"seated_at":"2026-01-01T19:00:00Z"}})")
+                  .status,
+              200);
+    const http::Response fired = s.replay(
+        R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+        R"(","request":{"branch_id":")" + s.branch + R"(","idempotency_key":")" + key +
+        R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
+        table + R"("}})");
+    EXPECT_EQ(fired.status, 200) << fired.body;
+    const std::string bill = text_of(json::from_json<json::Value>(fired.body).value(), "id");
+    std::string line;
+    std::vector<json::Value> sales;
+    const auto pulled = json::from_json<json::Value>(send("POST", s.base + "/sync/pull?since=0", "{}", s.bearer).body).value();
+    for (const json::Value& change : *pulled.find("changes")->as_array()) {
+      if (text_of(change, "type") == "open_ticket" && text_of(change, "id") == bill) {
+        line = text_of((*change.find("data")->find("items")->as_array())[0], "id");
+      }
+    }
+    EXPECT_FALSE(line.empty()) << "the bill's line is fed";
+    const std::string rewards = redeem ? R"(,"loyalty_customer_id":")" + member +
+                                             R"(","loyalty_redemptions":[{"ticket_line_id":")" + line + R"(","units":1}])"
+                                       : "";
+    const http::Response settled =
+        s.replay(R"({"op":")" + std::string(store::op::settle_open_ticket) + R"(","ticket_id":")" + bill +
+                 R"(","teller_id":")" + teller + R"(","request":{"payment_method":"Cash","till_id":")" + till + R"(")" +
+                 rewards + "}}");
+    EXPECT_EQ(settled.status, 200) << settled.body;
+    const std::string order = text_of(json::from_json<json::Value>(settled.body).value(), "id");
+    const auto after = json::from_json<json::Value>(send("POST", s.base + "/sync/pull?since=0", "{}", s.bearer).body).value();
+    std::optional<api::OrderFull> sale;
+    for (const json::Value& change : *after.find("changes")->as_array()) {
+      if (text_of(change, "type") == "order" && text_of(change, "id") == order) {
+        sale = json::from_value<api::OrderFull>(*change.find("data")).value();
+      }
+    }
+    return sale;
+  };
+
+  const std::optional<api::OrderFull> rewarded = settle(text_of(tables[4], "id"), "7b0c2f3e-0000-4000-8000-0000000002a1", true);
+  ASSERT_TRUE(rewarded.has_value());
+  ASSERT_EQ(rewarded->items.size(), 1u);
+  EXPECT_EQ(rewarded->items[0].is_reward, std::optional<bool>(true));
+  EXPECT_EQ(rewarded->items[0].reward_units, std::optional<std::int32_t>(1));
+  EXPECT_EQ(rewarded->items[0].reward_covered, std::optional<std::int32_t>(4500));
+  EXPECT_EQ(rewarded->items[0].line_total, 9000);
+
+  const std::optional<api::OrderFull> plain = settle(text_of(tables[5], "id"), "7b0c2f3e-0000-4000-8000-0000000002a2", false);
+  ASSERT_TRUE(plain.has_value());
+  ASSERT_EQ(plain->items.size(), 1u);
+  EXPECT_EQ(plain->items[0].is_reward, std::nullopt);
+  EXPECT_EQ(plain->items[0].reward_covered, std::nullopt);
+}
+
 // A party moved to a free table takes its seated time and size along and leaves the first table
 // free; its bill and the bill's kitchen ticket still at work name the new table. A swap of two
 // seated tables trades them; two empty tables are refused.
@@ -2166,7 +2233,9 @@ TEST_F(DevCloudTwoTerminals, ABillsVoidedLineAndItsChargeReachBothKitchenBoards)
   ASSERT_TRUE(pending.has_value());
   const bool still_queued = std::ranges::any_of(
       *pending, [](const store::OutboxEntry& e) { return e.op_type == store::op::void_ticket_line; });
-  if (!still_queued) ASSERT_TRUE(pull_sync_with_status(*other, false, true).has_value());
+  if (!still_queued) {
+    ASSERT_TRUE(pull_sync_with_status(*other, false, true).has_value());
+  }
   board = board_of(*other);
   ASSERT_EQ(board.size(), 1u);
   EXPECT_EQ(voided_lines(board[0]), (std::vector<bool>{false, true}))
@@ -2603,8 +2672,26 @@ TEST_F(DevCloudCore, TheSeedsMemberIsFoundAwardedASaleOnceAndTheBalanceReadsBack
       redeemed.find(items), items.size(),
       R"("loyalty_customer_id":")" + member_id + R"(","loyalty_redemptions":[{"item_index":0,"units":1}],"items":[)");
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(send("POST", running.cloud->base_url() + "/sync/replay", redeemed, bearer).status, 200);
+    const http::Response taken = send("POST", running.cloud->base_url() + "/sync/replay", redeemed, bearer);
+    ASSERT_EQ(taken.status, 200) << taken.body;
+    // The sale comes back with its espresso line marked as the reward that covered one of its two
+    // units, at the line's unit price; the line keeps what it was sold for.
+    auto sale = json::from_json<api::OrderFull>(taken.body);
+    ASSERT_TRUE(sale.has_value()) << taken.body;
+    ASSERT_EQ(sale->items.size(), 1u);
+    EXPECT_EQ(sale->items[0].is_reward, std::optional<bool>(true));
+    EXPECT_EQ(sale->items[0].reward_units, std::optional<std::int32_t>(1));
+    EXPECT_EQ(sale->items[0].reward_covered, std::optional<std::int32_t>(4500));
+    EXPECT_EQ(sale->items[0].line_total, 9000);
   }
+  // A sale that redeems nothing has no reward line.
+  const http::Response plain = send("POST", running.cloud->base_url() + "/sync/replay", sale_command("sale-l4", 9000), bearer);
+  ASSERT_EQ(plain.status, 200) << plain.body;
+  auto plain_sale = json::from_json<api::OrderFull>(plain.body);
+  ASSERT_TRUE(plain_sale.has_value()) << plain.body;
+  ASSERT_EQ(plain_sale->items.size(), 1u);
+  EXPECT_EQ(plain_sale->items[0].is_reward, std::nullopt);
+  EXPECT_EQ(plain_sale->items[0].reward_covered, std::nullopt);
   auto spent = loyalty::loyalty_refresh(context, member_id);
   ASSERT_TRUE(spent.has_value()) << spent.error().display();
   EXPECT_EQ(spent->member.balance, seeded + 9 + 4 - 100);

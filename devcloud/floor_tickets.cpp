@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -287,6 +288,7 @@ api::OrderFull settled_order_record(const Standin& s, const api::OpenTicketView&
   o.tip_amount = opt_of(req.tip_amount);
   o.tip_payment_method = opt_of(req.tip_payment_method);
   o.verification = "server";
+  std::map<Uuid, Uuid> bill_lines;  // the bill's line id to the sale's
   for (const api::OpenTicketItemView& item : t.items) {
     if (item.voided) continue;
     api::OrderItemFull line;
@@ -308,8 +310,15 @@ api::OrderFull settled_order_record(const Standin& s, const api::OpenTicketView&
     line.unit_price = line.quantity > 0 ? item.line_total / line.quantity : item.line_total;
     line.menu_item_id = opt_of(item.menu_item_id);
     line.cost_missing = true;
+    bill_lines.emplace(item.id, line.id);
     o.items.push_back(std::move(line));
   }
+  mark_reward_lines(o, req.loyalty_customer_id, req.loyalty_redemptions,
+                    [&bill_lines](const api::LoyaltyRedemptionInput& r) -> std::optional<Uuid> {
+                      if (!r.ticket_line_id.has_value()) return std::nullopt;
+                      const auto at = bill_lines.find(r.ticket_line_id.value());
+                      return at != bill_lines.end() ? std::optional<Uuid>(at->second) : std::nullopt;
+                    });
   std::optional<ledger::TicketDiscount> discount;
   if (o.discount_type.has_value()) {
     const json::Maybe<double>& value = req.discount_type.has_value() ? req.discount_value : t.discount_value;

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "api/models/loyalty.h"
+#include "api/models/orders.h"
 #include "core/store/names.h"
 #include "devcloud/standin.h"
 #include "rules/member.h"
@@ -263,6 +265,25 @@ std::optional<Reply> redeem(Standin& s, const json::Maybe<Uuid>& member,
   if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
   if (auto row = loyalty_area::publish_member(s, *m); !row) return error_reply(500, "STATE", row.error().display());
   return std::nullopt;
+}
+
+void mark_reward_lines(api::OrderFull& sale, const json::Maybe<Uuid>& member,
+                       const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
+                       const std::function<std::optional<Uuid>(const api::LoyaltyRedemptionInput&)>& line_of) {
+  if (!member.has_value() || !redemptions) return;
+  for (const api::LoyaltyRedemptionInput& r : *redemptions) {
+    const std::int32_t units = r.units.has_value() ? std::max<std::int32_t>(r.units.value(), 0) : 1;
+    const std::optional<Uuid> id = line_of(r);
+    if (units == 0 || !id) continue;
+    for (api::OrderItemFull& line : sale.items) {
+      if (line.id != *id) continue;
+      const std::int32_t covered = std::min(line.reward_units.value_or(0) + units, std::max(line.quantity, 0));
+      line.is_reward = true;
+      line.reward_units = covered;
+      line.reward_covered = static_cast<std::int32_t>(
+          std::min<std::int64_t>(std::int64_t{covered} * line.unit_price, std::max(line.line_total, 0)));
+    }
+  }
 }
 
 const Family& loyalty_customers() {

@@ -1,6 +1,7 @@
 // Orders and replay: the replay of queued commands (each applied once by its key, by the families'
 // operations) and the changefeed's pull; the sales: made, voided, refunded, listed and read.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,11 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
   std::vector<Uuid> line_ids;
   const std::int64_t sum = add_lines(LineNamer{s, id}, req, o, line_ids);
   add_deals(s, req, line_ids, o);
+  mark_reward_lines(o, req.loyalty_customer_id, req.loyalty_redemptions,
+                    [&line_ids](const api::LoyaltyRedemptionInput& r) -> std::optional<Uuid> {
+                      if (!r.item_index.has_value() || r.item_index.value() >= line_ids.size()) return std::nullopt;
+                      return line_ids[r.item_index.value()];
+                    });
   o.subtotal = req.subtotal.has_value() ? req.subtotal.value() : held_i32(sum);
   o.total_amount = req.total_amount.has_value() ? req.total_amount.value() : o.subtotal;
   if (req.payment_splits.has_value()) {

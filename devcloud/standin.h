@@ -35,6 +35,7 @@
 
 #include "api/models/authz_snapshot.h"
 #include "api/models/order_requests.h"
+#include "api/models/orders.h"
 #include "api/models/staff.h"
 #include "base/error.h"
 #include "base/json/json.h"
@@ -241,6 +242,14 @@ std::optional<Reply> apply_recorded(Standin& s, Command& c);
 std::optional<Reply> redeem(Standin& s, const json::Maybe<Uuid>& member,
                             const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
                             const std::string& order_id);
+
+// The lines a member's rewards covered, marked on the sale as the service records them: the line
+// each redemption names (`line_of` finds it among the sale's lines) is a reward line with the units
+// it covered and what they come to at its unit price, never more than the line. A sale without a
+// member redeems nothing and marks nothing (loyalty_customers.cpp).
+void mark_reward_lines(api::OrderFull& sale, const json::Maybe<Uuid>& member,
+                       const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
+                       const std::function<std::optional<Uuid>(const api::LoyaltyRedemptionInput&)>& line_of);
 
 // ---- small helpers ----
 
