@@ -228,6 +228,53 @@ TEST_F(ChargeSheetTest, ASplitChargesItsLegs) {
   EXPECT_EQ(splits[1].toList().value(1).toLongLong(), 1750);
 }
 
+// The cart's discount picked from the charge sheet, twice: each discount sheet reads its own
+// discount for as long as it shows, sliding away after its answer too, and the total takes the
+// preset; no view is left reading a discount that is gone.
+TEST_F(ChargeSheetTest, ADiscountSheetReadsItsDiscountUntilItHasGone) {
+  cb::DiscountView staff;
+  staff.id = QStringLiteral("staff10");
+  staff.name = QStringLiteral("Staff 10%");
+  staff.dtype = QStringLiteral("percentage");
+  staff.value = 0.1;
+  staff.is_active = true;
+  scripted.answer(f::list_discounts, QList<cb::DiscountView>{staff});
+  scripted.answer(f::can, true);
+  scripted.answer(f::can_ask_manager, false);
+  scripted.answer(f::cart_discount, cb::CartDiscountView{});
+  scripted.answer(f::decide_discount, cb::ActDecisionView{QStringLiteral("allow"), {}});
+  scripted.reply_to(f::apply_discount, ::velto::ui::testing::ok());
+  ManualAnimationClock clock;
+  open(CartTarget{});
+  QmlWarnings warnings;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    tap(QStringLiteral("charge-discount"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(window->contentItem(), QStringLiteral("discount-preset-staff10")); }, 5000));
+    clock.advance(1000);  // slid in
+    settle();
+    QQuickItem* view = item(QStringLiteral("discount-sheet"));
+    ASSERT_TRUE(view);
+    QPointer<QObject> own = view->property("sheet").value<QObject*>();
+    ASSERT_TRUE(own);
+    tap(QStringLiteral("discount-preset-staff10"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scripted.calls(f::apply_discount) == round + 1; }, 5000));
+    settle();
+    // Sliding away: still its own discount.
+    clock.advance(48);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    ASSERT_TRUE(find(window->contentItem(), QStringLiteral("discount-sheet"))) << "still leaving";
+    EXPECT_EQ(view->property("sheet").value<QObject*>(), own.data());
+    EXPECT_TRUE(own) << "its discount kept while it leaves";
+    clock.advance(1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_FALSE(find(window->contentItem(), QStringLiteral("discount-sheet"))) << "the sheet went";
+  }
+  EXPECT_EQ(QmlWarnings::kept().join(u'\n').toStdString(), "");
+}
+
 TEST_F(ChargeSheetTest, MethodTilesShowTheirKindWordOnlyWhenTheNameIsNotIt) {
   open(CartTarget{});
   const struct {

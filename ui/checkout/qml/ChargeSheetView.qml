@@ -75,13 +75,15 @@ Item {
         const d = view.sheet.newCartDiscountSheet(view)
         if (!d)
             return
+        // The discount's sheet lives until the next one opens (or this view goes): its view still
+        // reads it while it slides away after its answer.
         d.opened.connect(() => {
+            const before = view.cartDiscount
             view.cartDiscount = d
+            if (before)
+                before.destroy()
             const a = Overlays.showVeltoSheet(view, cartDiscountC, { size: "hug", maxWidth: 540 })
-            a.answered.connect(changed => {
-                view.sheet.cartDiscountDone(changed === true)
-                d.destroy()
-            })
+            a.answered.connect(changed => view.sheet.cartDiscountDone(changed === true))
         })
         d.unavailable.connect(() => d.destroy())
         d.open()
