@@ -52,17 +52,26 @@ void HistoryNotifier::follow_language() {
   });
 }
 
+// Follows one shared state's ticks at a time: a state left behind reads nothing here, and the one
+// given next is read at once.
 void HistoryNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
+  for (const QMetaObject::Connection& link : links_) disconnect(link);
+  links_.clear();
   shared_ = shared;
   emit sharedChanged();
   if (!shared_) return;
   // A sale written, voided, refunded, acknowledged or pulled: the list and the shown sale again.
   const auto reread = [this] { reread_quietly(); };
-  connect(shared_->ticks()->drawer(), &frame::TickNotifier::changed, this, reread);
-  connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, reread);
-  connect(shared_->connectivity_pulse(), &frame::TickNotifier::changed, this, [this] { refresh_quietly(); });
-  start();
+  links_ << connect(shared_->ticks()->drawer(), &frame::TickNotifier::changed, this, reread);
+  links_ << connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, reread);
+  links_ << connect(shared_->connectivity_pulse(), &frame::TickNotifier::changed, this, [this] { refresh_quietly(); });
+  if (!started_) {
+    start();
+    return;
+  }
+  load();
+  load_programme();
 }
 
 void HistoryNotifier::start() {

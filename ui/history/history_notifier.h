@@ -27,6 +27,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -204,6 +205,7 @@ class HistoryNotifier : public QObject {
   SaleLabels labels_of(const Sale& sale) const;
 
   QPointer<frame::SharedState> shared_;
+  QList<QMetaObject::Connection> links_;  // the followed state's drawer and ticket ticks and pulse
   core_bridge::CoreHandle core_;
   SalesModel* model_;
   QString own_till_;

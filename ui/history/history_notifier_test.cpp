@@ -619,6 +619,34 @@ TEST_F(HistoryNotifierTest, TicksDuringAQuietReadGiveOneMore) {
 }
 
 
+// Given another shared state, the history reads that state's list at once and follows its ticks
+// only: the drawer, ticket and connectivity of the state left behind read nothing here.
+TEST_F(HistoryNotifierTest, TheHistoryFollowsOnlyTheSharedStateItWasLastGiven) {
+  scripted.answer(kListTillOrders, rows_of({sale(QStringLiteral("a"))}));
+  frame::SharedState first;
+  frame::SharedState second;
+  first.set_core(core);
+  second.set_core(core);
+  HistoryNotifier history;
+  history.set_own_till_id(QStringLiteral("till-1"));
+  history.set_shared(&first);
+  settle();
+  ASSERT_EQ(scripted.calls_of(kListTillOrders), 1);
+  history.set_shared(&second);
+  settle();
+  EXPECT_EQ(scripted.calls_of(kListTillOrders), 2) << "the state given next is read";
+
+  first.ticks()->drawer()->bump();
+  first.ticks()->ticket()->bump();
+  first.connectivity_pulse()->bump();
+  settle();
+  EXPECT_EQ(scripted.calls_of(kListTillOrders), 2);
+  second.ticks()->drawer()->bump();
+  settle();
+  EXPECT_EQ(scripted.calls_of(kListTillOrders), 3);
+  EXPECT_EQ(history.loaded_count(), 1);
+}
+
 // The page's subtitle by scope: the branch's count once the service found some, this till's sales
 // and total once its figures came, the blind note when they may not show, "no till" alone.
 TEST_F(HistoryNotifierTest, TheScopeLineSaysWhatIsKnownOfTheScope) {

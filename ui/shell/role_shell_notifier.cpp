@@ -78,6 +78,12 @@ void RoleShellNotifier::set_shared(frame::SharedState* shared) {
   disconnect(ticket_link_);
   disconnect(delivery_link_);
   shared_ = shared;
+  // The queue left behind says nothing here: the badge is this state's queue's, and a teller's
+  // start read is made of this queue too.
+  const int badge = shared_ ? queue::IncomingNotifier::of(*shared_)->queue_badge() : 0;
+  const bool badge_moved = badge != queue_badge_;
+  queue_badge_ = badge;
+  queue_watched_ = false;
   if (shared_) {
     frame::AlertNotifier* alerts = shared_->alert();
     alert_link_ = connect(alerts, &frame::AlertNotifier::changed, this, [this, alerts] {
@@ -101,6 +107,7 @@ void RoleShellNotifier::set_shared(frame::SharedState* shared) {
     });
   }
   emit inputsChanged();
+  if (badge_moved) emit tabsChanged();
   watch_queue();
 }
 

@@ -422,6 +422,15 @@ TEST_F(ShellSignOut, TheBranchNameFallsBackAndTheDeviceCodeIsTheCoresOwn) {
   EXPECT_EQ(fallback.branch_name(), QStringLiteral("login.branch"));
 }
 
+// The queue tab's badge as the bar shows it; -1 without a queue tab.
+int badge_of(const RoleShellNotifier& m) {
+  for (const QVariant& tab : m.tabs()) {
+    const QVariantMap t = tab.toMap();
+    if (t.value(QStringLiteral("name")) == QStringLiteral("queue")) return t.value(QStringLiteral("badge")).toInt();
+  }
+  return -1;
+}
+
 // The queue tab's badge is the queue's: ready bills and received online orders, read when a
 // teller's shell starts and again on the ticket and delivery ticks. A waiter's shell reads neither.
 TEST_F(ShellQueueBadge, ATellersQueueTabShowsTheQueuesCountAndFollowsTheTicks) {
@@ -437,13 +446,6 @@ TEST_F(ShellQueueBadge, ATellersQueueTabShowsTheQueuesCountAndFollowsTheTicks) {
   received.status = QStringLiteral("received");
   fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{bill("a", true), bill("b", true), bill("c", false)}));
   fake.reply_to(core_bridge::fn::list_delivery_orders, ok(QList<core_bridge::DeliveryOrderView>{received}));
-  auto badge_of = [](const RoleShellNotifier& m) {
-    for (const QVariant& tab : m.tabs()) {
-      const QVariantMap t = tab.toMap();
-      if (t.value(QStringLiteral("name")) == QStringLiteral("queue")) return t.value(QStringLiteral("badge")).toInt();
-    }
-    return -1;
-  };
   auto settle = [] {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   };
@@ -467,6 +469,50 @@ TEST_F(ShellQueueBadge, ATellersQueueTabShowsTheQueuesCountAndFollowsTheTicks) {
     EXPECT_EQ(badge_of(m), teller ? 4 : -1);
     fake.reply_to(core_bridge::fn::list_delivery_orders, ok(QList<core_bridge::DeliveryOrderView>{received}));
   }
+}
+
+// Given another shared state, a teller's queue tab reads that state's queue and shows its count; the
+// ticks of the state left behind read nothing here.
+TEST_F(ShellQueueBadge, TheQueueBadgeIsTheQueueOfTheStateLastGiven) {
+  auto ready_bills = [](int count) {
+    QList<core_bridge::TicketView> out;
+    for (int i = 0; i < count; ++i) {
+      core_bridge::TicketView t;
+      t.id = QString::number(i);
+      t.status = QStringLiteral("open");
+      t.ready = true;
+      out.append(t);
+    }
+    return out;
+  };
+  auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  fake.reply_to(core_bridge::fn::list_delivery_orders, ok(QList<core_bridge::DeliveryOrderView>{}));
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(ready_bills(3)));
+  frame::SharedState first;
+  frame::SharedState second;
+  first.set_core(core);
+  second.set_core(core);
+  RoleShellNotifier m;
+  m.set_teller(true);
+  m.set_shared(&first);
+  settle();
+  ASSERT_EQ(badge_of(m), 3);
+
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(ready_bills(1)));
+  const auto tickets_before = fake.calls_of(core_bridge::fn::list_open_tickets);
+  m.set_shared(&second);
+  settle();
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::list_open_tickets), tickets_before + 1) << "the new queue is read";
+  EXPECT_EQ(badge_of(m), 1);
+  first.ticks()->ticket()->bump();
+  settle();
+  EXPECT_EQ(fake.calls_of(core_bridge::fn::list_open_tickets), tickets_before + 1);
+  fake.reply_to(core_bridge::fn::list_open_tickets, ok(ready_bills(2)));
+  second.ticks()->ticket()->bump();
+  settle();
+  EXPECT_EQ(badge_of(m), 2);
 }
 
 using ShellPull = testing::ShellCoreTest;

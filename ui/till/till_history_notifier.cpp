@@ -76,17 +76,34 @@ TillHistoryNotifier::TillHistoryNotifier(core_bridge::CoreHandle core, frame::Sh
     : QObject(parent), core_(std::move(core)), shared_(shared), shell_(shell),
       till_rows_(new ReportTableRows(till_roles(), this)) {
   scheduled_ = true;
-  frame::defer(this, [this] { load(); });
+  frame::defer(this, [this] {
+    scheduled_ = false;
+    load();
+  });
 }
 
+// Each state given is read for itself: the tills and orders read through the one before, and its
+// answers still to come, are not shown for this one.
 void TillHistoryNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
+  const bool had_read = loaded_ || loading_ || !orders_by_till_.isEmpty() || !orders_errors_.isEmpty();
   shared_ = shared;
+  ++given_;
+  tills_.clear();
+  loading_ = loaded_ = false;
+  load_error_.reset();
+  orders_by_till_.clear();
+  orders_errors_.clear();
+  orders_loading_id_.reset();
   if (shared_ && !scheduled_) {
     scheduled_ = true;
-    frame::defer(this, [this] { load(); });
+    frame::defer(this, [this] {
+      scheduled_ = false;
+      load();
+    });
   }
   emit sharedChanged();
+  if (had_read) touch();
 }
 
 void TillHistoryNotifier::set_shell(QObject* shell) {
@@ -174,7 +191,8 @@ void TillHistoryNotifier::load() {
   loading_ = true;
   load_error_.reset();
   touch();
-  frame::when(api::list_tills(core()), this, [this](Reply<QList<TillSummaryView>> r) {
+  frame::when(api::list_tills(core()), this, [this, given = given_](Reply<QList<TillSummaryView>> r) {
+    if (given != given_) return;
     loading_ = false;
     loaded_ = true;
     if (r.ok()) {
@@ -191,7 +209,8 @@ void TillHistoryNotifier::loadTillOrders(const QString& till_id) {
   orders_loading_id_ = till_id;
   touch();
   frame::when(api::list_order_rows_for_till(core(), till_id), this,
-              [this, till_id](Reply<QList<core_bridge::OrderRowView>> r) {
+              [this, till_id, given = given_](Reply<QList<core_bridge::OrderRowView>> r) {
+    if (given != given_) return;
     if (r.ok()) {
       orders_by_till_.insert(till_id, r.value());
     } else {

@@ -122,7 +122,8 @@ class TillHistoryNotifier : public QObject {
   QPointer<frame::SharedState> shared_;
   QPointer<QObject> shell_;
   QPointer<TillPrintingDesk> printing_;
-  bool scheduled_ = false;
+  bool scheduled_ = false;  // a read is due once the page is built
+  int given_ = 0;           // moves with each state given: answers asked of an earlier one are dropped
   QList<core_bridge::TillSummaryView> tills_;
   bool loading_ = false;
   bool loaded_ = false;

@@ -142,6 +142,44 @@ TEST_F(TillHistoryNotifierTest, TheOwnOpenTillComesFirstOnlyWhenTheListLacksIt) 
   EXPECT_EQ(rows[1].toMap().value(QStringLiteral("id")), QStringLiteral("own"));
 }
 
+// Given another shared state, the page reads that state's tills: the tills and a till's orders read
+// through the state before, and its answer still to come, show nothing for the new one.
+TEST_F(TillHistoryNotifierTest, TheTillsAreThoseOfTheStateLastGiven) {
+  auto ids = [](const QList<TillSummaryView>& tills) {
+    QStringList out;
+    for (const auto& t : tills) out << t.id;
+    return out;
+  };
+  scripted.answer(fn::list_order_rows_for_till, QList<core_bridge::OrderRowView>{core_bridge::OrderRowView{}});
+  TillHistoryNotifier& m = make();
+  m.loadTillOrders(QStringLiteral("a"));
+  settle();
+  ASSERT_EQ(ids(m.summaries()), (QStringList{"own", "a", "b"}));
+  ASSERT_TRUE(m.ordersOf(QStringLiteral("a")).isValid());
+  scripted.late(fn::list_tills);
+  m.load();
+  const QList<int> first_read = scripted.pending();
+  ASSERT_EQ(first_read.size(), 1);
+
+  frame::SharedState other;
+  other.set_core(core);
+  m.set_shared(&other);
+  settle();
+  EXPECT_EQ(ids(m.summaries()), QStringList{"own"});
+  EXPECT_FALSE(m.ordersOf(QStringLiteral("a")).isValid());
+  EXPECT_FALSE(m.loaded());
+  const QList<int> reads = scripted.pending();
+  ASSERT_EQ(reads.size(), 2) << "the new state is read";
+  scripted.release(first_read[0], ok(QList<TillSummaryView>{closed("a", -1), closed("b", std::nullopt)}));
+  settle();
+  EXPECT_EQ(ids(m.summaries()), QStringList{"own"}) << "the answer asked of the state before";
+  scripted.release(reads[1], ok(QList<TillSummaryView>{closed("c", 0)}));
+  scripted.late(fn::list_tills, false);
+  settle();
+  EXPECT_EQ(ids(m.summaries()), (QStringList{"own", "c"}));
+  EXPECT_TRUE(m.loaded());
+}
+
 TEST_F(TillHistoryNotifierTest, OneReportFetchAtATimeAndARefusalSaysWhyWithoutAReport) {
   TillHistoryNotifier& m = make();
   scripted.late(fn::till_drawer_report_for);

@@ -134,6 +134,8 @@ void TillNotifier::set_shell(QObject* shell) {
   shared_ = nullptr;
   set_shared(keep);
   if (!keep) {
+    for (const auto& c : watches_) disconnect(c);
+    watches_.clear();
     watch_shell();
     emit sharedChanged();
   }

@@ -333,6 +333,35 @@ TEST_F(TillNotifierTest, OverlappingRefreshesRunOneAfterTheOtherSoTheNewerFigure
   }
 }
 
+// Given another shell (and another shared state), the tab reads again on the changes of those only:
+// a shell or state left behind starts no pass, with or without a shared state beside the shell.
+TEST_F(TillNotifierTest, TheTabFollowsOnlyTheShellAndStateItWasLastGiven) {
+  for (const bool with_shared : {true, false}) {
+    SCOPED_TRACE(with_shared ? "with a shared state" : "a shell alone");
+    frame::SharedState other;
+    frame::TickNotifier first_shell, second_shell;  // a shell is followed by its changed()
+    TillNotifier m(core, with_shared ? &shared : nullptr, &first_shell);
+    settle();
+    m.set_shell(&second_shell);
+    if (with_shared) m.set_shared(&other);
+    settle();
+    const int passes = m.passes();
+    first_shell.bump();
+    shared.ticks()->drawer()->bump();
+    shared.connectivity_pulse()->bump();
+    settle();
+    EXPECT_EQ(m.passes(), passes);
+    second_shell.bump();
+    settle();
+    EXPECT_EQ(m.passes(), passes + 1);
+    if (with_shared) {
+      other.ticks()->drawer()->bump();
+      settle();
+      EXPECT_EQ(m.passes(), passes + 2);
+    }
+  }
+}
+
 TEST_F(TillNotifierTest, ADrawerReportAtATimeAndARefusalSaysWhy) {
   struct Case {
     VeltoError error;
