@@ -243,7 +243,9 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
   for (const auto& c : reports) {
     const http::Response r = s.get(c.headers, report);
     EXPECT_EQ(r.status, c.status) << c.who << ": " << r.body;
-    if (c.status == 403) EXPECT_EQ(r.body.find("expected_cash"), std::string::npos) << c.who;
+    if (c.status == 403) {
+      EXPECT_EQ(r.body.find("expected_cash"), std::string::npos) << c.who;
+    }
   }
 
   // A push token: kept for Mona, refused to Karim and to no one, withdrawn by Mona.

@@ -256,7 +256,9 @@ TEST(TerminalPoints, TheSeedsMemberIsFoundByNameAndByPhoneAndTheSaleIsHers) {
     ASSERT_TRUE(t.tap(QStringLiteral("orders-search")));
     QTest::keyClick(&t.view(), Qt::Key_A, Qt::ControlModifier);
     t.type(typed);
-    if (found) EXPECT_TRUE(t.wait(row));
+    if (found) {
+      EXPECT_TRUE(t.wait(row));
+    }
     else EXPECT_TRUE(t.gone(row));
   }
   EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";

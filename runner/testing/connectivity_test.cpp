@@ -46,7 +46,9 @@ TEST(NetworkChangeWatchTest, LoadsItsBackendOnceTheDelayAfterTheFirstFrame) {
         return nullptr;
       });
       QCoreApplication::processEvents();
-      if (!c.marked_before) EXPECT_EQ(loads, 0) << "loaded before the first frame";
+      if (!c.marked_before) {
+        EXPECT_EQ(loads, 0) << "loaded before the first frame";
+      }
       for (int i = 0; i < c.marks_after; ++i) first_frame.mark();
       QCoreApplication::processEvents();
       QCoreApplication::processEvents();

@@ -6,8 +6,6 @@
 
 #include <QCoreApplication>
 #include <QPromise>
-#include <QStringList>
-#include <QtGlobal>
 
 #include <deque>
 #include <memory>
@@ -20,6 +18,7 @@
 #include "core_bridge/velto_core_start.h"
 #include "frame/timer_source.h"
 #include "scripted_core.h"
+#include "ui_test_support.h"
 
 namespace velto::ui::checkout::testing {
 
@@ -27,26 +26,7 @@ namespace fn = core_bridge::fn;
 
 using ::velto::ui::testing::ok;
 
-// The warnings and criticals printed while it lives (kept, not printed): a view reading a
-// notifier that went prints "Cannot read property … of null".
-class QmlWarnings {
- public:
-  QmlWarnings() {
-    kept().clear();
-    previous_ = qInstallMessageHandler(&QmlWarnings::keep);
-  }
-  ~QmlWarnings() { qInstallMessageHandler(previous_); }
-  static QStringList& kept() {
-    static QStringList list;
-    return list;
-  }
-
- private:
-  static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg || type == QtCriticalMsg) kept().append(text);
-  }
-  QtMessageHandler previous_;
-};
+using ::velto::ui::QmlWarnings;
 
 // The kick bytes the tests script the fake core with (the real core's for the epson brand).
 inline const QByteArray kKick = QByteArray::fromHex("1b700019fa");

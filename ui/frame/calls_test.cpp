@@ -37,7 +37,9 @@ TEST(CallsTest, AReplyReachesALivingReceiverOnceAndAGoneOneNever) {
     promise.addResult(Reply<int>::success(7));
     promise.finish();
     ASSERT_EQ(static_cast<int>(seen.size()), c.runs) << c.name;
-    if (c.runs == 1) EXPECT_EQ(seen.front(), 7) << c.name;
+    if (c.runs == 1) {
+      EXPECT_EQ(seen.front(), 7) << c.name;
+    }
   }
 }
 

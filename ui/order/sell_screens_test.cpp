@@ -33,6 +33,7 @@
 #include "order/order_notifier.h"
 #include "order_test_support.h"
 #include "screen_references.h"
+#include "ui_test_support.h"
 #include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::order::testing {
@@ -462,25 +463,6 @@ TEST(SellScreens, TheSellScreenMatchesItsReferences) {
 }
 
 // The warnings printed while it lives, kept (not printed).
-class KeptWarnings {
- public:
-  KeptWarnings() {
-    kept().clear();
-    previous_ = qInstallMessageHandler(&KeptWarnings::keep);
-  }
-  ~KeptWarnings() { qInstallMessageHandler(previous_); }
-  static QStringList& kept() {
-    static QStringList list;
-    return list;
-  }
-
- private:
-  static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg || type == QtCriticalMsg) kept().append(text);
-  }
-  QtMessageHandler previous_;
-};
-
 // The category chips stand centred in their row, the first ones and those of a menu read again;
 // a screen closed from C++ (the shell going) lets go of its chips without a chip reading its row
 // once the row is gone.
@@ -510,7 +492,7 @@ TEST(SellScreens, TheCategoryChipsStandCentredAndGoQuietly) {
   scripted.answer(core_bridge::fn::cart_note, std::optional<QString>());
   scripted.answer(core_bridge::fn::cart_kitchen_note, std::optional<QString>());
   VeltoLocale::instance()->set(QStringLiteral("en"));
-  KeptWarnings warnings;
+  QmlWarnings warnings;
   {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -545,7 +527,7 @@ TEST(SellScreens, TheCategoryChipsStandCentredAndGoQuietly) {
     root.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  EXPECT_EQ(KeptWarnings::kept().filter(QStringLiteral("MenuGrid")).join(u'\n').toStdString(), "");
+  EXPECT_EQ(QmlWarnings::kept().filter(QStringLiteral("MenuGrid")).join(u'\n').toStdString(), "");
   VeltoLocale::instance()->set(QStringLiteral("en"));
   core_bridge::VeltoCore::stop();
   core_bridge::CoreBridge::instance().reset_for_testing();

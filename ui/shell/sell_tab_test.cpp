@@ -38,6 +38,7 @@
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
 #include "screen_references.h"
+#include "ui_test_support.h"
 
 namespace velto::ui::shell {
 namespace sell_tab_test {
@@ -1105,6 +1106,7 @@ TEST_F(SellTab, AHeldOrderOnATableOpensThatTablesPage) {
   switched.table_id = QStringLiteral("T1");
   switched.table_label = QStringLiteral("T1");
   fake.answer(of::switch_to_draft, switched);
+  QmlWarnings warnings;
   for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{390, 844}}) {
     SCOPED_TRACE(width);
     restart(width, height);
@@ -1123,6 +1125,8 @@ TEST_F(SellTab, AHeldOrderOnATableOpensThatTablesPage) {
       EXPECT_TRUE(wait_for([&] { return item("phone-cart") == nullptr; })) << "the cart sheet stays over the page";
     }
   }
+  // The held strip's fold, read as it moves into the header and out: never from what it sets.
+  EXPECT_EQ(QmlWarnings::kept().filter(QStringLiteral("Binding loop")).join(u'\n').toStdString(), "");
 }
 
 // A combo's pick that must be customised at once (its item has a required group its defaults leave

@@ -10,11 +10,14 @@
 // frame comes at the next pass of the event loop instead of after a few ms of wall time, so what a
 // frame makes appear starts at the same time on the manual clock however fast the machine (tests
 // and screenshots; the benchmarks keep the platform's own pacing, as the terminal has it). Call
-// either before the QGuiApplication exists.
+// either before the QGuiApplication exists. `QmlWarnings` keeps the warnings printed while it
+// lives, for a test that expects none.
 #pragma once
 
 #include <QAnimationDriver>
 #include <QRect>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -44,6 +47,30 @@ class ManualAnimationClock final : public QAnimationDriver {
   qint64 elapsed_ = 0;
   qint64 started_at_ = 0;
   std::unique_ptr<QAbstractAnimation> keep_alive_;
+};
+
+// The warnings and criticals printed while it lives (kept, not printed): a view reading a
+// notifier that went prints "Cannot read property … of null", a binding that reads what it
+// sets "Binding loop detected".
+class QmlWarnings {
+ public:
+  QmlWarnings() {
+    kept().clear();
+    previous_ = qInstallMessageHandler(&QmlWarnings::keep);
+  }
+  ~QmlWarnings() { qInstallMessageHandler(previous_); }
+  QmlWarnings(const QmlWarnings&) = delete;
+  QmlWarnings& operator=(const QmlWarnings&) = delete;
+  static QStringList& kept() {
+    static QStringList list;
+    return list;
+  }
+
+ private:
+  static void keep(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg || type == QtCriticalMsg) kept().append(text);
+  }
+  QtMessageHandler previous_;
 };
 
 void use_bundled_fonts_only();

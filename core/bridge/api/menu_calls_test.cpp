@@ -136,7 +136,9 @@ class MenuQuickCallsAfter : public MenuQuickCallsTest, public ::testing::WithPar
 
 TEST_P(MenuQuickCallsAfter, EachAnswersAtOnceWithoutTheMenuThenFromItOnceBuilt) {
   std::string locale = "en";
-  if (GetParam() != Event::start) ASSERT_TRUE(load_menu_items(*core));  // the screens have read the English menu
+  if (GetParam() != Event::start) {
+    ASSERT_TRUE(load_menu_items(*core));  // the screens have read the English menu
+  }
   if (GetParam() == Event::catalog_change) menu::invalidate_catalog_view(core->menu());
   if (GetParam() == Event::language_switch) locale = "ar";
   hold(locale);

@@ -386,7 +386,9 @@ Rectangle {
             id: held
             readonly property bool atHeaderEnd: panel.density === "icons"
             readonly property bool shown: panel.walkInTeller && heldTabs.count > 0
-            readonly property bool folded: (atHeaderEnd || width < 100) && heldTabs.heldCount > 0
+            // Below the header it is as wide as the body leaves it (read from the body: its own
+            // width follows `folded` at the header's end).
+            readonly property bool folded: (atHeaderEnd || body.width - 32 < 100) && heldTabs.heldCount > 0
             objectName: "cart-held"
             parent: atHeaderEnd ? header : body
             // Placed by y alone: an anchor let go when the cart narrows leaves its last place
