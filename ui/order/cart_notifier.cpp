@@ -568,7 +568,11 @@ void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPri
            // The guests typed while seating now live on the ticket.
            order_->facts()->drop_pending_covers(table_id_);
            QString text = order_->tr(QStringLiteral("waiter.fired"));
-           if (r.value().queued) text += QStringLiteral(" · ") + order_->tr(QStringLiteral("waiter.queued"));
+           // A round is always queued when it is answered; with the service in reach the drain
+           // sends it a moment later, so it waits to sync only when the core knows it is not.
+           const Reply<core_bridge::SyncStatusView> status = api::sync_status(order_->core());
+           const bool on_its_way = status.ok() && status.value().online;
+           if (r.value().queued && !on_its_way) text += QStringLiteral(" · ") + order_->tr(QStringLiteral("waiter.queued"));
            order_->show_toast(text, QStringLiteral("checkmark.circle"), QStringLiteral("success"));
          }
          after(error);

@@ -468,18 +468,26 @@ TEST_F(CartNotifierTest, FiringMakesANewBillOrAFurtherRoundAndTakesTheTypedGuest
     int call;  // the call made, 0: none
     QVariantList args;
     QString toast;
+    bool online = false;  // what the core's sync status says when the round is answered
   };
   const QString t1 = QStringLiteral("t1");
+  const QVariantList first_args = {t1, QStringLiteral("Nour"), QVariant::fromValue(nullptr), 3, QStringLiteral("b1"),
+                                   QStringLiteral("c1")};
   const QList<Case> cases = {
-      {"a table's first fire", t1, false, false, fn::fire_ticket,
-       {t1, QStringLiteral("Nour"), QVariant::fromValue(nullptr), 3, QStringLiteral("b1"), QStringLiteral("c1")},
+      {"a table's first fire, the service out of reach", t1, false, false, fn::fire_ticket, first_args,
        QStringLiteral("waiter.fired · waiter.queued")},
+      {"a table's first fire, the service in reach", t1, false, false, fn::fire_ticket, first_args,
+       QStringLiteral("waiter.fired"), true},
       {"a further round", t1, true, false, fn::add_ticket_round, {t1, QStringLiteral("bill")},
        QStringLiteral("waiter.fired")},
       {"refused", t1, false, true, fn::fire_ticket, {}, QStringLiteral("err.table_not_in_branch")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    core_bridge::SyncStatusView status;
+    status.online = c.online;
+    status.pending_count = 1;
+    scripted.answer(fn::sync_status, status);
     order->carts()->rebuild();
     scripted.answer(fn::list_open_tickets, c.on_ticket ? QList<core_bridge::TicketView>{ticket_of("bill", t1)}
                                                        : QList<core_bridge::TicketView>{});
