@@ -1664,6 +1664,24 @@ struct SignedIn {
   http::Response replay(const std::string& body) { return send("POST", base + "/sync/replay", body, bearer); }
 };
 
+// A party of `party` seated at `table` and a bill fired there for `espressos` espressos under the
+// terminal's `key`, by `teller`: the bill's id.
+std::string seat_and_fire(SignedIn& s, const std::string& table, const std::string& teller, const std::string& key,
+                          int espressos, int party = 2) {
+  EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + table +
+                     R"(","teller_id":"t","request":{"party_size":)" + std::to_string(party) +
+                     R"(,"seated_at":"2026-01-01T19:00:00Z"}})")
+                .status,
+            200);
+  const http::Response fired = s.replay(
+      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+      R"(","request":{"branch_id":")" + s.branch + R"(","idempotency_key":")" + key +
+      R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":)" + std::to_string(espressos) +
+      R"(,"unit_price":4500}],"table_id":")" + table + R"("}})");
+  EXPECT_EQ(fired.status, 200) << fired.body;
+  return text_of(json::from_json<json::Value>(fired.body).value(), "id");
+}
+
 // Every operation the core sends to "/sync/replay" has its handler in the stand-in's one table
 // and no handler stands for an operation the core never sends; a command naming no operation or
 // one the service does not know is refused and nothing of it is recorded.
@@ -1732,18 +1750,7 @@ TEST(DevCloud, ATableFollowsItsLastBillSettledDirtyVoidedFree) {
   };
   int key = 0;
   auto open_bill = [&](const std::string& table) {
-    EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + table +
-                       R"(","teller_id":"t","request":{"party_size":2,"seated_at":"2026-01-01T19:00:00Z"}})")
-                  .status,
-              200);
-    const http::Response fired = s.replay(
-        R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
-        R"(","request":{"branch_id":")" + s.branch + R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000001)" +
-        std::to_string(10 + ++key) +
-        R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
-        table + R"("}})");
-    EXPECT_EQ(fired.status, 200) << fired.body;
-    return text_of(json::from_json<json::Value>(fired.body).value(), "id");
+    return seat_and_fire(s, table, teller, "7b0c2f3e-0000-4000-8000-0000000001" + std::to_string(10 + ++key), 1);
   };
   auto void_bill = [&](const std::string& bill) {
     const http::Response r = s.replay(R"({"op":")" + std::string(store::op::void_open_ticket) + R"(","ticket_id":")" +
@@ -1778,19 +1785,8 @@ TEST(DevCloud, ABillsRewardIsMarkedOnTheLineItNamedInTheSaleItBecomes) {
   const std::string member = text_of((*seed_value("loyalty_members.json").as_array())[0], "id");
   // The sale a bill becomes, with the line the reward names when it names one.
   auto settle = [&](const std::string& table, const std::string& key, bool redeem) {
-    EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + table +
-                       R"(","teller_id":"t","request":{"party_size":2,"seated_at":"2026-01-01T19:00:00Z"}})")
-                  .status,
-              200);
-    const http::Response fired = s.replay(
-        R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
-        R"(","request":{"branch_id":")" + s.branch + R"(","idempotency_key":")" + key +
-        R"(","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2,"unit_price":4500}],"table_id":")" +
-        table + R"("}})");
-    EXPECT_EQ(fired.status, 200) << fired.body;
-    const std::string bill = text_of(json::from_json<json::Value>(fired.body).value(), "id");
+    const std::string bill = seat_and_fire(s, table, teller, key, 2);
     std::string line;
-    std::vector<json::Value> sales;
     const auto pulled = json::from_json<json::Value>(send("POST", s.base + "/sync/pull?since=0", "{}", s.bearer).body).value();
     for (const json::Value& change : *pulled.find("changes")->as_array()) {
       if (text_of(change, "type") == "open_ticket" && text_of(change, "id") == bill) {
@@ -1843,17 +1839,8 @@ TEST(DevCloud, AMoveToAFreeTableAndASwapCarryThePartyAndItsBill) {
   const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
   std::int64_t next =
       *json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value().find("next")->as_i64();
-  ASSERT_EQ(s.replay(R"({"op":")" + std::string(store::op::hold_table) + R"(","table_id":")" + t1 +
-                     R"(","teller_id":"t","request":{"party_size":4,"seated_at":"2026-01-01T19:00:00Z"}})")
-                .status,
-            200);
-  const http::Response fired = s.replay(
-      R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
-      R"(","request":{"branch_id":")" + s.branch +
-      R"(","idempotency_key":"7b0c2f3e-0000-4000-8000-0000000000f1","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":1,"unit_price":4500}],"table_id":")" +
-      t1 + R"("}})");
-  ASSERT_EQ(fired.status, 200) << fired.body;
-  const std::string bill = text_of(json::from_json<json::Value>(fired.body).value(), "id");
+  const std::string bill = seat_and_fire(s, t1, teller, "7b0c2f3e-0000-4000-8000-0000000000f1", 1, 4);
+  ASSERT_FALSE(bill.empty());
 
   // What the pull hands out after `next`: the latest version of each row by type and id.
   auto pulled = [&] {

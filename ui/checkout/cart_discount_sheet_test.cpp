@@ -17,16 +17,6 @@ using namespace testing;
 
 namespace f = ::velto::ui::core_bridge::fn;
 
-cb::DiscountView preset(const QString& id, const QString& type, double value, bool active = true) {
-  cb::DiscountView d;
-  d.id = id;
-  d.name = id;
-  d.dtype = type;
-  d.value = value;
-  d.is_active = active;
-  return d;
-}
-
 TEST(CartDiscountTexts, PercentsAndLabels) {
   const std::pair<qint64, const char*> pct[] = {{1500, "15"}, {1250, "12.5"}, {1205, "12.05"}, {0, "0"}, {5, "0.05"}};
   for (const auto& [bps, text] : pct) EXPECT_EQ(percent_text(bps), QString::fromLatin1(text)) << bps;
@@ -34,20 +24,20 @@ TEST(CartDiscountTexts, PercentsAndLabels) {
       {"12.5", 1250}, {"7.25", 725}, {"0.004", 0}, {" 12,05 ", 1205}, {"", std::nullopt}, {"abc", std::nullopt}};
   for (const auto& [text, bps] : typed) EXPECT_EQ(percent_bps(QString::fromLatin1(text)), bps) << text;
   const std::pair<cb::DiscountView, const char*> labels[] = {
-      {preset("Staff", "percentage", 0.15), "Staff 15%"},
-      {preset("Happy", "percentage", 0.125), "Happy 12.5%"},
-      {preset("Late", "percentage", 0.075), "Late 7.5%"},
-      {preset("Voucher", "fixed", 500), "Voucher"},
+      {discount_of("Staff", "percentage", 0.15), "Staff 15%"},
+      {discount_of("Happy", "percentage", 0.125), "Happy 12.5%"},
+      {discount_of("Late", "percentage", 0.075), "Late 7.5%"},
+      {discount_of("Voucher", "fixed", 500), "Voucher"},
       // A name that carries its figure shows it once, in Latin or Arabic digits; another figure or
       // a longer number is not it.
-      {preset("Staff 10%", "percentage", 0.10), "Staff 10%"},
-      {preset("Staff 10 %", "percentage", 0.10), "Staff 10 %"},
-      {preset("Lunch 12.5% off", "percentage", 0.125), "Lunch 12.5% off"},
-      {preset("Staff 110%", "percentage", 0.10), "Staff 110% 10%"},
-      {preset("Staff 10.5%", "percentage", 0.10), "Staff 10.5% 10%"},
-      {preset("Staff 20%", "percentage", 0.10), "Staff 20% 10%"}};
+      {discount_of("Staff 10%", "percentage", 0.10), "Staff 10%"},
+      {discount_of("Staff 10 %", "percentage", 0.10), "Staff 10 %"},
+      {discount_of("Lunch 12.5% off", "percentage", 0.125), "Lunch 12.5% off"},
+      {discount_of("Staff 110%", "percentage", 0.10), "Staff 110% 10%"},
+      {discount_of("Staff 10.5%", "percentage", 0.10), "Staff 10.5% 10%"},
+      {discount_of("Staff 20%", "percentage", 0.10), "Staff 20% 10%"}};
   for (const auto& [d, label] : labels) EXPECT_EQ(preset_label(d), QString::fromLatin1(label));
-  const cb::DiscountView arabic = preset(QStringLiteral("خصم ١٠٪"), "percentage", 0.10);
+  const cb::DiscountView arabic = discount_of(QStringLiteral("خصم ١٠٪"), "percentage", 0.10);
   EXPECT_EQ(preset_label(arabic), QStringLiteral("خصم ١٠٪"));
 }
 
@@ -72,7 +62,7 @@ class CartDiscount : public CheckoutTest {
     EXPECT_TRUE(sheet->ready());
     return sheet;
   }
-  QList<cb::DiscountView> presets{preset("p10", "percentage", 0.10), preset("gone", "fixed", 100, false)};
+  QList<cb::DiscountView> presets{discount_of("p10", "percentage", 0.10), discount_of("gone", "fixed", 100, false)};
 };
 
 TEST_F(CartDiscount, TheKindsOfferedFollowTheCoresPermission) {
@@ -92,7 +82,7 @@ TEST_F(CartDiscount, TheKindsOfferedFollowTheCoresPermission) {
     SCOPED_TRACE(c.name);
     scripted.answer(f::can, c.can);
     scripted.answer(f::can_ask_manager, c.ask);
-    presets = c.presets ? QList<cb::DiscountView>{preset("p10", "percentage", 0.1)} : QList<cb::DiscountView>{};
+    presets = c.presets ? QList<cb::DiscountView>{discount_of("p10", "percentage", 0.1)} : QList<cb::DiscountView>{};
     auto sheet = opened();
     EXPECT_EQ(sheet->kinds(), c.kinds);
     EXPECT_EQ(sheet->kind(), c.kinds.value(0, QStringLiteral("preset")));

@@ -232,13 +232,7 @@ TEST_F(ChargeSheetTest, ASplitChargesItsLegs) {
 // discount for as long as it shows, sliding away after its answer too, and the total takes the
 // preset; no view is left reading a discount that is gone.
 TEST_F(ChargeSheetTest, ADiscountSheetReadsItsDiscountUntilItHasGone) {
-  cb::DiscountView staff;
-  staff.id = QStringLiteral("staff10");
-  staff.name = QStringLiteral("Staff 10%");
-  staff.dtype = QStringLiteral("percentage");
-  staff.value = 0.1;
-  staff.is_active = true;
-  scripted.answer(f::list_discounts, QList<cb::DiscountView>{staff});
+  scripted.answer(f::list_discounts, QList<cb::DiscountView>{discount_of(QStringLiteral("staff10"), QStringLiteral("percentage"), 0.1)});
   scripted.answer(f::can, true);
   scripted.answer(f::can_ask_manager, false);
   scripted.answer(f::cart_discount, cb::CartDiscountView{});

@@ -28,6 +28,17 @@ using ::velto::ui::testing::ok;
 
 using ::velto::ui::QmlWarnings;
 
+// A discount of the catalog named by its id, active unless told.
+inline core_bridge::DiscountView discount_of(const QString& id, const QString& type, double value, bool active = true) {
+  core_bridge::DiscountView d;
+  d.id = id;
+  d.name = id;
+  d.dtype = type;
+  d.value = value;
+  d.is_active = active;
+  return d;
+}
+
 // The kick bytes the tests script the fake core with (the real core's for the epson brand).
 inline const QByteArray kKick = QByteArray::fromHex("1b700019fa");
 
