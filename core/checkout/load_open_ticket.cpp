@@ -1,11 +1,16 @@
 #include "core/checkout/load_open_ticket.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "api/models/floor_commands.h"
+#include "api/models/ticket_requests.h"
+#include "base/json/json.h"
 #include "base/wide_int.h"
 #include "core/menu/size_label.h"
 #include "core/store/names.h"
@@ -48,6 +53,26 @@ TicketLineView queued_line(const api::OrderItemInput& item, std::int32_t round, 
   line.round_label = std::string(event_at);
   line.combo = item.combo.has_value();
   return line;
+}
+
+// The request of a peer's command mirrored here ("lan_mirror") of the kind `op` that concerns the
+// ticket: for a round, its "ticket_id" is the ticket; for a firing, the caller checks the request's
+// key. None for another entry, another kind or ticket, or a payload that does not read; a payload
+// that does not name the ticket at all is not parsed.
+std::optional<json::Value> mirrored_request(const store::OutboxEntry& entry, std::string_view op,
+                                            std::string_view ticket_id) {
+  if (entry.op_type != store::op::lan_mirror || entry.payload.find(ticket_id) == std::string::npos) return std::nullopt;
+  auto payload = json::parse(entry.payload);
+  if (!payload || !payload->is_object()) return std::nullopt;
+  const json::Value* word = payload->find("op");
+  if (word == nullptr || !word->is_string() || *word->as_string() != op) return std::nullopt;
+  if (op == store::op::add_ticket_round) {
+    const json::Value* ticket = payload->find("ticket_id");
+    if (ticket == nullptr || !ticket->is_string() || *ticket->as_string() != ticket_id) return std::nullopt;
+  }
+  const json::Value* request = payload->find("request");
+  if (request == nullptr || !request->is_object()) return std::nullopt;
+  return *request;
 }
 
 }  // namespace
@@ -151,9 +176,11 @@ Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, co
     view = loaded_ticket_from_record(record, *voids, snapshot);
     break;
   }
-  // Only the two kinds of command that make or add to a ticket, read by type: a busy queue holds
-  // thousands of others, and reading each of them cost far more than the ticket itself.
-  const std::string ticket_ops[] = {std::string(store::op::open_ticket), std::string(store::op::ticket_add_round)};
+  // Only the kinds of command that make or add to a ticket, read by type: a busy queue holds
+  // thousands of others, and reading each of them cost far more than the ticket itself. A peer's
+  // opening or round mirrored here is one of the LAN's items, read only when it names the ticket.
+  const std::string ticket_ops[] = {std::string(store::op::open_ticket), std::string(store::op::ticket_add_round),
+                                    std::string(store::op::lan_mirror)};
   auto open = store::outbox_list_open_of_types(store, ticket_ops);
   if (!open) return std::unexpected(open.error());
   std::vector<store::OutboxEntry> waiting;  // pending and inflight, as outbox_list_pending gives them
@@ -163,22 +190,42 @@ Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, co
   const std::vector<store::OutboxEntry>* pending = &waiting;
   if (!view) {
     for (const store::OutboxEntry& entry : *pending) {
-      if (entry.op_type != store::op::open_ticket) continue;
-      auto command = api::decode_ticket_op_payload(entry.payload);
-      if (!command || command->ticket_id != ticket_id) continue;
-      view = queued_ticket_view(command->request, entry.event_at, snapshot, store, menu);
+      if (entry.op_type == store::op::open_ticket) {
+        auto command = api::decode_ticket_op_payload(entry.payload);
+        if (!command || command->ticket_id != ticket_id) continue;
+        view = queued_ticket_view(command->request, entry.event_at, snapshot, store, menu);
+        break;
+      }
+      // A peer's bill: its firing, whose request's idempotency key is the bill's id.
+      const auto request = mirrored_request(entry, store::op::fire_open_ticket, ticket_id);
+      if (!request) continue;
+      auto read = json::from_value<api::CreateOpenTicketRequest>(*request);
+      if (!read || !read->idempotency_key.has_value() || read->idempotency_key.value().to_string() != ticket_id) {
+        continue;
+      }
+      view = queued_ticket_view(*read, entry.event_at, snapshot, store, menu);
       break;
     }
   }
   if (!view) return std::optional<LoadedOpenTicket>();
 
+  // Each round once, by its id here or, for a peer's, its request's idempotency key.
   std::vector<QueuedRound> rounds;
   std::set<std::string> round_ids;
   for (const store::OutboxEntry& entry : *pending) {
-    if (entry.op_type != store::op::ticket_add_round) continue;
-    auto command = api::decode_round_op_payload(entry.payload);
-    if (!command || command->ticket_id != ticket_id || !round_ids.insert(command->round_id).second) continue;
-    rounds.push_back(QueuedRound{entry.event_at, std::move(command->request.items)});
+    if (entry.op_type == store::op::ticket_add_round) {
+      auto command = api::decode_round_op_payload(entry.payload);
+      if (!command || command->ticket_id != ticket_id || !round_ids.insert(command->round_id).second) continue;
+      rounds.push_back(QueuedRound{entry.event_at, std::move(command->request.items)});
+      continue;
+    }
+    const auto request = mirrored_request(entry, store::op::add_ticket_round, ticket_id);
+    if (!request) continue;
+    auto read = json::from_value<api::AddRoundRequest>(*request);
+    if (!read || !read->idempotency_key.has_value() || !round_ids.insert(read->idempotency_key.value().to_string()).second) {
+      continue;
+    }
+    rounds.push_back(QueuedRound{entry.event_at, std::move(read->items)});
   }
   overlay_queued_rounds(*view, rounds, store, menu);
   return view;

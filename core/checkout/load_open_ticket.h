@@ -8,15 +8,17 @@
 // 2. The queued line voids (tables::queued_line_voids): lines named by an open "void_ticket_line"
 //    command.
 // 3. With the record, its view (loaded_ticket_from_record). Without it, the first pending or
-//    inflight "open_ticket" command whose payload names the ticket, as a queued ticket
-//    (queued_ticket_view). Neither: none, the ticket is unknown here.
+//    inflight "open_ticket" command whose payload names the ticket, or a peer's "fire_open_ticket"
+//    mirrored here ("lan_mirror") whose request's idempotency key is the ticket's id, as a queued
+//    ticket (queued_ticket_view). Neither: none, the ticket is unknown here.
 // 4. Its queued rounds laid over the view (overlay_queued_rounds): pending or inflight
-//    "ticket_add_round" commands of the ticket, one per round id, in outbox order.
+//    "ticket_add_round" commands of the ticket (one per round id) and a peer's mirrored
+//    "add_ticket_round" naming it (one per request idempotency key), in outbox order.
 // A record, payload or round that does not read is skipped; only a store failure reading the
 // outbox fails the load. The store lock is held for each single read, never across them.
 //
 // Small version: names of queued lines come from the cached menu items as cached (not yet in the
-// display language); commands mirrored from LAN peers are not read yet. Unlike the bills list, a
+// display language); a peer's mirrored line voids are not read. Unlike the bills list, a
 // ticket whose settle or void is still queued is loaded whole, so a second settle of it prices
 // what is on it rather than a bill without its queued rounds.
 #pragma once

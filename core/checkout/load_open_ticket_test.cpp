@@ -184,6 +184,53 @@ TEST_F(LoadOpenTicketTest, ATicketOpenedOfflineLoadsFromItsQueuedCommand) {
   EXPECT_TRUE(loaded->ticket.service_charge_taxable);
 }
 
+// A bill fired on a peer while the service was out of reach is known here only from the peer's
+// commands mirrored over the LAN: its firing and a later round load as a queued ticket, priced
+// at the session's rates, so a settle here charges what the peer's screens showed (it loaded as
+// unknown, and the sale counted 0 in the till). A mirrored round of another bill, a round mirrored
+// twice, and a mirrored firing of another bill change nothing.
+TEST_F(LoadOpenTicketTest, APeersBillKnownOnlyFromItsMirroredCommandsLoads) {
+  core->session().update([](session::SessionState& s) {
+    s.snapshot.tax_rate = 0.1;
+    s.snapshot.service_charge_taxable = false;
+  });
+  const std::string other = "71c4e700-0000-4000-8000-00000000000c";
+  auto fired = [](const std::string& key, int qty) {
+    return R"({"op":"fire_open_ticket","origin_device_id":"99cd7eaa-5953-4af0-ab2b-2d7aaf795414","request":{"branch_id":")" +
+           std::string(kLoadBranch) + R"(","guest_count":2,"idempotency_key":")" + key +
+           R"(","items":[{"addons":[],"menu_item_id":")" + std::string(kLoadMenuItem) +
+           R"(","optional_field_ids":[],"quantity":)" + std::to_string(qty) +
+           R"(,"unit_price":450}],"round_idempotency_key":"611cb6bc-9eea-43b5-b8c2-f1d7699dba08"},"teller_id":"t"})";
+  };
+  auto round = [](const std::string& ticket, const std::string& key) {
+    return R"({"op":"add_ticket_round","request":{"idempotency_key":")" + key +
+           R"(","items":[{"quantity":1,"unit_price":300}]},"ticket_id":")" + ticket + R"(","teller_id":"t"})";
+  };
+  queue("m-fire-other", "lan_mirror", std::nullopt, std::nullopt, fired(other, 9), "pending", "2024-07-15T08:55:00Z");
+  queue("m-fire", "lan_mirror", std::nullopt, std::nullopt, fired(std::string(kLoadQueuedTicket), 2), "pending",
+        "2024-07-15T09:00:00Z");
+  const std::string key = "2a000000-0000-4000-8000-000000000001";
+  queue("m-round", "lan_mirror", std::nullopt, std::nullopt, round(std::string(kLoadQueuedTicket), key), "pending",
+        "2024-07-15T09:05:00Z");
+  queue("m-round-again", "lan_mirror", std::nullopt, std::nullopt, round(std::string(kLoadQueuedTicket), key),
+        "pending", "2024-07-15T09:06:00Z");
+  queue("m-round-other", "lan_mirror", std::nullopt, std::nullopt,
+        round(other, "2a000000-0000-4000-8000-000000000002"), "pending", "2024-07-15T09:07:00Z");
+
+  auto loaded = load(kLoadQueuedTicket);
+  ASSERT_TRUE(loaded);
+  EXPECT_FALSE(loaded->record);
+  EXPECT_TRUE(loaded->queued);
+  ASSERT_EQ(loaded->ticket.lines.size(), 2u);
+  EXPECT_EQ(loaded->ticket.lines[0].quantity, 2);
+  EXPECT_EQ(loaded->ticket.lines[1].round_number, 2);
+  EXPECT_EQ(loaded->ticket.subtotal, 1200);  // 2 x 4.50 and the round's 3.00
+  ASSERT_TRUE(loaded->bill);
+  EXPECT_EQ(loaded->bill->total, 1320);  // 10 % tax on top
+  // A bill no command names is still unknown.
+  EXPECT_FALSE(load("71c4e700-0000-4000-8000-00000000000d"));
+}
+
 // The bills list hides a ticket whose settle is queued; loading it for a second settle must still
 // price what is on it: its queued rounds, and a ticket opened offline from its queued opening.
 TEST_F(LoadOpenTicketTest, ATicketWhoseSettleIsQueuedStillLoadsWhole) {

@@ -215,6 +215,11 @@ TEST(SaleRowsTest, LabelsOfASale) {
        {"history.status_paid", "success", ""}, "", "#A7", "[history.sale] " + lri + "#A7" + pdi},
       {"no number", [](OrderSummaryView& s) { s.order_number.reset(); }, {"history.status_paid", "success", ""}, "",
        "[history.order]", "[history.sale]"},
+      // What the core shows for a sale it knows no number of: the number alone, 0.
+      {"no number, shown as 0", [](OrderSummaryView& s) { s.order_number.reset(); s.display_number = "0"; },
+       {"history.status_paid", "success", ""}, "", "[history.order]", "[history.sale]"},
+      {"a display number of 0 beside a number", [](OrderSummaryView& s) { s.display_number = "0"; },
+       {"history.status_paid", "success", ""}, "", "#0", "[history.sale] " + lri + "#0" + pdi},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

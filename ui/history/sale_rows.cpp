@@ -64,7 +64,10 @@ QString order_rail(const OrderSummaryView& sale) {
 }
 
 std::optional<QString> sale_number_text(const OrderSummaryView& sale) {
-  if (!sale.display_number.isEmpty()) return sale.display_number;
+  // The core names a sale it knows no number, reference or device code of by the number alone, 0
+  // (a peer's bill settled here offline): that is no number.
+  const bool none = sale.display_number == u"0" && !sale.order_number;
+  if (!sale.display_number.isEmpty() && !none) return sale.display_number;
   if (sale.order_number) return QString::number(*sale.order_number);
   return std::nullopt;
 }
