@@ -109,7 +109,7 @@ void StaffDrinkSheet::refused(const VeltoError& error) {
 }
 
 void StaffDrinkSheet::record(history::ManagerPrompts* prompts) {
-  if (busy_ || marked() || !order_ || !preview_) return;
+  if (busy_ || asking_ || marked() || !order_ || !preview_) return;
   const core_bridge::StaffDrinkPreviewView shown = *preview_;
   busy_ = true;
   error_.clear();
@@ -129,11 +129,19 @@ void StaffDrinkSheet::record(history::ManagerPrompts* prompts) {
   ask.text = shown.access.reason;
   ask.approve = [](const core_bridge::CoreHandle& c, const QString& pin) { return api::approve_staff_drink(c, pin); };
   const bool over = shown.decision.over_allowance;
+  // While the manager is asked nothing spins: the PIN's sheet stands over this one, and a spinner
+  // behind it would draw for as long as nobody answers.
+  asking_ = true;
+  busy_ = false;
+  emit changed();
   prompts->show(history::ask_manager(
       order_->core(), std::move(ask),
       [self, over](const std::optional<core_bridge::ApprovalView>& approval) {
         if (!self) return;
+        self->asking_ = false;
         if (!approval) return self->stop_busy();
+        self->busy_ = true;
+        emit self->changed();
         self->mark(approval, over);
       },
       prompts));

@@ -152,6 +152,7 @@ class StaffDrinkSheet : public QObject {
   core_bridge::CartLineView line_;
   QString note_;
   bool busy_ = false;
+  bool asking_ = false;  // a manager's PIN is asked for the record
   bool open_ = true;
   QString error_;
   std::optional<core_bridge::StaffDrinkPreviewView> preview_;

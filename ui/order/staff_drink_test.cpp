@@ -115,6 +115,14 @@ TEST_F(StaffDrinkTest, RecordingFollowsTheAccessWord) {
     sheet.record(&prompts);
     settle();
     EXPECT_EQ(prompt != nullptr, c.prompt != Case::None);
+    if (prompt) {
+      // Waiting for the PIN nothing spins, and a second record asks no second PIN.
+      EXPECT_FALSE(sheet.busy());
+      QPointer<history::ManagerPrompt> first = prompt;
+      sheet.record(&prompts);
+      settle();
+      EXPECT_EQ(prompt, first);
+    }
     if (prompt && c.prompt == Case::Approve) prompt->submit(QStringLiteral("1234"));
     if (prompt && c.prompt == Case::Dismiss) prompt->dismiss();
     settle();

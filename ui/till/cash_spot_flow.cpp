@@ -47,13 +47,12 @@ void CashSpotFlow::unlock(Access done) {
 }
 
 void CashSpotFlow::unlock_close_figures(std::function<void(std::optional<core_bridge::CloseTillPreviewView>)> done) {
-  if (busy_) return done(std::nullopt);
-  set_busy(true);
+  if (busy_ || asking_) return done(std::nullopt);
+  asking_ = true;
   unlock([this, done](bool granted, const std::optional<ApprovalView>& approval) {
-    if (!granted) {
-      set_busy(false);
-      return done(std::nullopt);
-    }
+    asking_ = false;
+    if (!granted) return done(std::nullopt);
+    set_busy(true);
     frame::when(api::close_figures(core(), approval), this, [this, done](Reply<core_bridge::CloseTillPreviewView> r) {
       set_busy(false);
       if (!r.ok()) {
@@ -66,13 +65,12 @@ void CashSpotFlow::unlock_close_figures(std::function<void(std::optional<core_br
 }
 
 void CashSpotFlow::open_cash_spot(std::function<void(std::optional<core_bridge::CashSpotView>)> done) {
-  if (busy_) return done(std::nullopt);
-  set_busy(true);
+  if (busy_ || asking_) return done(std::nullopt);
+  asking_ = true;
   unlock([this, done](bool granted, const std::optional<ApprovalView>& approval) {
-    if (!granted) {
-      set_busy(false);
-      return done(std::nullopt);
-    }
+    asking_ = false;
+    if (!granted) return done(std::nullopt);
+    set_busy(true);
     frame::when(api::cash_spot_view(core(), approval), this, [this, done](Reply<core_bridge::CashSpotView> r) {
       set_busy(false);
       if (!r.ok()) {

@@ -35,7 +35,9 @@ class CashSpotFlow : public QObject {
   QML_ELEMENT
   // The scope's shared state: its core, and the drawer tick bumped once a look ended.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
-  // A flow is under way (access, the manager's PIN, the act): a second one does not start.
+  // The act is under way (the core reads the figures or the spot view). While a manager's PIN is
+  // asked for it is not: the PIN's sheet stands over the screen, and a button spinning behind it
+  // would draw frames for as long as nobody answers. A second flow does not start in either case.
   Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
  public:
@@ -81,6 +83,7 @@ class CashSpotFlow : public QObject {
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
   bool busy_ = false;
+  bool asking_ = false;  // from the access check until the manager's PIN is answered
 };
 
 }  // namespace velto::ui::till

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/api_functions.h"
@@ -388,6 +389,37 @@ TEST_F(CashSpotFlowTest, AllowedOpensAtOnceAndEveryOtherDecisionAsksForAPin) {
     const QVariant approval = scripted.last(fn::cash_spot_view).arg(QStringLiteral("approval"));
     EXPECT_EQ(approval.isNull(), !c.pin);
   }
+}
+
+// Waiting for a manager's PIN nothing spins (the sheet stands over the screen, drawing nothing
+// more), and a second tap starts no second flow; once the PIN is given the act is busy until the
+// core answers.
+TEST_F(CashSpotFlowTest, NothingIsBusyWhileAManagersPinIsAwaitedAndNoSecondFlowStarts) {
+  access("needs_approval");
+  QSignalSpy pins(flow.get(), &CashSpotFlow::pinNeeded);
+  QSignalSpy busy(flow.get(), &CashSpotFlow::busyChanged);
+  std::optional<CloseTillPreviewView> figures;
+  flow->unlock_close_figures([&](auto f) { figures = f; });
+  ASSERT_EQ(pins.size(), 1);
+  EXPECT_FALSE(flow->busy());
+  EXPECT_EQ(busy.size(), 0);
+  bool second_answered = false;
+  flow->open_cash_spot([&](auto spot) {
+    second_answered = true;
+    EXPECT_FALSE(spot);
+  });
+  EXPECT_TRUE(second_answered) << "answered at once, with nothing";
+  EXPECT_EQ(pins.size(), 1) << "no second PIN asked";
+  scripted.late(fn::close_figures);
+  pins[0][0].value<history::ManagerPrompt*>()->submit(QStringLiteral("1234"));
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !scripted.pending().isEmpty(); }, 5000));
+  EXPECT_TRUE(flow->busy()) << "the figures are being read";
+  for (const int call : scripted.pending()) scripted.release(call);
+  settle();
+  EXPECT_FALSE(flow->busy());
+  ASSERT_TRUE(figures);
+  EXPECT_EQ(scripted.calls_of(fn::cash_spot_view), 0);
 }
 
 TEST_F(CashSpotFlowTest, ADismissedPinOpensNothingAndTheUnlockedFiguresComeBack) {

@@ -251,7 +251,7 @@ void WasteNotifier::failed(const Reply<T>& reply) {
 
 void WasteNotifier::record() {
   const auto in = input();
-  if (busy_ || !in || !reason_) return;
+  if (busy_ || pending_ || !in || !reason_) return;
   busy_ = true;
   error_.reset();
   emit changed();
@@ -260,7 +260,11 @@ void WasteNotifier::record() {
   const core_bridge::ActDecisionView& act = preview.value().decision;
   if (act.decision == QLatin1String("allow")) return save(std::nullopt);
   if (act.decision == QLatin1String("needs_approval")) {
+    // The manager is asked: nothing spins behind the PIN's sheet while nobody answers (the record
+    // waits in `pending_`, and a second record does not start).
     pending_ = *in;
+    busy_ = false;
+    emit changed();
     emit approvalNeeded(act.reason);
     return;
   }
@@ -307,6 +311,10 @@ history::ManagerPrompt* WasteNotifier::askManager(const QString& reason) {
 
 void WasteNotifier::save(const std::optional<ApprovalView>& approval) {
   const WasteInput in = pending_ ? *pending_ : *input();
+  if (!busy_) {
+    busy_ = true;
+    emit changed();
+  }
   frame::when(api::record_waste(core(), in, approval), this, [this](Reply<core_bridge::WasteRecordedView> r) {
     if (!r.ok()) return failed(r);
     Haptics::instance()->impact();

@@ -152,6 +152,11 @@ TEST_F(WasteNotifierTest, TheManagersPinPromptApprovesOrEndsTheRecord) {
     history::ManagerPrompt* prompt = waste.askManager(QStringLiteral("Needs a manager"));
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->text(), QStringLiteral("Needs a manager"));
+    // Waiting for the PIN nothing spins, and a second record asks nothing more of the core.
+    EXPECT_FALSE(waste.busy());
+    const auto previews = scripted.calls_of(core_bridge::fn::preview_waste);
+    waste.record();
+    EXPECT_EQ(scripted.calls_of(core_bridge::fn::preview_waste), previews);
     if (c.refused_first) {
       scripted.fail(core_bridge::fn::approve_waste, core_bridge::VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong")));
       prompt->submit(QStringLiteral("9999"));
