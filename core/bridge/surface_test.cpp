@@ -90,7 +90,7 @@ TEST_F(GeneratorTest, RefusesNumbersTheApiDoesNotHave) {
     std::string error;  // empty: accepted
   } cases[] = {
       {R"({"number": 400, "name": "zzz"})", "zzz: number 400 is outside 1..399"},
-      {R"({"number": 30, "name": "cart_b"})", "cart_b: number 30 belongs to no function"},
+      {R"({"number": 125, "name": "edit_b"})", "edit_b: number 125 belongs to no function"},
       {R"({"number": 3, "name": "app_route2"})", "app_route2: number 3 is already app_route"},
       {R"({"number": 326, "name": "cart_view2"})", "cart_view2: number 326 is already cart_view"},
       // A function added since takes a number past the published ones, in no byte order.

@@ -1,5 +1,6 @@
 // Bodies of the session, device and platform calls: each hands its arguments to the core.
 #include <string>
+#include <vector>
 
 #include "core/bridge/gen/api.h"
 #include "core/cart/cart_deals.h"
@@ -38,6 +39,9 @@ std::string branch_timezone(Core& core) { return core.branch_timezone(); }
 std::string device_code(Core& core) { return session::ensure_device_code(core.store()); }
 
 session::DeviceConfigView device_config(Core& core) { return session::device_config_view(core.store()); }
+
+// The first read makes and keeps it, as the LAN's start would.
+std::string device_id(Core& core) { return core.lan_device_id(); }
 
 std::string format_money(Core& core, std::int64_t amount_minor, std::string currency_code, bool plus_sign) {
   return print::format_money_minor(amount_minor, currency_code, core.current_locale(), plus_sign);
@@ -193,6 +197,8 @@ std::string hello(std::string name) {
 Result<session::BranchView> activate_device(Core& core, std::string code) { return velto::activate_device(core, code); }
 
 bool can(Core& core, std::string capability) { return session::core_can(core.session(), capability); }
+
+std::vector<std::string> capabilities(Core& core) { return session::session_capabilities(core.session()); }
 
 Result<std::vector<session::BranchView>> list_branches(Core& core) { return velto::list_branches(core); }
 

@@ -168,6 +168,11 @@ bool can_waive_service_charge(Core& core);
 // it). Fails with the store's error.
 Result<void> cancel_transfer(Core& core, std::string transfer_id);
 
+// 30 capabilities (sync)
+// The capability keys the signed-in session holds, in the catalogue's order; empty when nobody is
+// signed in. Never fails.
+std::vector<std::string> capabilities(Core& core);
+
 // 31 cart_add (worker)
 // Adds one of a menu item to the cart (its default configuration at the catalog's price; the given
 // name and price only when the catalog lacks it) and returns the lines; the same item again adds to
@@ -623,6 +628,11 @@ std::string device_code(Core& core);
 // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
 // whether the terminal is bound. Never fails.
 ::velto::session::DeviceConfigView device_config(Core& core);
+
+// 120 device_id (sync)
+// This terminal's LAN device id (made and kept on first use), as the LAN and the payment scopes name
+// it. Never fails.
+std::string device_id(Core& core);
 
 // 121 discard_draft (worker)
 // Discards a held order and frees the table it held; another person's needs an approval. Fails when

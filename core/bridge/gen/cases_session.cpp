@@ -354,12 +354,14 @@ void groups::function_cases_session([[maybe_unused]] std::vector<FunctionCase>& 
   out.push_back({23, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
   out.push_back({24, [] { Writer w;  return w.take(); }});
   out.push_back({25, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
+  out.push_back({30, [] { Writer w;  return w.take(); }});
   out.push_back({71, [] { Writer w; put(w, ::velto::api::PrinterBrand::star); return w.take(); }});
   out.push_back({79, [] { Writer w;  return w.take(); }});
   out.push_back({98, [] { Writer w;  return w.take(); }});
   out.push_back({105, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<std::int64_t>(std::int64_t{-1})); put(w, std::optional<bool>(true)); return w.take(); }});
   out.push_back({118, [] { Writer w;  return w.take(); }});
   out.push_back({119, [] { Writer w;  return w.take(); }});
+  out.push_back({120, [] { Writer w;  return w.take(); }});
   out.push_back({131, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
   out.push_back({132, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, true); return w.take(); }});
   out.push_back({134, [] { Writer w; put(w, std::string("2025-03-01T10:15:00Z")); put(w, ::velto::print::TimeStyle::date); return w.take(); }});
@@ -372,7 +374,6 @@ void groups::function_cases_session([[maybe_unused]] std::vector<FunctionCase>& 
   out.push_back({185, [] { Writer w; put(w, true); return w.take(); }});
   out.push_back({196, [] { Writer w; put(w, sample_VeltoConfig(1)); return w.take(); }});
   out.push_back({203, [] { Writer w;  return w.take(); }});
-  out.push_back({209, [] { Writer w;  return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

@@ -9,6 +9,7 @@ void groups::record_cases_session_2([[maybe_unused]] std::vector<RecordCase>& ou
 }
 
 void groups::function_cases_session_2([[maybe_unused]] std::vector<FunctionCase>& out) {
+  out.push_back({209, [] { Writer w;  return w.take(); }});
   out.push_back({221, [] { Writer w;  return w.take(); }});
   out.push_back({222, [] { Writer w;  return w.take(); }});
   out.push_back({247, [] { Writer w; put(w, ::velto::bridge::Bytes{0}); return w.take(); }});

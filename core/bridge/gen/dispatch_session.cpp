@@ -99,6 +99,16 @@ bool decode_25([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Brid
   return true;
 }
 
+// 30 capabilities
+bool decode_30([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(30);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::capabilities(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 71 cash_drawer_kick
 bool decode_71([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   ::velto::api::PrinterBrand a0{};
@@ -169,6 +179,16 @@ bool decode_119([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(119);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::device_config(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
+// 120 device_id
+bool decode_120([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(120);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::device_id(core); });
     return ok_reply(result);
   };
   return true;
@@ -327,16 +347,6 @@ bool decode_203([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   call = [b = std::move(b)]() mutable -> Bytes {
     note_body(203);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::org_logo_local_path(core); });
-    return ok_reply(result);
-  };
-  return true;
-}
-
-// 209 pin_wait_seconds
-bool decode_209([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  call = [b = std::move(b)]() mutable -> Bytes {
-    note_body(209);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pin_wait_seconds(core); });
     return ok_reply(result);
   };
   return true;

@@ -5,6 +5,16 @@
 
 namespace velto::bridge::decoders {
 
+// 209 pin_wait_seconds
+bool decode_209([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  call = [b = std::move(b)]() mutable -> Bytes {
+    note_body(209);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::pin_wait_seconds(core); });
+    return ok_reply(result);
+  };
+  return true;
+}
+
 // 221 reconfigure_push_now
 bool decode_221([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   call = [b = std::move(b)]() mutable -> Bytes {

@@ -36,6 +36,7 @@ constexpr FunctionRow kRows[] = {
     {27, "can_record_waste", Mode::sync, true, false, &decoders::decode_27},
     {28, "can_waive_service_charge", Mode::sync, true, false, &decoders::decode_28},
     {29, "cancel_transfer", Mode::worker, true, true, &decoders::decode_29},
+    {30, "capabilities", Mode::sync, true, false, &decoders::decode_30},
     {31, "cart_add", Mode::worker, true, true, &decoders::decode_31},
     {32, "cart_add_combo", Mode::worker, true, true, &decoders::decode_32},
     {33, "cart_add_configured", Mode::worker, true, true, &decoders::decode_33},
@@ -125,6 +126,7 @@ constexpr FunctionRow kRows[] = {
     {117, "delivery_settings", Mode::async, true, true, &decoders::decode_117},
     {118, "device_code", Mode::sync, true, false, &decoders::decode_118},
     {119, "device_config", Mode::sync, true, false, &decoders::decode_119},
+    {120, "device_id", Mode::sync, true, false, &decoders::decode_120},
     {121, "discard_draft", Mode::worker, true, true, &decoders::decode_121},
     {122, "discard_outbox_item", Mode::worker, true, true, &decoders::decode_122},
     {123, "drop_staff_marks_for_bill", Mode::sync, true, false, &decoders::decode_123},
@@ -344,6 +346,6 @@ constexpr FunctionRow kRows[] = {
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xF4AAB745u; }
+std::uint32_t manifest_hash() { return 0xFE084AA2u; }
 
 }  // namespace velto::bridge

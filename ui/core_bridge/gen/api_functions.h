@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xF4AAB745u;
+inline constexpr std::uint32_t kContentHash = 0xFE084AA2u;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -49,6 +49,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {27, "can_record_waste", CallMode::sync, true, false},
     {28, "can_waive_service_charge", CallMode::sync, true, false},
     {29, "cancel_transfer", CallMode::port, true, true},
+    {30, "capabilities", CallMode::sync, true, false},
     {31, "cart_add", CallMode::port, true, true},
     {32, "cart_add_combo", CallMode::port, true, true},
     {33, "cart_add_configured", CallMode::port, true, true},
@@ -138,6 +139,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {117, "delivery_settings", CallMode::port, true, true},
     {118, "device_code", CallMode::sync, true, false},
     {119, "device_config", CallMode::sync, true, false},
+    {120, "device_id", CallMode::sync, true, false},
     {121, "discard_draft", CallMode::port, true, true},
     {122, "discard_outbox_item", CallMode::port, true, true},
     {123, "drop_staff_marks_for_bill", CallMode::sync, true, false},
@@ -386,6 +388,7 @@ inline constexpr std::int32_t can_record_staff_drink = 26;
 inline constexpr std::int32_t can_record_waste = 27;
 inline constexpr std::int32_t can_waive_service_charge = 28;
 inline constexpr std::int32_t cancel_transfer = 29;
+inline constexpr std::int32_t capabilities = 30;
 inline constexpr std::int32_t cart_add = 31;
 inline constexpr std::int32_t cart_add_combo = 32;
 inline constexpr std::int32_t cart_add_configured = 33;
@@ -475,6 +478,7 @@ inline constexpr std::int32_t delivery_set_status = 116;
 inline constexpr std::int32_t delivery_settings = 117;
 inline constexpr std::int32_t device_code = 118;
 inline constexpr std::int32_t device_config = 119;
+inline constexpr std::int32_t device_id = 120;
 inline constexpr std::int32_t discard_draft = 121;
 inline constexpr std::int32_t discard_outbox_item = 122;
 inline constexpr std::int32_t drop_staff_marks_for_bill = 123;

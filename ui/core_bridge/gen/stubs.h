@@ -163,6 +163,11 @@ Reply<bool> can_waive_service_charge(const CoreHandle& core);
 // it). Fails with the store's error.
 QFuture<Reply<Unit>> cancel_transfer(const CoreHandle& core, const QString& transfer_id);
 
+// 30 capabilities (sync)
+// The capability keys the signed-in session holds, in the catalogue's order; empty when nobody is
+// signed in. Never fails.
+Reply<QList<QString>> capabilities(const CoreHandle& core);
+
 // 31 cart_add (worker, fails)
 // Adds one of a menu item to the cart (its default configuration at the catalog's price; the given
 // name and price only when the catalog lacks it) and returns the lines; the same item again adds to
@@ -618,6 +623,11 @@ Reply<QString> device_code(const CoreHandle& core);
 // The stored device configuration: branch, station, printer, LAN hub, scan camera, receipt options and
 // whether the terminal is bound. Never fails.
 Reply<DeviceConfigView> device_config(const CoreHandle& core);
+
+// 120 device_id (sync)
+// This terminal's LAN device id (made and kept on first use), as the LAN and the payment scopes name
+// it. Never fails.
+Reply<QString> device_id(const CoreHandle& core);
 
 // 121 discard_draft (worker, fails)
 // Discards a held order and frees the table it held; another person's needs an approval. Fails when

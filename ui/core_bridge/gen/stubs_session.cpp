@@ -32,6 +32,10 @@ Reply<bool> can_ask_manager(const CoreHandle& core, const QString& capability) {
   return call_sync<bool>(25, &core, false, [&](WireWriter& w) { put(w, capability); });
 }
 
+Reply<QList<QString>> capabilities(const CoreHandle& core) {
+  return call_sync<QList<QString>>(30, &core, false, [&](WireWriter&) {});
+}
+
 QFuture<Reply<QByteArray>> cash_drawer_kick(const CoreHandle& core, CoreEnums::PrinterBrand brand) {
   return call_port<QByteArray>(71, &core, false, [&](WireWriter& w) { put(w, brand); });
 }
@@ -54,6 +58,10 @@ Reply<QString> device_code(const CoreHandle& core) {
 
 Reply<DeviceConfigView> device_config(const CoreHandle& core) {
   return call_sync<DeviceConfigView>(119, &core, false, [&](WireWriter&) {});
+}
+
+Reply<QString> device_id(const CoreHandle& core) {
+  return call_sync<QString>(120, &core, false, [&](WireWriter&) {});
 }
 
 Reply<QString> format_elapsed_since(const CoreHandle& core, const QString& since) {
@@ -102,10 +110,6 @@ QFuture<Reply<CoreHandle>> new_core(const VeltoConfig& config) {
 
 Reply<std::optional<QString>> org_logo_local_path(const CoreHandle& core) {
   return call_sync<std::optional<QString>>(203, &core, false, [&](WireWriter&) {});
-}
-
-Reply<quint32> pin_wait_seconds(const CoreHandle& core) {
-  return call_sync<quint32>(209, &core, false, [&](WireWriter&) {});
 }
 
 }  // namespace velto::ui::core_bridge::api

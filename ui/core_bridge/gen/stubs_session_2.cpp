@@ -4,6 +4,10 @@
 
 namespace velto::ui::core_bridge::api {
 
+Reply<quint32> pin_wait_seconds(const CoreHandle& core) {
+  return call_sync<quint32>(209, &core, false, [&](WireWriter&) {});
+}
+
 QFuture<Reply<ReconfigureReadinessView>> reconfigure_push_now(const CoreHandle& core) {
   return call_port<ReconfigureReadinessView>(221, &core, false, [&](WireWriter&) {});
 }
