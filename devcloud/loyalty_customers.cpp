@@ -249,14 +249,21 @@ constexpr Operation kOperations[] = {
 
 }  // namespace loyalty_area
 
+namespace {
+
+// The units one redemption takes: as it says (none below 0), one when it says none.
+std::int32_t redeemed_units(const api::LoyaltyRedemptionInput& r) {
+  return r.units.has_value() ? std::max<std::int32_t>(r.units.value(), 0) : 1;
+}
+
+}  // namespace
+
 std::optional<Reply> redeem(Standin& s, const json::Maybe<Uuid>& member,
                             const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
                             const std::string& order_id) {
   if (!member.has_value() || !redemptions || redemptions->empty()) return std::nullopt;
   std::int64_t units = 0;
-  for (const api::LoyaltyRedemptionInput& r : *redemptions) {
-    units += r.units.has_value() ? std::max<std::int32_t>(r.units.value(), 0) : 1;
-  }
+  for (const api::LoyaltyRedemptionInput& r : *redemptions) units += redeemed_units(r);
   const SeedMember* m = loyalty_area::find_member(s, member, json::Maybe<std::string>{}, json::Maybe<std::string>{});
   if (m == nullptr || units == 0) return std::nullopt;
   auto put = s.state->execute(
@@ -272,7 +279,7 @@ void mark_reward_lines(api::OrderFull& sale, const json::Maybe<Uuid>& member,
                        const std::function<std::optional<Uuid>(const api::LoyaltyRedemptionInput&)>& line_of) {
   if (!member.has_value() || !redemptions) return;
   for (const api::LoyaltyRedemptionInput& r : *redemptions) {
-    const std::int32_t units = r.units.has_value() ? std::max<std::int32_t>(r.units.value(), 0) : 1;
+    const std::int32_t units = redeemed_units(r);
     const std::optional<Uuid> id = line_of(r);
     if (units == 0 || !id) continue;
     for (api::OrderItemFull& line : sale.items) {

@@ -1,6 +1,7 @@
 #include "core/checkout/load_open_ticket.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,11 +58,10 @@ TicketLineView queued_line(const api::OrderItemInput& item, std::int32_t round, 
 
 // The request of a peer's command mirrored here ("lan_mirror") of the kind `op` that concerns the
 // ticket: for a round, its "ticket_id" is the ticket; for a firing, the caller checks the request's
-// key. None for another entry, another kind or ticket, or a payload that does not read; a payload
-// that does not name the ticket at all is not parsed.
+// key. None for another entry, another kind or ticket, or a payload that does not read.
 std::optional<json::Value> mirrored_request(const store::OutboxEntry& entry, std::string_view op,
                                             std::string_view ticket_id) {
-  if (entry.op_type != store::op::lan_mirror || entry.payload.find(ticket_id) == std::string::npos) return std::nullopt;
+  if (entry.op_type != store::op::lan_mirror) return std::nullopt;
   auto payload = json::parse(entry.payload);
   if (!payload || !payload->is_object()) return std::nullopt;
   const json::Value* word = payload->find("op");
@@ -177,16 +177,19 @@ Result<std::optional<LoadedOpenTicket>> load_open_ticket(store::Store& store, co
     break;
   }
   // Only the kinds of command that make or add to a ticket, read by type: a busy queue holds
-  // thousands of others, and reading each of them cost far more than the ticket itself. A peer's
-  // opening or round mirrored here is one of the LAN's items, read only when it names the ticket.
-  const std::string ticket_ops[] = {std::string(store::op::open_ticket), std::string(store::op::ticket_add_round),
-                                    std::string(store::op::lan_mirror)};
+  // thousands of others, and reading each of them cost far more than the ticket itself. Of the
+  // LAN's mirrored items (a peer's opening or round), only those that name the ticket.
+  const std::string ticket_ops[] = {std::string(store::op::open_ticket), std::string(store::op::ticket_add_round)};
   auto open = store::outbox_list_open_of_types(store, ticket_ops);
   if (!open) return std::unexpected(open.error());
-  std::vector<store::OutboxEntry> waiting;  // pending and inflight, as outbox_list_pending gives them
-  for (store::OutboxEntry& entry : *open) {
-    if (entry.status != "dead") waiting.push_back(std::move(entry));
-  }
+  auto mirrored = store::outbox_list_open_naming(store, store::op::lan_mirror, ticket_id);
+  if (!mirrored) return std::unexpected(mirrored.error());
+  std::vector<store::OutboxEntry> waiting;  // pending and inflight, in outbox order
+  std::merge(std::make_move_iterator(open->begin()), std::make_move_iterator(open->end()),
+             std::make_move_iterator(mirrored->begin()), std::make_move_iterator(mirrored->end()),
+             std::back_inserter(waiting),
+             [](const store::OutboxEntry& a, const store::OutboxEntry& b) { return a.seq < b.seq; });
+  std::erase_if(waiting, [](const store::OutboxEntry& entry) { return entry.status == "dead"; });
   const std::vector<store::OutboxEntry>* pending = &waiting;
   if (!view) {
     for (const store::OutboxEntry& entry : *pending) {

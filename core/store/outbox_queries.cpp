@@ -96,6 +96,13 @@ Result<std::vector<OutboxEntry>> outbox_list_open_of_types(Store& store, std::sp
   return read_items(*st);
 }
 
+Result<std::vector<OutboxEntry>> outbox_list_open_naming(Store& store, std::string_view op_type, std::string_view text) {
+  static const std::string sql = select_items(
+      " FROM outbox WHERE status IN ('pending','inflight','dead') AND op_type=?1 AND instr(payload, ?2) > 0 "
+      "ORDER BY seq ASC");
+  return list(store, sql, op_type, text);
+}
+
 Result<std::vector<OutboxEntry>> outbox_due_for_user(Store& store, std::int64_t now_ms,
                                                      const std::optional<std::string>& user_id) {
   if (user_id) {

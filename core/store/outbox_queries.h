@@ -37,6 +37,9 @@ Result<std::vector<OutboxEntry>> outbox_list_pending(Store& store);
 Result<std::vector<OutboxEntry>> outbox_list_open_for_till(Store& store, std::string_view till_id);
 // Open items of the given operation types; no types gives no items without touching the store.
 Result<std::vector<OutboxEntry>> outbox_list_open_of_types(Store& store, std::span<const std::string> op_types);
+// Open items of one operation type whose payload holds `text` (byte for byte), in sequence: the
+// store reads past the others without handing their payloads over. Empty text names every item.
+Result<std::vector<OutboxEntry>> outbox_list_open_naming(Store& store, std::string_view op_type, std::string_view text);
 // Pending items due at `now_ms`: with a teller, that teller's and those of nobody; without one,
 // every due item. Inflight items are never due.
 Result<std::vector<OutboxEntry>> outbox_due_for_user(Store& store, std::int64_t now_ms,

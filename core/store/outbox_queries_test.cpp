@@ -81,6 +81,15 @@ TEST_F(OutboxQueriesTest, ListsFilterByStatusTillAndTypeInQueueOrder) {
   EXPECT_EQ(ids(outbox_list_open_for_till(*store, "T1").value()), (Ids{"b", "f"}));
   const std::vector<std::string> types = {"close_till", "create_order", "open_till"};
   EXPECT_EQ(ids(outbox_list_open_of_types(*store, types).value()), (Ids{"b", "c", "f"}));
+  // Of one type, the open items whose payload names a text: not an acked one, not another type's.
+  {
+    auto locked = store->store_lock();
+    ASSERT_TRUE(locked.conn().execute(R"(UPDATE outbox SET payload='{"ticket_id":"t-9"}' WHERE id IN ('a','c','d'))"));
+  }
+  EXPECT_EQ(ids(outbox_list_open_naming(*store, "create_order", "t-9").value()), (Ids{"c"}));
+  EXPECT_EQ(ids(outbox_list_open_naming(*store, "void_order", "t-9").value()), (Ids{"d"}));
+  EXPECT_EQ(ids(outbox_list_open_naming(*store, "open_till", "t-9").value()), Ids{});
+  EXPECT_EQ(ids(outbox_list_open_naming(*store, "create_order", "t-8").value()), Ids{});
   EXPECT_EQ(outbox_pending_count(*store).value(), 3u);
   EXPECT_EQ(outbox_dead_count(*store).value(), 2u);
 

@@ -219,6 +219,15 @@ class CloseTillScreenTest : public ::testing::Test {
       return;
     }
   }
+  // Whether a shown text under `from` reads `text`.
+  static bool shows_text(QQuickItem* from, const QString& text) {
+    if (!from || !from->isVisible()) return false;
+    if (from->property("text").toString() == text) return true;
+    for (QQuickItem* child : from->childItems()) {
+      if (shows_text(child, text)) return true;
+    }
+    return false;
+  }
   QString pill_label(const char* name) { return item(name)->property("status").toMap().value(QStringLiteral("label")).toString(); }
 
   ::velto::ui::testing::ScriptedCore scripted;
@@ -353,6 +362,9 @@ TEST_F(CloseTillScreenTest, ABlindCountShowsNoVerdictAndAManagersPinUnlocksTheFi
   QQuickItem* pin = item("manager-pin-sheet");
   ASSERT_TRUE(pin);
   EXPECT_LE(pin->width(), 420);
+  // Behind the PIN's sheet the button reads as it did, with no spinner turning in its place.
+  EXPECT_FALSE(item("close-show-figures")->property("busy").toBool());
+  EXPECT_TRUE(shows_text(item("close-show-figures"), QStringLiteral("Show expected figures")));
   auto* prompt = pin->property("prompt").value<history::ManagerPrompt*>();
   ASSERT_TRUE(prompt);
   // The core's text of the key (the scripted core translates nothing).
