@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -502,7 +503,8 @@ JsonResult<void> check_json_value_list(std::string_view text);
 // parse_json_value_list one element at a time: `each(Value&&)` takes every element as soon as it
 // is parsed, in order, so a caller that keeps only what it makes of them never holds the whole
 // tree. The same rules and failures; a failure may come after elements were handed over, and the
-// caller then drops what it made of them.
+// caller then drops what it made of them. An `each` that returns bool stops the reading when it
+// answers false: nothing after that element is read or checked, and the call succeeds.
 template <class Each>
 JsonResult<void> for_each_json_value(std::string_view text, Each&& each) {
   TextReader r(text);
@@ -520,7 +522,11 @@ JsonResult<void> for_each_json_value(std::string_view text, Each&& each) {
     if (!more) break;
     Value element;
     if (!read_value(r, element)) return std::unexpected(r.take_error());
-    each(std::move(element));
+    if constexpr (std::is_same_v<std::invoke_result_t<Each&, Value&&>, bool>) {
+      if (!each(std::move(element))) return {};
+    } else {
+      each(std::move(element));
+    }
   }
   if (!r.finish()) return std::unexpected(r.take_error());
   return {};

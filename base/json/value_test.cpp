@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json/reader.h"
@@ -487,6 +489,29 @@ TEST(JsonParseTest, ValueList) {
     EXPECT_EQ(failure_text(parse_json_value_list(c.text)), c.display);
     EXPECT_EQ(failure_text(check_json_value_list(c.text)), c.display);
   }
+}
+
+// A reader of each element that answers false stops the reading there: nothing after it is read,
+// so a fault further on is not met; one that answers true, or nothing, reads the list whole.
+TEST(JsonParseTest, EachValueOfAListUntilTheReaderStops) {
+  const std::string_view broken_after_two = "[1, 2, {\"x\": ]";
+  std::vector<std::int64_t> seen;
+  auto stopped = for_each_json_value(broken_after_two, [&](Value&& v) {
+    seen.push_back(v.as_i64().value_or(-1));
+    return seen.size() < 2;
+  });
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2}));
+
+  seen.clear();
+  EXPECT_FALSE(for_each_json_value(broken_after_two, [&](Value&& v) { seen.push_back(v.as_i64().value_or(-1)); }));
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2}));
+  seen.clear();
+  EXPECT_TRUE(for_each_json_value("[1, 2, 3]", [&](Value&& v) {
+    seen.push_back(v.as_i64().value_or(-1));
+    return true;
+  }));
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST(JsonParseTest, ErrorToVeltoError) {

@@ -77,17 +77,22 @@ void MenuSlot::wait_build(std::string_view locale, std::uint64_t generation) con
   });
 }
 
-bool MenuSlot::request_build(std::string_view locale) {
+bool MenuSlot::superseded(std::uint64_t generation) const {
   std::lock_guard lock(mutex_);
-  std::erase_if(requested_, [&](const Build& b) { return b.generation != generation_; });
-  if (find_build(requested_, locale, generation_) != requested_.end()) return false;
-  requested_.push_back({std::string(locale), generation_});
-  return true;
+  return generation != generation_;
 }
 
-void MenuSlot::request_done(std::string_view locale) {
+std::optional<std::uint64_t> MenuSlot::request_build(std::string_view locale) {
   std::lock_guard lock(mutex_);
-  std::erase_if(requested_, [&](const Build& b) { return b.locale == locale; });
+  std::erase_if(requested_, [&](const Build& b) { return b.generation != generation_; });
+  if (find_build(requested_, locale, generation_) != requested_.end()) return std::nullopt;
+  requested_.push_back({std::string(locale), generation_});
+  return generation_;
+}
+
+void MenuSlot::request_done(std::string_view locale, std::uint64_t generation) {
+  std::lock_guard lock(mutex_);
+  if (auto at = find_build(requested_, locale, generation); at != requested_.end()) requested_.erase(at);
 }
 
 void invalidate_catalog_view(MenuSlot& slot) { slot.invalidate(); }

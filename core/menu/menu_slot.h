@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +58,12 @@ class MenuSlot {
   // Waits while a build of `locale` claimed for `generation` is under way (returns at once when
   // none is, or when the slot moved past `generation`).
   void wait_build(std::string_view locale, std::uint64_t generation) const;
-  // True for the first asking of a build of `locale` in the current generation, until
-  // request_done(): the one caller to start it.
-  bool request_build(std::string_view locale);
-  void request_done(std::string_view locale);
+  // Whether the slot has moved past `generation` (an invalidation since it was handed out).
+  bool superseded(std::uint64_t generation) const;
+  // The current generation for the first asking of a build of `locale` in it, until
+  // request_done() of that generation: the one caller to start it; none for every other asking.
+  std::optional<std::uint64_t> request_build(std::string_view locale);
+  void request_done(std::string_view locale, std::uint64_t generation);
   // What reads of one item without a menu found of the cached lists (item_alone.h). Kept with the
   // exact texts it was found in, so invalidate() has nothing to drop there.
   ItemAloneIndexes& item_indexes() { return item_indexes_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <unordered_set>
 
@@ -80,19 +81,30 @@ struct ItemEntryPass {
   std::unordered_map<std::string, rules::ItemView> item_pricing;
 };
 
-Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view locale) {
+// Whether a build asked to leave when superseded should: asked every kSupersededStride items.
+constexpr std::size_t kSupersededStride = 64;
+
+bool is_superseded(const std::function<bool()>& superseded) { return superseded && superseded(); }
+
+Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view locale,
+                                      const std::function<bool()>& superseded) {
   auto text = store.kv_read_apart(key::menu_items);
   if (!text) return std::unexpected(std::move(text.error()));
   ItemEntryPass pass;
   if (!*text) return pass;
+  std::size_t count = 0;
+  bool left = false;
   auto read = json::for_each_json_value(**text, [&](json::Value&& element) {
     if (auto view = menu_item_of(element, locale)) pass.items.push_back(std::move(*view));
     add_item_pricing(pass.item_pricing, element);
     if (may_hold_combo_or_meal(element)) {
       for (WireComboRow& row : read_combo_rows(std::span(&element, 1))) pass.combo_rows.push_back(std::move(row));
     }
+    left = ++count % kSupersededStride == 0 && is_superseded(superseded);
+    return !left;
   });
   if (!read) return std::unexpected(json::to_velto_error(read.error()));
+  if (left) return fail(menu_superseded());
   return pass;
 }
 
@@ -128,17 +140,19 @@ std::string absolute_asset_url(std::string_view base_url, std::string_view text)
   return out;
 }
 
-Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources) {
+Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources,
+                                     const std::function<bool()>& superseded) {
   // A build runs off the UI's thread. It reads the catalog's entries beside the store's lock
   // (read_apart), and takes the lock only for the pictures' look-ups: between two holds, the
   // callers waiting for it (the UI thread's quick calls among them) go first.
   store::Store& store = sources.store;
   SharedMenu menu;
-  auto item_entry = read_item_entry(store, locale);
+  auto item_entry = read_item_entry(store, locale, superseded);
   if (!item_entry) return std::unexpected(std::move(item_entry.error()));
   menu.items = std::move(item_entry->items);
   fill_picture_paths(menu.items, sources);
   store.let_waiters_in();
+  if (is_superseded(superseded)) return fail(menu_superseded());
   menu.unified = read_unified_catalog(store.kv_read_apart(key::unified));
   if (menu.unified) empty_slots_named_without_groups(menu.items, *menu.unified);
 
@@ -154,6 +168,7 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   menu.addon_ingredient_slugs = addon_ingredient_index(addons);
   for (const json::Value& entry : *addon_elements) add_option_pricing(menu.option_pricing, entry);
   menu.item_pricing = std::move(item_entry->item_pricing);
+  if (is_superseded(superseded)) return fail(menu_superseded());
 
   menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
   menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
@@ -196,6 +211,8 @@ const UnifiedItem* find_unified_item(const SharedMenu& menu, std::string_view it
 
 VeltoError menu_not_built() { return VeltoError::internal("menu: not built yet"); }
 
+VeltoError menu_superseded() { return VeltoError::internal("menu: superseded"); }
+
 std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale) {
   return slot.find(locale).menu;
 }
@@ -231,8 +248,11 @@ Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::s
     found = slot.find(locale);
   }
   BuildClaim claim(slot, locale, found.generation);
-  auto built = build_shared_menu(std::string(locale), sources);
+  std::function<bool()> superseded;
+  if (sources.leave_when_superseded) superseded = [&slot, generation = found.generation] { return slot.superseded(generation); };
+  auto built = build_shared_menu(std::string(locale), sources, superseded);
   if (!built) return std::unexpected(std::move(built.error()));
+  if (is_superseded(superseded)) return fail(menu_superseded());
   auto menu = std::make_shared<const SharedMenu>(std::move(*built));
   if (sources.prepare) sources.prepare(menu);
   slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it

@@ -210,16 +210,28 @@ struct MenuSources {
   // False for a caller that never builds (the UI thread's quick calls): a load that finds no menu
   // of its locale answers menu_not_built() at once; the caller has the build started elsewhere.
   bool may_build = true;
+  // True for a build nobody waits on (the core's own task): once the slot is invalidated after the
+  // build began, the build stops at its next step (every 64 items of the list, and between its
+  // steps) and the load answers menu_superseded(), storing nothing. Catalog changes in quick
+  // succession then leave one build running, of the newest catalog, not one for each change.
+  // A caller that waits for a menu (false) keeps building hers and gets it.
+  bool leave_when_superseded = false;
 };
 
 // The failure of a load that found no built menu and was not to build one (internal, detail
 // "menu: not built yet").
 VeltoError menu_not_built();
+// The failure of a load left because the catalog changed while it built (internal, detail
+// "menu: superseded").
+VeltoError menu_superseded();
 
 // The stored menu of `locale`, or null: never builds and never waits.
 std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale);
 
-Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources);
+// `superseded`, when given, is asked between the steps and every 64 items: a true answer ends the
+// build with menu_superseded().
+Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources,
+                                     const std::function<bool()>& superseded = {});
 // The stored menu of `locale`; otherwise (when it may build) it waits for a build of it
 // under way, or builds one: build_shared_menu, then `prepare`, then stores it.
 Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::string_view locale,

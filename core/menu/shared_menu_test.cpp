@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <unordered_map>
 
 #include "core/wiring/menu_wiring.h"
 #include "core/core_test_fixture.h"
@@ -205,6 +207,26 @@ TEST(MenuSlotTest, ABuildBegunBeforeAnInvalidationIsReturnedNotStored) {
   EXPECT_EQ(slot.current(), menu);  // another locale's lookup leaves it in place
 }
 
+// One build is asked for a locale in each generation; the end of a build asked for before an
+// invalidation leaves the newer generation's asking in place, so no second build starts for it.
+TEST(MenuSlotTest, ABuildIsAskedOnceAGenerationAndItsEndLeavesTheNextAsking) {
+  MenuSlot slot;
+  const auto first = slot.request_build("en");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(slot.request_build("en").has_value());
+  EXPECT_TRUE(slot.request_build("ar").has_value());  // another locale's own
+  EXPECT_FALSE(slot.superseded(*first));
+  slot.invalidate();
+  EXPECT_TRUE(slot.superseded(*first));
+  const auto second = slot.request_build("en");
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(*second, *first);
+  slot.request_done("en", *first);  // the older build ends late
+  EXPECT_FALSE(slot.request_build("en").has_value());
+  slot.request_done("en", *second);
+  EXPECT_TRUE(slot.request_build("en").has_value());
+}
+
 // Each locale's menu is kept beside the others' up to kLocalesKept; one more drops the one stored
 // longest ago, a menu of a kept locale replaces its own, and an invalidation drops them all.
 TEST(MenuSlotTest, KeepsTheMenusOfTheLastTwoLocales) {
@@ -317,6 +339,44 @@ TEST_F(SharedMenuTest, TheGeneratedCatalogBuildsWhole) {
   ASSERT_TRUE((*menu)->unified.has_value());
   EXPECT_EQ((*menu)->unified->catalog_revision, 42);
   EXPECT_EQ(velto::list_menu_items(*core).value().size(), 44u);  // every generated combo can be sold now
+}
+
+// Catalog changes in quick succession (pulled rows, a refresh) each start a build of the core's
+// own; one begun for a catalog already replaced stops early, or they pile up on a terminal's two
+// cores beside the UI's thread. A reader that waits for a menu still gets hers.
+TEST_F(SharedMenuTest, ABuildNobodyWaitsOnLeavesOnceTheCatalogChanges) {
+  const auto catalog = velto::testing::generate_catalog({.items = 130, .combos = 4});
+  ASSERT_TRUE(store().kv_set_batch(catalog.entries()));
+  int asked = 0;
+  const auto left = build_shared_menu("en", velto::menu_sources(*core), [&] { return ++asked > 0; });
+  ASSERT_FALSE(left.has_value());
+  EXPECT_EQ(left.error().detail, "menu: superseded");
+  EXPECT_EQ(asked, 1);  // at the 64th item, the other 70 not read
+
+  for (const bool leaves : {true, false}) {
+    SCOPED_TRACE(leaves ? "the core's task" : "a waiting reader");
+    invalidate_catalog_view(core->menu());
+    MenuSources sources = velto::menu_sources(*core);
+    sources.leave_when_superseded = leaves;
+    sources.picture_hashes = [&] {  // the catalog changes while the build reads the pictures
+      invalidate_catalog_view(core->menu());
+      return std::unordered_map<std::string, std::string>{};
+    };
+    const auto menu = load_menu_items(core->menu(), "en", sources);
+    if (leaves) {
+      ASSERT_FALSE(menu.has_value());
+      EXPECT_EQ(menu.error().detail, "menu: superseded");
+    } else {
+      ASSERT_TRUE(menu.has_value()) << menu.error().display();
+      EXPECT_EQ((*menu)->items.size(), 134u);  // with the generated combos
+    }
+    EXPECT_EQ(core->menu().find("en").menu, nullptr);  // stored by neither
+  }
+  MenuSources sources = velto::menu_sources(*core);
+  sources.leave_when_superseded = true;
+  const auto built = load_menu_items(core->menu(), "en", sources);  // nothing changes meanwhile
+  ASSERT_TRUE(built.has_value()) << built.error().display();
+  EXPECT_EQ(core->menu().find("en").menu, *built);
 }
 
 TEST_F(SharedMenuTest, AnItemTheUnifiedDocumentNamesWithoutGroupsLosesItsSlots) {

@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "base/thread_priority.h"
+
 namespace velto::store {
 
 std::unique_ptr<WalCheckpointer> WalCheckpointer::start(const std::string& path) {
@@ -67,6 +69,7 @@ std::uint64_t WalCheckpointer::settle(std::chrono::milliseconds limit) {
 
 void WalCheckpointer::run(std::stop_token stop) {
   ::pthread_setname_np(::pthread_self(), "velto-wal");
+  lower_this_thread_priority();
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!wake_.wait(lock, stop, [&] { return due_; })) return;

@@ -1,5 +1,9 @@
 #include "core/wiring/menu_wiring.h"
 
+#include <cstdint>
+#include <optional>
+
+#include "base/thread_priority.h"
 #include "core/assets/asset_store.h"
 #include "core/combos/combo_model.h"
 #include "core/combos/combo_sheet.h"
@@ -63,19 +67,25 @@ Result<void> prepare_menu_for_screens(Core& core) {
 void ensure_menu_built(Core& core) {
   const std::string locale = core.current_locale();
   menu::MenuSlot& slot = core.menu();
-  if (menu::built_menu(slot, locale) != nullptr || !slot.request_build(locale)) return;
+  if (menu::built_menu(slot, locale) != nullptr) return;
+  const std::optional<std::uint64_t> generation = slot.request_build(locale);
+  if (!generation) return;
   std::weak_ptr<Core> weak = core.self_ref();
-  const bool spawned = core.spawn_task("velto-menu", [weak, locale](std::stop_token) {
+  const bool spawned = core.spawn_task("velto-menu", [weak, locale, generation = *generation](std::stop_token) {
+    idle_this_thread();  // the thread ends with the build
     const auto core = weak.lock();
     if (!core) return;
     // Built here, or by a screen's list whose build this joined: the quick calls that were told it
     // is coming may ask again. A failure is left to the screens' next read, which meets it and
-    // shows it.
-    const bool built = menu::load_menu_items(core->menu(), locale, menu_sources(*core)).has_value();
-    core->menu().request_done(locale);
+    // shows it. A catalog change meanwhile leaves this build: the quick calls after the change
+    // asked for the new one.
+    menu::MenuSources sources = menu_sources(*core);
+    sources.leave_when_superseded = true;
+    const bool built = menu::load_menu_items(core->menu(), locale, sources).has_value();
+    core->menu().request_done(locale, generation);
     if (built) core->store().publish_view_change(store::view::menu);
   });
-  if (!spawned) slot.request_done(locale);
+  if (!spawned) slot.request_done(locale, *generation);
 }
 
 std::shared_ptr<const menu::SharedMenu> menu_for_sync(Core& core) {
