@@ -10,6 +10,7 @@
 #include "core/cart/kitchen_notes.h"
 #include "core/cart/parsed_memo.h"
 #include "core/combos/combo_texts.h"
+#include "core/menu/shared_menu.h"
 #include "core/print/time_format.h"
 #include "core/session/session_decision.h"
 #include "core/text/catalog.h"
@@ -280,6 +281,10 @@ Result<std::vector<CartLineView>> refresh_deals_after_line_change(const CartConn
 
 std::vector<DealSuggestion> list_deal_suggestions(const CartEnv& env, std::string_view table_id) {
   if (!table_id.empty()) return {};
+  // Without a menu, or with one that has no deals, nothing is suggested: the sell context (without
+  // a menu, the store's deal list read and parsed for its flags) is not read for nothing.
+  const auto menu = menu::load_menu_items(env.menu, env.locale, env.menu_sources);
+  if (!menu || (*menu)->deals.empty()) return {};
   const DealCatalog catalog = load_deal_catalog(env);
   if (!catalog.menu || catalog.menu->deals.empty() || !catalog.sell.sell.pos) return {};
   auto read = read_cart(env.store, [&](const CartConn& db) { return list_deal_suggestions(db, table_id, catalog); });
