@@ -649,6 +649,12 @@ QList<QQuickItem*> online_rows(QQuickItem* root) {
   return out;
 }
 
+// The online list's rows.
+QQuickItem* online_list(QQuickItem* root) {
+  QQuickItem* table = shell::testing::find_item(root, QStringLiteral("queue-online-table"), shell::testing::Shown::subtree);
+  return table ? shell::testing::find_item(table, QStringLiteral("table-list"), shell::testing::Shown::subtree) : nullptr;
+}
+
 // Salma's order accepted and in the pane when Hana's arrives (it sorts first, being new): the pane,
 // the marked row and "Start preparing" stay with Salma's, whether her row was tapped or was shown
 // as the first; a tap on Hana's row then shows hers.
@@ -658,6 +664,16 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrderArrivingMovesNeitherTheSelectionNor
   cb::DeliverySettingsView settings;
   settings.prep_time_minutes = 20;
   fake.answer(f::delivery_settings, settings);
+  // A finger pulls the list down by its rows and lets go; it comes to rest at its top.
+  const auto pull_online_list_down = [&] {
+    QQuickItem* list = online_list(window->contentItem());
+    ASSERT_TRUE(list);
+    const QPoint from = list->mapToScene(QPointF(list->width() / 2, 20)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int dy = 20; dy <= 200; dy += 20) QTest::mouseMove(window, from + QPoint(0, dy));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, 200));
+    ASSERT_TRUE(until([&] { return !list->property("moving").toBool(); }));
+  };
   for (const bool tapped : {true, false}) {
     SCOPED_TRACE(tapped ? "Salma's row tapped" : "nothing tapped");
     fake.answer(f::list_delivery_orders, QList<cb::DeliveryOrderView>{salma});
@@ -672,6 +688,14 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrderArrivingMovesNeitherTheSelectionNor
     }
     fake.answer(f::list_delivery_orders, QList<cb::DeliveryOrderView>{salma, hana});
     watch::apply_table_changes(*scope->container()->state()->ticks(), {QStringLiteral("delivery")});
+    // Salma's row holds its place: Hana's comes above it, out of view until the list is scrolled
+    // back to its top (never beneath the list's header, where a tap on the header would reach it).
+    ASSERT_TRUE(until([&] {
+      const QList<QQuickItem*> rows = online_rows(window->contentItem());
+      return rows.size() == 1 && rows[0]->property("key").toString() == salma.id &&
+             fake.calls_of(f::list_delivery_orders) > 0;
+    }));
+    pull_online_list_down();
     ASSERT_TRUE(until([&] {
       const QList<QQuickItem*> rows = online_rows(window->contentItem());
       return rows.size() == 2 && rows[0]->property("key").toString() == hana.id;
@@ -689,9 +713,12 @@ TEST_F(CheckoutThroughTheShell, AnOnlineOrderArrivingMovesNeitherTheSelectionNor
     const auto step = fake.last(f::delivery_set_status);
     EXPECT_EQ(step.args.value(0).toString().toStdString(), salma.id.toStdString());
     EXPECT_EQ(step.args.value(1).toString().toStdString(), "preparing");
-    // A finger on Hana's row takes the pane there.
-    QQuickItem* first = online_rows(window->contentItem()).value(0);
-    ASSERT_TRUE(first);
+    // A finger on Hana's row, the list at its top, takes the pane there.
+    QQuickItem* first = nullptr;
+    ASSERT_TRUE(until([&] {
+      first = online_rows(window->contentItem()).value(0);
+      return first != nullptr && first->property("key").toString() == hana.id;
+    }));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, first->mapToScene(QPointF(40, first->height() / 2)).toPoint());
     EXPECT_TRUE(wait_for(QStringLiteral("pane-") + hana.id));
     close_shell();

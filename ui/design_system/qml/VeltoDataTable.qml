@@ -5,8 +5,8 @@ import Velto.DesignSystem
 // rows on phones and in narrow boxes (below 600). The rows come from `model` (a QAbstractItemModel;
 // columns name its roles); the table shows `tableState` "loading" (skeleton rows), "error" or "data",
 // lets rows be tapped, selected, tinted and expanded into a nested panel, and offers more rows when
-// `hasMore`. With `fillHeight` it scrolls inside its own height, building only the rows in view
-// under a pinned header; otherwise it is as tall as all its rows. Its only state is the set of
+// `hasMore`. With `fillHeight` it scrolls inside its own height below a pinned header, building
+// only the rows in view; otherwise it is as tall as all its rows. Its only state is the set of
 // expanded row keys, kept for its life.
 //
 // Components get the row as `row` (its role values by name) and `index`: `cell` of a column,
@@ -193,12 +193,25 @@ Item {
         implicitHeight: table.scrolling ? 0 : flat.implicitHeight
         clip: table.framed
 
-        // Scrolling with rows: only the rows in view, under a pinned header.
+        // Scrolling with rows: a pinned header, and below it only the rows in view. The rows scroll
+        // in their own clipped box, never beneath the header: a press on the header reaches no row
+        // (Qt offers a press to the tap handlers of every item under it, whatever lies above them).
+        Loader {
+            id: pinnedHeader
+            active: listView.visible && !table.phone
+            visible: active
+            width: parent.width
+            height: active ? 45 : 0
+            sourceComponent: headerC
+        }
         ListView {
             id: listView
             objectName: "table-list"
             visible: table.scrolling && table.tableState === "data" && table.rowCount > 0
-            anchors.fill: parent
+            y: pinnedHeader.height
+            width: parent.width
+            height: parent.height - pinnedHeader.height
+            clip: true
             // The rows, header and footer stay while the list is hidden (nothing to list) or has no
             // more: let go and taken again at each search that found nothing, or each change of
             // `hasMore`, they left script objects reachable every time.
@@ -206,9 +219,7 @@ Item {
             reuseItems: true
             cacheBuffer: 0
             boundsBehavior: table.boundsBehavior
-            headerPositioning: ListView.OverlayHeader
             onMovementEnded: table.relaxHold()
-            header: table.scrolling && !table.phone ? headerC : null
             delegate: rowC
             footer: table.scrolling ? footerC : null
         }
@@ -287,7 +298,6 @@ Item {
             objectName: "table-header"
             width: body.width
             height: 45
-            z: 2
             color: Theme.surface
             Repeater {
                 model: layout.fitted

@@ -222,5 +222,30 @@ Item {
             verify(all(t, "table-row").length < 30)
             verify(find(t, "table-header").visible)
         }
+
+        // The pinned header stands over the rows scrolled beneath it: a tap on it taps no row, by
+        // mouse and by touch; the row just below it still taps.
+        function test_a_tap_on_the_pinned_header_taps_no_row_beneath_it() {
+            const many = Qt.createQmlObject('import QtQuick; ListModel {}', root)
+            for (let i = 0; i < 60; ++i)
+                many.append({ key: "k" + i, table: "Table " + i, waiter: "W", guests: "2", total: i * 100, hasPanel: false })
+            const t = createTemporaryObject(tableC, root, { model: many, fillHeight: true, height: 600, rowsTappable: true })
+            let tapped = []
+            t.rowTapped.connect((i, key) => tapped.push(key))
+            t.list.contentY = t.list.contentY + 64 * 5 + 20
+            testClock.advance(50)
+            const header = find(t, "table-header")
+            verify(header.visible)
+            const headerMiddle = header.mapToItem(root, header.width / 2, header.height / 2)
+            mouseClick(root, headerMiddle.x, headerMiddle.y)
+            compare(tapped, [])
+            const touch = touchEvent(root)
+            touch.press(0, root, headerMiddle.x, headerMiddle.y).commit()
+            touch.release(0, root, headerMiddle.x, headerMiddle.y).commit()
+            compare(tapped, [])
+            const below = header.mapToItem(root, header.width / 2, header.height + 30)
+            mouseClick(root, below.x, below.y)
+            compare(tapped.length, 1)
+        }
     }
 }
