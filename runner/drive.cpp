@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QStyleHints>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <functional>
@@ -178,9 +179,15 @@ class Driver : public QObject {
       return true;
     }
     if (v == QStringLiteral("wait") || v == QStringLiteral("gone") || v == QStringLiteral("text") ||
-        v == QStringLiteral("tap") || v == QStringLiteral("hold") || v == QStringLiteral("shot")) {
+        v == QStringLiteral("tap") || v == QStringLiteral("hold") || v == QStringLiteral("shot") ||
+        v == QStringLiteral("wheel")) {
       if (step_.name.isEmpty()) {
         fail(QStringLiteral("%1 needs a name").arg(v));
+        return true;
+      }
+      bool dy_ok = false;
+      if (v == QStringLiteral("wheel") && (step_.rest.section(QLatin1Char(' '), 1).trimmed().toInt(&dy_ok), !dy_ok)) {
+        fail(QStringLiteral("wheel needs a name and a distance"));
         return true;
       }
       return false;
@@ -227,7 +234,7 @@ class Driver : public QObject {
       held_ms_ = 0;
       return true;
     }
-    if (v == QStringLiteral("tap") || v == QStringLiteral("hold")) {
+    if (v == QStringLiteral("tap") || v == QStringLiteral("hold") || v == QStringLiteral("wheel")) {
       if (item == nullptr || !item->isEnabled()) return false;
       // A person taps what stands still: not a button on a sheet still sliding in.
       const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -244,10 +251,23 @@ class Driver : public QObject {
         held_ms_ = kPollMs;
         return false;
       }
+      if (v == QStringLiteral("wheel")) {
+        wheel(*item, step_.rest.section(QLatin1Char(' '), 1).trimmed().toInt());
+        return true;
+      }
       tap(*item);
       return true;
     }
     return settled_shot();
+  }
+
+  // A mouse wheel's turn: 120 eighths of a degree a notch, and the pixels it scrolls beside them.
+  void wheel(QQuickItem& item, int dy) {
+    const QPointF at = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    QWheelEvent e(at, window_->mapToGlobal(at), QPoint(0, -dy), QPoint(0, -dy), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    e.setTimestamp(static_cast<quint64>(clock_.elapsed()));
+    QCoreApplication::sendEvent(window_, &e);
   }
 
   void tap(QQuickItem& item) {

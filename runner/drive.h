@@ -15,6 +15,8 @@
 //                        still for 150 ms (not a button of a sheet still sliding in)
 //   hold NAME            a press at the middle of the shown, enabled item NAME once it stood still,
 //                        released 1.2 s later where it was pressed: a long press
+//   wheel NAME DY        a turn of the mouse wheel over the middle of the shown item NAME that
+//                        scrolls it by about DY pixels (down for a positive DY), once it stood still
 //   type WORDS           the rest of the line typed, character by character, into the focused item
 //   key NAME             one key: Return, Tab, Backspace or Escape
 //   shot FILE            once two pictures 200 ms apart are the same, the window into FILE (PNG),

@@ -1,6 +1,6 @@
 // The drive's steps in this process, on a small window of its own: a NAME ending in "*" finds the
 // first shown item whose objectName starts with the rest, for wait, text, tap and gone; a NAME
-// without it is matched whole, never as a prefix. A hold is a long press.
+// without it is matched whole, never as a prefix. A hold is a long press; a wheel scrolls.
 #include "drive.h"
 
 #include <QEventLoop>
@@ -40,6 +40,13 @@ Window {
             objectName: "hold-me"
             width: 300; height: 60
             TapHandler { onTapped: picked = "hold-me tapped"; onLongPressed: picked = "hold-me held" }
+        }
+        Flickable {
+            objectName: "wheel-me"
+            width: 300; height: 40
+            contentHeight: 400
+            clip: true
+            onContentYChanged: if (contentY > 0) picked = "wheel-me scrolled"
         }
     }
 }
@@ -106,6 +113,16 @@ TEST(DriveTest, AHoldIsALongPressAndATapIsNot) {
     EXPECT_EQ(d.code, 0) << c.script;
     EXPECT_EQ(d.picked.toStdString(), c.picked) << c.script;
   }
+}
+
+// A wheel over a list scrolls it down; a wheel without its distance is a failed step.
+TEST(DriveTest, AWheelScrollsWhatItTurnsOver) {
+  const Driven scrolled = run("wheel wheel-me 120\ntext picked-* wheel-me scrolled\n");
+  EXPECT_EQ(scrolled.code, 0);
+  EXPECT_EQ(scrolled.picked.toStdString(), "wheel-me scrolled");
+  const Driven missing = run("wait wheel-me\nwheel wheel-me\n");
+  EXPECT_EQ(missing.code, 3);
+  EXPECT_EQ(missing.picked.toStdString(), "");
 }
 
 }  // namespace
