@@ -196,10 +196,12 @@ Item {
         // Scrolling with rows: a pinned header, and below it only the rows in view. The rows scroll
         // in their own clipped box, never beneath the header: a press on the header reaches no row
         // (Qt offers a press to the tap handlers of every item under it, whatever lies above them).
+        // Made once and kept while the list is hidden (nothing to list, a search on its way), as
+        // the rows are: made again at each search, it cost a keystroke's frame its header.
         Loader {
             id: pinnedHeader
-            active: listView.visible && !table.phone
-            visible: active
+            active: table.scrolling && !table.phone
+            visible: active && listView.visible
             width: parent.width
             height: active ? 45 : 0
             sourceComponent: headerC
