@@ -1,0 +1,226 @@
+// A press lands once, where it was aimed, on every screen of the signed-in shell as it first shows
+// and with its lists scrolled half way (tablet and phone, English and Arabic): no point of the
+// window reaches two controls at once, nor a control that a solid patch is drawn over. Qt offers a
+// press to the tap handlers of every item under it, whatever lies above them, and to the items
+// beneath one that takes no press itself (a patch, a tap handler's item); so a control drawn over,
+// or beneath a list's pinned header, acts on a tap it never showed, unless it is cut out at that
+// point (a clipping box, a cover layer) or both are items and the upper one takes the press.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QScopeGuard>
+#include <QStringList>
+#include <string>
+
+#include "design_system/press_covers.h"
+#include "design_system/texts.h"
+#include "shell/shell_test_support.h"
+
+namespace velto::ui::shell {
+namespace controls_overlap_test {
+
+struct Control {
+  QQuickItem* item = nullptr;
+  bool takes_press = false;  // the item takes a press itself (a mouse area, a button, a field)
+  bool tap_handler = false;  // a tap handler on it
+};
+
+bool has_tap_handler(const QQuickItem* item) {
+  for (const QObject* child : item->children()) {
+    if (qstrcmp(child->metaObject()->className(), "QQuickTapHandler") == 0 && child->property("enabled").toBool())
+      return true;
+  }
+  return false;
+}
+
+// Whether a person sees `item` as a solid patch: a rectangle of an opaque colour, fully opaque.
+bool solid(const QQuickItem* item) {
+  if (!item->inherits("QQuickRectangle")) return false;
+  if (item->width() < 4 || item->height() < 4) return false;
+  for (const QQuickItem* a = item; a != nullptr; a = a->parentItem()) {
+    if (a->opacity() < 1.0) return false;
+  }
+  return item->property("color").value<QColor>().alpha() == 255;
+}
+
+void collect_solid(QQuickItem* item, QList<QQuickItem*>& out) {
+  if (!item->isVisible()) return;
+  if (solid(item)) out.append(item);
+  for (QQuickItem* child : item->childItems()) collect_solid(child, out);
+}
+
+void collect(QQuickItem* item, QList<Control>& out) {
+  if (!item->isVisible() || !item->isEnabled()) return;
+  const bool flickable = item->inherits("QQuickFlickable");
+  Control c{item, !flickable && item->acceptedMouseButtons() != Qt::NoButton, has_tap_handler(item)};
+  if (c.takes_press || c.tap_handler) out.append(c);
+  for (QQuickItem* child : item->childItems()) collect(child, out);
+}
+
+// Whether a press at `scene` is offered to `item`: inside it, and cut out by none of the boxes
+// that clip it.
+bool reached(const QQuickItem* item, QPointF scene) {
+  if (!item->contains(item->mapFromScene(scene))) return false;
+  for (const QQuickItem* a = item->parentItem(); a != nullptr; a = a->parentItem()) {
+    if ((a->flags() & QQuickItem::ItemClipsChildrenToShape) && !a->contains(a->mapFromScene(scene))) return false;
+  }
+  return true;
+}
+
+QString named(const QQuickItem* item) {
+  QStringList path;
+  for (const QQuickItem* a = item; a != nullptr && path.size() < 4; a = a->parentItem()) {
+    if (!a->objectName().isEmpty() || a == item)
+      path.prepend(a->objectName().isEmpty() ? QString::fromLatin1(a->metaObject()->className()) : a->objectName());
+  }
+  return path.join(QLatin1Char('/'));
+}
+
+// Every patch over a control ("patch hides control at x,y") and every pair of controls one press
+// reaches together ("upper over lower at x,y").
+QStringList reached_together(QQuickItem* root) {
+  QList<Control> controls;
+  collect(root, controls);
+  QList<QQuickItem*> patches;
+  collect_solid(root, patches);
+  QStringList out;
+  // A solid patch drawn over a control hides it there: a press there is the patch's, never the
+  // control's beneath.
+  for (QQuickItem* patch : patches) {
+    for (const Control& c : controls) {
+      if (patch->isAncestorOf(c.item) || c.item->isAncestorOf(patch) || !painted_above(patch, c.item)) continue;
+      const QRectF both = patch->mapRectToScene(patch->boundingRect()) & c.item->mapRectToScene(c.item->boundingRect());
+      if (both.width() < 4 || both.height() < 4) continue;
+      const QRectF inner = both.adjusted(1, 1, -1, -1);
+      for (const QPointF p :
+           {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+        if (reached(patch, p) && reached(c.item, p)) {
+          out << QStringLiteral("%1 hides %2 at %3,%4").arg(named(patch), named(c.item)).arg(p.x()).arg(p.y());
+          break;
+        }
+      }
+    }
+  }
+  for (const Control& a : controls) {
+    for (const Control& b : controls) {
+      if (a.item == b.item || !painted_above(a.item, b.item)) continue;  // a is the upper one
+      if (a.item->isAncestorOf(b.item) || b.item->isAncestorOf(a.item)) continue;
+      // The lower one acts when it has a tap handler, or when the upper one takes no press itself.
+      if (!b.tap_handler && a.takes_press) continue;
+      const QRectF both =
+          a.item->mapRectToScene(a.item->boundingRect()) & b.item->mapRectToScene(b.item->boundingRect());
+      if (both.width() < 4 || both.height() < 4) continue;
+      const QRectF inner = both.adjusted(1, 1, -1, -1);
+      for (const QPointF p :
+           {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+        if (reached(a.item, p) && reached(b.item, p)) {
+          out << QStringLiteral("%1 over %2 at %3,%4").arg(named(a.item), named(b.item)).arg(p.x()).arg(p.y());
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Every list of the window that scrolls, moved half way down its rows.
+void scroll_every_list(QQuickItem* item) {
+  if (!item->isVisible()) return;
+  if (item->inherits("QQuickFlickable")) {
+    const double room = item->property("contentHeight").toDouble() - item->height();
+    if (room > 8) item->setProperty("contentY", item->property("originY").toDouble() + room / 2);
+  }
+  for (QQuickItem* child : item->childItems()) scroll_every_list(child);
+}
+
+// A teller's sale over a menu of 24 items, eight lines in the cart and twelve open bills: lists
+// long enough to scroll.
+class ControlsOverlap : public testing::ShellWindowTest {
+ protected:
+  void SetUp() override {
+    ShellWindowTest::SetUp();
+    testing::script_a_tellers_sale(fake);
+    QList<core_bridge::MenuItemView> menu{testing::latte_item()};
+    for (int i = 1; i <= 24; ++i) {
+      core_bridge::MenuItemView item = testing::latte_item();
+      item.id = QStringLiteral("i%1").arg(i, 2, 10, QLatin1Char('0'));
+      item.name = QStringLiteral("Item %1").arg(i);
+      menu.append(item);
+    }
+    fake.answer(core_bridge::fn::list_menu_items, menu);
+    QList<core_bridge::CartLineView> lines;
+    for (int i = 1; i <= 8; ++i) {
+      core_bridge::CartLineView line = testing::latte_line();
+      line.key = QStringLiteral("k%1").arg(i);
+      lines.append(line);
+    }
+    fake.answer(core_bridge::fn::cart_lines, lines);
+    fake.answer(core_bridge::fn::cart_change, testing::cart_view_of(lines));
+    testing::script_t3_bill(fake);
+    QList<core_bridge::TicketView> bills;
+    for (int i = 1; i <= 12; ++i) {
+      core_bridge::TicketView bill = testing::t3_bill(false);
+      bill.id = QStringLiteral("3f2e1d0c-4b5a-4687-9a8b-7c6d5e4f3a%1").arg(i, 2, 10, QLatin1Char('0'));
+      bill.ticket_ref = QStringLiteral("T%1-0001").arg(i);
+      bills.append(bill);
+    }
+    fake.answer(core_bridge::fn::list_open_tickets, bills);
+    // A room of twelve tables, six seated and six free.
+    core_bridge::FloorSectionInfo room;
+    room.id = QStringLiteral("main");
+    room.name = QStringLiteral("Main room");
+    core_bridge::FloorLayoutView layout;
+    layout.sections = {room};
+    for (int i = 0; i < 12; ++i) {
+      core_bridge::FloorTableStateView t;
+      t.id = QStringLiteral("T%1").arg(i + 1);
+      t.label = t.id;
+      t.section_id = room.id;
+      t.status = i < 6 ? QStringLiteral("seated") : QStringLiteral("free");
+      t.shape = QStringLiteral("rect");
+      t.seats = 4;
+      t.width = t.height = 90;
+      t.pos_x = 40 + (i % 4) * 140;
+      t.pos_y = 40 + (i / 4) * 140;
+      layout.tables.append(t);
+    }
+    fake.answer(core_bridge::fn::floor_layout, layout);
+    fake.answer(core_bridge::fn::list_arrivals, QList<core_bridge::BookingView>{});
+    fake.answer(core_bridge::fn::list_transfer_queue, QList<core_bridge::TransferQueueView>{});
+    fake.answer(core_bridge::fn::list_drafts, QList<core_bridge::DraftView>{});
+  }
+};
+
+TEST_F(ControlsOverlap, NoPointOfAScreenReachesTwoControls) {
+  const struct {
+    const char* tab;
+    const char* screen;
+  } screens[] = {{"sell", "screen-sell"},
+                 {"floor", "screen-floor"},
+                 {"queue", "screen-queue"},
+                 {"orders", "screen-orders"},
+                 {"till", "screen-till"}};
+  const auto locale_back = qScopeGuard([] { VeltoLocale::instance()->set(QStringLiteral("en")); });
+  for (const char* language : {"en", "ar"}) {
+    VeltoLocale::instance()->set(QString::fromLatin1(language));
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+      for (const auto& s : screens) {
+        SCOPED_TRACE(std::string(s.tab) + (size.width() < 600 ? " on a phone" : " on a tablet") + " in " + language);
+        if (!open_tab(s.tab, s.screen, false, size)) continue;
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        const QStringList found = reached_together(window->contentItem());
+        EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+        scroll_every_list(window->contentItem());
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        const QStringList scrolled = reached_together(window->contentItem());
+        EXPECT_TRUE(scrolled.isEmpty()) << "scrolled:\n" << scrolled.join(QLatin1Char('\n')).toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace controls_overlap_test
+}  // namespace velto::ui::shell
