@@ -79,6 +79,18 @@ QString named(const QQuickItem* item) {
   return path.join(QLatin1Char('/'));
 }
 
+// Whether the control `lower` acts on a press at `scene`: by its tap handler, or as an item when no
+// item drawn above it that takes presses takes this one first.
+bool acts(const Control& lower, QPointF scene, const QList<Control>& controls) {
+  if (lower.tap_handler) return true;
+  for (const Control& c : controls) {
+    if (c.item == lower.item || !c.takes_press || !painted_above(c.item, lower.item)) continue;
+    if (c.item->isAncestorOf(lower.item) || lower.item->isAncestorOf(c.item)) continue;
+    if (reached(c.item, scene)) return false;
+  }
+  return true;
+}
+
 // Every patch over a control ("patch hides control at x,y") and every pair of controls one press
 // reaches together ("upper over lower at x,y").
 QStringList reached_together(QQuickItem* root) {
@@ -97,7 +109,7 @@ QStringList reached_together(QQuickItem* root) {
       const QRectF inner = both.adjusted(1, 1, -1, -1);
       for (const QPointF p :
            {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
-        if (reached(patch, p) && reached(c.item, p)) {
+        if (reached(patch, p) && reached(c.item, p) && acts(c, p, controls)) {
           out << QStringLiteral("%1 hides %2 at %3,%4").arg(named(patch), named(c.item)).arg(p.x()).arg(p.y());
           break;
         }
@@ -116,7 +128,7 @@ QStringList reached_together(QQuickItem* root) {
       const QRectF inner = both.adjusted(1, 1, -1, -1);
       for (const QPointF p :
            {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
-        if (reached(a.item, p) && reached(b.item, p)) {
+        if (reached(a.item, p) && reached(b.item, p) && acts(b, p, controls)) {
           out << QStringLiteral("%1 over %2 at %3,%4").arg(named(a.item), named(b.item)).arg(p.x()).arg(p.y());
           break;
         }
@@ -219,6 +231,43 @@ TEST_F(ControlsOverlap, NoPointOfAScreenReachesTwoControls) {
         EXPECT_TRUE(scrolled.isEmpty()) << "scrolled:\n" << scrolled.join(QLatin1Char('\n')).toStdString();
       }
     }
+  }
+}
+
+// The same with what a tap opens over a screen or beside it: the charge sheet of a cart and of a
+// bill, a line's tools, a table's detail (each found by the item that shows it).
+TEST_F(ControlsOverlap, NoPointOfWhatATapOpensReachesTwoControls) {
+  const struct {
+    const char* name;
+    const char* tab;
+    const char* screen;
+    const char* tapped;
+    const char* shows;
+    QSize size;
+  } states[] = {
+      {"the charge sheet", "sell", "screen-sell", "cart-cta", "charge-charge", {1280, 800}},
+      {"a cart line's tools", "sell", "screen-sell", "line-edit-latte", "line-stepper-k1", {1280, 800}},
+      {"a table's detail", "floor", "screen-floor", "table-T2", "floor-detail", {1280, 800}},
+      {"a table's sheet on a phone", "floor", "screen-floor", "floor-row-T2", "floor-detail", {390, 844}},
+      {"a bill's charge sheet",
+       "queue",
+       "screen-queue",
+       "queue-charge-3f2e1d0c-4b5a-4687-9a8b-7c6d5e4f3a02",
+       "charge-charge",
+       {1280, 800}},
+  };
+  for (const auto& s : states) {
+    SCOPED_TRACE(s.name);
+    if (!open_tab(s.tab, s.screen, false, s.size)) continue;
+    tap(QString::fromLatin1(s.tapped));
+    if (!wait_for(QString::fromLatin1(s.shows))) continue;
+    for (int i = 0; i < 60; ++i) QCoreApplication::processEvents();
+    const QStringList found = reached_together(window->contentItem());
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    scroll_every_list(window->contentItem());
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    const QStringList scrolled = reached_together(window->contentItem());
+    EXPECT_TRUE(scrolled.isEmpty()) << "scrolled:\n" << scrolled.join(QLatin1Char('\n')).toStdString();
   }
 }
 
