@@ -104,6 +104,10 @@ QStringList reached_together(QQuickItem* root) {
   for (QQuickItem* patch : patches) {
     for (const Control& c : controls) {
       if (patch->isAncestorOf(c.item) || c.item->isAncestorOf(patch) || !painted_above(patch, c.item)) continue;
+      // A card's own mouse area beneath its content keeps the presses its content leaves.
+      if (c.item->inherits("QQuickMouseArea") && c.item->parentItem() != nullptr &&
+          c.item->parentItem()->isAncestorOf(patch))
+        continue;
       const QRectF both = patch->mapRectToScene(patch->boundingRect()) & c.item->mapRectToScene(c.item->boundingRect());
       if (both.width() < 4 || both.height() < 4) continue;
       const QRectF inner = both.adjusted(1, 1, -1, -1);
@@ -235,7 +239,8 @@ TEST_F(ControlsOverlap, NoPointOfAScreenReachesTwoControls) {
 }
 
 // The same with what a tap opens over a screen or beside it: the charge sheet of a cart and of a
-// bill, a line's tools, a table's detail (each found by the item that shows it).
+// bill, a line's tools, a table's detail, the cart's more sheet, the person sheet (each found by
+// the item that shows it).
 TEST_F(ControlsOverlap, NoPointOfWhatATapOpensReachesTwoControls) {
   const struct {
     const char* name;
@@ -249,6 +254,8 @@ TEST_F(ControlsOverlap, NoPointOfWhatATapOpensReachesTwoControls) {
       {"a cart line's tools", "sell", "screen-sell", "line-edit-latte", "line-stepper-k1", {1280, 800}},
       {"a table's detail", "floor", "screen-floor", "table-T2", "floor-detail", {1280, 800}},
       {"a table's sheet on a phone", "floor", "screen-floor", "floor-row-T2", "floor-detail", {390, 844}},
+      {"the cart's more sheet", "sell", "screen-sell", "cart-more", "cart-more-sheet", {1280, 800}},
+      {"the person sheet", "sell", "screen-sell", "rail-person", "language-ar", {1280, 800}},
       {"a bill's charge sheet",
        "queue",
        "screen-queue",
