@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QScopeGuard>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "design_system/press_covers.h"
@@ -91,6 +92,19 @@ bool acts(const Control& lower, QPointF scene, const QList<Control>& controls) {
   return true;
 }
 
+// The first of five points of the overlap of `a` and `b` (its middle and corners, a pixel in) at
+// which `holds` holds; none when they overlap by less than 4 pixels either way.
+template <class Holds>
+std::optional<QPointF> overlap_point(const QQuickItem* a, const QQuickItem* b, Holds&& holds) {
+  const QRectF both = a->mapRectToScene(a->boundingRect()) & b->mapRectToScene(b->boundingRect());
+  if (both.width() < 4 || both.height() < 4) return std::nullopt;
+  const QRectF inner = both.adjusted(1, 1, -1, -1);
+  for (const QPointF p : {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+    if (holds(p)) return p;
+  }
+  return std::nullopt;
+}
+
 // Every patch over a control ("patch hides control at x,y") and every pair of controls one press
 // reaches together ("upper over lower at x,y").
 QStringList reached_together(QQuickItem* root) {
@@ -108,16 +122,10 @@ QStringList reached_together(QQuickItem* root) {
       if (c.item->inherits("QQuickMouseArea") && c.item->parentItem() != nullptr &&
           c.item->parentItem()->isAncestorOf(patch))
         continue;
-      const QRectF both = patch->mapRectToScene(patch->boundingRect()) & c.item->mapRectToScene(c.item->boundingRect());
-      if (both.width() < 4 || both.height() < 4) continue;
-      const QRectF inner = both.adjusted(1, 1, -1, -1);
-      for (const QPointF p :
-           {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
-        if (reached(patch, p) && reached(c.item, p) && acts(c, p, controls)) {
-          out << QStringLiteral("%1 hides %2 at %3,%4").arg(named(patch), named(c.item)).arg(p.x()).arg(p.y());
-          break;
-        }
-      }
+      const auto p = overlap_point(patch, c.item, [&](QPointF at) {
+        return reached(patch, at) && reached(c.item, at) && acts(c, at, controls);
+      });
+      if (p) out << QStringLiteral("%1 hides %2 at %3,%4").arg(named(patch), named(c.item)).arg(p->x()).arg(p->y());
     }
   }
   for (const Control& a : controls) {
@@ -126,17 +134,10 @@ QStringList reached_together(QQuickItem* root) {
       if (a.item->isAncestorOf(b.item) || b.item->isAncestorOf(a.item)) continue;
       // The lower one acts when it has a tap handler, or when the upper one takes no press itself.
       if (!b.tap_handler && a.takes_press) continue;
-      const QRectF both =
-          a.item->mapRectToScene(a.item->boundingRect()) & b.item->mapRectToScene(b.item->boundingRect());
-      if (both.width() < 4 || both.height() < 4) continue;
-      const QRectF inner = both.adjusted(1, 1, -1, -1);
-      for (const QPointF p :
-           {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
-        if (reached(a.item, p) && reached(b.item, p) && acts(b, p, controls)) {
-          out << QStringLiteral("%1 over %2 at %3,%4").arg(named(a.item), named(b.item)).arg(p.x()).arg(p.y());
-          break;
-        }
-      }
+      const auto p = overlap_point(a.item, b.item, [&](QPointF at) {
+        return reached(a.item, at) && reached(b.item, at) && acts(b, at, controls);
+      });
+      if (p) out << QStringLiteral("%1 over %2 at %3,%4").arg(named(a.item), named(b.item)).arg(p->x()).arg(p->y());
     }
   }
   return out;
@@ -156,6 +157,16 @@ void scroll_every_list(QQuickItem* item) {
 // long enough to scroll.
 class ControlsOverlap : public testing::ShellWindowTest {
  protected:
+  // The window as it stands, then with its lists scrolled half way: no press lands twice.
+  void expect_every_press_lands_once() {
+    for (int i = 0; i < 60; ++i) QCoreApplication::processEvents();
+    const QStringList found = reached_together(window->contentItem());
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    scroll_every_list(window->contentItem());
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    const QStringList scrolled = reached_together(window->contentItem());
+    EXPECT_TRUE(scrolled.isEmpty()) << "scrolled:\n" << scrolled.join(QLatin1Char('\n')).toStdString();
+  }
   void SetUp() override {
     ShellWindowTest::SetUp();
     testing::script_a_tellers_sale(fake);
@@ -225,14 +236,7 @@ TEST_F(ControlsOverlap, NoPointOfAScreenReachesTwoControls) {
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
       for (const auto& s : screens) {
         SCOPED_TRACE(std::string(s.tab) + (size.width() < 600 ? " on a phone" : " on a tablet") + " in " + language);
-        if (!open_tab(s.tab, s.screen, false, size)) continue;
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        const QStringList found = reached_together(window->contentItem());
-        EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
-        scroll_every_list(window->contentItem());
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        const QStringList scrolled = reached_together(window->contentItem());
-        EXPECT_TRUE(scrolled.isEmpty()) << "scrolled:\n" << scrolled.join(QLatin1Char('\n')).toStdString();
+        if (open_tab(s.tab, s.screen, false, size)) expect_every_press_lands_once();
       }
     }
   }
@@ -267,14 +271,7 @@ TEST_F(ControlsOverlap, NoPointOfWhatATapOpensReachesTwoControls) {
     SCOPED_TRACE(s.name);
     if (!open_tab(s.tab, s.screen, false, s.size)) continue;
     tap(QString::fromLatin1(s.tapped));
-    if (!wait_for(QString::fromLatin1(s.shows))) continue;
-    for (int i = 0; i < 60; ++i) QCoreApplication::processEvents();
-    const QStringList found = reached_together(window->contentItem());
-    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
-    scroll_every_list(window->contentItem());
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    const QStringList scrolled = reached_together(window->contentItem());
-    EXPECT_TRUE(scrolled.isEmpty()) << "scrolled:\n" << scrolled.join(QLatin1Char('\n')).toStdString();
+    if (wait_for(QString::fromLatin1(s.shows))) expect_every_press_lands_once();
   }
 }
 
