@@ -170,13 +170,7 @@ class ControlsOverlap : public testing::ShellWindowTest {
   void SetUp() override {
     ShellWindowTest::SetUp();
     testing::script_a_tellers_sale(fake);
-    QList<core_bridge::MenuItemView> menu{testing::latte_item()};
-    for (int i = 1; i <= 24; ++i) {
-      core_bridge::MenuItemView item = testing::latte_item();
-      item.id = QStringLiteral("i%1").arg(i, 2, 10, QLatin1Char('0'));
-      item.name = QStringLiteral("Item %1").arg(i);
-      menu.append(item);
-    }
+    const QList<core_bridge::MenuItemView> menu = testing::latte_and_24_items();
     fake.answer(core_bridge::fn::list_menu_items, menu);
     QList<core_bridge::CartLineView> lines;
     for (int i = 1; i <= 8; ++i) {

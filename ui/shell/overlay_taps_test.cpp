@@ -54,13 +54,7 @@ class OverlayTaps : public testing::ShellWindowTest {
     Motion::instance()->setChoice(QStringLiteral("full"));
     use_manual_clock();
     testing::script_a_tellers_sale(fake);
-    QList<cb::MenuItemView> menu{testing::latte_item()};
-    for (int i = 1; i <= 24; ++i) {
-      cb::MenuItemView item = testing::latte_item();
-      item.id = QStringLiteral("i%1").arg(i, 2, 10, QLatin1Char('0'));
-      item.name = QStringLiteral("Item %1").arg(i);
-      menu.append(item);
-    }
+    const QList<cb::MenuItemView> menu = testing::latte_and_24_items();
     fake.answer(fn::list_menu_items, menu);
     fake.answer(fn::cart_change, testing::cart_view_of({testing::latte_line()}));
     fake.answer(fn::checkout, testing::card_receipt("L-7f3a9c21-0001", "CAI-0301-12", 4500, "2026-03-01T09:30:00Z"));

@@ -128,6 +128,18 @@ inline core_bridge::CartLineView latte_line() {
   return line;
 }
 
+// The latte and 24 items after it, i01 to i24 ("Item 1" ...): a menu whose tiles fill a screen.
+inline QList<core_bridge::MenuItemView> latte_and_24_items() {
+  QList<core_bridge::MenuItemView> menu{latte_item()};
+  for (int i = 1; i <= 24; ++i) {
+    core_bridge::MenuItemView item = latte_item();
+    item.id = QStringLiteral("i%1").arg(i, 2, 10, QLatin1Char('0'));
+    item.name = QStringLiteral("Item %1").arg(i);
+    menu.append(item);
+  }
+  return menu;
+}
+
 // What the core answers a load of the cart: `lines`, `totals` (by default the lines' count and
 // sum) and the header `meta`.
 inline core_bridge::CartView cart_view_of(const QList<core_bridge::CartLineView>& lines,
