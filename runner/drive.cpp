@@ -185,10 +185,13 @@ class Driver : public QObject {
         fail(QStringLiteral("%1 needs a name").arg(v));
         return true;
       }
-      bool dy_ok = false;
-      if (v == QStringLiteral("wheel") && (step_.rest.section(QLatin1Char(' '), 1).trimmed().toInt(&dy_ok), !dy_ok)) {
-        fail(QStringLiteral("wheel needs a name and a distance"));
-        return true;
+      if (v == QStringLiteral("wheel")) {
+        bool dy_ok = false;
+        (void)step_.rest.section(QLatin1Char(' '), 1).trimmed().toInt(&dy_ok);
+        if (!dy_ok) {
+          fail(QStringLiteral("wheel needs a name and a distance"));
+          return true;
+        }
       }
       return false;
     }

@@ -249,7 +249,9 @@ Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::s
   }
   BuildClaim claim(slot, locale, found.generation);
   std::function<bool()> superseded;
-  if (sources.leave_when_superseded) superseded = [&slot, generation = found.generation] { return slot.superseded(generation); };
+  if (sources.leave_when_superseded) {
+    superseded = [&slot, generation = found.generation] { return slot.superseded(generation); };
+  }
   auto built = build_shared_menu(std::string(locale), sources, superseded);
   if (!built) return std::unexpected(std::move(built.error()));
   if (is_superseded(superseded)) return fail(menu_superseded());
