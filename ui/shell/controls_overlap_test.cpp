@@ -157,6 +157,14 @@ void scroll_every_list(QQuickItem* item) {
 // long enough to scroll.
 class ControlsOverlap : public testing::ShellWindowTest {
  protected:
+  // The shell shown on `tab`, once `screen` shows.
+  bool show_tab(const char* tab, const char* screen) {
+    QQuickItem* shell = shown(QStringLiteral("role-shell"));
+    return shell != nullptr && until([&] {
+             QMetaObject::invokeMethod(shell, "selectTab", Q_ARG(QVariant, QString::fromLatin1(tab)));
+             return shown(QString::fromLatin1(screen)) != nullptr;
+           });
+  }
   // The window as it stands, then with its lists scrolled half way: no press lands twice.
   void expect_every_press_lands_once() {
     for (int i = 0; i < 60; ++i) QCoreApplication::processEvents();
@@ -228,9 +236,11 @@ TEST_F(ControlsOverlap, NoPointOfAScreenReachesTwoControls) {
   for (const char* language : {"en", "ar"}) {
     VeltoLocale::instance()->set(QString::fromLatin1(language));
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+      // One shell a size and a language, its tabs picked in turn as a person picks them.
+      if (!open_tab(screens[0].tab, screens[0].screen, false, size)) continue;
       for (const auto& s : screens) {
         SCOPED_TRACE(std::string(s.tab) + (size.width() < 600 ? " on a phone" : " on a tablet") + " in " + language);
-        if (open_tab(s.tab, s.screen, false, size)) expect_every_press_lands_once();
+        if (show_tab(s.tab, s.screen)) expect_every_press_lands_once();
       }
     }
   }
