@@ -1,8 +1,8 @@
 #include "core/menu/shared_menu.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <system_error>
 #include <unordered_set>
 
@@ -13,6 +13,7 @@
 #include "core/menu/catalog_pricing.h"
 #include "core/menu/deal_definitions.h"
 #include "core/menu/image_cache.h"
+#include "core/menu/menu_slot.h"
 #include "core/menu/unified_catalog.h"
 #include "core/store/store.h"
 
@@ -81,13 +82,17 @@ struct ItemEntryPass {
   std::unordered_map<std::string, rules::ItemView> item_pricing;
 };
 
-// Whether a build asked to leave when superseded should: asked every kSupersededStride items.
+// A build watching its slot asks it every kSupersededStride items of the list.
 constexpr std::size_t kSupersededStride = 64;
 
-bool is_superseded(const std::function<bool()>& superseded) { return superseded && superseded(); }
+// The slot a build watches and the generation it was begun for; no slot: nothing to leave for.
+struct Watched {
+  const MenuSlot* slot = nullptr;
+  std::uint64_t generation = 0;
+  bool superseded() const { return slot != nullptr && slot->superseded(generation); }
+};
 
-Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view locale,
-                                      const std::function<bool()>& superseded) {
+Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view locale, const Watched& watched) {
   auto text = store.kv_read_apart(key::menu_items);
   if (!text) return std::unexpected(std::move(text.error()));
   ItemEntryPass pass;
@@ -100,7 +105,7 @@ Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view loca
     if (may_hold_combo_or_meal(element)) {
       for (WireComboRow& row : read_combo_rows(std::span(&element, 1))) pass.combo_rows.push_back(std::move(row));
     }
-    left = ++count % kSupersededStride == 0 && is_superseded(superseded);
+    left = ++count % kSupersededStride == 0 && watched.superseded();
     return !left;
   });
   if (!read) return std::unexpected(json::to_velto_error(read.error()));
@@ -140,19 +145,20 @@ std::string absolute_asset_url(std::string_view base_url, std::string_view text)
   return out;
 }
 
-Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources,
-                                     const std::function<bool()>& superseded) {
+Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources, const MenuSlot* slot,
+                                     std::uint64_t generation) {
+  const Watched watched{slot, generation};
   // A build runs off the UI's thread. It reads the catalog's entries beside the store's lock
   // (read_apart), and takes the lock only for the pictures' look-ups: between two holds, the
   // callers waiting for it (the UI thread's quick calls among them) go first.
   store::Store& store = sources.store;
   SharedMenu menu;
-  auto item_entry = read_item_entry(store, locale, superseded);
+  auto item_entry = read_item_entry(store, locale, watched);
   if (!item_entry) return std::unexpected(std::move(item_entry.error()));
   menu.items = std::move(item_entry->items);
   fill_picture_paths(menu.items, sources);
   store.let_waiters_in();
-  if (is_superseded(superseded)) return fail(menu_superseded());
+  if (watched.superseded()) return fail(menu_superseded());
   menu.unified = read_unified_catalog(store.kv_read_apart(key::unified));
   if (menu.unified) empty_slots_named_without_groups(menu.items, *menu.unified);
 
@@ -168,7 +174,7 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   menu.addon_ingredient_slugs = addon_ingredient_index(addons);
   for (const json::Value& entry : *addon_elements) add_option_pricing(menu.option_pricing, entry);
   menu.item_pricing = std::move(item_entry->item_pricing);
-  if (is_superseded(superseded)) return fail(menu_superseded());
+  if (watched.superseded()) return fail(menu_superseded());
 
   menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
   menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
@@ -248,13 +254,10 @@ Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::s
     found = slot.find(locale);
   }
   BuildClaim claim(slot, locale, found.generation);
-  std::function<bool()> superseded;
-  if (sources.leave_when_superseded) {
-    superseded = [&slot, generation = found.generation] { return slot.superseded(generation); };
-  }
-  auto built = build_shared_menu(std::string(locale), sources, superseded);
+  const MenuSlot* watched = sources.leave_when_superseded ? &slot : nullptr;
+  auto built = build_shared_menu(std::string(locale), sources, watched, found.generation);
   if (!built) return std::unexpected(std::move(built.error()));
-  if (is_superseded(superseded)) return fail(menu_superseded());
+  if (watched != nullptr && slot.superseded(found.generation)) return fail(menu_superseded());
   auto menu = std::make_shared<const SharedMenu>(std::move(*built));
   if (sources.prepare) sources.prepare(menu);
   slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it

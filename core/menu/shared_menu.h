@@ -25,6 +25,7 @@
 // first use, each once, behind their own once-flags).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -228,10 +229,10 @@ VeltoError menu_superseded();
 // The stored menu of `locale`, or null: never builds and never waits.
 std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale);
 
-// `superseded`, when given, is asked between the steps and every 64 items: a true answer ends the
-// build with menu_superseded().
-Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources,
-                                     const std::function<bool()>& superseded = {});
+// With a `slot`, the build is asked between its steps and every 64 items whether the slot moved
+// past `generation` (MenuSlot::superseded); once it has, the build ends with menu_superseded().
+Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources, const MenuSlot* slot = nullptr,
+                                     std::uint64_t generation = 0);
 // The stored menu of `locale`; otherwise (when it may build) it waits for a build of it
 // under way, or builds one: build_shared_menu, then `prepare`, then stores it.
 Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::string_view locale,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -347,22 +348,33 @@ TEST_F(SharedMenuTest, TheGeneratedCatalogBuildsWhole) {
 TEST_F(SharedMenuTest, ABuildNobodyWaitsOnLeavesOnceTheCatalogChanges) {
   const auto catalog = velto::testing::generate_catalog({.items = 130, .combos = 4});
   ASSERT_TRUE(store().kv_set_batch(catalog.entries()));
-  int asked = 0;
-  const auto left = build_shared_menu("en", velto::menu_sources(*core), [&] { return ++asked > 0; });
+  // A build watching a slot invalidated since: it leaves within the item list, before the pictures.
+  MenuSlot watched;
+  const std::uint64_t begun = watched.find("en").generation;
+  watched.invalidate();
+  bool pictures_read = false;
+  MenuSources sources = velto::menu_sources(*core);
+  sources.picture_hashes = [&] {
+    pictures_read = true;
+    return std::unordered_map<std::string, std::string>{};
+  };
+  const auto left = build_shared_menu("en", sources, &watched, begun);
   ASSERT_FALSE(left.has_value());
   EXPECT_EQ(left.error().detail, "menu: superseded");
-  EXPECT_EQ(asked, 1);  // at the 64th item, the other 70 not read
+  EXPECT_FALSE(pictures_read);  // left at the 64th item, the other 70 not read
+  EXPECT_TRUE(build_shared_menu("en", sources, &watched, watched.find("en").generation).has_value());
+  EXPECT_TRUE(pictures_read);
 
   for (const bool leaves : {true, false}) {
     SCOPED_TRACE(leaves ? "the core's task" : "a waiting reader");
     invalidate_catalog_view(core->menu());
-    MenuSources sources = velto::menu_sources(*core);
-    sources.leave_when_superseded = leaves;
-    sources.picture_hashes = [&] {  // the catalog changes while the build reads the pictures
+    MenuSources loading = velto::menu_sources(*core);
+    loading.leave_when_superseded = leaves;
+    loading.picture_hashes = [&] {  // the catalog changes while the build reads the pictures
       invalidate_catalog_view(core->menu());
       return std::unordered_map<std::string, std::string>{};
     };
-    const auto menu = load_menu_items(core->menu(), "en", sources);
+    const auto menu = load_menu_items(core->menu(), "en", loading);
     if (leaves) {
       ASSERT_FALSE(menu.has_value());
       EXPECT_EQ(menu.error().detail, "menu: superseded");
@@ -372,9 +384,9 @@ TEST_F(SharedMenuTest, ABuildNobodyWaitsOnLeavesOnceTheCatalogChanges) {
     }
     EXPECT_EQ(core->menu().find("en").menu, nullptr);  // stored by neither
   }
-  MenuSources sources = velto::menu_sources(*core);
-  sources.leave_when_superseded = true;
-  const auto built = load_menu_items(core->menu(), "en", sources);  // nothing changes meanwhile
+  MenuSources task = velto::menu_sources(*core);
+  task.leave_when_superseded = true;
+  const auto built = load_menu_items(core->menu(), "en", task);  // nothing changes meanwhile
   ASSERT_TRUE(built.has_value()) << built.error().display();
   EXPECT_EQ(core->menu().find("en").menu, *built);
 }
