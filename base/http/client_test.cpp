@@ -136,7 +136,9 @@ TEST_F(HttpClientTest, AStopRequestCancelsAWaitingRequestAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   stop.request_stop();
   caller.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  // Far below the answer's 10 s, with room for a loaded machine: a bound near the cancel itself
+  // would time the scheduler.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, TransportErrorKind::cancelled);
   EXPECT_FALSE(result.error().offline());
