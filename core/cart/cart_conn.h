@@ -105,16 +105,24 @@ Result<T> read_record(const CartConn& db, std::string_view key, T fallback = T{}
   return std::move(*value);
 }
 
-// Hands over a queue of notices kept as a JSON array of texts, once: "[]" is written back when it
-// held any. A missing entry, one that does not read or an empty one gives none and is left as it is.
-inline Result<std::vector<std::string>> take_notice_queue(const CartConn& db, std::string_view key) {
+// The notices of a queue kept as a JSON array of texts, left in it. A missing entry, one that does
+// not read or an empty one gives none.
+inline Result<std::vector<std::string>> queued_notices(const CartConn& db, std::string_view key) {
   auto text = read_entry(db, key);
   if (!text) return fail(std::move(text.error()));
   if (!*text) return std::vector<std::string>{};
   auto notices = json::from_json<std::vector<std::string>>(**text);
-  if (!notices || notices->empty()) return std::vector<std::string>{};
-  if (auto r = write_entry(db, key, "[]"); !r) return fail(std::move(r.error()));
+  if (!notices) return std::vector<std::string>{};
   return std::move(*notices);
+}
+
+// Hands over a queue of notices, once: "[]" is written back when it held any. A queue that holds
+// none is left as it is.
+inline Result<std::vector<std::string>> take_notice_queue(const CartConn& db, std::string_view key) {
+  auto notices = queued_notices(db, key);
+  if (!notices || notices->empty()) return notices;
+  if (auto r = write_entry(db, key, "[]"); !r) return fail(std::move(r.error()));
+  return notices;
 }
 
 // Runs `body(const CartConn&)` holding the cart lock, then the store lock, in one IMMEDIATE
@@ -144,6 +152,18 @@ std::invoke_result_t<Body&, const CartConn&> read_cart(store::Store& store, Body
   auto out = body(db);
   if (snapshot) (void)snapshot->commit();  // ends the read transaction; a read has nothing to lose
   return out;
+}
+
+// take_notice_queue in a transaction of its own, a write one only when a read finds notices: the
+// queue is nearly always empty when a screen asks, and a write in a screen's quick call can meet
+// another connection's brief hold of the write lock, which SQLite's busy wait sits out a whole
+// millisecond at least. A notice queued after the read is taken by the next call. A store failure
+// gives none, as the write's would.
+inline std::vector<std::string> take_notices(CartLock& lock, store::Store& store, std::string_view key) {
+  auto waiting = read_cart(store, [&](const CartConn& db) { return queued_notices(db, key); });
+  if (waiting && waiting->empty()) return {};
+  auto taken = change_cart(lock, store, [&](const CartConn& db) { return take_notice_queue(db, key); });
+  return taken ? std::move(*taken) : std::vector<std::string>{};
 }
 
 }  // namespace velto::cart

@@ -315,8 +315,7 @@ std::vector<std::string> take_cart_deal_notices(const CartEnv& env, std::string_
   const DealCatalog catalog = load_deal_catalog(env);
   // A refresh that fails is rolled back and dropped: the notices queued earlier are still taken.
   (void)change_cart(env.lock, env.store, [&](const CartConn& db) { return refresh_cart_deals(db, table_id, catalog); });
-  auto taken = change_cart(env.lock, env.store, [&](const CartConn& db) { return take_notice_queue(db, entry::deal_notices); });
-  return taken ? std::move(*taken) : std::vector<std::string>{};
+  return take_notices(env.lock, env.store, entry::deal_notices);
 }
 
 Result<std::vector<std::string>> take_cart_deal_notices(const CartConn& db, std::string_view table_id,

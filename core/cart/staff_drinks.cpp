@@ -310,8 +310,7 @@ Result<std::vector<CartLineView>> unmark_staff_drink(const CartEnv& env, std::st
 
 std::vector<std::string> take_staff_drink_notices(const CartEnv& env, std::string_view table_id) {
   (void)recompute_staff_drink_comps(env, table_id);
-  auto taken = change_cart(env.lock, env.store, [&](const CartConn& db) { return take_notice_queue(db, entry::staff_notices); });
-  return taken ? std::move(*taken) : std::vector<std::string>();
+  return take_notices(env.lock, env.store, entry::staff_notices);
 }
 
 Result<std::vector<std::string>> take_staff_drink_notices(const CartConn& db, const StaffRepriceInputs& inputs,

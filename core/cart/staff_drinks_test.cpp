@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
@@ -171,6 +174,40 @@ TEST_F(StaffDrinksTest, ALineChangeRepricesAndNoticesAreTakenOnce) {
   pool(R"({"enabled":false})");
   EXPECT_EQ(take_staff_drink_notices(env(), "").size(), 1u);
   EXPECT_TRUE(take_staff_drink_notices(env(), "").empty());
+  EXPECT_EQ(entry(entry::staff_notices), "[]");
+}
+
+TEST_F(StaffDrinksTest, NothingToTakeIsAnsweredWithoutWaitingForAChange) {
+  // A change of the cart holds its lock on another thread: a take that finds the queue empty
+  // answers at once instead of queueing behind it for a write of its own.
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false;
+  bool release = false;
+  bool timed_out = false;
+  std::thread change([&] {
+    auto guard = lock.lock();
+    std::unique_lock l(m);
+    held = true;
+    cv.notify_all();
+    timed_out = !cv.wait_for(l, std::chrono::seconds(5), [&] { return release; });
+  });
+  {
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return held; });
+  }
+  EXPECT_TRUE(take_staff_drink_notices(env(), "").empty());
+  {
+    std::lock_guard l(m);
+    release = true;
+  }
+  cv.notify_all();
+  change.join();
+  EXPECT_FALSE(timed_out);
+
+  // The mirror image: a queued notice is still taken, once, with the lock free.
+  put(entry::staff_notices, R"(["Staff drink dropped"])");
+  EXPECT_EQ(take_staff_drink_notices(env(), ""), std::vector<std::string>{"Staff drink dropped"});
   EXPECT_EQ(entry(entry::staff_notices), "[]");
 }
 
