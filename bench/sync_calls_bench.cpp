@@ -36,7 +36,18 @@
 // catalog; each call's slowest time is a counter beside the row's (`<call>_max_us`).
 // `preview_waste/menu_item` previews a menu item's waste on the built menu,
 // `preview_waste/menu_item/no_menu` the same with the menu dropped before each call (read for itself).
+// `first/floor_beside_background` is the `first/` rows' floor on a machine of two cores: bare work of
+// their CPU time (300 µs of the timed thread's own CPU, spun), beside bare threads of the kinds the
+// core runs after a catalog change, which share no lock and no allocation with it: one in the idle
+// class spinning (a menu's build), one at nice 10 writing 4 KiB pages to a file of its own and syncing
+// it every 4 MiB (the store's log copier). What the scheduler alone costs the timed thread beside
+// such threads shows here, apart from what the core's own threads cost it in the rows above (a lock
+// or an allocator's arena held by one of them, the store's busy wait).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -44,11 +55,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -435,6 +448,62 @@ void menu_quick_calls(Core& c, std::uint64_t n) {
   part_timed("take_staff_drink_notices", [&] { keep(api::take_staff_drink_notices(c, std::nullopt)); });
 }
 
+// The floor's two bare background threads, started with the row's first call and stopped after it.
+class BackgroundLoad {
+ public:
+  void start() {
+    if (!threads_.empty()) return;
+    threads_.emplace_back([](std::stop_token stop) {
+      const sched_param param{};
+      (void)::sched_setscheduler(0, SCHED_IDLE, &param);
+      std::uint64_t x = 1;
+      while (!stop.stop_requested()) {
+        for (int i = 0; i < 100000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+        benchmark::DoNotOptimize(x);
+      }
+    });
+    threads_.emplace_back([](std::stop_token stop) {
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+      char path[] = "/tmp/sync-calls-floor-XXXXXX";
+      const int fd = ::mkstemp(path);
+      must(fd >= 0, "floor file");
+      ::unlink(path);
+      std::vector<char> page(4096, 'x');
+      while (!stop.stop_requested()) {
+        for (int i = 0; i < 1024 && !stop.stop_requested(); ++i) {
+          must(::pwrite(fd, page.data(), page.size(), static_cast<off_t>(i) * 4096) == 4096, "floor write");
+        }
+        (void)::fdatasync(fd);
+      }
+      ::close(fd);
+    });
+  }
+  void stop() { threads_.clear(); }
+
+ private:
+  std::vector<std::jthread> threads_;
+};
+
+BackgroundLoad& background_load() {
+  static BackgroundLoad load;
+  return load;
+}
+
+// 300 µs of the calling thread's own CPU time.
+void spin_cpu(Core&, std::uint64_t) {
+  const auto cpu_us = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  };
+  const std::int64_t until = cpu_us() + 300;
+  std::uint64_t x = 1;
+  while (cpu_us() < until) {
+    for (int i = 0; i < 200; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
+    benchmark::DoNotOptimize(x);
+  }
+}
+
 // The menus of both languages built again, each as the core's own task builds it, for the rows after.
 void menus_built(Core& core) {
   for (const char* locale : {"ar", "en"}) {
@@ -511,6 +580,13 @@ std::vector<Row> rows() {
       {"first/catalog_refresh", d, menu_quick_calls, refresh_new_text, 30, menus_built},
       {"first/pulled_rows", d, menu_quick_calls, pull_new_addons, 30, menus_built},
       {"first/catalog_dropped", d, menu_quick_calls, drop_menu, 30, menus_built},
+      {"first/floor_beside_background", d, spin_cpu,
+       [](C, N) {
+         background_load().start();
+         std::this_thread::sleep_for(std::chrono::milliseconds(30));  // as long as a refresh's exchanges
+       },
+       30,
+       [](C) { background_load().stop(); }},
       {"waste_ingredients", d, [](C c, N) { keep(api::waste_ingredients(c, "mi")); }, {}},
       {"waste_reasons", d, [](C c, N) { keep(api::waste_reasons(c)); }, {}},
       {"can_record_waste", d, [](C c, N) { keep(api::can_record_waste(c)); }, {}},
