@@ -44,7 +44,6 @@
 // such threads shows here, apart from what the core's own threads cost it in the rows above (a lock
 // or an allocator's arena held by one of them, the store's busy wait).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
