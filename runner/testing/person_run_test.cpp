@@ -27,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+#include "install_copy.h"
 #include "ui_test_support.h"
 
 namespace velto::runner::person_run_test {
@@ -146,21 +147,11 @@ void expect_matches(const QString& shot, const QString& reference) {
                         << "; the shot: " << shot.toStdString();
 }
 
-// The run-time folder installed into `dir` as "installed"; empty when the install failed, with
-// cmake's own words in `why` (a full disk, say).
+// A copy of the run-time folder's install in `dir` as "installed"; empty when there is none, with
+// the reason in `why` (a full disk, say).
 QString install_into(const QTemporaryDir& dir, QString& why) {
   const QString installed = dir.filePath(QStringLiteral("installed"));
-  QProcess install;
-  install.setProcessChannelMode(QProcess::MergedChannels);
-  install.start(QStringLiteral(VELTO_CMAKE),
-                {"--install", VELTO_BINARY_DIR, "--prefix", installed, "--component", "velto"});
-  const bool ended = install.waitForFinished(120000);
-  if (ended && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0) return installed;
-  why = QStringLiteral("cmake --install %1 (exit %2): %3")
-            .arg(ended ? QStringLiteral("ended") : QStringLiteral("did not end in 120 s"))
-            .arg(install.exitCode())
-            .arg(QString::fromLocal8Bit(install.readAll()).right(2000));
-  return {};
+  return testing::copy_install(installed, why) ? installed : QString();
 }
 
 // The run-time folder installed and moved to a folder whose path has spaces; empty when the

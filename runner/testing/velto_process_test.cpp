@@ -20,6 +20,7 @@
 #include <string>
 
 #include "host.h"
+#include "install_copy.h"
 #include "ui_test_support.h"
 
 namespace velto::runner {
@@ -173,10 +174,8 @@ TEST(RuntimeFolderTest, TheBuildTreesFolderShowsTheFirstPage) {
 TEST(RuntimeFolderTest, AnInstallMovedElsewhereShowsTheFirstPage) {
   QTemporaryDir dir;
   const QString installed = dir.filePath(QStringLiteral("installed"));
-  const Outcome install = run(QStringLiteral(VELTO_CMAKE),
-                          {"--install", VELTO_BINARY_DIR, "--prefix", installed, "--component", "velto"},
-                          QProcessEnvironment::systemEnvironment());
-  ASSERT_EQ(install.exit_code, 0) << install.err.toStdString();
+  QString why;
+  ASSERT_TRUE(testing::copy_install(installed, why)) << why.toStdString();
   const QString moved = dir.filePath(QStringLiteral("moved/elsewhere"));
   QDir().mkpath(dir.filePath(QStringLiteral("moved")));
   ASSERT_TRUE(QDir().rename(installed, moved));
