@@ -122,21 +122,37 @@ std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& stor
   return resent;
 }
 
+namespace {
+
+// The notices a kept list holds; none for an unreadable list or one with an entry that is no text
+// (left as it is).
+std::vector<std::string> notices_in(const std::optional<std::string>& kept) {
+  if (!kept) return {};
+  auto parsed = json::parse(*kept);
+  const json::Array* items = parsed ? parsed->as_array() : nullptr;
+  std::vector<std::string> out;
+  if (!items) return out;
+  for (const json::Value& item : *items) {
+    const std::string* s = item.as_string();
+    if (!s) return {};
+    out.push_back(*s);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> take_pay_out_notices(store::Store& store) {
+  // The till's screen asks on each of its passes, and the list is nearly always empty: it is read
+  // apart first, and taken in a write transaction only when it holds notices, so the screen never
+  // waits on the write lock (a checkpoint's or another writer's hold, up to the busy timeout) for
+  // nothing to take. A notice kept after the read is taken by the next call.
+  if (auto peek = store.kv_read_apart(kPayOutNoticesKey); peek && notices_in(*peek).empty()) return {};
   auto taken = store::write_in_store_tx(
       store, [](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::vector<std::string>> {
         auto kept = store::kv_value_on(locked.conn(), kPayOutNoticesKey);
         if (!kept) return fail(std::move(kept.error()));
-        if (!*kept) return std::vector<std::string>{};
-        auto parsed = json::parse(**kept);
-        const json::Array* items = parsed ? parsed->as_array() : nullptr;
-        std::vector<std::string> out;
-        if (!items) return out;  // unreadable: left as it is
-        for (const json::Value& item : *items) {
-          const std::string* s = item.as_string();
-          if (!s) return std::vector<std::string>{};
-          out.push_back(*s);
-        }
+        std::vector<std::string> out = notices_in(*kept);
         if (out.empty()) return out;
         if (auto r = store::kv_set_on(locked.conn(), kPayOutNoticesKey, "[]", locked.store().now_stamp()); !r) {
           return fail(std::move(r.error()));

@@ -42,6 +42,8 @@ std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& stor
                                                               const std::optional<std::string>& body = std::nullopt);
 
 // The notices, oldest first, leaving an empty list behind; never fails (a failure reads as none).
+// An empty list is read apart and answered without a write transaction (the till's screen asks on
+// each pass).
 std::vector<std::string> take_pay_out_notices(store::Store& store);
 
 }  // namespace velto::staff

@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -227,6 +231,51 @@ class PayOutKillTest : public ::testing::Test {
     return locked.conn().query_one<std::int64_t>(sql).value();
   }
 };
+
+TEST_F(PayOutKillTest, NothingToTakeIsAnsweredWhileAnotherConnectionHoldsTheWriteLock) {
+  auto core = open();
+  // Another connection of the file (a checkpoint's restart, another process) holds the write lock
+  // for up to 3 s, below the store's busy timeout: a take that finds no notices answers at once
+  // instead of waiting that hold out for a write of its own.
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false;
+  bool release = false;
+  bool timed_out = false;
+  std::thread writer([&] {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    const bool began = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    {
+      std::unique_lock l(m);
+      held = true;
+      cv.notify_all();
+      if (began) timed_out = !cv.wait_for(l, std::chrono::seconds(3), [&] { return release; });
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(began);
+  });
+  {
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return held; });
+  }
+  EXPECT_TRUE(take_pay_out_notices(core->store()).empty());
+  {
+    std::lock_guard l(m);
+    release = true;
+  }
+  cv.notify_all();
+  writer.join();
+  EXPECT_FALSE(timed_out) << "the take waited for the write lock";
+
+  // The mirror image: with the lock free, a kept notice is taken, once.
+  ASSERT_TRUE(core->store().kv_set(kPayOutNoticesKey, R"(["Pay-out recorded"])"));
+  EXPECT_EQ(take_pay_out_notices(core->store()), std::vector<std::string>{"Pay-out recorded"});
+  EXPECT_EQ(core->store().kv_get(kPayOutNoticesKey).value(), "[]");
+  EXPECT_TRUE(take_pay_out_notices(core->store()).empty());
+  velto::test::release_core(core);
+}
 
 TEST_F(PayOutKillTest, AProcessKilledBetweenTheRewriteAndTheNoticeLeavesNeitherAndAfterTheCommitBoth) {
   std::int64_t seq = 0;
