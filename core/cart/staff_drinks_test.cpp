@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
 #include "core/cart/cart_test_fixture.h"
 #include "core/cart/kitchen_notes.h"
 #include "core/cart/line_changes.h"
+#include "testing/held_elsewhere.h"
 
 namespace velto::cart {
 namespace {
@@ -180,30 +180,10 @@ TEST_F(StaffDrinksTest, ALineChangeRepricesAndNoticesAreTakenOnce) {
 TEST_F(StaffDrinksTest, NothingToTakeIsAnsweredWithoutWaitingForAChange) {
   // A change of the cart holds its lock on another thread: a take that finds the queue empty
   // answers at once instead of queueing behind it for a write of its own.
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false;
-  bool release = false;
-  bool timed_out = false;
-  std::thread change([&] {
-    auto guard = lock.lock();
-    std::unique_lock l(m);
-    held = true;
-    cv.notify_all();
-    timed_out = !cv.wait_for(l, std::chrono::seconds(5), [&] { return release; });
-  });
-  {
-    std::unique_lock l(m);
-    cv.wait(l, [&] { return held; });
-  }
+  velto::testing::HeldElsewhere change(
+      [&] { return std::make_shared<std::unique_lock<std::mutex>>(lock.lock()); }, std::chrono::seconds(5));
   EXPECT_TRUE(take_staff_drink_notices(env(), "").empty());
-  {
-    std::lock_guard l(m);
-    release = true;
-  }
-  cv.notify_all();
-  change.join();
-  EXPECT_FALSE(timed_out);
+  EXPECT_TRUE(change.release()) << "the take waited for the cart's lock";
 
   // The mirror image: a queued notice is still taken, once, with the lock free.
   put(entry::staff_notices, R"(["Staff drink dropped"])");

@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -22,6 +22,7 @@
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
 #include "core/wiring/outbox_wiring.h"
+#include "testing/held_elsewhere.h"
 #include "testing/temp_dir.h"
 
 namespace velto::staff::attendance_pay_out_test {
@@ -237,37 +238,19 @@ TEST_F(PayOutKillTest, NothingToTakeIsAnsweredWhileAnotherConnectionHoldsTheWrit
   // Another connection of the file (a checkpoint's restart, another process) holds the write lock
   // for up to 3 s, below the store's busy timeout: a take that finds no notices answers at once
   // instead of waiting that hold out for a write of its own.
-  std::mutex m;
-  std::condition_variable cv;
-  bool held = false;
-  bool release = false;
-  bool timed_out = false;
-  std::thread writer([&] {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
-    const bool began = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    {
-      std::unique_lock l(m);
-      held = true;
-      cv.notify_all();
-      if (began) timed_out = !cv.wait_for(l, std::chrono::seconds(3), [&] { return release; });
-    }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_TRUE(began);
-  });
-  {
-    std::unique_lock l(m);
-    cv.wait(l, [&] { return held; });
-  }
+  velto::testing::HeldElsewhere writer(
+      [&]() -> std::shared_ptr<void> {
+        sqlite3* other = nullptr;
+        EXPECT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        return std::shared_ptr<sqlite3>(other, [](sqlite3* c) {
+          sqlite3_exec(c, "ROLLBACK", nullptr, nullptr, nullptr);
+          sqlite3_close(c);
+        });
+      },
+      std::chrono::seconds(3));
   EXPECT_TRUE(take_pay_out_notices(core->store()).empty());
-  {
-    std::lock_guard l(m);
-    release = true;
-  }
-  cv.notify_all();
-  writer.join();
-  EXPECT_FALSE(timed_out) << "the take waited for the write lock";
+  EXPECT_TRUE(writer.release()) << "the take waited for the write lock";
 
   // The mirror image: with the lock free, a kept notice is taken, once.
   ASSERT_TRUE(core->store().kv_set(kPayOutNoticesKey, R"(["Pay-out recorded"])"));
