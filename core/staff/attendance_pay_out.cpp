@@ -53,6 +53,13 @@ json::Array stored_notices(const std::optional<std::string>& text) {
   return std::move(*items);
 }
 
+// The kept notices as texts.
+std::vector<std::string> notices_in(const std::optional<std::string>& kept) {
+  std::vector<std::string> out;
+  for (const json::Value& item : stored_notices(kept)) out.push_back(*item.as_string());
+  return out;
+}
+
 std::string person_name(const std::optional<std::string>& people_text, const std::string& employee_id,
                         std::string_view language) {
   if (people_text) {
@@ -122,32 +129,12 @@ std::optional<store::OutboxEntry> explain_advance_tag_refusal(store::Store& stor
   return resent;
 }
 
-namespace {
-
-// The notices a kept list holds; none for an unreadable list or one with an entry that is no text
-// (left as it is).
-std::vector<std::string> notices_in(const std::optional<std::string>& kept) {
-  if (!kept) return {};
-  auto parsed = json::parse(*kept);
-  const json::Array* items = parsed ? parsed->as_array() : nullptr;
-  std::vector<std::string> out;
-  if (!items) return out;
-  for (const json::Value& item : *items) {
-    const std::string* s = item.as_string();
-    if (!s) return {};
-    out.push_back(*s);
-  }
-  return out;
-}
-
-}  // namespace
-
 std::vector<std::string> take_pay_out_notices(store::Store& store) {
   // The till's screen asks on each of its passes, and the list is nearly always empty: it is read
   // apart first, and taken in a write transaction only when it holds notices, so the screen never
   // waits on the write lock (a checkpoint's or another writer's hold, up to the busy timeout) for
   // nothing to take. A notice kept after the read is taken by the next call.
-  if (auto peek = store.kv_read_apart(kPayOutNoticesKey); peek && notices_in(*peek).empty()) return {};
+  if (auto peek = store.kv_read_apart(kPayOutNoticesKey); peek && stored_notices(*peek).empty()) return {};
   auto taken = store::write_in_store_tx(
       store, [](const store::StoreLock& locked, std::vector<std::string>&) -> Result<std::vector<std::string>> {
         auto kept = store::kv_value_on(locked.conn(), kPayOutNoticesKey);
