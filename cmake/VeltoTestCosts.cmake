@@ -1,41 +1,53 @@
-# The tests that take longest, with about how many seconds each takes in the sanitizer build (a
-# whole suite at seven jobs on a shared machine: every test of ten seconds or more). CTest
-# starts the costliest tests first, but a fresh build has no timings of its own: without these a
-# run could end on one of them started last, the cores idle around it. Read by
+# The tests that take longest, with about how many seconds each takes in the sanitizer build (the
+# whole suite of a clean clone's .ci/run on two cores at six jobs: every test of ten seconds or
+# more). CTest starts the costliest tests first, but a fresh build has no timings of its own:
+# without these a run could end on one of them started last, the cores idle around it. Read by
 # cmake/VeltoTestSuites.cmake (the suites added when CTest starts) and by ui/tests/CMakeLists.txt;
 # a test not listed costs nothing and runs in its turn.
 set(VELTO_TEST_COSTS
-    ui.app.Tabs/ShellAtRest 104
-    devcloud.terminal_numbers 65
-    ui.app.quick.tst_order_held_strip 52
-    devcloud.terminal_day.ar 32
+    devcloud.terminal_layout 96
+    ui.app.Shell/OverlayTapsTable 76
+    ui.app.Tabs/ShellAtRest 54
+    ui.app.quick.tst_order_held_strip 50
+    ui.check_includes 44
+    ui.app.CheckoutThroughTheShell 36
+    devcloud.terminal_day.ar 33
     devcloud.terminal_day.en 32
-    devcloud.terminal_layout 30
-    ui.app.TillTabPagesTest 28
-    devcloud.terminal_language 26
-    ui.app.HistoryScreens 24
-    devcloud.terminal_points 23
-    ui.app.SellTab 22
-    ui.app.SellScreens 22
+    ui.app.SellTab 29
+    devcloud.terminal_language 28
+    ui.app.TillScreensTest 27
+    devcloud.terminal_points 25
+    devcloud.terminal_numbers 25
+    ui.app.FloorScreens 22
+    ui.app.TillTabPagesTest 22
+    ui.app.CloseTillScreenTest 22
+    ui.app.QueueScreens 22
+    devcloud.terminal_day.table.en 21
     devcloud.terminal_day.table.ar 21
-    devcloud.terminal_day.table.en 20
-    ui.app.CheckoutThroughTheShell 19
-    ui.app.QueueScreens 18
-    ui.app.TillScreensTest 18
-    ui.app.ScreensTest 17
+    bridge.GeneratorTest 18
+    ui.app.SellScreens 18
+    lan.LanNamespaces 17
     ui.app.ChargeScreens 16
-    ui.app.SellBarAtRest 16
-    lan.LanNamespaces 13
-    ui.app.FloorScreens 13
-    devcloud.DevCloud 12
+    ui.app.ControlsOverlap 15
+    ui.app.SettingsScreens 15
+    ui.app.HistoryScreens 14
+    devcloud.terminal_stop 14
+    core.PullKill 13
     ui.app.quick.tst_order_notes 12
-    bridge.GeneratorTest 12
-    ui.app.SettingsScreens 12
-    devcloud.DevCloudCore 11
+    ui.app.ItemSheetsScreens 12
+    devcloud.second_terminal 12
+    lan.LanSyncKills 11
+    ui.app.FloorThroughTheShell 11
     ui.app.BillScreens 11
-    core.OutboxDrainKill 11
-    core.OutboxDrainSoak 11
-    devcloud.terminal_floor 10)
+    core.SignIn 11
+    devcloud.terminal_floor 11
+    ui.gallery.screens 11
+    ui.app.ChargeRunnerTest 11
+    devcloud.terminal_day.offline 11
+    ui.app.TillTabTest 11
+    ui.app.TabsInShell 10
+    devcloud.terminal_run 10
+    core.OutboxDrainKill 10)
 
 # velto_test_cost(<test>): the test's COST from the list above, when it has one.
 function(velto_test_cost test)
