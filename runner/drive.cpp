@@ -60,8 +60,39 @@ bool names(const QString& name, const QString& object_name) {
   return object_name == name;
 }
 
-// The first shown item the step's NAME names, the window's items taken depth first in their order.
-QQuickItem* find_shown(QQuickItem* item, const QString& name) {
+// Whether a person can reach `at` (a point of the window's scene) on `item`: inside the window
+// and inside every clipping item above it (a list's rows scrolled out, a page below the fold).
+bool in_view(const QQuickItem& item, QPointF at) {
+  const QQuickWindow* window = item.window();
+  if (window == nullptr || !QRectF(0, 0, window->width(), window->height()).contains(at)) return false;
+  for (const QQuickItem* p = item.parentItem(); p != nullptr; p = p->parentItem()) {
+    if (p->clip() && !p->mapRectToScene(p->boundingRect()).contains(at)) return false;
+  }
+  return true;
+}
+
+QPointF centre_of(const QQuickItem& item) { return item.mapToScene(QPointF(item.width() / 2, item.height() / 2)); }
+
+// The first shown item the step's NAME names, the window's items taken depth first in their order;
+// with `reachable`, the first whose centre is in view (a name the page and a menu over it share: the
+// menu's), else the first shown.
+QQuickItem* find_shown(QQuickItem* item, const QString& name, bool reachable = false) {
+  if (reachable) {
+    QQuickItem* first = nullptr;
+    std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* at) -> QQuickItem* {
+      if (names(name, at->objectName()) && shown(at)) {
+        if (in_view(*at, centre_of(*at))) return at;
+        if (first == nullptr) first = at;
+      }
+      for (QQuickItem* child : at->childItems()) {
+        if (QQuickItem* found = walk(child)) return found;
+      }
+      return nullptr;
+    };
+    if (item == nullptr) return nullptr;
+    QQuickItem* found = walk(item);
+    return found != nullptr ? found : first;
+  }
   if (item == nullptr) return nullptr;
   if (names(name, item->objectName()) && shown(item)) return item;
   for (QQuickItem* child : item->childItems()) {
@@ -223,7 +254,8 @@ class Driver : public QObject {
              root->width() == window_->width() && root->height() == window_->height();
     }
     if (v == QStringLiteral("gone")) return find_shown(root, step_.name) == nullptr;
-    QQuickItem* item = find_shown(root, step_.name);
+    const bool aimed = v == QStringLiteral("tap") || v == QStringLiteral("hold") || v == QStringLiteral("wheel");
+    QQuickItem* item = find_shown(root, step_.name, aimed);
     if (v == QStringLiteral("wait")) return item != nullptr;
     if (v == QStringLiteral("text")) {
       const QString words = step_.rest.section(QLatin1Char(' '), 1);
@@ -248,6 +280,12 @@ class Driver : public QObject {
       }
       still_ms_ += kPollMs;
       if (still_ms_ < kStillMs) return false;
+      // Standing still where no one can reach it: the step would land on nothing or on what is
+      // drawn there, so it fails (a wheel over its list brings it in first).
+      if (!in_view(*item, centre_of(*item))) {
+        fail(QStringLiteral("%1 %2: it stands out of view").arg(v, step_.name));
+        return false;
+      }
       if (v == QStringLiteral("hold")) {
         held_at_ = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         press(held_at_);
@@ -274,7 +312,7 @@ class Driver : public QObject {
   }
 
   void tap(QQuickItem& item) {
-    const QPointF at = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    const QPointF at = centre_of(item);
     press(at);
     release(at);
   }

@@ -1,6 +1,7 @@
 // The drive's steps in this process, on a small window of its own: a NAME ending in "*" finds the
 // first shown item whose objectName starts with the rest, for wait, text, tap and gone; a NAME
-// without it is matched whole, never as a prefix. A hold is a long press; a wheel scrolls.
+// without it is matched whole, never as a prefix. A hold is a long press; a wheel scrolls; none of
+// them lands on an item out of view.
 #include "drive.h"
 
 #include <QEventLoop>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace velto::runner {
 namespace {
@@ -47,7 +50,27 @@ Window {
             contentHeight: 400
             clip: true
             onContentYChanged: if (contentY > 0) picked = "wheel-me scrolled"
+            Rectangle {
+                objectName: "scrolled-out"
+                y: 200; width: 300; height: 40
+                MouseArea { anchors.fill: parent; onClicked: picked = parent.objectName }
+            }
+            Rectangle {
+                objectName: "twin"
+                y: 200; width: 300; height: 40
+                MouseArea { anchors.fill: parent; onClicked: picked = "the twin scrolled out" }
+            }
         }
+    }
+    Rectangle {
+        objectName: "twin"
+        y: 250; width: 300; height: 40
+        MouseArea { anchors.fill: parent; onClicked: picked = "the twin in view" }
+    }
+    Rectangle {
+        objectName: "below-window"
+        y: 320; width: 300; height: 60
+        MouseArea { anchors.fill: parent; onClicked: picked = parent.objectName }
     }
 }
 )";
@@ -124,6 +147,38 @@ TEST(DriveTest, AWheelScrollsWhatItTurnsOver) {
   EXPECT_EQ(missing.code, 3);
   EXPECT_EQ(missing.picked.toStdString(), "");
 }
+
+// Of two shown items of one name, a tap lands on the one in view (a page's chip scrolled out
+// under a menu that has one of the same name), though the other comes first.
+TEST(DriveTest, ATapTakesTheItemOfItsNameThatIsInView) {
+  const Driven d = run("tap twin\n");
+  EXPECT_EQ(d.code, 0);
+  EXPECT_EQ(d.picked.toStdString(), "the twin in view");
+}
+
+// A tap, a hold or a wheel aimed at an item out of view (below the window's edge, or scrolled out
+// of its list) fails: no press is sent, and the run ends as a failed step. One script a case: a
+// failed step ends the process's event loops, so each runs in a process of its own.
+struct OutOfView {
+  const char* name;
+  const char* script;
+};
+void PrintTo(const OutOfView& c, std::ostream* os) { *os << c.name; }
+
+class DriveOutOfView : public ::testing::TestWithParam<OutOfView> {};
+
+TEST_P(DriveOutOfView, FailsAndPressesNothing) {
+  const Driven d = run(GetParam().script);
+  EXPECT_EQ(d.code, 3);
+  EXPECT_EQ(d.picked.toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DriveOutOfView,
+                         ::testing::Values(OutOfView{"TapBelowTheWindow", "tap below-window\n"},
+                                           OutOfView{"HoldBelowTheWindow", "hold below-*\n"},
+                                           OutOfView{"TapScrolledOutOfItsList", "tap scrolled-out\n"},
+                                           OutOfView{"WheelBelowTheWindow", "wheel below-window 120\n"}),
+                         [](const ::testing::TestParamInfo<OutOfView>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velto::runner
