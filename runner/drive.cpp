@@ -73,32 +73,34 @@ bool in_view(const QQuickItem& item, QPointF at) {
 
 QPointF centre_of(const QQuickItem& item) { return item.mapToScene(QPointF(item.width() / 2, item.height() / 2)); }
 
-// The first shown item the step's NAME names, the window's items taken depth first in their order;
-// with `reachable`, the first whose centre is in view (a name the page and a menu over it share: the
-// menu's), else the first shown.
-QQuickItem* find_shown(QQuickItem* item, const QString& name, bool reachable = false) {
-  if (reachable) {
-    QQuickItem* first = nullptr;
-    std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* at) -> QQuickItem* {
-      if (names(name, at->objectName()) && shown(at)) {
-        if (in_view(*at, centre_of(*at))) return at;
-        if (first == nullptr) first = at;
-      }
-      for (QQuickItem* child : at->childItems()) {
-        if (QQuickItem* found = walk(child)) return found;
-      }
-      return nullptr;
-    };
-    if (item == nullptr) return nullptr;
-    QQuickItem* found = walk(item);
-    return found != nullptr ? found : first;
-  }
+// The first shown item the step's NAME names, the window's items taken depth first in their order.
+QQuickItem* find_shown(QQuickItem* item, const QString& name) {
   if (item == nullptr) return nullptr;
   if (names(name, item->objectName()) && shown(item)) return item;
   for (QQuickItem* child : item->childItems()) {
     if (QQuickItem* found = find_shown(child, name)) return found;
   }
   return nullptr;
+}
+
+// What a tap, a hold or a wheel aims at: the first shown item of the NAME whose centre is in view
+// (of a page's chip scrolled out and a menu's over it, the menu's), else the first shown (which
+// then fails as out of view).
+QQuickItem* find_in_view(QQuickItem* item, const QString& name, QQuickItem** first) {
+  if (item == nullptr) return nullptr;
+  if (names(name, item->objectName()) && shown(item)) {
+    if (in_view(*item, centre_of(*item))) return item;
+    if (*first == nullptr) *first = item;
+  }
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = find_in_view(child, name, first)) return found;
+  }
+  return nullptr;
+}
+QQuickItem* find_aimed(QQuickItem* root, const QString& name) {
+  QQuickItem* first = nullptr;
+  QQuickItem* found = find_in_view(root, name, &first);
+  return found != nullptr ? found : first;
 }
 
 QQuickItem* find_any(QQuickItem* item, const QString& name) {
@@ -255,7 +257,7 @@ class Driver : public QObject {
     }
     if (v == QStringLiteral("gone")) return find_shown(root, step_.name) == nullptr;
     const bool aimed = v == QStringLiteral("tap") || v == QStringLiteral("hold") || v == QStringLiteral("wheel");
-    QQuickItem* item = find_shown(root, step_.name, aimed);
+    QQuickItem* item = aimed ? find_aimed(root, step_.name) : find_shown(root, step_.name);
     if (v == QStringLiteral("wait")) return item != nullptr;
     if (v == QStringLiteral("text")) {
       const QString words = step_.rest.section(QLatin1Char(' '), 1);
@@ -287,7 +289,7 @@ class Driver : public QObject {
         return false;
       }
       if (v == QStringLiteral("hold")) {
-        held_at_ = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        held_at_ = centre_of(*item);
         press(held_at_);
         held_ms_ = kPollMs;
         return false;
@@ -304,7 +306,7 @@ class Driver : public QObject {
 
   // A mouse wheel's turn: 120 eighths of a degree a notch, and the pixels it scrolls beside them.
   void wheel(QQuickItem& item, int dy) {
-    const QPointF at = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    const QPointF at = centre_of(item);
     QWheelEvent e(at, window_->mapToGlobal(at), QPoint(0, -dy), QPoint(0, -dy), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     e.setTimestamp(static_cast<quint64>(clock_.elapsed()));
