@@ -9,9 +9,10 @@ import Velto.Order
 // stepper and the main button).
 // A bottom sheet hugs its content; a side-panel page fills the panel. Keys go to the state.
 // The body's parts are made in order while the made ones end inside the body's view, an open
-// card's chips a few at a time: the first frame makes what it shows, and what lies below the fold
-// then is made once that frame is drawn (the sheet still below the window's edge, sliding up), or
-// at once when the body moves. A sheet whose parts all fit shows them all in its first frame.
+// card's chips two at a time while their row would start inside it: the first frame makes what it
+// shows, and what lies below the fold then is made once that frame is drawn (the sheet still below
+// the window's edge, sliding up), or at once when the body moves. A sheet whose parts all fit
+// shows them all in its first frame.
 FocusScope {
     id: root
     objectName: "item-sheet"
@@ -46,8 +47,9 @@ FocusScope {
     property int chipsMade: 4
     // Every part and chip is made: from then on every part is made as it comes.
     property bool allMade: false
-    // Makes the next parts, chips first, while the content ends inside the body's view, each laid
-    // out before the next is weighed (as are the header and the footer, whose heights the view
+    // Makes the next parts, chips first, while the content ends inside the body's view (an open
+    // card's next chips while the row they would start is inside it), each laid out before the
+    // next is weighed (as are the header, the size row and the footer, whose heights the view
     // rests on). Run as the header, the content or the footer are laid out, and as the body
     // moves: a part made grows a hugging sheet, and so the view, on the way.
     property bool making: false
@@ -64,11 +66,14 @@ FocusScope {
             const card = slot && slot.item && slot.item.optionsLeft !== undefined ? slot.item : null
             if (card)
                 card.layOut()
+            sizeFlow.forceLayout()
             content.forceLayout()
-            if (content.y + content.height > body.contentY + body.height)
+            const chipsLeft = card !== null && card.optionsLeft
+            const end = chipsLeft ? content.y + card.nextOptionTop(content) : content.y + content.height
+            if (end > body.contentY + body.height)
                 break
-            if (card && card.optionsLeft) {
-                chipsMade += 4
+            if (chipsLeft) {
+                chipsMade += 2
             } else if (partsMade > groupRevisions.length) {
                 allMade = true
             } else {
@@ -343,6 +348,7 @@ FocusScope {
             }
             VeltoSectionHeader { visible: sizeRow.count > 0; width: parent.width; title: root.t("order.size") }
             Flow {
+                id: sizeFlow
                 width: parent.width
                 spacing: 8
                 Repeater {
@@ -369,13 +375,15 @@ FocusScope {
                     id: slot
                     required property int index
                     // Made in its turn among the body's parts; once made, kept.
-                    active: root.allMade || index < root.partsMade
-                    visible: active
+                    readonly property bool wanted: root.allMade || index < root.partsMade
                     readonly property int revision: root.groupRevisions[index] ?? -1
-                    readonly property var modelData: slot.revision >= 0 && root.sheet ? root.sheet.groupAt(index) || ({ options: [] })
-                                                                                        : ({ options: [] })
+                    // The group's row, read once the part is wanted (null until then): a row
+                    // read is a copy of all its options. The part is made from the row it read.
+                    readonly property var modelData: wanted && slot.revision >= 0 && root.sheet
+                                                     ? root.sheet.groupAt(index) || ({ options: [] }) : null
+                    visible: modelData !== null
                     width: content.width
-                    sourceComponent: modelData.extrasRow ? extrasRowC : cardC
+                    sourceComponent: modelData === null ? null : modelData.extrasRow ? extrasRowC : cardC
                     onLoaded: item.modelData = Qt.binding(() => slot.modelData)
                 }
             }

@@ -10,6 +10,8 @@ Item {
     property ItemSheet sheet: null
     property string notes
     property bool breakdownOpen: false
+    // The summary chips' rows, read once a change.
+    readonly property var summaryRows: sheet ? sheet.summary : []
     // A summary chip tapped: the control that chose it ("size-" + label, a group's key, "optionals").
     signal reveal(string target)
     // The foot was laid out (its height may have changed).
@@ -33,64 +35,67 @@ Item {
         width: parent.width - 40
         spacing: 8
         onPositioningComplete: root.laidOut()
-        // One scrolling row of chips from the start edge (the right in Arabic).
-        Flickable {
-            id: summaryRow
-            objectName: "item-summary"
-            readonly property int count: summaryChips.count
-            visible: count > 0
+        // One scrolling row of chips from the start edge (the right in Arabic), made the first
+        // time there are chips (the first price brings them).
+        VeltoKeptPart {
+            wanted: root.summaryRows.length > 0
             width: parent.width
-            height: visible ? 44 : 0
-            contentWidth: chips.width
-            contentHeight: 44
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            function toStart() { contentX = VeltoLocale.rtl ? Math.max(0, contentWidth - width) : 0 }
-            onContentWidthChanged: toStart()
-            onWidthChanged: toStart()
-            Row {
-                id: chips
-                spacing: 4
-                Repeater {
-                    id: summaryChips
-                    // By place: the chips are kept while the choices change.
-                    readonly property var rows: root.sheet ? root.sheet.summary : []
-                    model: rows.length
-            delegate: Rectangle {
-                required property int index
-                readonly property var modelData: summaryChips.rows[index] ?? ({ kind: "", id: "", label: "", removable: false, reveal: "" })
-                objectName: "item-summary-" + modelData.kind + "-" + modelData.id
+            sourceComponent: Flickable {
+                id: summaryRow
+                objectName: "item-summary"
+                readonly property int count: summaryChips.count
                 height: 44
-                width: chipText.implicitWidth + (modelData.removable ? 20 : 0) + 20
-                radius: 22
-                color: Theme.surfaceMuted
+                contentWidth: chips.width
+                contentHeight: 44
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                function toStart() { contentX = VeltoLocale.rtl ? Math.max(0, contentWidth - width) : 0 }
+                onContentWidthChanged: toStart()
+                onWidthChanged: toStart()
                 Row {
-                    id: chipRow
-                    anchors.left: parent.left
-                    anchors.leftMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
+                    id: chips
                     spacing: 4
-                    Text {
-                        id: chipText
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.label
-                        textFormat: Text.PlainText
-                        font: VeltoType.bodySm
-                        color: Theme.text
-                        TapHandler { onTapped: { Haptics.selection(); root.reveal(modelData.reveal) } }
+                    Repeater {
+                        id: summaryChips
+                        // By place: the chips are kept while the choices change.
+                        readonly property var rows: root.summaryRows
+                        model: rows.length
+                        delegate: Rectangle {
+                            required property int index
+                            readonly property var modelData: summaryChips.rows[index] ?? ({ kind: "", id: "", label: "", removable: false, reveal: "" })
+                            objectName: "item-summary-" + modelData.kind + "-" + modelData.id
+                            height: 44
+                            width: chipText.implicitWidth + (modelData.removable ? 20 : 0) + 20
+                            radius: 22
+                            color: Theme.surfaceMuted
+                            Row {
+                                id: chipRow
+                                anchors.left: parent.left
+                                anchors.leftMargin: 10
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 4
+                                Text {
+                                    id: chipText
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: modelData.label
+                                    textFormat: Text.PlainText
+                                    font: VeltoType.bodySm
+                                    color: Theme.text
+                                    TapHandler { onTapped: { Haptics.selection(); root.reveal(modelData.reveal) } }
+                                }
+                                VeltoIcon {
+                                    objectName: "item-summary-remove-" + modelData.id
+                                    visible: modelData.removable
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "xmark"
+                                    size: 16
+                                    Accessible.name: root.t("order.summary_remove").replace("{name}", modelData.label)
+                                    TapHandler { onTapped: { Haptics.selection(); root.sheet.removeSummary(modelData.kind, modelData.id) } }
+                                }
+                            }
+                        }
                     }
-                    VeltoIcon {
-                        objectName: "item-summary-remove-" + modelData.id
-                        visible: modelData.removable
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "xmark"
-                        size: 16
-                        Accessible.name: root.t("order.summary_remove").replace("{name}", modelData.label)
-                        TapHandler { onTapped: { Haptics.selection(); root.sheet.removeSummary(modelData.kind, modelData.id) } }
-                    }
-                }
-            }
                 }
             }
         }

@@ -54,6 +54,11 @@ Rectangle {
         bodyColumn.forceLayout()
         column.forceLayout()
     }
+    // Where the next option's chip would start, in `item`'s coordinates: a row below the chips
+    // made (laid out by `layOut`).
+    function nextOptionTop(item) {
+        return optionFlow.mapToItem(item, 0, optionFlow.height + optionFlow.spacing).y
+    }
     signal pick(string id)
     signal toggle(string id)
     signal more(string id)
