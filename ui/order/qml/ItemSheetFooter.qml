@@ -45,7 +45,8 @@ Item {
                 objectName: "item-summary"
                 readonly property int count: summaryChips.count
                 height: 44
-                contentWidth: chips.width
+                // At least the row's width, the chips against its start edge when they fit.
+                contentWidth: Math.max(width, chips.width)
                 contentHeight: 44
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
@@ -55,6 +56,7 @@ Item {
                 onWidthChanged: toStart()
                 Row {
                     id: chips
+                    x: VeltoLocale.rtl ? summaryRow.contentWidth - width : 0
                     spacing: 4
                     Repeater {
                         id: summaryChips

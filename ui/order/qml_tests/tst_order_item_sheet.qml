@@ -208,6 +208,29 @@ Item {
             compare(find(view, "item-summary").height, 44)
         }
 
+        // The summary's chips stand against the row's start edge while they fit: the left in
+        // English, the right in Arabic (they stood on the left in both).
+        function test_the_summary_chips_start_at_the_start_edge_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_the_summary_chips_start_at_the_start_edge(data) {
+            VeltoLocale.set(data.lang)
+            scripted.replyTo(fn.previewConfiguredLine, scripted.linePreview({ qty: 1, unitMinor: 4000,
+                parts: [{ kind: "size", key: "L", text: "L" }] }))
+            const view = opened()
+            tap(view, "size-L")
+            tryVerify(() => find(view, "item-summary-size-L") !== null)
+            const row = find(view, "item-summary")
+            const chip = find(view, "item-summary-size-L")
+            verify(waitForItemPolished(chip.parent))
+            const x = chip.mapToItem(row, 0, 0).x
+            VeltoLocale.set("en")
+            if (data.lang === "ar")
+                compare(Math.round(x + chip.width), Math.round(row.width))
+            else
+                compare(Math.round(x), 0)
+        }
+
         function test_group_cards_open_when_required_and_search_past_five_options() {
             scripted.replyTo(fn.listItemModifierGroups, scripted.modifierGroups([
                 { id: "cup", name: "Cup", required: true, min: 1, max: 1, options: ["paper", "glass"] },
