@@ -135,61 +135,50 @@ VeltoPageScaffold {
             }
             // One scrolling row of chips from the start edge (the right in Arabic): the sections
             // first, in sight whatever the width.
-            Flickable {
+            VeltoChipRow {
+                id: chips
                 objectName: "floor-chips"
                 width: parent.width
                 height: 44
-                contentWidth: chips.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
-                clip: true
-                function toStart() { contentX = VeltoLocale.rtl ? Math.max(0, contentWidth - width) : 0 }
-                onContentWidthChanged: toStart()
-                onWidthChanged: toStart()
-                readonly property bool rtl: VeltoLocale.rtl
-                onRtlChanged: toStart()
-                Row {
-                    id: chips
-                    spacing: 8
-                    height: 44
-                    // By count, as the status chips below, for the same reason.
-                    Repeater {
-                        model: floorCtl.sectionChips.length
-                        delegate: VeltoChip {
-                            required property int index
-                            readonly property var modelData: floorCtl.sectionChips[index] || ({})
-                            objectName: "floor-section-" + modelData.id
-                            // By the row's id: a chip the list's rebuild lets go of has no parent
-                            // while it is taken down.
-                            y: (chips.height - height) / 2
-                            label: modelData.name
-                            count: modelData.count > 0 ? modelData.count : undefined
-                            selected: modelData.selected
-                            onTapped: floorCtl.selectSection(modelData.id)
-                        }
+                spacing: 8
+                // By count, as the status chips below, for the same reason.
+                Repeater {
+                    model: floorCtl.sectionChips.length
+                    delegate: VeltoChip {
+                        required property int index
+                        readonly property var modelData: floorCtl.sectionChips[index] || ({})
+                        objectName: "floor-section-" + modelData.id
+                        // By the row's id: a chip the list's rebuild lets go of has no parent
+                        // while it is taken down.
+                        y: (chips.height - height) / 2
+                        label: modelData.name
+                        count: modelData.count > 0 ? modelData.count : undefined
+                        selected: modelData.selected
+                        onTapped: floorCtl.selectSection(modelData.id)
                     }
-                    Rectangle {
-                        visible: floorCtl.sectionChips.length >= 2 && floorCtl.statusChips.length > 0
-                        width: 1; height: 28
-                        anchors.verticalCenter: parent.verticalCenter
-                        color: Theme.border
-                    }
-                    // By count, each chip reading its row: a tap that only moves the selection
-                    // changes the chips in place. Rebuilt under the pointer, the tapped chip
-                    // left its handler in the pointer's delivery without a window, where it took
-                    // the next press from the chip built in its place.
-                    Repeater {
-                        model: floorCtl.statusChips.length
-                        delegate: FloorStatusChip {
-                            required property int index
-                            readonly property var modelData: floorCtl.statusChips[index] || ({})
-                            objectName: "floor-status-" + modelData.urgency
-                            label: screen.tr(modelData.wordKey)
-                            glyph: modelData.glyph
-                            tone: modelData.tone
-                            count: modelData.count
-                            selected: modelData.selected
-                            onTapped: floorCtl.toggleFilter(modelData.urgency)
-                        }
+                }
+                Rectangle {
+                    visible: floorCtl.sectionChips.length >= 2 && floorCtl.statusChips.length > 0
+                    width: 1; height: 28
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.border
+                }
+                // By count, each chip reading its row: a tap that only moves the selection
+                // changes the chips in place. Rebuilt under the pointer, the tapped chip
+                // left its handler in the pointer's delivery without a window, where it took
+                // the next press from the chip built in its place.
+                Repeater {
+                    model: floorCtl.statusChips.length
+                    delegate: FloorStatusChip {
+                        required property int index
+                        readonly property var modelData: floorCtl.statusChips[index] || ({})
+                        objectName: "floor-status-" + modelData.urgency
+                        label: screen.tr(modelData.wordKey)
+                        glyph: modelData.glyph
+                        tone: modelData.tone
+                        count: modelData.count
+                        selected: modelData.selected
+                        onTapped: floorCtl.toggleFilter(modelData.urgency)
                     }
                 }
             }

@@ -223,26 +223,19 @@ FocusScope {
                                     VeltoKeptPart {
                                         wanted: pick.modelData.sizes.length > 0
                                         width: parent.width
-                                        sourceComponent: Flickable {
-                                            height: sizeChips.height
-                                            contentWidth: sizeChips.width
-                                            flickableDirection: Flickable.HorizontalFlick
+                                        sourceComponent: VeltoChipRow {
+                                            spacing: 8
                                             boundsBehavior: Flickable.StopAtBounds
-                                            clip: true
-                                            Row {
-                                                id: sizeChips
-                                                spacing: 8
-                                                Repeater {
-                                                    model: pick.modelData.sizes
-                                                    delegate: VeltoChip {
-                                                        required property var modelData
-                                                        objectName: "size-" + pick.modelData.item + "-" + modelData.label
-                                                        height: Math.max(56, implicitHeight)
-                                                        label: VeltoFormat.isolate(modelData.label) + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
-                                                            : VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, true))
-                                                        selected: modelData.selected
-                                                        onTapped: { Haptics.selection(); root.sheet.chooseSize(pick.modelData.pick, modelData.label) }
-                                                    }
+                                            Repeater {
+                                                model: pick.modelData.sizes
+                                                delegate: VeltoChip {
+                                                    required property var modelData
+                                                    objectName: "size-" + pick.modelData.item + "-" + modelData.label
+                                                    height: Math.max(56, implicitHeight)
+                                                    label: VeltoFormat.isolate(modelData.label) + "  " + (modelData.surcharge < 1 ? root.t("combo.included")
+                                                        : VeltoFormat.money(modelData.surcharge, root.currency, VeltoLocale.code, true))
+                                                    selected: modelData.selected
+                                                    onTapped: { Haptics.selection(); root.sheet.chooseSize(pick.modelData.pick, modelData.label) }
                                                 }
                                             }
                                         }

@@ -40,61 +40,48 @@ Item {
         VeltoKeptPart {
             wanted: root.summaryRows.length > 0
             width: parent.width
-            sourceComponent: Flickable {
-                id: summaryRow
+            sourceComponent: VeltoChipRow {
                 objectName: "item-summary"
                 readonly property int count: summaryChips.count
                 height: 44
-                // At least the row's width, the chips against its start edge when they fit.
-                contentWidth: Math.max(width, chips.width)
-                contentHeight: 44
-                flickableDirection: Flickable.HorizontalFlick
+                spacing: 4
                 boundsBehavior: Flickable.StopAtBounds
-                clip: true
-                function toStart() { contentX = VeltoLocale.rtl ? Math.max(0, contentWidth - width) : 0 }
-                onContentWidthChanged: toStart()
-                onWidthChanged: toStart()
-                Row {
-                    id: chips
-                    x: VeltoLocale.rtl ? summaryRow.contentWidth - width : 0
-                    spacing: 4
-                    Repeater {
-                        id: summaryChips
-                        // By place: the chips are kept while the choices change.
-                        readonly property var rows: root.summaryRows
-                        model: rows.length
-                        delegate: Rectangle {
-                            required property int index
-                            readonly property var modelData: summaryChips.rows[index] ?? ({ kind: "", id: "", label: "", removable: false, reveal: "" })
-                            objectName: "item-summary-" + modelData.kind + "-" + modelData.id
-                            height: 44
-                            width: chipText.implicitWidth + (modelData.removable ? 20 : 0) + 20
-                            radius: 22
-                            color: Theme.surfaceMuted
-                            Row {
-                                id: chipRow
-                                anchors.left: parent.left
-                                anchors.leftMargin: 10
+                Repeater {
+                    id: summaryChips
+                    // By place: the chips are kept while the choices change.
+                    readonly property var rows: root.summaryRows
+                    model: rows.length
+                    delegate: Rectangle {
+                        required property int index
+                        readonly property var modelData: summaryChips.rows[index] ?? ({ kind: "", id: "", label: "", removable: false, reveal: "" })
+                        objectName: "item-summary-" + modelData.kind + "-" + modelData.id
+                        height: 44
+                        width: chipText.implicitWidth + (modelData.removable ? 20 : 0) + 20
+                        radius: 22
+                        color: Theme.surfaceMuted
+                        Row {
+                            id: chipRow
+                            anchors.left: parent.left
+                            anchors.leftMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4
+                            Text {
+                                id: chipText
                                 anchors.verticalCenter: parent.verticalCenter
-                                spacing: 4
-                                Text {
-                                    id: chipText
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.label
-                                    textFormat: Text.PlainText
-                                    font: VeltoType.bodySm
-                                    color: Theme.text
-                                    TapHandler { onTapped: { Haptics.selection(); root.reveal(modelData.reveal) } }
-                                }
-                                VeltoIcon {
-                                    objectName: "item-summary-remove-" + modelData.id
-                                    visible: modelData.removable
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: "xmark"
-                                    size: 16
-                                    Accessible.name: root.t("order.summary_remove").replace("{name}", modelData.label)
-                                    TapHandler { onTapped: { Haptics.selection(); root.sheet.removeSummary(modelData.kind, modelData.id) } }
-                                }
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                font: VeltoType.bodySm
+                                color: Theme.text
+                                TapHandler { onTapped: { Haptics.selection(); root.reveal(modelData.reveal) } }
+                            }
+                            VeltoIcon {
+                                objectName: "item-summary-remove-" + modelData.id
+                                visible: modelData.removable
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "xmark"
+                                size: 16
+                                Accessible.name: root.t("order.summary_remove").replace("{name}", modelData.label)
+                                TapHandler { onTapped: { Haptics.selection(); root.sheet.removeSummary(modelData.kind, modelData.id) } }
                             }
                         }
                     }

@@ -61,6 +61,18 @@ Item {
             VeltoSpinner { id: spinner }
         }
     }
+    Component {
+        id: chipRowC
+        VeltoChipRow {
+            property int chipCount: 3
+            width: 300
+            spacing: 10
+            Repeater {
+                model: chipCount
+                Rectangle { objectName: "chip-" + index; width: 80; height: 44 }
+            }
+        }
+    }
     Component { id: stepperC; VeltoStepper { property int asked: -1; onRequested: (v) => asked = v } }
     Component {
         id: hiddenStepperC
@@ -306,6 +318,25 @@ Item {
                 else
                     compare(xOf(block), xOf(sk) + 12, lang)
             }
+        }
+
+        // A row of chips starts at the start edge: while they fit the first chip stands against
+        // it (the right in Arabic), and chips past the width leave the first in sight.
+        function test_a_chip_row_starts_at_the_start_edge_data() {
+            return [{ tag: "en fits", lang: "en", count: 3 }, { tag: "ar fits", lang: "ar", count: 3 },
+                    { tag: "en past the width", lang: "en", count: 6 }, { tag: "ar past the width", lang: "ar", count: 6 }]
+        }
+        function test_a_chip_row_starts_at_the_start_edge(data) {
+            VeltoLocale.set(data.lang)
+            const strip = createTemporaryObject(chipRowC, mirrored, { chipCount: data.count })
+            const first = findByName(strip, "chip-0")
+            verify(waitForItemPolished(first.parent))
+            const x = first.mapToItem(strip, 0, 0).x
+            if (data.lang === "ar")
+                compare(x + first.width, 300)
+            else
+                compare(x, 0)
+            compare(strip.height, 44)
         }
 
         // A row whose end control would squeeze its title stands the control on a line of its own
