@@ -240,6 +240,7 @@ class Driver : public QObject {
       next();
       return;
     }
+    if (!timer_.isActive()) return;  // the look failed the step
     if (waited_ms_ >= kWaitMs && step_.verb == QStringLiteral("shot") && !previous_.isNull()) {
       // What it showed last, to see what kept moving.
       previous_.save(QDir(folder_).filePath(step_.name), "PNG", 0);
