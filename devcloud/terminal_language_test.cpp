@@ -136,6 +136,10 @@ QStringList english_left(const QQuickItem* at) {
 // Expects the window, as it stands once settled, to show no English that should read in Arabic.
 void expect_arabic(Terminal& t, Walk& walk, const char* where) {
   (void)t.settled();
+  // Until the core's task has built the menu in the new language the screens answer from the one
+  // built before, then read it again: on a loaded machine that can come after the window stood
+  // still. English that stays past the wait fails below.
+  (void)wait_for([&] { return english_left(t.view().contentItem()).isEmpty(); });
   walk.shot(where);
   const QStringList left = english_left(t.view().contentItem());
   EXPECT_TRUE(left.isEmpty()) << where << " shows English after the switch to Arabic:\n  "
