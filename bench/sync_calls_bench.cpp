@@ -33,7 +33,8 @@
 // switch, as the waste page asks on the language's change, with no pause for the core's own build
 // of the new language's menu. The `first/<event>` rows time every quick call of the menu in one go,
 // at once after the event: a switch of language, a catalog refresh, pulled catalog rows, a dropped
-// catalog; each call's slowest time is a counter beside the row's (`<call>_max_us`).
+// catalog, a start (a core opened anew on a store file of the day's catalog, its menu not built);
+// each call's slowest time is a counter beside the row's (`<call>_max_us`).
 // `preview_waste/menu_item` previews a menu item's waste on the built menu,
 // `preview_waste/menu_item/no_menu` the same with the menu dropped before each call (read for itself).
 // `first/floor_beside_background` is the `first/` rows' floor on a machine of two cores: bare work of
@@ -87,6 +88,7 @@ namespace {
 
 using velto::Core;
 namespace api = velto::bridge::api;
+using Clock = std::chrono::steady_clock;
 
 void must(bool ok, const char* what) {
   if (!ok) {
@@ -245,10 +247,12 @@ void queue_held(velto::store::Store& store) {
   }
 }
 
-std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, Queue queue) {
+// A core on the store file, its sender paused, a teller signed in.
+std::shared_ptr<Core> new_core(const std::string& file) {
   // A refused port on loopback: nothing is ever sent.
   auto c = velto::core_new(velto::VeltoConfig{"http://127.0.0.1:9", "prod", velto::bench::bench_file(file), "en",
                                               "1.0.0"});
+  if (!c) std::fprintf(stderr, "core_new: %s\n", c.error().display().c_str());
   must(c.has_value(), "core_new");
   Core& core = **c;
   core.scheduler().set_paused(true);
@@ -258,6 +262,12 @@ std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, Queue q
   s.snapshot.online = true;
   s.authz = velto::session::AuthzGrants{.capabilities = {"orders.void", "customers.attach", "waste.record"}};
   core.session().set(std::move(s));
+  return std::move(*c);
+}
+
+std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, Queue queue) {
+  std::shared_ptr<Core> made = new_core(file);
+  Core& core = *made;
   if (with_menu) {
     CatalogSource& source = catalog_source();
     source.refresh(core, false);
@@ -283,7 +293,7 @@ std::shared_ptr<Core> open_core(const std::string& file, bool with_menu, Queue q
   } else {
     queue_day(core.store(), queue == Queue::dead);
   }
-  return std::move(*c);
+  return made;
 }
 
 Core& day_core() {
@@ -301,7 +311,44 @@ Core& held_core() {
   return *made;
 }
 
-using Clock = std::chrono::steady_clock;
+// A terminal's start on a store holding the day's catalog and queue: the file seeded once, then a
+// core opened anew on it before each call of the row (the one before closed first), whose menu
+// nothing has built yet. The calls take the latest core, never the one the row began with.
+std::shared_ptr<Core>& started() {
+  static std::shared_ptr<Core> core;
+  return core;
+}
+
+// Lets go of `core` and waits until it is wholly gone (its store closed, its threads joined, on
+// whichever of its threads let go last), so that its file can be opened again.
+void close_core(std::shared_ptr<Core>& core) {
+  if (!core) return;
+  const std::size_t before = velto::live_cores();
+  core.reset();
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (velto::live_cores() >= before && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  must(velto::live_cores() < before, "a core closed");
+}
+
+void restart() {
+  static const bool seeded = [] {
+    std::shared_ptr<Core> seeding = open_core("sync_calls_start.db", true, Queue::day);
+    close_core(seeding);
+    return true;
+  }();
+  (void)seeded;
+  close_core(started());
+  started() = new_core("sync_calls_start.db");
+}
+
+void start_again(Core&, std::uint64_t) { restart(); }
+
+Core& started_core() {
+  if (!started()) restart();
+  return *started();
+}
 
 // `call(core, n)` once per iteration, timed alone; `between(core, n)` before it with the timer
 // paused (nothing when empty); `after(core)` once the row is done.
@@ -579,6 +626,13 @@ std::vector<Row> rows() {
       {"first/catalog_refresh", d, menu_quick_calls, refresh_new_text, 30, menus_built},
       {"first/pulled_rows", d, menu_quick_calls, pull_new_addons, 30, menus_built},
       {"first/catalog_dropped", d, menu_quick_calls, drop_menu, 30, menus_built},
+      {"first/start", &started_core, [](C, N n) { menu_quick_calls(*started(), n); }, start_again, 30,
+       [](C) { close_core(started()); }},
+      // Its floor: the bare read of the stored item list (5.4 MB) at once after a start, on which
+      // any answer for one menu item with no menu built stands (the store's pages not yet cached).
+      {"first/start_floor_item_list", &started_core,
+       [](C, N) { keep(started()->store().kv_get("catalog:menu_items")); }, start_again, 30,
+       [](C) { close_core(started()); }},
       {"first/floor_beside_background", d, spin_cpu,
        [](C, N) {
          background_load().start();
