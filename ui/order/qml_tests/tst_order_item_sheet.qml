@@ -32,6 +32,7 @@ Item {
             verify(scripted.start(), "the core started on the fake library")
         }
         function init() {
+            VeltoLocale.set("en")
             scripted.mark()
             scripted.replyTo(fn.currentSession, scripted.session("Sara"))
             scripted.replyTo(fn.can, scripted.okBool(true))
@@ -224,7 +225,6 @@ Item {
             const chip = find(view, "item-summary-size-L")
             verify(waitForItemPolished(chip.parent))
             const x = chip.mapToItem(row, 0, 0).x
-            VeltoLocale.set("en")
             if (data.lang === "ar")
                 compare(Math.round(x + chip.width), Math.round(row.width))
             else
