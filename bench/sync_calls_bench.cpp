@@ -628,8 +628,9 @@ std::vector<Row> rows() {
       {"first/catalog_dropped", d, menu_quick_calls, drop_menu, 30, menus_built},
       {"first/start", &started_core, [](C, N n) { menu_quick_calls(*started(), n); }, start_again, 30,
        [](C) { close_core(started()); }},
-      // Its floor: the bare read of the stored item list (5.4 MB) at once after a start, on which
-      // any answer for one menu item with no menu built stands (the store's pages not yet cached).
+      // Beside it, the bare read of the whole stored item list (5.4 MB) at once after a start (the
+      // store's pages not yet cached), which an answer for one menu item with no menu built does
+      // not make: it reads the item's bytes alone out of the stored list.
       {"first/start_floor_item_list", &started_core,
        [](C, N) { keep(started()->store().kv_get("catalog:menu_items")); }, start_again, 30,
        [](C) { close_core(started()); }},

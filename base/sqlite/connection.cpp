@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "base/sqlite/statement_cache.h"
 
@@ -188,6 +190,46 @@ DbResult<void> Connection::busy_timeout(std::chrono::milliseconds ms) {
   int rc = sqlite3_busy_timeout(impl_->db, static_cast<int>(clamped));
   if (rc != SQLITE_OK) return std::unexpected(impl_->error(rc));
   return {};
+}
+
+DbResult<ValueReader> Connection::open_value(const std::string& table, const std::string& column,
+                                            std::int64_t rowid) {
+  sqlite3_blob* blob = nullptr;
+  const int rc = sqlite3_blob_open(impl_->db, "main", table.c_str(), column.c_str(), rowid, 0, &blob);
+  if (rc != SQLITE_OK) {
+    DbError e = impl_->error(rc);
+    sqlite3_blob_close(blob);  // a failed open may still hand out a handle to close
+    return std::unexpected(std::move(e));
+  }
+  return ValueReader(impl_->db, blob);
+}
+
+ValueReader::ValueReader(sqlite3* db, sqlite3_blob* blob)
+    : db_(db), blob_(blob), size_(static_cast<std::size_t>(sqlite3_blob_bytes(blob))) {}
+
+ValueReader::ValueReader(ValueReader&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), blob_(std::exchange(other.blob_, nullptr)), size_(other.size_) {}
+
+ValueReader& ValueReader::operator=(ValueReader&& other) noexcept {
+  if (this != &other) {
+    sqlite3_blob_close(blob_);
+    db_ = std::exchange(other.db_, nullptr);
+    blob_ = std::exchange(other.blob_, nullptr);
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+ValueReader::~ValueReader() { sqlite3_blob_close(blob_); }
+
+DbResult<std::string> ValueReader::read(std::size_t at, std::size_t n) {
+  if (blob_ == nullptr) return std::unexpected(misuse_error("value reader moved from"));
+  if (at > size_ || n > size_ - at) return std::unexpected(DbError{SQLITE_RANGE, SQLITE_RANGE, "range past the value"});
+  std::string out(n, '\0');
+  if (n == 0) return out;
+  const int rc = sqlite3_blob_read(blob_, out.data(), static_cast<int>(n), static_cast<int>(at));
+  if (rc != SQLITE_OK) return std::unexpected(DbError{rc & 0xff, rc, sqlite3_errmsg(db_)});
+  return out;
 }
 
 void Connection::set_progress_handler(int n_ops, std::function<bool()> interrupt) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,10 +27,38 @@
 #include "base/sqlite/statement.h"
 
 struct sqlite3;
+struct sqlite3_blob;
 
 namespace velto::sqlite {
 
 enum class OpenMode { read_write_create, read_write, read_only };
+
+// ValueReader: one stored value (a TEXT or BLOB value of a row of a rowid table) read by ranges of
+// its bytes, without the rest of it (SQLite's incremental read; a value kept on overflow pages of
+// an auto-vacuum database is reached without reading the pages before the range). Made by
+// Connection::open_value; used on the connection's own terms and dropped before it. The row must
+// not change while the reader lives: a read after a change fails (SQLITE_ABORT).
+class ValueReader {
+ public:
+  ValueReader(ValueReader&& other) noexcept;
+  ValueReader& operator=(ValueReader&& other) noexcept;
+  ValueReader(const ValueReader&) = delete;
+  ValueReader& operator=(const ValueReader&) = delete;
+  ~ValueReader();
+
+  // The value's size in bytes (of its text as stored, for a TEXT value).
+  std::size_t size() const { return size_; }
+  // `n` bytes from byte `at`; a range past the value's end fails (SQLITE_RANGE), reading nothing.
+  [[nodiscard]] DbResult<std::string> read(std::size_t at, std::size_t n);
+
+ private:
+  friend class Connection;
+  ValueReader(sqlite3* db, sqlite3_blob* blob);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_blob* blob_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 class Connection {
  public:
@@ -81,6 +110,11 @@ class Connection {
   bool in_transaction() const;
 
   [[nodiscard]] DbResult<void> busy_timeout(std::chrono::milliseconds ms);
+
+  // A reader of the value in `column` of the row `rowid` of `table` (of the main database); fails
+  // as SQLite does when there is no such row, or the value is neither text nor bytes.
+  [[nodiscard]] DbResult<ValueReader> open_value(const std::string& table, const std::string& column,
+                                                 std::int64_t rowid);
 
   // Installs `interrupt`, called every `n_ops` virtual-machine instructions of a running
   // statement; returning true interrupts the statement (SQLITE_INTERRUPT). An empty function or

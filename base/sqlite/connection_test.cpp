@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/temp_dir.h"
@@ -219,6 +221,42 @@ TEST(ConnectionTest, AWalHookKeepsTheCheckpointOutOfCommitsUntilItIsRemoved) {
   ASSERT_TRUE(conn.execute("INSERT INTO t(v) VALUES(?1)", row));
   EXPECT_GT(std::filesystem::file_size(path), file_before + 1000 * 4096);
   EXPECT_EQ(seen.size(), 1200u);
+}
+
+// A stored value read by ranges gives exactly the bytes of the text as stored, Arabic included,
+// on every page of a value that spans many; a range past its end, a row or value that is not there
+// and a read after the row changed all fail.
+TEST(ConnectionTest, AValueReadByRangesGivesTheStoredBytes) {
+  testing::TempDir dir;
+  Connection conn = open_ok(dir.file("values.db"), OpenMode::read_write_create);
+  ASSERT_TRUE(conn.exec("PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; "
+                        "CREATE TABLE kv(k TEXT PRIMARY KEY, v TEXT NOT NULL); CREATE TABLE n(v); INSERT INTO n VALUES(7)"));
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "{\"id\":" + std::to_string(i) + ",\"name\":\"قهوة تركي\"},";
+  ASSERT_TRUE(conn.execute("INSERT INTO kv VALUES('list', ?1)", text));
+  const std::int64_t rowid = conn.query_one<std::int64_t>("SELECT rowid FROM kv WHERE k='list'").value();
+
+  auto reader = conn.open_value("kv", "v", rowid);
+  ASSERT_TRUE(reader) << reader.error().message;
+  EXPECT_EQ(reader->size(), text.size());
+  const std::pair<std::size_t, std::size_t> ranges[] = {
+      {0, 10}, {4090, 20}, {text.size() - 7, 7}, {123457, 5000}, {text.size(), 0}};
+  for (const auto& [at, n] : ranges) {
+    EXPECT_EQ(reader->read(at, n), text.substr(at, n)) << at;
+  }
+  EXPECT_EQ(reader->read(text.size() - 3, 4).error().code, SQLITE_RANGE);
+  EXPECT_EQ(reader->read(text.size() + 1, 0).error().code, SQLITE_RANGE);
+
+  ValueReader moved = std::move(*reader);
+  EXPECT_EQ(moved.read(1, 5), text.substr(1, 5));
+  EXPECT_FALSE(reader->read(1, 5));
+
+  EXPECT_FALSE(conn.open_value("kv", "v", rowid + 100));  // no such row
+  EXPECT_FALSE(conn.open_value("n", "v", 1));  // an integer, not text
+  EXPECT_FALSE(conn.open_value("kv", "nothing", rowid));
+
+  ASSERT_TRUE(conn.execute("UPDATE kv SET v='short' WHERE k='list'"));
+  EXPECT_EQ(moved.read(1, 5).error().code, SQLITE_ABORT);  // the row it read is gone
 }
 
 }  // namespace

@@ -330,22 +330,33 @@ TEST_F(LastItemConfigTest, WithoutAMenuTheAnswerFollowsEveryWriteOfTheLists) {
 }
 
 // The lists' indexes are kept in the store beside them: a run with none in memory (a new slot on
-// the same store, as after a restart) takes them with the texts and checks neither list whole
-// while each list's tag is the one they were kept under. Kept spans that do not fit the text, or of
-// a list written since, or gone with the wipe, are not used: the text is checked as before.
+// the same store, as after a restart) reads only the asked elements out of the stored lists while
+// each list's tag is the one they were kept under, and keeps no list's text in memory. Kept spans
+// that do not fit the text, or of a list written since, or gone with the wipe, are not used: the
+// text is read and checked whole as before, and its index kept in memory.
 TEST_F(LastItemConfigTest, WithoutAMenuTheIndexesKeptInTheStoreServeTheNextRun) {
   using velto::testing::item_id;
   const auto catalog = store_small_catalog_and_item_3_sold();
   const menu::MenuSources sources{.store = *store};
+  bool read_whole = false;  // whether the last new run read the item list whole
   auto summary_in_a_new_run = [&] {
     menu::MenuSlot fresh;
     auto c = last_item_config(*store, fresh, sources, item_id(3), "en");
+    read_whole = fresh.item_indexes().get(0) != nullptr;
     return c ? c->summary : std::string("(none)");
   };
   EXPECT_FALSE(menu::item_indexes_kept(*store));  // stored, never indexed
+  EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
+  EXPECT_TRUE(read_whole);
   menu::prepare_item_indexes(*store, slot.item_indexes(), /*only_missing=*/true);
   EXPECT_TRUE(menu::item_indexes_kept(*store));
   EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
+  EXPECT_FALSE(read_whole);
+  {
+    menu::MenuSlot fresh;  // the add-ons' list too is read by its pieces alone
+    ASSERT_TRUE(last_item_config(*store, fresh, sources, item_id(3), "en"));
+    EXPECT_EQ(fresh.item_indexes().get(1), nullptr);
+  }
 
   // Kept spans are trusted while the tag holds: spans that fit the text but place no element find
   // no item, where a check of the text would.
@@ -356,15 +367,23 @@ TEST_F(LastItemConfigTest, WithoutAMenuTheIndexesKeptInTheStoreServeTheNextRun) 
   }
   ASSERT_TRUE(store->kv_spans_put("catalog:menu_items", tag, placing_nothing).value());
   EXPECT_EQ(summary_in_a_new_run(), "(none)");
+  EXPECT_FALSE(read_whole);
   const std::vector<std::uint8_t> cut(placing_nothing.begin(), placing_nothing.end() - 1);
   ASSERT_TRUE(store->kv_spans_put("catalog:menu_items", tag, cut).value());
   EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
+  EXPECT_TRUE(read_whole);
+  std::vector<std::uint8_t> longer = placing_nothing;  // of a text one byte longer
+  longer[4] = static_cast<std::uint8_t>(longer[4] + 1);
+  ASSERT_TRUE(store->kv_spans_put("catalog:menu_items", tag, longer).value());
+  EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
+  EXPECT_TRUE(read_whole);
 
   ASSERT_TRUE(store->kv_spans_put("catalog:menu_items", tag, placing_nothing).value());
   ASSERT_TRUE(store->kv_set("catalog:menu_items", catalog.menu_items + " "));  // a new tag
   EXPECT_FALSE(menu::item_indexes_kept(*store));
   EXPECT_FALSE(store->kv_spans_put("catalog:menu_items", tag, placing_nothing).value());  // not of this text
   EXPECT_EQ(summary_in_a_new_run(), "M · Addon 1");
+  EXPECT_TRUE(read_whole);
 
   menu::prepare_item_indexes(*store, slot.item_indexes());  // a writer's indexing keeps them too
   EXPECT_TRUE(menu::item_indexes_kept(*store));

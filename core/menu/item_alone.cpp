@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/json/error.h"
 #include "base/json/reader.h"
@@ -133,16 +134,15 @@ std::vector<std::uint8_t> spans_of(const ListIndex& index) {
   return out;
 }
 
-// The index of `text` from its kept spans; none when they do not fit it (another size, a span past
-// its end, named elements out of order, a short or long record).
-// The text is taken only when they fit.
-std::optional<ListIndex> index_from_spans(std::string& text, std::span<const std::uint8_t> spans) {
+// The index of kept spans, without its text, and the size of the text they were found in; none
+// when they do not fit that size (a span past its end, named elements out of order, a short or long
+// record).
+std::optional<std::pair<std::size_t, ListIndex>> index_of_spans(std::span<const std::uint8_t> spans) {
   if (spans.size() < 28 || std::memcmp(spans.data(), kSpansMagic, 4) != 0) return std::nullopt;
   const std::uint64_t size = get_u64(spans.data() + 4);
   const std::uint64_t named = get_u64(spans.data() + 12);
   const std::uint64_t others = get_u64(spans.data() + 20);
-  if (size != text.size() || named > spans.size() / 52 || others > spans.size() / 16 ||
-      spans.size() != 28 + named * 52 + others * 16) {
+  if (named > spans.size() / 52 || others > spans.size() / 16 || spans.size() != 28 + named * 52 + others * 16) {
     return std::nullopt;
   }
   ListIndex index;
@@ -162,8 +162,16 @@ std::optional<ListIndex> index_from_spans(std::string& text, std::span<const std
     at += 16;
     if (!fits(o)) return std::nullopt;
   }
-  index.text = std::move(text);
-  return index;
+  return std::pair{static_cast<std::size_t>(size), std::move(index)};
+}
+
+// The index of `text` from its kept spans; none when they do not fit it. The text is taken only
+// when they fit.
+std::optional<ListIndex> index_from_spans(std::string& text, std::span<const std::uint8_t> spans) {
+  auto kept = index_of_spans(spans);
+  if (!kept || kept->first != text.size()) return std::nullopt;
+  kept->second.text = std::move(text);
+  return std::move(kept->second);
 }
 
 // The index of a stored list's text: from the spans kept beside it under the text's tag, else a
@@ -191,34 +199,83 @@ std::shared_ptr<const ListIndex> index_of(store::Store& store, ItemAloneIndexes&
   return made;
 }
 
-// The index of the stored list, null when the entry is absent: the kept one without reading the
-// text while the entry's write tag is still the kept index's.
-Result<std::shared_ptr<const ListIndex>> current_index(store::Store& store, ItemAloneIndexes& indexes,
-                                                       std::size_t which, std::string_view key) {
-  if (auto kept = indexes.get_tagged(which); kept.index && kept.tag && store.kv_write_tag(key) == kept.tag) {
-    return kept.index;
-  }
-  auto text = store.kv_get_tagged(key);
-  if (!text) return std::unexpected(std::move(text.error()));
-  if (!*text) return nullptr;
-  return index_of(store, indexes, which, key, std::move(**text));
-}
-
-// Calls `read(element)` with the parsed elements that may have this id, in list order, until it
-// returns true.
-template <class Read>
-void read_candidates(const ListIndex& index, std::string_view id, Read&& read) {
+// Where the elements that may have this id stand, in list order: those that name it, and those
+// read whole.
+std::vector<ListIndex::Span> candidate_spans(const ListIndex& index, std::string_view id) {
   const auto id_of = [](const ListIndex::Named& n) { return std::string_view(n.id.data(), n.id.size()); };
   auto a = std::lower_bound(index.named.begin(), index.named.end(), id,
                             [&](const ListIndex::Named& n, std::string_view v) { return id_of(n) < v; });
   const auto a_end = std::find_if(a, index.named.end(), [&](const ListIndex::Named& n) { return id_of(n) != id; });
   auto b = index.others.begin();
+  std::vector<ListIndex::Span> out;
   while (a != a_end || b != index.others.end()) {
     const bool take_a = b == index.others.end() || (a != a_end && a->span.at < b->at);
-    const ListIndex::Span span = take_a ? (a++)->span : *b++;
-    auto element = json::parse(std::string_view(index.text).substr(span.at, span.size));
-    if (element && read(*element)) return;  // the element was checked with the list: it parses
+    out.push_back(take_a ? (a++)->span : *b++);
   }
+  return out;
+}
+
+// Calls `read(i, element)` with the parsed elements of an indexed text that may have ids[i], for
+// each i, in list order, until it returns true; fails as the text's read as a list did.
+template <class Read>
+Result<void> read_indexed(const ListIndex& index, std::span<const std::string_view> ids, Read& read) {
+  if (index.error) return std::unexpected(*index.error);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    for (const ListIndex::Span& span : candidate_spans(index, ids[i])) {
+      auto element = json::parse(std::string_view(index.text).substr(span.at, span.size));
+      if (element && read(i, *element)) break;  // the element was checked with the list: it parses
+    }
+  }
+  return {};
+}
+
+// The same from the spans kept in the store under the list's current write, with the candidates'
+// bytes read out of the stored text alone (no text of the list in memory, as after a start): false
+// when the list has no spans of its current write that fit its text, or was written meanwhile.
+// Spans are kept only of a text that reads as a list.
+template <class Read>
+Result<bool> read_stored_candidates(store::Store& store, std::string_view key, std::span<const std::string_view> ids,
+                                    Read& read) {
+  const auto kept = store.kv_spans_current(key);
+  if (!kept) return false;
+  const auto index = index_of_spans(kept->spans);
+  if (!index) return false;
+  std::vector<store::ByteRange> ranges;
+  std::vector<std::size_t> first(ids.size() + 1);  // ids[i]'s candidates: ranges [first[i], first[i + 1])
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    first[i] = ranges.size();
+    for (const ListIndex::Span& span : candidate_spans(index->second, ids[i])) ranges.push_back({span.at, span.size});
+  }
+  first[ids.size()] = ranges.size();
+  auto pieces = store.kv_read_ranges(key, kept->tag, index->first, ranges);
+  if (!pieces) return std::unexpected(std::move(pieces.error()));
+  if (!*pieces) return false;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    for (std::size_t j = first[i]; j < first[i + 1]; ++j) {
+      auto element = json::parse((**pieces)[j]);
+      if (element && read(i, *element)) break;
+    }
+  }
+  return true;
+}
+
+// Calls `read(i, element)` with the parsed elements of the stored list that may have ids[i], for
+// each i, in list order, until it returns true; nothing when the entry is absent. From the kept
+// index while the entry's write tag is still its one, else from the spans kept in the store, else
+// from the whole text, then kept in `indexes` with its tag.
+template <class Read>
+Result<void> read_list(store::Store& store, ItemAloneIndexes& indexes, std::size_t which, std::string_view key,
+                       std::span<const std::string_view> ids, Read&& read) {
+  if (auto kept = indexes.get_tagged(which); kept.index && kept.tag && store.kv_write_tag(key) == kept.tag) {
+    return read_indexed(*kept.index, ids, read);
+  }
+  auto stored = read_stored_candidates(store, key, ids, read);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (*stored) return {};
+  auto text = store.kv_get_tagged(key);
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (!*text) return {};
+  return read_indexed(*index_of(store, indexes, which, key, std::move(**text)), ids, read);
 }
 
 }  // namespace
@@ -269,17 +326,14 @@ Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes
   ItemAlone out;
   out.addons.resize(addon_ids.size());
 
-  auto items = current_index(store, indexes, kItems, key::menu_items);
+  const std::string_view item_ids[] = {item_id};
+  auto items = read_list(store, indexes, kItems, key::menu_items, item_ids, [&](std::size_t, const json::Value& e) {
+    auto view = menu_item_of(e, locale);
+    if (!view || view->id != item_id) return false;
+    out.item = std::move(*view);
+    return true;
+  });
   if (!items) return std::unexpected(std::move(items.error()));
-  if (const std::shared_ptr<const ListIndex>& index = *items) {
-    if (index->error) return std::unexpected(*index->error);
-    read_candidates(*index, item_id, [&](const json::Value& element) {
-      auto view = menu_item_of(element, locale);
-      if (!view || view->id != item_id) return false;
-      out.item = std::move(*view);
-      return true;
-    });
-  }
 
   // The build fails on categories it cannot read, so this answer does too.
   auto categories_text = store.kv_get(key::categories);
@@ -289,19 +343,14 @@ Result<ItemAlone> read_item_alone(store::Store& store, ItemAloneIndexes& indexes
     if (!categories) return std::unexpected(std::move(categories.error()));
   }
 
-  auto addons = current_index(store, indexes, kAddons, key::addons);
+  const std::vector<std::string_view> ids(addon_ids.begin(), addon_ids.end());
+  auto addons = read_list(store, indexes, kAddons, key::addons, ids, [&](std::size_t i, const json::Value& e) {
+    auto addon = read_full_addon(e);
+    if (!addon || addon->id.to_string() != addon_ids[i]) return false;
+    out.addons[i] = addon_item_view(*addon, locale);
+    return true;
+  });
   if (!addons) return std::unexpected(std::move(addons.error()));
-  if (const std::shared_ptr<const ListIndex>& index = *addons) {
-    if (index->error) return std::unexpected(*index->error);
-    for (std::size_t i = 0; i < addon_ids.size(); ++i) {
-      read_candidates(*index, addon_ids[i], [&](const json::Value& element) {
-        auto addon = read_full_addon(element);
-        if (!addon || addon->id.to_string() != addon_ids[i]) return false;
-        out.addons[i] = addon_item_view(*addon, locale);
-        return true;
-      });
-    }
-  }
   return out;
 }
 

@@ -21,8 +21,10 @@
 // Beside each index is the store's tag of the write that stored its text (Store::kv_get_tagged),
 // read with the text: while the entry's tag is still that one the text is not read again at all.
 // An index is also kept in the store beside its list, under the same tag (Store::kv_spans_put):
-// a read that finds none in memory (the first after a start) takes the stored one of the text's
-// tag with the text, and checks nothing whole; stored spans that do not fit the text are not used.
+// a read that finds none in memory (as after a start) takes the stored one of the entry's current
+// tag and reads only the candidates' bytes out of the stored text (Store::kv_read_ranges), neither
+// the rest of the text nor an index of it kept in memory; stored spans that do not fit the text
+// are not used, and the text is then read and checked whole.
 //
 // prepare_item_indexes makes those indexes of the stored lists now, for a thread other than the
 // UI's to call right after it wrote a list, and keeps each in the store: a later read_item_alone

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/sqlite/transaction.h"
 #include "core/store/store.h"
@@ -224,6 +227,43 @@ Result<std::optional<sqlite::Bytes>> Store::kv_spans_get(std::string_view key, s
                                                             key, tag);
   if (!spans) return std::optional<sqlite::Bytes>();  // no table (a store of a newer schema): none kept
   return std::move(*spans);
+}
+
+std::optional<KeptSpans> Store::kv_spans_current(std::string_view key) {
+  auto locked = store_lock();
+  auto row = locked.conn().query_optional<std::int64_t, sqlite::Bytes>(
+      "SELECT w.tag, s.spans FROM kv_writes w JOIN catalog_spans s ON s.k=w.k AND s.tag=w.tag "
+      "WHERE w.k=?1 AND EXISTS(SELECT 1 FROM kv WHERE k=?1)",
+      key);
+  // No tables (a store of a newer schema): none kept; a failing store fails the reader's next read.
+  if (!row || !*row) return std::nullopt;
+  auto& [tag, spans] = **row;
+  return KeptSpans{tag, std::move(spans)};
+}
+
+Result<std::optional<std::vector<std::string>>> Store::kv_read_ranges(std::string_view key, std::int64_t tag,
+                                                                      std::size_t size,
+                                                                      std::span<const ByteRange> ranges) {
+  using Pieces = std::optional<std::vector<std::string>>;
+  auto locked = store_lock();
+  auto& conn = locked.conn();
+  // The row and its tag, then its bytes, with the lock held throughout: no write comes between.
+  auto row = conn.query_optional<std::int64_t>(
+      "SELECT kv.rowid FROM kv JOIN kv_writes w ON w.k=kv.k WHERE kv.k=?1 AND w.tag=?2", key, tag);
+  if (!row) return fail(sqlite::to_velto_error(row.error()));
+  if (!*row) return Pieces();
+  auto reader = conn.open_value("kv", "v", **row);
+  if (!reader) return fail(sqlite::to_velto_error(reader.error()));
+  if (reader->size() != size) return Pieces();
+  std::vector<std::string> pieces;
+  pieces.reserve(ranges.size());
+  for (const ByteRange& r : ranges) {
+    if (r.at > size || r.size > size - r.at) return Pieces();
+    auto piece = reader->read(r.at, r.size);
+    if (!piece) return fail(sqlite::to_velto_error(piece.error()));
+    pieces.push_back(std::move(*piece));
+  }
+  return Pieces(std::move(pieces));
 }
 
 Result<bool> Store::kv_spans_put(std::string_view key, std::int64_t tag, std::span<const std::uint8_t> spans) {

@@ -203,6 +203,36 @@ TEST_F(KvTest, IdMapRowsUpsertInTheirOrderAcrossStatements) {
   EXPECT_EQ(store->id_map_get("order", "untouched").value(), "kept");
 }
 
+// Pieces of a catalog entry's text come out of the store alone, byte for byte, while the entry's
+// tag and size are the ones asked; after a write, at another size, with a range past its end or
+// for an absent entry there are none, and the spans kept of the earlier write are gone with it.
+TEST_F(KvTest, RangesOfACatalogEntryAreReadWhileItsTagAndSizeHold) {
+  const std::string key = "catalog:menu_items";
+  const std::string text = R"([{"name":"قهوة"},{"name":"Tea"}])";
+  ASSERT_TRUE(store->kv_set(key, text));
+  EXPECT_EQ(store->kv_spans_current(key), std::nullopt);  // none kept yet
+  const std::int64_t tag = store->kv_write_tag(key).value();
+  const std::vector<std::uint8_t> spans = {1, 2, 3};
+  ASSERT_TRUE(store->kv_spans_put(key, tag, spans).value());
+  const auto kept = store->kv_spans_current(key);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->tag, tag);
+  EXPECT_EQ(kept->spans, spans);
+
+  const ByteRange ranges[] = {{1, 19}, {text.size() - 1, 1}, {0, 0}};
+  EXPECT_EQ(store->kv_read_ranges(key, tag, text.size(), ranges).value(),
+            (std::vector<std::string>{R"({"name":"قهوة"})", "]", ""}));
+  const ByteRange past[] = {{1, 19}, {text.size(), 1}};
+  EXPECT_EQ(store->kv_read_ranges(key, tag, text.size(), past).value(), std::nullopt);
+  EXPECT_EQ(store->kv_read_ranges(key, tag, text.size() + 1, ranges).value(), std::nullopt);
+  EXPECT_EQ(store->kv_read_ranges(key, tag + 1, text.size(), ranges).value(), std::nullopt);
+  EXPECT_EQ(store->kv_read_ranges("catalog:addons", tag, text.size(), ranges).value(), std::nullopt);
+
+  ASSERT_TRUE(store->kv_set(key, text));  // the same text, a new write
+  EXPECT_EQ(store->kv_read_ranges(key, tag, text.size(), ranges).value(), std::nullopt);
+  EXPECT_EQ(store->kv_spans_current(key), std::nullopt);
+}
+
 TEST_F(KvTest, EveryWriteOfACatalogEntryGivesItANewTag) {
   const std::string key = "catalog:addons";
   EXPECT_EQ(store->kv_get_tagged(key).value(), std::nullopt);

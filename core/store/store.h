@@ -41,6 +41,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,18 @@ struct TaggedText {
   std::optional<std::int64_t> tag;
 
   bool operator==(const TaggedText&) const = default;
+};
+
+// The spans kept beside a "catalog:" entry under the tag of its last write (Store::kv_spans_current).
+struct KeptSpans {
+  std::int64_t tag = 0;
+  sqlite::Bytes spans;
+};
+
+// Where a piece of an entry's text stands, in bytes (Store::kv_read_ranges).
+struct ByteRange {
+  std::size_t at = 0;
+  std::size_t size = 0;
 };
 
 class Store {
@@ -167,6 +180,15 @@ class Store {
   //   - kv_tag_untagged: gives an entry written before the store kept tags a tag of its own (no
   //     change to one that has a tag), so that spans can be kept for it.
   Result<std::optional<sqlite::Bytes>> kv_spans_get(std::string_view key, std::int64_t tag);
+  // The tag of the entry's last write with the spans kept under it, in one read; none when the
+  // entry is absent, has no tag or no spans of it (also without the tables, or when it cannot be read).
+  std::optional<KeptSpans> kv_spans_current(std::string_view key);
+  // Ranges of the entry's text (byte offsets) read out of it alone, without the rest, while its
+  // write tag is `tag` and its text `size` bytes long; none when it is absent, has another tag or
+  // size, or a range lies past its end.
+  Result<std::optional<std::vector<std::string>>> kv_read_ranges(std::string_view key, std::int64_t tag,
+                                                                 std::size_t size,
+                                                                 std::span<const ByteRange> ranges);
   Result<bool> kv_spans_put(std::string_view key, std::int64_t tag, std::span<const std::uint8_t> spans);
   bool kv_spans_missing(std::string_view key);
   Result<void> kv_tag_untagged(std::string_view key);
