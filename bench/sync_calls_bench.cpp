@@ -751,7 +751,13 @@ std::vector<Row> rows() {
 const bool kRegistered = [] {
   for (Row& row : rows()) {
     auto* b = benchmark::RegisterBenchmark(row.name, [row](benchmark::State& state) {
-      timed_calls(state, row.core(), row.call, row.between, row.after);
+      Core& core = row.core();
+      // Each row on the day's core meets its menus built in both languages, English in force,
+      // whatever row ran before it (the rows run in a random order, and a row that drops the menu
+      // or switches the language leaves it so): a quick call that met no menu would answer nothing
+      // and be timed as that.
+      if (row.core == &day_core) menus_built(core);
+      timed_calls(state, core, row.call, row.between, row.after);
     });
     b->UseManualTime()->Unit(benchmark::kMicrosecond);
     if (row.iterations > 0) b->Iterations(row.iterations);
