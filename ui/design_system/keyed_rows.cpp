@@ -2,6 +2,25 @@
 
 namespace velto::ui {
 
+QVariant KeyedListModel::rowAt(int row) const {
+  if (row < 0 || row >= size()) return {};
+  QVariantMap values;
+  const QHash<int, QByteArray> roles = roleNames();
+  for (auto it = roles.cbegin(); it != roles.cend(); ++it) values.insert(QString::fromUtf8(it.value()), data(index(row), it.key()));
+  return values;
+}
+
+int KeyedListModel::placeOf(const QString& role, const QVariant& key) const {
+  const QHash<int, QByteArray> roles = roleNames();
+  const int r = roles.key(role.toUtf8(), -1);
+  if (r < 0 || !key.isValid()) return -1;
+  for (int i = 0; i < size(); ++i)
+    if (data(index(i), r) == key) return i;
+  return -1;
+}
+
+QVariant KeyedListModel::rowOf(const QString& role, const QVariant& key) const { return rowAt(placeOf(role, key)); }
+
 void VeltoKeyedList::setItems(const QVariantList& items) {
   items_ = items;
   apply();

@@ -47,10 +47,6 @@ Item {
     // are not drawn, so a long table in a page scrolls at the cost of the rows in view.
     property real viewTop: 0
     property real viewHeight: -1
-    // Scrolling with a selected row: a row put in, taken out or moved above it scrolls the list by
-    // as much, so the selected row stays where it stood under the finger that aims at it (a short
-    // list then rests scrolled past its top until the next drag).
-    property bool holdsSelected: false
     signal rowTapped(int index, var key)
     signal expansionChanged(var key, bool expanded)
     signal retry()
@@ -77,76 +73,6 @@ Item {
         width: table.width - 2 * table.inner
         trailing: !!table.trailing
         chevron: table.chevronColumn
-    }
-
-    // The selected row's place in the view, noted before a change of the rows (its key and its top
-    // in the view) and held after it, also through the list's own settling, until the person moves
-    // the list.
-    property var heldKey: undefined
-    property real heldTop: 0
-    function selectedDelegate(key) {
-        for (let i = 0; i < listView.count; ++i) {
-            const r = listView.itemAtIndex(i)
-            if (r && (key === undefined ? r.selected === true : r.key === key))
-                return r
-        }
-        return null
-    }
-    function noteSelected() {
-        const r = selectedDelegate(undefined)
-        if (!r) {
-            heldKey = undefined
-            return
-        }
-        if (heldKey === r.key)
-            return   // held already: its place stands
-        heldKey = r.key
-        heldTop = r.y - listView.contentY
-    }
-    function keepSelected() {
-        if (heldKey === undefined || listView.moving)
-            return
-        listView.forceLayout()
-        const r = selectedDelegate(heldKey)
-        if (!r)
-            return
-        const wanted = r.y - heldTop
-        if (Math.abs(listView.contentY - wanted) < 0.5)
-            return
-        // Past either end of its rows the list would spring back: a margin there holds it.
-        const last = listView.originY + listView.contentHeight - listView.height
-        listView.topMargin = wanted < listView.originY ? listView.originY - wanted : 0
-        listView.bottomMargin = wanted > Math.max(listView.originY, last) ? wanted - last : 0
-        listView.contentY = wanted
-    }
-    // Moved by the person: nothing is held, and a holding margin goes once the list is back within
-    // its rows.
-    function relaxHold() {
-        heldKey = undefined
-        const last = listView.originY + listView.contentHeight - listView.height
-        if (listView.contentY >= listView.originY)
-            listView.topMargin = 0
-        if (listView.contentY <= Math.max(listView.originY, last))
-            listView.bottomMargin = 0
-    }
-    Connections {
-        target: table.holdsSelected && table.scrolling && table.selectedRole !== "" ? table.model : null
-        ignoreUnknownSignals: true
-        function onRowsAboutToBeInserted() { table.noteSelected() }
-        function onRowsAboutToBeRemoved() { table.noteSelected() }
-        function onRowsAboutToBeMoved() { table.noteSelected() }
-        // Once the list has taken the change in (it hears of it after this table).
-        function onRowsInserted() { Qt.callLater(table.keepSelected) }
-        function onRowsRemoved() { Qt.callLater(table.keepSelected) }
-        function onRowsMoved() { Qt.callLater(table.keepSelected) }
-    }
-    // The list settling its rows after a change (its content or position moved without a finger).
-    Connections {
-        target: table.heldKey !== undefined ? listView : null
-        function onContentHeightChanged() { table.keepSelected() }
-        function onContentYChanged() { table.keepSelected() }
-        function onOriginYChanged() { table.keepSelected() }
-        function onMovementStarted() { table.heldKey = undefined }
     }
 
     function toggle(key) {
@@ -206,7 +132,7 @@ Item {
             height: active ? 45 : 0
             sourceComponent: headerC
         }
-        ListView {
+        VeltoKeyedListView {
             id: listView
             objectName: "table-list"
             visible: table.scrolling && table.tableState === "data" && table.rowCount > 0
@@ -218,10 +144,8 @@ Item {
             // more: let go and taken again at each search that found nothing, or each change of
             // `hasMore`, they left script objects reachable every time.
             model: table.scrolling ? table.model : null
-            reuseItems: true
             cacheBuffer: 0
             boundsBehavior: table.boundsBehavior
-            onMovementEnded: table.relaxHold()
             delegate: rowC
             footer: table.scrolling ? footerC : null
         }
@@ -419,12 +343,12 @@ Item {
 
     Component {
         id: rowC
-        Item {
+        VeltoListSlot {
             id: rowItem
             objectName: table.rowNamePrefix !== "" ? table.rowNamePrefix + String(key) : "table-row"
-            // Required properties keep the model's roles out of the delegate's names.
+            // Required properties keep the model's roles out of the delegate's names (the slot
+            // holds the row's index).
             required property var model
-            required property int index
             readonly property var row: model
             readonly property int rowIndex: index
             readonly property var key: row[table.keyRole]
