@@ -338,7 +338,7 @@ void OrderRows::relabel() {
 }
 
 void SalesModel::apply(const QList<Shown>& next) {
-  apply_rows(next);
+  apply_keyed(rows_, next, [](const Shown& r) { return r.sale.id; });
   QString widest;
   for (const Shown& r : rows_) {
     if (r.labels.stamp.size() > widest.size()) widest = r.labels.stamp;
@@ -346,64 +346,6 @@ void SalesModel::apply(const QList<Shown>& next) {
   if (widest == widest_stamp_) return;
   widest_stamp_ = widest;
   emit widestStampChanged();
-}
-
-void SalesModel::apply_rows(const QList<Shown>& next) {
-  // Where each id stands in `next`; the walk below works when the kept rows keep their order.
-  QHash<QString, int> at;
-  at.reserve(next.size());
-  for (int i = 0; i < next.size(); ++i) at.insert(next[i].sale.id, i);
-  bool in_order = at.size() == next.size();
-  int last = -1;
-  for (const Shown& r : rows_) {
-    const auto it = at.constFind(r.sale.id);
-    if (it == at.constEnd()) continue;
-    if (*it <= last) {
-      in_order = false;
-      break;
-    }
-    last = *it;
-  }
-  if (!in_order) {
-    apply_keyed(rows_, next, [](const Shown& r) { return r.sale.id; });
-    return;
-  }
-  const qsizetype before = rows_.size();
-  int i = 0;  // the position in rows_ (already walked rows are final)
-  int j = 0;  // the position in next
-  while (i < rows_.size() || j < next.size()) {
-    if (i < rows_.size()) {
-      const auto it = at.constFind(rows_[i].sale.id);
-      if (it == at.constEnd()) {
-        // A run of rows gone.
-        int end = i;
-        while (end < rows_.size() && !at.contains(rows_[end].sale.id)) ++end;
-        beginRemoveRows({}, i, end - 1);
-        rows_.remove(i, end - i);
-        endRemoveRows();
-        continue;
-      }
-      if (*it == j) {
-        if (!(rows_[i] == next[j])) {
-          rows_[i] = next[j];
-          emit dataChanged(index(i), index(i));
-        }
-        ++i;
-        ++j;
-        continue;
-      }
-    }
-    // A run of rows new before the next kept one.
-    int end = j;
-    const int stop = i < rows_.size() ? at.value(rows_[i].sale.id) : static_cast<int>(next.size());
-    end = stop;
-    beginInsertRows({}, i, i + (end - j) - 1);
-    for (int k = j; k < end; ++k) rows_.insert(i + (k - j), next[k]);
-    endInsertRows();
-    i += end - j;
-    j = end;
-  }
-  if (rows_.size() != before) emit countChanged();
 }
 
 }  // namespace velto::ui::history

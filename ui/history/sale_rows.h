@@ -145,8 +145,7 @@ class SalesModel : public frame::KeyedListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<Shown>& rows() const { return rows_; }
-  // The rows become `next`. When the rows kept from before stand in the same order in `next`, the
-  // change is one walk of removals and insertions; otherwise it goes row by row by id.
+  // The rows become `next`, row by row by id (the kit's keyed rows).
   void apply(const QList<Shown>& next);
   QString selected_key() const { return selected_key_; }
   void set_selected_key(const QString& key);
@@ -161,7 +160,6 @@ class SalesModel : public frame::KeyedListModel {
 
  private:
   int row_of(const QString& id) const;
-  void apply_rows(const QList<Shown>& next);
 
   QList<Shown> rows_;
   QString selected_key_;

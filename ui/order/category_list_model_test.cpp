@@ -32,10 +32,11 @@ TEST(CategoryListModelTest, ChangesByRowsNeverByReset) {
     int inserted, removed, moved, changed;
   };
   const Case cases[] = {
-      {"first answer", {}, {cat("a"), cat("b")}, 2, 0, 0, 0},
+      // New neighbours come in one insertion.
+      {"first answer", {}, {cat("a"), cat("b")}, 1, 0, 0, 0},
       {"one added in the middle", {cat("a"), cat("c")}, {cat("a"), cat("b"), cat("c")}, 1, 0, 0, 0},
-      // The kept row moves up, then the tail goes.
-      {"one gone", {cat("a"), cat("b"), cat("c")}, {cat("a"), cat("c")}, 0, 1, 1, 0},
+      // The gone row goes where it stands; the rows after it keep their order.
+      {"one gone", {cat("a"), cat("b"), cat("c")}, {cat("a"), cat("c")}, 0, 1, 0, 0},
       {"renamed in place", {cat("a"), cat("b")}, {cat("a"), cat("b", "Drinks")}, 0, 0, 0, 1},
       {"reordered", {cat("a"), cat("b"), cat("c")}, {cat("c"), cat("a"), cat("b")}, 0, 0, 1, 0},
       {"all gone", {cat("a"), cat("b")}, {}, 0, 1, 0, 0},
