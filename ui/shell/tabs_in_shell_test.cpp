@@ -14,6 +14,7 @@
 
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -618,8 +619,8 @@ TEST_F(TabsInShell, TheQueuesBillsSayHowLongEachHasBeenOpenAsTheMinutesPass) {
 }
 
 // Beside the pane the queue's bills keep the one in view by its id: a new bill that sorts above it
-// leaves the pane on that bill and its row where it stood, so its Charge, tapped where the finger
-// aimed, charges that bill.
+// shows in the list, in its place, the pane stays on that bill, and its Charge, tapped where it is
+// drawn now, charges that bill.
 TEST_F(TabsInShell, TheQueuesBillPaneKeepsItsBillWhenANewOneSortsAboveIt) {
   const auto bill = [](const char* id, const char* name, const char* opened) {
     core_bridge::TicketView t;
@@ -663,19 +664,28 @@ TEST_F(TabsInShell, TheQueuesBillPaneKeepsItsBillWhenANewOneSortsAboveIt) {
   ASSERT_TRUE(charge);
   const QPointF before = charge->mapToScene(QPointF(charge->width() / 2, charge->height() / 2));
 
-  // Dina's bill, opened before Hany's, arrives: it sorts above his.
+  // Dina's bill, opened before Hany's, arrives: it sorts above his, and shows there.
   fake.reply_to(core_bridge::fn::list_open_tickets, ok(QList<core_bridge::TicketView>{nour, hany, dina}));
   QMetaObject::invokeMethod(find("queue-bills"), "firstRead");
   ASSERT_TRUE(QTest::qWaitFor([&] { return title_of(QStringLiteral("Dina")) != nullptr; }, 60000));
   settle();
+  const auto top_of = [&](const QString& name) {
+    QQuickItem* title = title_of(name);
+    return title ? title->mapToScene(QPointF(0, 0)).y() : -1.0;
+  };
+  const QQuickItem* list = table->property("list").value<QQuickItem*>();
+  ASSERT_TRUE(list);
+  EXPECT_GE(top_of(QStringLiteral("Nour")), list->mapToScene(QPointF(0, 0)).y()) << "the first bill scrolled out of view";
+  EXPECT_LT(top_of(QStringLiteral("Nour")), top_of(QStringLiteral("Dina")));
+  EXPECT_LT(top_of(QStringLiteral("Dina")), top_of(QStringLiteral("Hany"))) << "Dina's bill shows above Hany's";
   EXPECT_TRUE(find("pane-tk-b")) << "the pane keeps Hany's bill";
   EXPECT_FALSE(find("pane-tk-c"));
   charge = find("queue-charge-tk-b");
   ASSERT_TRUE(charge);
-  EXPECT_NEAR(charge->mapToScene(QPointF(charge->width() / 2, charge->height() / 2)).y(), before.y(), 0.5)
-      << "Hany's row moved under the finger";
+  const QPointF now = charge->mapToScene(QPointF(charge->width() / 2, charge->height() / 2));
+  EXPECT_GT(now.y(), before.y() + 32) << "Hany's row did not make room for Dina's";
   const int calls_before = int(fake.log().size());
-  QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, before.toPoint());
+  QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, now.toPoint());
   const auto named = [&](const QString& id) {
     const auto log = fake.log();
     for (int i = calls_before; i < log.size(); ++i)
@@ -746,8 +756,9 @@ TEST_F(TabsInShell, TheQueuesOnlineOrdersShowWhenEachWasPlacedAndIsDue) {
 // On a tablet the online orders share the width with the pane: the channel stays (cut at its end
 // where the line is full) and only the time goes; names and next steps stand whole; the pane says
 // when the order was placed and by when it is due. A new order that sorts above the one in the pane
-// leaves that row where it stood, so a tap aimed at it still steps that order.
-TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowInPlace) {
+// shows in its place in the list, the pane stays on its order, and a tap on that order's button
+// where it is drawn now steps that order.
+TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheirOrderWhenANewOneSortsAbove) {
   speak_the_catalog();
   const auto order = [](const char* id, const char* status, const char* customer, const char* created) {
     return online_order(id, status, customer, created, "outside", 18500, "Cash on delivery");
@@ -824,12 +835,19 @@ TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheSelectedRowI
     QMetaObject::invokeMethod(find("queue-online"), "firstRead");
     ASSERT_TRUE(QTest::qWaitFor([&] { return names().contains(QStringLiteral("Nour")); }, 60000)) << names().join(u'|').toStdString();
     settle();
+    // The names as drawn, top to bottom.
+    QList<QQuickItem*> cells = all_named(table, QStringLiteral("cell-customerName"));
+    std::sort(cells.begin(), cells.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y(); });
+    QStringList drawn;
+    for (QQuickItem* cell : cells) drawn.append(cell->property("text").toString());
+    EXPECT_EQ(drawn, (QStringList{QStringLiteral("Salma Fathy"), QStringLiteral("Mona"), QStringLiteral("Nour"), QStringLiteral("Karim")}))
+        << "every order shows, in its place";
     step = find("queue-primary-a3");
     ASSERT_TRUE(step);
     const QPointF after = step->mapToScene(QPointF(step->width() / 2, step->height() / 2));
-    EXPECT_NEAR(after.y(), before.y(), 0.5) << "the selected row moved under the finger";
+    EXPECT_GT(after.y(), before.y() + 32) << "Karim's row did not make room for Nour's";
     const auto steps_before = fake.calls_of(core_bridge::fn::delivery_set_status);
-    QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, before.toPoint());
+    QTest::mouseClick(qobject_cast<QQuickWindow*>(root.get()), Qt::LeftButton, {}, after.toPoint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::delivery_set_status) > steps_before; }, 10000));
     EXPECT_EQ(fake.last(core_bridge::fn::delivery_set_status).args.value(0).toString(), QStringLiteral("a3"))
         << "the tap stepped another order";

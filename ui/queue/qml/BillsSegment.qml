@@ -30,9 +30,12 @@ Item {
     readonly property bool hasError: incoming.error !== undefined
     // The bill in the pane is the model's (the one the table marks): the selected one while listed,
     // else the first. Its row is found by its id, never by a place in the list, which a new bill
-    // moves; until its row is made there is no pane.
+    // moves; it is read again once the bills are whole after a change.
     readonly property string shownId: incoming.bills.shownId
-    readonly property int shownRow: tableRows.made >= 0 ? tableRows.indexOf(shownId) : -1
+    readonly property int rowsMade: incoming.bills.revision
+    readonly property int shownRow: rowsMade >= 0 ? incoming.bills.placeOf("ticketId", shownId) : -1
+    // The values of the bill `id` now (null once it has left the list).
+    function billOf(id) { return incoming.bills.rowOf("ticketId", id) ?? null }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function chargeReason(row) {
         if (row && row.unsynced)
@@ -61,25 +64,6 @@ Item {
 
     function firstRead() { incoming.loadOpenTickets() }
     Component.onCompleted: Qt.callLater(firstRead)
-
-    // The rows' values, for the pane and the charge buttons.
-    RowValues {
-        id: tableRows
-        keyRole: "ticketId"
-        model: segment.incoming.bills
-        Item {
-            required property string ticketId
-            required property var ticket
-            required property string title
-            required property string tableLabel
-            required property var statusPill
-            required property bool unsynced
-            required property string waiter
-            required property string openFor
-            required property var total
-            visible: false
-        }
-    }
 
     Column {
         id: banners
@@ -128,13 +112,11 @@ Item {
         retryLabel: segment.tr("history.retry")
         empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_bills_hint"), glyph: "tray", actionLabel: "" })
         onRetry: segment.incoming.loadOpenTickets()
-        // A new bill sorting above the one in the pane leaves that row where it stood.
-        holdsSelected: segment.twoPanes
         onRowTapped: (index, key) => {
             if (segment.twoPanes)
                 segment.incoming.bills.select(key)
-            else if (tableRows.valuesOf(key))
-                segment.open(tableRows.valuesOf(key))
+            else if (segment.billOf(key))
+                segment.open(segment.billOf(key))
         }
         trailing: segment.tablet ? null : chargeCell
         VeltoColumn {
@@ -163,7 +145,7 @@ Item {
             enabled: segment.ownTill && !!row && !row.unsynced
             hint: segment.chargeReason(row)
             // The bill of this button's row, whatever place it has in the list now.
-            onClicked: { const bill = row ? tableRows.valuesOf(row.ticketId) : null; if (bill) segment.startCharge(bill) }
+            onClicked: { const bill = row ? segment.billOf(row.ticketId) : null; if (bill) segment.startCharge(bill) }
         }
     }
 
@@ -184,7 +166,7 @@ Item {
                 id: paneCard
                 required property string modelData
                 // The values of this pane's own bill, whatever place it has in the list now.
-                readonly property var bill: tableRows.made >= 0 ? tableRows.valuesOf(modelData) : null
+                readonly property var bill: segment.rowsMade >= 0 ? segment.billOf(modelData) : null
                 objectName: "pane-" + modelData
                 width: pane.width
                 spacing: 12
@@ -218,7 +200,7 @@ Item {
                         enabled: segment.ownTill && !!paneCard.bill && !paneCard.bill.unsynced
                         notice: segment.chargeReason(paneCard.bill)
                         // Each act goes to the pane's own bill, read at the tap.
-                        onTapped: { const bill = tableRows.valuesOf(paneCard.modelData); if (bill) segment.startCharge(bill) }
+                        onTapped: { const bill = segment.billOf(paneCard.modelData); if (bill) segment.startCharge(bill) }
                     }
                     VeltoButton {
                         objectName: "queue-pane-open"
@@ -226,7 +208,7 @@ Item {
                         variant: "secondary"
                         glyph: "receipt"
                         label: segment.tr("queue.open_bill")
-                        onClicked: { const bill = tableRows.valuesOf(paneCard.modelData); if (bill && !segment.busy) segment.openBill(bill.ticket) }
+                        onClicked: { const bill = segment.billOf(paneCard.modelData); if (bill && !segment.busy) segment.openBill(bill.ticket) }
                     }
                 }
             }

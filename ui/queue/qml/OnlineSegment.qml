@@ -29,18 +29,18 @@ Item {
     readonly property real available: screenWidth - 2 * side - (tablet ? 88 : 0)
     readonly property bool twoPanes: QueueRules.twoPanes(available, tablet)
     readonly property real paneWidth: QueueRules.paneWidth(available)
-    // Moves on once the rows' values have been made or taken away: what names a row (the shown
-    // row, the pane) reads again then, so that an order gone from the list (charged, cancelled)
-    // leaves no pane of an item that no longer holds it.
-    readonly property int rowsMade: tableRows.made
+    // Moves on once the orders are whole again after a change: what names a row (the shown row,
+    // the pane) reads again then, so that an order gone from the list (charged, cancelled) leaves
+    // no pane of an order that is no longer listed.
+    readonly property int rowsMade: incoming.orders.revision
     // The order in the pane is the model's (the one the table marks): the selected one while
-    // listed, else the first. Its row is found by its id among the rows' values made so far, never
-    // by a place in the list, which an arrival moves; until its row is made there is no pane.
+    // listed, else the first. Its row is found by its id, never by a place in the list, which an
+    // arrival moves.
     readonly property string shownId: incoming.orders.shownId
     readonly property int shownRow: rowsMade >= 0 ? rowIndexOf(shownId) : -1
-    function rowIndexOf(id) { return tableRows.indexOf(id) }
+    function rowIndexOf(id) { return incoming.orders.placeOf("orderId", id) }
     // The values of the order `id` now (null once it has left the list).
-    function rowOf(id) { return tableRows.valuesOf(id) }
+    function rowOf(id) { return incoming.orders.rowOf("orderId", id) ?? null }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     // The row's act; `readyIn` (minutes) only from the pane's chips, else the first choice.
     function primary(row, readyIn) {
@@ -55,7 +55,7 @@ Item {
             incoming.stepDelivery(row.orderId, row.stepTarget)
     }
     // The values of the row at `index` of the sorted list (none past the end).
-    function rowAt(index) { return tableRows.itemAt(index) }
+    function rowAt(index) { return incoming.orders.rowAt(index) ?? null }
     // The row a sheet opens for (the sheet keeps the order as it was when it opened).
     property var sheetRow: ({})
     function openDecline(row) {
@@ -160,8 +160,8 @@ Item {
         onRowTapped: (index, key) => {
             if (segment.twoPanes)
                 segment.incoming.orders.select(key)
-            else if (tableRows.itemAt(index))
-                segment.view(tableRows.itemAt(index))
+            else if (segment.rowOf(key))
+                segment.view(segment.rowOf(key))
         }
         phoneRows: segment.tablet ? undefined : true
         loadingRows: 4
@@ -172,8 +172,6 @@ Item {
         empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_online_hint"), glyph: "tray", actionLabel: "" })
         onRetry: segment.incoming.loadDeliveryOrders()
         trailing: segment.tablet ? null : primaryCell
-        // A new order sorts above the one in the pane: that row stays under the finger.
-        holdsSelected: segment.twoPanes
         // Only the time may go (the pane says it); the customer's name stays whole, the channel
         // line takes what is left and is cut at its end.
         VeltoColumn {
@@ -194,9 +192,9 @@ Item {
         font: VeltoType.title
         text: {
             let longest = ""
-            const rows = segment.rowsMade >= 0 ? Math.min(segment.incoming.orders.count, tableRows.count) : 0
+            const rows = segment.rowsMade >= 0 ? segment.incoming.orders.count : 0
             for (let i = 0; i < rows; ++i) {
-                const name = tableRows.itemAt(i) ? tableRows.itemAt(i).customerName : ""
+                const name = segment.rowAt(i) ? segment.rowAt(i).customerName : ""
                 if (name.length > longest.length)
                     longest = name
             }
@@ -215,25 +213,6 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16
         width: segment.width - 2 * segment.side
-    }
-
-    // The rows' values, for the pane and the sheets.
-    RowValues {
-        id: tableRows
-        keyRole: "orderId"
-        model: segment.incoming.orders
-        Item {
-            required property string orderId
-            required property var order
-            required property string status
-            required property string stepTarget
-            required property bool chargesNext
-            required property string primaryLabel
-            required property string customerName
-            required property string clock
-            required property string readyLabel
-            visible: false
-        }
     }
 
     Item {
