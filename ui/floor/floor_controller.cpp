@@ -277,7 +277,7 @@ void FloorController::rebuild() {
   }
   const std::pair<QString, QString> listing{shown_section_, active_filter_};
   if (listed_ == listing) {
-    list_->apply(list_items, /*regroup=*/true);
+    list_->apply(list_items, /*grouped=*/true);
   } else {
     list_->replace(list_items);
     listed_ = listing;

@@ -1,7 +1,5 @@
 #include "floor/floor_tables.h"
 
-#include <algorithm>
-
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
@@ -89,7 +87,8 @@ QHash<int, QByteArray> FloorTablesModel::roleNames() const {
           {HeightRole, "planHeight"},  {RotationRole, "turn"}, {ActionsRole, "actions"},
           {QuickActionRole, "quickAction"}, {ListDetailRole, "listDetail"},
           {WorkDetailRole, "workDetail"}, {GlyphStateRole, "glyphState"}, {BookingTextRole, "bookingText"},
-          {MoveTargetRole, "moveTarget"}, {GlyphChipsRole, "glyphChips"}, {SpokenRole, "spokenLabel"}};
+          {MoveTargetRole, "moveTarget"}, {GlyphChipsRole, "glyphChips"}, {SpokenRole, "spokenLabel"},
+          {GroupFirstRole, "groupFirst"}, {GroupLastRole, "groupLast"}, {GroupCountRole, "groupCount"}};
 }
 
 QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
@@ -134,28 +133,29 @@ QVariant FloorTablesModel::data(const QModelIndex& index, int role) const {
     case MoveTargetRole: return t.move_target;
     case GlyphChipsRole: return t.glyph_chips;
     case SpokenRole: return t.spoken;
+    case GroupFirstRole: return t.group.first;
+    case GroupLastRole: return t.group.last;
+    case GroupCountRole: return t.group.count;
     default: return {};
   }
 }
 
-void FloorTablesModel::apply(const QList<TableItem>& next, bool regroup) {
-  if (regroup) {
-    QHash<QString, QString> urgency_of;
-    for (const TableItem& t : next) urgency_of.insert(t.id, t.urgency);
-    for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
-      const auto it = urgency_of.constFind(rows_[i].id);
-      if (it == urgency_of.constEnd() || *it == rows_[i].urgency) continue;
-      beginRemoveRows({}, i, i);
-      rows_.removeAt(i);
-      endRemoveRows();
-    }
-  }
-  apply_keyed(rows_, next, [](const TableItem& t) { return t.id; });
+namespace {
+
+QList<TableItem> grouped_by_urgency(QList<TableItem> rows) {
+  mark_groups(rows, [](const TableItem& t) { return t.urgency; }, [](TableItem& t, GroupPlace place) { t.group = place; });
+  return rows;
+}
+
+}  // namespace
+
+void FloorTablesModel::apply(const QList<TableItem>& next, bool grouped) {
+  apply_keyed(rows_, grouped ? grouped_by_urgency(next) : next, [](const TableItem& t) { return t.id; });
 }
 
 void FloorTablesModel::replace(const QList<TableItem>& next) {
   beginResetModel();
-  rows_ = next;
+  rows_ = grouped_by_urgency(next);
   endResetModel();
 }
 
@@ -163,10 +163,6 @@ int FloorTablesModel::indexOf(const QString& table_id) const {
   for (int i = 0; i < rows_.size(); ++i)
     if (rows_[i].id == table_id) return i;
   return -1;
-}
-
-int FloorTablesModel::countOf(const QString& urgency) const {
-  return static_cast<int>(std::count_if(rows_.cbegin(), rows_.cend(), [&](const TableItem& t) { return t.urgency == urgency; }));
 }
 
 TableItem table_item(const FloorRow& row, const TableItemContext& cx) {

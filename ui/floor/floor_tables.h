@@ -40,6 +40,8 @@ struct TableItem {
        selected = false, moving = false;
   double x = 0, y = 0, width = 0, height = 0, rotation = 0;  // plan units from the plan's top-left
   QStringList actions;
+  // Where the table stands in the list's group of its urgency (the list's rows only).
+  GroupPlace group;
   bool operator==(const TableItem&) const = default;
 };
 
@@ -53,25 +55,21 @@ class FloorTablesModel : public frame::KeyedListModel {
     WaitToneRole, ServerRole, TicketIdRole, HeldNameRole, GuestNameRole, SeatsRole, CoversRole, AmountRole,
     HasTicketRole, ReadyRole, OfflineRole, LockedRole, HeldRole, AcceptsRole, SelectedRole, MovingRole, XRole, YRole,
     WidthRole, HeightRole, RotationRole, ActionsRole, QuickActionRole, ListDetailRole,
-    WorkDetailRole, GlyphStateRole, BookingTextRole, MoveTargetRole, GlyphChipsRole, SpokenRole,
+    WorkDetailRole, GlyphStateRole, BookingTextRole, MoveTargetRole, GlyphChipsRole, SpokenRole, GroupFirstRole,
+    GroupLastRole, GroupCountRole,
   };
   using frame::KeyedListModel::KeyedListModel;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
   const QList<TableItem>& rows() const { return rows_; }
-  // With `regroup`, a table whose urgency changed leaves the rows and comes back where it now
-  // stands: a list grouped by urgency heads its groups by the rows added and taken away, never by
-  // a row's changed values, so a group's header would go on naming the table's old group.
-  void apply(const QList<TableItem>& next, bool regroup = false);
-  // The rows made anew: a list of another section or filter is a new list, whose groups a list
-  // view heads afresh (rows taken away and put in across groups would leave heads naming the
-  // groups the rows had before).
+  // The rows become `next`, row by row. With `grouped` they are a list's groups, a run of one
+  // urgency each: every row carries its place in its group (`groupFirst`, `groupLast`,
+  // `groupCount`), which the list's rows head and round their cards by.
+  void apply(const QList<TableItem>& next, bool grouped = false);
+  // The rows made anew, grouped: a list of another section or filter is a new list, shown from its
+  // top.
   void replace(const QList<TableItem>& next);
   Q_INVOKABLE int indexOf(const QString& table_id) const;
-  // How many rows have that urgency (a list group's count).
-  Q_INVOKABLE int countOf(const QString& urgency) const;
-  // The urgency of the row at `row` ("" past the end): the list's first group.
-  Q_INVOKABLE QString urgencyAt(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].urgency : QString(); }
 
  protected:
   qsizetype size() const override { return rows_.size(); }

@@ -16,7 +16,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -332,10 +334,11 @@ TEST_F(FloorThroughTheShell, APhonesTableSheetOpensTheHistoryAndTheVoid) {
   EXPECT_EQ(fake.last(ofn::void_ticket).args.value(0).toString(), QStringLiteral("tk-1"));
 }
 
-// The list's group heads name the rows beneath them after a switch between sections, in English
-// and Arabic: Indoor (T1 seated, T2 and T3 free) and Terrace (T5, T6, T7 seated, T8 free), each
-// head's count that of its rows.
-TEST_F(FloorThroughTheShell, TheListsGroupsFollowASectionSwitch) {
+// The list's group heads name the rows beneath them, in English and Arabic, through switches
+// between sections and tables changing their state while they show: Indoor (T3 seated, T1, T2 and
+// T4 free) and Terrace (T5 to T8 free). After each step the list reads, top to bottom, each head's
+// word and count and the tables under it.
+TEST_F(FloorThroughTheShell, TheListsGroupHeadsNameTheRowsBeneathThemThroughEveryChange) {
   cb::FloorLayoutView layout;
   for (const auto& [id, name] : {std::pair{"indoor", "Indoor"}, std::pair{"terrace", "Terrace"}}) {
     cb::FloorSectionInfo section;
@@ -343,18 +346,18 @@ TEST_F(FloorThroughTheShell, TheListsGroupsFollowASectionSwitch) {
     section.name = QString::fromLatin1(name);
     layout.sections.append(section);
   }
-  const auto at = [](const char* id, const char* status, const char* section, int x) {
+  const auto at = [](const char* id, const char* status, const char* section, int x, const char* seated = "2026-03-01T09:10:00Z") {
     cb::FloorTableStateView t = table(id, status);
     t.section_id = QString::fromLatin1(section);
     t.pos_x = x;
     t.pos_y = 40;
-    if (t.status == QStringLiteral("seated")) t.seated_at = QStringLiteral("2026-03-01T09:10:00Z");
+    if (t.status == QStringLiteral("seated")) t.seated_at = QString::fromLatin1(seated);
     return t;
   };
-  layout.tables = {at("T1", "seated", "indoor", 40),  at("T2", "free", "indoor", 180),
-                   at("T3", "free", "indoor", 320),   at("T5", "seated", "terrace", 40),
-                   at("T6", "seated", "terrace", 180), at("T7", "seated", "terrace", 320),
-                   at("T8", "free", "terrace", 460)};
+  layout.tables = {at("T1", "free", "indoor", 40),     at("T2", "free", "indoor", 180),
+                   at("T3", "seated", "indoor", 320),  at("T4", "free", "indoor", 460),
+                   at("T5", "free", "terrace", 40),    at("T6", "free", "terrace", 180),
+                   at("T7", "free", "terrace", 320),   at("T8", "free", "terrace", 460)};
   fake.answer(ofn::floor_layout, layout);
   fake.answer(ofn::list_open_tickets, QList<cb::TicketView>{});
   ASSERT_TRUE(screen_references::use_catalog_texts());
@@ -364,20 +367,27 @@ TEST_F(FloorThroughTheShell, TheListsGroupsFollowASectionSwitch) {
   });
   QQuickItem* floor = open_floor(390, 844);
   ASSERT_TRUE(floor);
-  // The list as a person reads it, top to bottom: each head's word (by its urgency) and count,
-  // then the urgencies of the rows under it.
+  // The list as a person reads it, top to bottom: each head's word and count, then the tables
+  // under it with their state (a head drawn apart from the rows, or by the first row of its group).
   const auto read_list = [&] {
     QQuickItem* list = find_item(window->contentItem(), QStringLiteral("floor-list"));
     std::vector<std::pair<qreal, QString>> parts;
+    const auto head = [&](QQuickItem* part, qreal y) {
+      const QString urgency = part->objectName().mid(QStringLiteral("floor-group-").size());
+      QQuickItem* count = find_item(part, QStringLiteral("floor-group-count-") + urgency);
+      QQuickItem* word = find_item(part, QStringLiteral("floor-group-word-") + urgency);
+      parts.emplace_back(y, QStringLiteral("[") + (word ? word->property("title").toString() : urgency) + QLatin1Char(' ') +
+                                (count ? count->property("text").toString() : QString()) + QLatin1Char(']'));
+    };
     for (QQuickItem* part : list->property("contentItem").value<QQuickItem*>()->childItems()) {
       if (!part->isVisible()) continue;
       const QString name = part->objectName();
       const qreal y = part->y();
       if (name.startsWith(QStringLiteral("floor-group-"))) {
-        const QString urgency = name.mid(QStringLiteral("floor-group-").size());
-        QQuickItem* count = find_item(part, QStringLiteral("floor-group-count-") + urgency);
-        parts.emplace_back(y, QStringLiteral("[") + urgency + QLatin1Char(' ') + (count ? count->property("text").toString() : QString()) + QLatin1Char(']'));
+        head(part, y);
       } else if (name.startsWith(QStringLiteral("floor-row-"))) {
+        for (QQuickItem* inside : part->childItems())
+          if (inside->isVisible() && inside->objectName().startsWith(QStringLiteral("floor-group-"))) head(inside, y + 0.1);
         parts.emplace_back(y + 0.5, name.mid(QStringLiteral("floor-row-").size()) + QLatin1Char(':') + part->property("urgency").toString());
       }
     }
@@ -387,33 +397,63 @@ TEST_F(FloorThroughTheShell, TheListsGroupsFollowASectionSwitch) {
     // The counts are isolated left to right; a person reads the digits.
     return out.join(QLatin1Char(' ')).remove(QChar(0x2066)).remove(QChar(0x2069));
   };
-  const QString indoor = QStringLiteral("[seated 1] T1:seated [free 2] T2:free T3:free");
-  const QString terrace = QStringLiteral("[seated 3] T5:seated T6:seated T7:seated [free 1] T8:free");
-  const auto shows = [&](const QString& expected) {
-    QString seen;
-    const bool came = QTest::qWaitFor([&] { return (seen = read_list()) == expected; }, 5000);
-    EXPECT_TRUE(came) << seen.toStdString();
-  };
   // A section's chip tapped in the middle of its part inside the window (in Arabic the row of
   // chips runs past the window's edge).
   const auto pick = [&](const char* section) {
     QQuickItem* chip = wait_for(QStringLiteral("floor-section-") + QString::fromLatin1(section));
-    ASSERT_TRUE(chip);
+    if (!chip) return;
     const QRectF part = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()))
                             .intersected(QRectF(0, 0, window->width(), window->height()));
     ASSERT_FALSE(part.isEmpty());
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, part.center().toPoint());
   };
+  // A table's state changed at the service, the floor read again.
+  const auto becomes = [&](const char* id, const char* status, const char* seated = "2026-03-01T09:20:00Z") {
+    for (cb::FloorTableStateView& t : layout.tables) {
+      if (t.id != QLatin1String(id)) continue;
+      t.status = QString::fromLatin1(status);
+      t.seated_at = t.status == QStringLiteral("seated") ? std::optional<QString>(QString::fromLatin1(seated)) : std::nullopt;
+    }
+    fake.answer(ofn::floor_layout, layout);
+    scope.container()->state()->ticks()->floor()->bump();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* reads;  // {seated} and {free}: the words of the language in force
+  };
+  const std::vector<Step> steps = {
+      {"Indoor shown", [&] { pick("indoor"); }, "[{seated} 1] T3:seated [{free} 3] T1:free T2:free T4:free"},
+      {"Terrace, all free", [&] { pick("terrace"); }, "[{free} 4] T5:free T6:free T7:free T8:free"},
+      {"Indoor again", [&] { pick("indoor"); }, "[{seated} 1] T3:seated [{free} 3] T1:free T2:free T4:free"},
+      {"T2 seated while Indoor shows", [&] { becomes("T2", "seated"); },
+       "[{seated} 2] T3:seated T2:seated [{free} 2] T1:free T4:free"},
+      {"Terrace", [&] { pick("terrace"); }, "[{free} 4] T5:free T6:free T7:free T8:free"},
+      {"a waiting party seated at T6 while Terrace shows", [&] { becomes("T6", "seated"); },
+       "[{seated} 1] T6:seated [{free} 3] T5:free T7:free T8:free"},
+      {"Indoor, T3 left and cleared meanwhile", [&] { becomes("T3", "free"); pick("indoor"); },
+       "[{seated} 1] T2:seated [{free} 3] T1:free T3:free T4:free"},
+      {"T1 and T4 seated", [&] { becomes("T1", "seated", "2026-03-01T09:25:00Z"); becomes("T4", "seated", "2026-03-01T09:26:00Z"); },
+       "[{seated} 3] T2:seated T1:seated T4:seated [{free} 1] T3:free"},
+      {"every Indoor table free", [&] { for (const char* id : {"T1", "T2", "T4"}) becomes(id, "free"); },
+       "[{free} 4] T1:free T2:free T3:free T4:free"},
+  };
   for (const char* language : {"en", "ar"}) {
     SCOPED_TRACE(language);
     VeltoLocale::instance()->set(QString::fromLatin1(language));
-    pick("indoor");
-    shows(indoor);
-    for (int round = 0; round < 2; ++round) {
-      pick("terrace");
-      shows(terrace);
-      pick("indoor");
-      shows(indoor);
+    layout.tables = {at("T1", "free", "indoor", 40),     at("T2", "free", "indoor", 180),
+                     at("T3", "seated", "indoor", 320),  at("T4", "free", "indoor", 460),
+                     at("T5", "free", "terrace", 40),    at("T6", "free", "terrace", 180),
+                     at("T7", "free", "terrace", 320),   at("T8", "free", "terrace", 460)};
+    becomes("T3", "seated", "2026-03-01T09:10:00Z");
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.act();
+      const QString expected = QString::fromLatin1(step.reads)
+                                   .replace(QStringLiteral("{seated}"), Texts::instance()->tr(QStringLiteral("tables.seated")))
+                                   .replace(QStringLiteral("{free}"), Texts::instance()->tr(QStringLiteral("tables.free")));
+      QString seen;
+      EXPECT_TRUE(QTest::qWaitFor([&] { return (seen = read_list()) == expected; }, 5000)) << seen.toStdString();
     }
   }
 }

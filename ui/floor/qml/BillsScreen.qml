@@ -159,14 +159,13 @@ VeltoPageScaffold {
         objectName: "bills-refresh"
         anchors.fill: parent
         action: () => screen.refresh()
-        ListView {
+        VeltoKeyedListView {
             id: list
             objectName: "bills-list"
             anchors.fill: parent
             boundsBehavior: Flickable.DragOverBounds
             clip: true
             model: billsModel.mineCount + billsModel.othersCount
-            reuseItems: true
             header: Item {
                 width: list.width
                 height: screen.empty ? list.height + 1 : 0
@@ -199,9 +198,8 @@ VeltoPageScaffold {
                     radius: 16
                 }
             }
-            delegate: Column {
+            delegate: VeltoListSlot {
                 id: entry
-                required property int index
                 readonly property bool inMine: index < billsModel.mineCount
                 readonly property int at: inMine ? index : index - billsModel.mineCount
                 readonly property int groupCount: inMine ? billsModel.mineCount : billsModel.othersCount
@@ -211,54 +209,59 @@ VeltoPageScaffold {
                 readonly property string headingKey: at !== 0 || !screen.twoGroups && !inMine ? ""
                     : (inMine ? "bills.mine" : "bills.others")
                 width: list.width
-                Item {
-                    visible: entry.headingKey !== ""
-                    readonly property real gap: entry.inMine ? 0 : 12
+                height: rows.height
+                Column {
+                    id: rows
                     width: parent.width
-                    // The heading's own test, not `visible`: the list hidden under a bill page keeps its rows' places.
-                    height: entry.headingKey !== "" ? gap + heading.implicitHeight + 8 : 0
-                    Text {
-                        id: heading
-                        y: parent.gap
-                        x: VeltoLocale.rtl ? parent.width - width : 0
-                        objectName: "bills-heading-" + entry.name
-                        // Its group's heading on every row, shown on the first: a text left empty
-                        // would be walked on every move of the list (see the kit's list row).
-                        text: screen.tr(entry.inMine ? "bills.mine" : "bills.others")
-                        font: VeltoType.label
-                        color: Theme.textSecondary
+                    Item {
+                        visible: entry.headingKey !== ""
+                        readonly property real gap: entry.inMine ? 0 : 12
+                        width: parent.width
+                        // The heading's own test, not `visible`: the list hidden under a bill page keeps its rows' places.
+                        height: entry.headingKey !== "" ? gap + heading.implicitHeight + 8 : 0
+                        Text {
+                            id: heading
+                            y: parent.gap
+                            x: VeltoLocale.rtl ? parent.width - width : 0
+                            objectName: "bills-heading-" + entry.name
+                            // Its group's heading on every row, shown on the first: a text left empty
+                            // would be walked on every move of the list (see the kit's list row).
+                            text: screen.tr(entry.inMine ? "bills.mine" : "bills.others")
+                            font: VeltoType.label
+                            color: Theme.textSecondary
+                        }
+                        Text {
+                            objectName: "bills-count-" + entry.name
+                            y: parent.gap
+                            x: VeltoLocale.rtl ? 0 : parent.width - width
+                            text: VeltoFormat.ltr(String(entry.groupCount))
+                            font: VeltoType.labelSm
+                            color: Theme.textMuted
+                        }
                     }
-                    Text {
-                        objectName: "bills-count-" + entry.name
-                        y: parent.gap
-                        x: VeltoLocale.rtl ? 0 : parent.width - width
-                        text: VeltoFormat.ltr(String(entry.groupCount))
-                        font: VeltoType.labelSm
-                        color: Theme.textMuted
-                    }
-                }
-                VeltoListRow {
-                    objectName: "bills-row-" + entry.bill.id
-                    width: entry.width
-                    variant: "bill"
-                    title: entry.bill.title
-                    subtitle: entry.bill.detail
-                    amount: entry.bill.minor
-                    currency: billsModel.currency
-                    status: entry.bill.status
-                    tone: entry.bill.tone
-                    tappable: true
-                    onTapped: screen.open(entry.bill.id)
-                    // The card's own colour behind the row's texts, inside its border and clear of
-                    // its rounded corners: an opaque ground the software renderer draws the row's
-                    // texts on without redrawing the card and the page beneath them.
-                    Rectangle {
-                        z: -1
-                        x: 2
-                        y: entry.at === 0 ? 16 : 0
-                        width: parent.width - 4
-                        height: parent.height - y - (entry.at === entry.groupCount - 1 ? 16 : 0)
-                        color: Theme.surface
+                    VeltoListRow {
+                        objectName: "bills-row-" + entry.bill.id
+                        width: entry.width
+                        variant: "bill"
+                        title: entry.bill.title
+                        subtitle: entry.bill.detail
+                        amount: entry.bill.minor
+                        currency: billsModel.currency
+                        status: entry.bill.status
+                        tone: entry.bill.tone
+                        tappable: true
+                        onTapped: screen.open(entry.bill.id)
+                        // The card's own colour behind the row's texts, inside its border and clear of
+                        // its rounded corners: an opaque ground the software renderer draws the row's
+                        // texts on without redrawing the card and the page beneath them.
+                        Rectangle {
+                            z: -1
+                            x: 2
+                            y: entry.at === 0 ? 16 : 0
+                            width: parent.width - 4
+                            height: parent.height - y - (entry.at === entry.groupCount - 1 ? 16 : 0)
+                            color: Theme.surface
+                        }
                     }
                 }
             }

@@ -8,7 +8,7 @@ import "FloorTone.js" as Tone
 // count, the longest seated first, then by label; each row its time seated, guests or seats,
 // waiter and guest names, its bill (from 1) and at most one quick act (none on a free table: its
 // guests are asked in its sheet).
-ListView {
+VeltoKeyedListView {
     id: list
     objectName: "floor-list"
     required property FloorController floor
@@ -20,49 +20,14 @@ ListView {
     clip: true
     spacing: 0
     bottomMargin: 24
-    section.property: "urgency"
     readonly property var groupGlyphs: ({ needsClearing: "sparkle", foodReady: "checkCircle", seated: "users",
                                           reserved: "calendar", free: "hollow" })
     readonly property var groupWords: ({ needsClearing: "tables.needs_clearing", foodReady: "ticket.status.ready",
                                          seated: "tables.seated", reserved: "tables.reserved", free: "tables.free" })
-    // A group: 24 above it but the first, its word, glyph and count, 12 below; its rows make one card.
-    section.delegate: Item {
-        id: group
-        required property string section
-        objectName: "floor-group-" + section
-        readonly property int count: list.floor && list.floor.revision >= 0 ? list.floor.list.countOf(section) : 0
-        readonly property bool first: list.floor && list.floor.revision >= 0 && list.floor.list.urgencyAt(0) === section
-        width: list.width
-        height: (first ? 0 : 24) + 20 + 12
-        TextMetrics {
-            id: caption
-            font: VeltoType.with(VeltoType.label, 0, 0, 0.8)
-            text: Texts.revision >= 0 ? Texts.tr(list.groupWords[group.section] || "tables.free").toUpperCase() : ""
-        }
-        Row {
-            y: group.first ? 0 : 24
-            height: 20
-            width: parent.width
-            spacing: 8
-            LayoutMirroring.enabled: VeltoLocale.rtl
-            LayoutMirroring.childrenInherit: true
-            VeltoSectionHeader {
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(24 + Math.ceil(caption.advanceWidth) + 2, parent.width - countText.width - 8)
-                title: Texts.revision >= 0 ? Texts.tr(list.groupWords[group.section] || "tables.free") : ""
-                glyph: list.groupGlyphs[group.section] || ""
-            }
-            Text {
-                id: countText
-                objectName: "floor-group-count-" + group.section
-                anchors.verticalCenter: parent.verticalCenter
-                text: VeltoFormat.ltr(String(group.count))
-                font: VeltoType.num
-                color: Theme.textMuted
-            }
-        }
-    }
-    delegate: Item {
+    // A row: above the first of its group the group's head (24 above it but the first group, its
+    // word, glyph and count, 12 below), then the table; a group's rows make one card. The head is
+    // the row's own, read from its row, so it names the group the row stands in now.
+    delegate: VeltoListSlot {
         id: row
         objectName: "floor-row-" + tableId
         required property string tableId
@@ -79,98 +44,142 @@ ListView {
         required property bool accepts
         required property string quickAction
         required property string listDetail
-        // The bill's amount, from 1 (a bill of nothing shows none).
-        readonly property bool showsAmount: hasTicket && amountMinor >= 1
         // Where the row stands in its group's card: the card's rounded top on the first, its
         // rounded bottom on the last, a hairline between rows.
-        readonly property bool firstInGroup: ListView.previousSection !== ListView.section
-        readonly property bool lastInGroup: ListView.nextSection !== ListView.section
+        required property bool groupFirst
+        required property bool groupLast
+        required property int groupCount
+        // The bill's amount, from 1 (a bill of nothing shows none).
+        readonly property bool showsAmount: hasTicket && amountMinor >= 1
+        readonly property real headHeight: groupFirst ? (index > 0 ? 24 : 0) + 20 + 12 : 0
         width: list.width
-        height: 64
+        height: headHeight + 64
         Item {
-            anchors.fill: parent
-            clip: true
+            id: group
+            objectName: "floor-group-" + section
+            readonly property string section: row.urgency
+            visible: row.groupFirst
+            width: parent.width
+            height: row.headHeight
+            TextMetrics {
+                id: caption
+                font: VeltoType.with(VeltoType.label, 0, 0, 0.8)
+                text: Texts.revision >= 0 ? Texts.tr(list.groupWords[group.section] || "tables.free").toUpperCase() : ""
+            }
+            Row {
+                y: row.index > 0 ? 24 : 0
+                height: 20
+                width: parent.width
+                spacing: 8
+                LayoutMirroring.enabled: VeltoLocale.rtl
+                LayoutMirroring.childrenInherit: true
+                VeltoSectionHeader {
+                    objectName: "floor-group-word-" + group.section
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(24 + Math.ceil(caption.advanceWidth) + 2, parent.width - countText.width - 8)
+                    title: Texts.revision >= 0 ? Texts.tr(list.groupWords[group.section] || "tables.free") : ""
+                    glyph: list.groupGlyphs[group.section] || ""
+                }
+                Text {
+                    id: countText
+                    objectName: "floor-group-count-" + group.section
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: VeltoFormat.ltr(String(row.groupCount))
+                    font: VeltoType.num
+                    color: Theme.textMuted
+                }
+            }
+        }
+        Item {
+            objectName: "floor-row-line-" + row.tableId
+            y: row.headHeight
+            width: parent.width
+            height: 64
+            Item {
+                anchors.fill: parent
+                clip: true
+                Rectangle {
+                    y: row.groupFirst ? 0 : -16
+                    width: parent.width
+                    height: parent.height + (row.groupFirst ? 0 : 16) + (row.groupLast ? 0 : 16)
+                    radius: 12
+                    color: Theme.surface
+                    border.color: Theme.border
+                    border.width: 1
+                }
+            }
+            VeltoHairline {
+                subtle: true
+                visible: !row.groupLast
+                anchors.bottom: parent.bottom
+                x: 16
+                width: parent.width - 32
+            }
             Rectangle {
-                y: row.firstInGroup ? 0 : -16
-                width: parent.width
-                height: parent.height + (row.firstInGroup ? 0 : 16) + (row.lastInGroup ? 0 : 16)
-                radius: 12
-                color: Theme.surface
-                border.color: Theme.border
-                border.width: 1
+                objectName: "floor-row-selected-" + row.tableId
+                visible: row.selected || row.moving
+                anchors.fill: parent
+                anchors.margins: 2
+                radius: 10
+                color: "transparent"
+                border.color: Theme.text
+                border.width: 2
             }
-        }
-        VeltoHairline {
-            subtle: true
-            visible: !row.lastInGroup
-            anchors.bottom: parent.bottom
-            x: 16
-            width: parent.width - 32
-        }
-        Rectangle {
-            objectName: "floor-row-selected-" + row.tableId
-            visible: row.selected || row.moving
-            anchors.fill: parent
-            anchors.margins: 2
-            radius: 10
-            color: "transparent"
-            border.color: Theme.text
-            border.width: 2
-        }
-        Accessible.role: Accessible.Button
-        // Its label and its group's word.
-        Accessible.name: label + " · " + (Texts.revision >= 0 ? Texts.tr(list.groupWords[urgency] || "tables.free") : "")
-        opacity: accepts ? 1 : 0.5
-        Rectangle {
-            width: 6; radius: 3
-            anchors { top: parent.top; bottom: parent.bottom; margins: 10 }
-            x: VeltoLocale.rtl ? parent.width - 16 : 10
-            color: Tone.color(Theme, row.tone, false)
-        }
-        Column {
-            anchors.verticalCenter: parent.verticalCenter
-            x: VeltoLocale.rtl ? parent.width - width - 28 : 28
-            width: parent.width - 28 - (actButton.visible ? actButton.width + 12 : 0) - (amountText.visible ? amountText.width + 12 : 0) - 12
-            spacing: 2
+            Accessible.role: Accessible.Button
+            // Its label and its group's word.
+            Accessible.name: row.label + " · " + (Texts.revision >= 0 ? Texts.tr(list.groupWords[row.urgency] || "tables.free") : "")
+            opacity: row.accepts ? 1 : 0.5
+            Rectangle {
+                width: 6; radius: 3
+                anchors { top: parent.top; bottom: parent.bottom; margins: 10 }
+                x: VeltoLocale.rtl ? parent.width - 16 : 10
+                color: Tone.color(Theme, row.tone, false)
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                x: VeltoLocale.rtl ? parent.width - width - 28 : 28
+                width: parent.width - 28 - (actButton.visible ? actButton.width + 12 : 0) - (amountText.visible ? amountText.width + 12 : 0) - 12
+                spacing: 2
+                Text {
+                    width: parent.width
+                    text: row.label
+                    font: VeltoType.title
+                    color: Theme.text
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Text {
+                    objectName: "floor-row-detail-" + row.tableId
+                    width: parent.width
+                    text: row.listDetail
+                    font: VeltoType.bodySm
+                    color: row.waitTone === "neutral" ? Theme.textSecondary : Tone.color(Theme, row.waitTone, false)
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+            TapHandler { onTapped: list.tableTapped(row.tableId) }
             Text {
-                width: parent.width
-                text: row.label
-                font: VeltoType.title
+                id: amountText
+                objectName: "floor-row-amount-" + row.tableId
+                visible: row.showsAmount
+                anchors.verticalCenter: parent.verticalCenter
+                x: VeltoLocale.rtl ? (actButton.visible ? actButton.width + 24 : 12) : parent.width - width - (actButton.visible ? actButton.width + 24 : 12)
+                text: row.showsAmount ? VeltoFormat.money(row.amountMinor, list.currency, VeltoLocale.code) : ""
+                font: VeltoType.money
                 color: Theme.text
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
             }
-            Text {
-                objectName: "floor-row-detail-" + row.tableId
-                width: parent.width
-                text: row.listDetail
-                font: VeltoType.bodySm
-                color: row.waitTone === "neutral" ? Theme.textSecondary : Tone.color(Theme, row.waitTone, false)
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
+            VeltoButton {
+                id: actButton
+                objectName: "floor-row-act-" + row.tableId
+                visible: row.quickAction !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                x: VeltoLocale.rtl ? 12 : parent.width - width - 12
+                variant: "secondary"
+                size: "compact"
+                label: Texts.revision >= 0 && row.quickAction !== "" ? Texts.tr(Acts.key(row.quickAction)) : ""
+                onClicked: list.act(row.quickAction, row.tableId)
             }
-        }
-        TapHandler { onTapped: list.tableTapped(row.tableId) }
-        Text {
-            id: amountText
-            objectName: "floor-row-amount-" + row.tableId
-            visible: row.showsAmount
-            anchors.verticalCenter: parent.verticalCenter
-            x: VeltoLocale.rtl ? (actButton.visible ? actButton.width + 24 : 12) : parent.width - width - (actButton.visible ? actButton.width + 24 : 12)
-            text: row.showsAmount ? VeltoFormat.money(row.amountMinor, list.currency, VeltoLocale.code) : ""
-            font: VeltoType.money
-            color: Theme.text
-        }
-        VeltoButton {
-            id: actButton
-            objectName: "floor-row-act-" + row.tableId
-            visible: row.quickAction !== ""
-            anchors.verticalCenter: parent.verticalCenter
-            x: VeltoLocale.rtl ? 12 : parent.width - width - 12
-            variant: "secondary"
-            size: "compact"
-            label: Texts.revision >= 0 && row.quickAction !== "" ? Texts.tr(Acts.key(row.quickAction)) : ""
-            onClicked: list.act(row.quickAction, row.tableId)
         }
     }
 }

@@ -51,13 +51,14 @@ Item {
         title: Texts.revision >= 0 ? Texts.tr("floor.all_calm_title") : ""
         message: Texts.revision >= 0 ? Texts.tr("floor.all_calm_desc") : ""
     }
-    ListView {
+    VeltoKeyedListView {
+        id: workList
         anchors { top: title.bottom; topMargin: 12; left: parent.left; right: parent.right; bottom: parent.bottom }
         clip: true
         spacing: 8
         model: work.floor ? work.floor.worklist : null
-        delegate: VeltoListRow {
-            id: row
+        delegate: VeltoListSlot {
+            id: slot
             objectName: "work-" + tableId
             required property string tableId
             required property string label
@@ -67,21 +68,26 @@ Item {
             required property string quickAction
             required property bool hasTicket
             required property var amountMinor
-            width: ListView.view.width
-            variant: "bill"
-            title: label
-            subtitle: workDetail
-            tone: row.tone
-            currency: work.currency
-            amount: hasTicket && amountMinor >= 1 ? amountMinor : undefined
-            // A booking due is seated with "Seat" here.
-            actionLabel: Texts.revision >= 0 && quickAction !== ""
-                ? Texts.tr(quickAction === "seatBooking" ? "floor.seat" : Acts.key(quickAction)) : ""
-            hasAction: quickAction !== ""
-            showChevron: false
-            tappable: true
-            onTapped: work.open(tableId)
-            onAction: work.act(quickAction, tableId)
+            width: workList.width
+            height: row.height
+            VeltoListRow {
+                id: row
+                width: parent.width
+                variant: "bill"
+                title: slot.label
+                subtitle: slot.workDetail
+                tone: slot.tone
+                currency: work.currency
+                amount: slot.hasTicket && slot.amountMinor >= 1 ? slot.amountMinor : undefined
+                // A booking due is seated with "Seat" here.
+                actionLabel: Texts.revision >= 0 && slot.quickAction !== ""
+                    ? Texts.tr(slot.quickAction === "seatBooking" ? "floor.seat" : Acts.key(slot.quickAction)) : ""
+                hasAction: slot.quickAction !== ""
+                showChevron: false
+                tappable: true
+                onTapped: work.open(slot.tableId)
+                onAction: work.act(slot.quickAction, slot.tableId)
+            }
         }
     }
 }
