@@ -7,7 +7,7 @@ import Velto.Order
 // edited: numbered by start, in the order the teller dragged them into (a long press starts the
 // drag). A chip opens its order; the live chip's pencil names it, a held chip's cross discards it
 // (after a confirm, with a manager's PIN when the core asks for one).
-ListView {
+VeltoKeyedListView {
     id: strip
     objectName: "held-strip"
     property HeldTabsModel tabs: null
@@ -16,6 +16,8 @@ ListView {
     signal renameLive()
     // Arabic mirrors the row through the window's layout mirroring: the first chip at the right.
     orientation: ListView.Horizontal
+    // Each chip is made for its tab (a chip holds its drag while it is moved), never reused for another.
+    reuseItems: false
     height: 44
     spacing: 6
     clip: true
@@ -31,9 +33,8 @@ ListView {
         answer.answered.connect(result => { if (result === true && tabs) tabs.discard(tabId, ManagerPrompts) })
     }
 
-    delegate: Item {
+    delegate: VeltoListSlot {
         id: cell
-        required property int index
         required property string tabId
         required property var title
         required property int number

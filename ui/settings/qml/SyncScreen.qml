@@ -16,7 +16,7 @@ VeltoPageScaffold {
     LayoutMirroring.enabled: VeltoLocale.rtl
     LayoutMirroring.childrenInherit: true
 
-    ListView {
+    VeltoKeyedListView {
         id: list
         objectName: "sync-list"
         anchors.fill: parent
@@ -49,10 +49,8 @@ VeltoPageScaffold {
         // Only once the list has its size: a page pushed is made before it is laid out, and a list
         // of no size would make every row.
         model: root.sync && width > 0 && height > 0 ? root.sync.waitingRows : null
-        reuseItems: true
-        delegate: Item {
+        delegate: VeltoListSlot {
             id: slot
-            required property int index
             required property string opType
             required property string opKey
             required property string stamp

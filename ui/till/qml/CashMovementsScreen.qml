@@ -71,7 +71,7 @@ VeltoPageScaffold {
     }
 
     readonly property int rows: cash !== null ? cash.movements.count : 0
-    ListView {
+    VeltoKeyedListView {
         id: list
         objectName: "cash-list"
         anchors.fill: parent
@@ -81,7 +81,6 @@ VeltoPageScaffold {
         // before it is laid out, a list of no size would make every row, and rows laid out under a
         // header that grows after them would open the page scrolled past its entry.
         model: page.cash !== null && width > 0 && height > 0 && headerItem !== null && headerItem.laid ? page.cash.movements : null
-        reuseItems: true
         // The first frame makes only the rows it shows; the rows just past the view are made right
         // after it is drawn, ahead of a scroll.
         property bool drawn: false
@@ -206,9 +205,8 @@ VeltoPageScaffold {
         }
         // Each row draws its slice of the ledger's card: rounded above the first row and below the
         // last, a hairline between two rows.
-        delegate: Item {
+        delegate: VeltoListSlot {
             id: slot
-            required property int index
             required property string title
             required property string detail
             required property var amountMinor
