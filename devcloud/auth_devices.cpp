@@ -416,7 +416,7 @@ Reply bulk_review(Standin& s, const Call& call) {
     if (signer == nullptr) return error_reply(422, "VALIDATION", "the approval's approver is not of the branch's staff");
   }
   const std::string note = text_member(*body, "note");
-  json::Array resolved, pending;
+  json::Array resolved, pending, cleared;
   const auto leave = [&](std::int64_t id, std::string reason) {
     json::Value entry{json::Object{}};
     entry.set("id", json::Value(id));
@@ -444,8 +444,15 @@ Reply bulk_review(Standin& s, const Call& call) {
       auto put = s.state->execute("UPDATE review_flags SET reviewed_by = ?, note = ?, reviewed_at = ? WHERE id = ?",
                                   signer->id.to_string(), note, now_text(), id);
       if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
+      cleared.push_back(json::Value(id));
     }
     resolved.push_back(json::Value(id));
+  }
+  // The branch's other terminals hear of it at once: their banners of waiting acts read again.
+  if (!cleared.empty()) {
+    json::Value data{json::Object{}};
+    data.set("flag_ids", json::Value(std::move(cleared)));
+    s.events.publish("tills", "till.flags_reviewed", data, s.feed_position());
   }
   json::Value answer{json::Object{}};
   answer.set("resolved", json::Value(std::move(resolved)));

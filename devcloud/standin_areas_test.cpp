@@ -24,6 +24,7 @@
 #include "core/wiring/review_wiring.h"
 #include "base/time/zone.h"
 #include "devcloud/standin_test_support.h"
+#include "testing/stream_socket.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
@@ -449,6 +450,10 @@ TEST_F(DevCloudCore, TheTerminalShowsTheArrivalTheWaitingPartyAndTheFlagKarimCle
   EXPECT_EQ((*queue)[0].target_section_name, std::optional<std::string>("Terrace"));
 
   const std::string base = running.cloud->base_url();
+  // A teller's terminal listening to the branch's tills hears the clearing, not the refusal.
+  velto::testing::StreamSocket tills(running.cloud->port(), "/realtime/stream?branch_id=" + branch + "&topics=tills",
+                                     "Authorization: Bearer " + core->net().token().value_or("") + "\r\n");
+  ASSERT_TRUE(tills.read_until("\r\n\r\n"));
   const http::Response by_teller = send("POST", base + "/authz/flags/bulk-review", R"({"flag_ids":[1,7],"note":"Mona"})",
                                         bearer_of(base, "1234"));
   ASSERT_EQ(by_teller.status, 200);
@@ -466,6 +471,11 @@ TEST_F(DevCloudCore, TheTerminalShowsTheArrivalTheWaitingPartyAndTheFlagKarimCle
   EXPECT_EQ(by_karim->cleared, std::vector<std::string>{"flag:1"}) << (by_karim->left.empty() ? std::string() : by_karim->left[0].why);
   EXPECT_EQ(pending_manager_actions(*core).count, 0u);
   EXPECT_EQ(send("GET", base + "/authz/flags", {}, bearer_of(base, "5678")).body, "[]");
+  ASSERT_TRUE(tills.read_until("event: till.flags_reviewed"));
+  ASSERT_TRUE(tills.read_until("]}"));
+  const std::string heard = tills.received.substr(tills.received.find("event: "));
+  EXPECT_EQ(heard.find("event: till.flags_reviewed"), 0u) << "the teller's refusal announced nothing: " << heard;
+  EXPECT_NE(heard.find("\"flag_ids\":[1]"), std::string::npos) << heard;
 }
 
 // The smaller calls: a push token kept and dropped, the kitchen's routing set by a manager only,
