@@ -66,6 +66,7 @@
 #include "core/sync/replay_ops.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
+#include "core/text/catalog.h"
 #include "core/till/current_till.h"
 #include "core/till/till_commands.h"
 #include "core/till_ops/till_lock.h"
@@ -1251,6 +1252,33 @@ TEST_F(DevCloudCore, AWaiterVoidsABillsLineAndTheBillAndTheKitchenAccountIsRefus
   EXPECT_EQ(replayed.status, 403) << replayed.body;
 }
 
+// The seed's add-ons and slots are of the types the terminal names: each type has a group title of
+// its own in both languages ("order.addon_" + the type), so no two of an item's groups both read
+// "Options".
+TEST(DevCloud, TheSeedsAddOnTypesEachHaveAGroupTitleOfTheirOwn) {
+  std::set<std::string> types;
+  const json::Value addons = seed_value("addon_items.json");
+  const json::Value items = seed_value("menu_items.json");
+  for (const json::Value& addon : *addons.as_array()) types.insert(text_of(addon, "addon_type"));
+  for (const json::Value& item : *items.as_array()) {
+    const json::Value* slots = item.find("addon_slots");
+    if (slots == nullptr || slots->as_array() == nullptr) continue;
+    for (const json::Value& slot : *slots->as_array()) types.insert(text_of(slot, "addon_type"));
+  }
+  EXPECT_EQ(types, (std::set<std::string>{"extra", "flavour", "milk_type"}));
+  for (const char* language : {"en", "ar"}) {
+    std::set<std::string> titles;
+    for (const std::string& type : types) {
+      const std::string key = "order.addon_" + type;
+      const std::string title = text::catalog_lookup(language, key);
+      EXPECT_NE(title, key) << type;
+      EXPECT_NE(title, text::catalog_lookup(language, "order.addon_other")) << type;
+      titles.insert(title);
+    }
+    EXPECT_EQ(titles.size(), types.size()) << language;
+  }
+}
+
 TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
   Running running;
   const http::Response health = send("GET", running.cloud->base_url() + "/health");
@@ -1388,6 +1416,42 @@ TEST(DevCloud, AReplayedSaleNamesItsDealAndWhatTheMenuLacksInBothLanguages) {
   ASSERT_EQ(order->deals->size(), 1u);
   EXPECT_EQ(order->deals->at(0).name, "Croissants: buy 2, get 1 free");
   EXPECT_EQ(name_in(order->deals->at(0).name_translations, "ar"), "كرواسون: اشترِ 2 واحصل على 1 مجانًا");
+}
+
+// A combo's pick carries its modifier options as add-ons by the options' own ids: the replayed sale
+// names the Shakshuka's eggs "Soft" ("برشت"), as the menu does, on the panel and on a reprint.
+TEST(DevCloud, AReplayedComboNamesItsPicksModifierOptions) {
+  Running running;
+  const json::Value org = seed_value("org.json");
+  const json::Value till = seed_value("till.json");
+  auto login = send("POST", running.cloud->base_url() + "/auth/login",
+                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":"1234"})");
+  ASSERT_EQ(login.status, 200) << login.body;
+  const http::HeaderList bearer{
+      {"Authorization", "Bearer " + text_of(json::from_json<json::Value>(login.body).value(), "token")}};
+  const std::string command =
+      R"({"op":")" + std::string(store::op::create_order) + R"(","idempotency_key":"sale-combo-eggs","request":{"branch_id":")" +
+      text_of(*org.find("branch"), "id") +
+      R"(","items":[{"menu_item_id":"b62fcfd3-ac3b-5dfb-9b62-7ac74722e47a","quantity":1,"unit_price":14500,)"
+      R"("combo":{"picks":[{"slot_id":"e99cccf0-1ddb-5930-8fd4-57857b544155",)"
+      R"("menu_item_id":"d7daa260-9d41-5010-93cc-b9adde2bb9fd","quantity":1,"surcharge":2500,)"
+      R"("addons":[{"addon_item_id":"e9bece46-0bf9-52d5-a5b7-820383191608","quantity":1,"unit_price":0}]}]}}],)"
+      R"("payment_method":"cash","subtotal":14500,"tax_amount":0,"till_id":")" +
+      text_of(till, "id") + R"(","total_amount":14500}})";
+  const http::Response sale = send("POST", running.cloud->base_url() + "/sync/replay", command, bearer);
+  ASSERT_EQ(sale.status, 200) << sale.body;
+  auto order = api::order_full_from_json(sale.body);
+  ASSERT_TRUE(order.has_value()) << order.error().display() << "\n" << sale.body;
+  const auto name_in = [](const json::Value& names, const char* language) {
+    const json::Value* v = names.find(language);
+    return v != nullptr && v->as_string() != nullptr ? *v->as_string() : std::string("(none)");
+  };
+  ASSERT_EQ(order->items.size(), 2u) << sale.body;
+  const api::OrderItemFull& part = order->items[1];
+  EXPECT_EQ(part.item_name, "Shakshuka");
+  ASSERT_EQ(part.addons.size(), 1u);
+  EXPECT_EQ(part.addons[0].addon_name, "Soft");
+  EXPECT_EQ(name_in(part.addons[0].name_translations, "ar"), "برشت");
 }
 
 // A sale is answered with the full order the service records (its lines named from the menu, its

@@ -125,6 +125,16 @@ Result<void> read_menu(const std::string& dir, Seed& seed) {
   }
   auto catalog = read_as<menu::UnifiedDoc>(dir, "catalog.json");
   if (!catalog) return fail(catalog.error());
+  // A modifier group's option rides on a line as an add-on by its own id ("Soft" eggs), so a sale
+  // or a bill names it as it names an add-on.
+  for (const menu::UnifiedItem& item : catalog->items) {
+    for (const menu::UnifiedGroup& group : item.modifier_groups) {
+      for (const menu::UnifiedOption& option : group.options) {
+        seed.addon_names.emplace(option.id, option.name);
+        seed.addon_translations.emplace(option.id, option.name_translations);
+      }
+    }
+  }
   seed.catalog = json::to_json(*catalog);
   auto deals = read_as<std::vector<rules::DealView>>(dir, "deals.json");
   if (!deals) return fail(deals.error());

@@ -139,7 +139,9 @@ struct Seed {
   SeedFloor floor_rows;
   std::vector<rules::DealView> deal_rows;
   std::vector<json::Value> ingredient_rows;  // as the terminal reads them: id, name, unit, cost_per_unit
-  std::map<std::string, std::string> item_names, addon_names;  // by id: a bill's lines are named from them
+  // By id: a bill's lines are named from them (the add-ons' names hold the catalog's modifier
+  // options too).
+  std::map<std::string, std::string> item_names, addon_names;
   std::map<std::string, json::Value> item_translations, addon_translations;  // by id: the names' other languages
   std::map<std::string, json::Value> deal_translations;  // by id: the deals' names in other languages
   std::map<std::string, std::int32_t> item_prices;       // by id: an online order's lines are priced from them

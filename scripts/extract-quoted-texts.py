@@ -14,9 +14,17 @@ n-y; the English forms of the screen texts' plural families count apart from the
 --english-quotes names texts that quote only English texts of attendance keys, as
 "staff.key" is "text", "staff.key": "text" or a table row; a text the attendance sections quote
 themselves wins.
+--text-tables names the screen and document descriptions, which give texts of listed keys in their
+own tables (a header with a "key" or "label text key" column and an "English" column, perhaps an
+"Arabic" one; a row may give several keys and texts apart by " / ") and in their prose: "key"
+("text"), "text" ("key") or "key" "text". The key lists' own quotes win over them; two of them that
+differ are named.
 
-Run once by hand when the lists change:
-  scripts/extract-quoted-texts.py LISTS.md --english-quotes LINK.md --out core/text/testdata
+Run once by hand when the lists change, into a folder of its own, and copy quoted_texts.tsv from it
+over core/text/testdata's: the committed key_lists.tsv and group_counts.tsv also hold the keys the
+catalog adds of its own, kept by hand.
+  scripts/extract-quoted-texts.py LISTS.md --english-quotes LINK.md --text-tables SCREENS.md (one
+  flag for each description) --out DIR
 """
 import argparse
 import os
@@ -46,6 +54,69 @@ MADE_OF = re.compile(r"^- `([A-Za-z0-9_.]+)`: English made of (.*); Arabic made 
 MADE_OF_PART = re.compile(r'"([^"]*)"|a straight double quote')
 ENGLISH_QUOTE = re.compile(r'"(staff\.[a-z0-9_]+)"(?: is |: | \| )"([^"]*)"')
 
+# The descriptions' text tables and prose quotes.
+TABLE_KEY = re.compile(r'^["`]([A-Za-z0-9_]+\.[A-Za-z0-9_.]+)["`]$')
+QUOTED_KEY = r'["`]([A-Za-z0-9_]+\.[A-Za-z0-9_.]+)["`]'
+PROSE_QUOTES = [
+    (re.compile(QUOTED_KEY + r' \("([^"]+)"\)'), False),  # "key" ("text")
+    (re.compile(r'"([^"]+)" \(' + QUOTED_KEY + r'\)'), True),  # "text" ("key")
+    (re.compile(QUOTED_KEY + r' "([^"]+)"'), False),  # "key" "text"
+]
+
+
+def table_cells(line):
+    return [c.strip() for c in line.strip().strip("|").split("|")]
+
+
+def table_text(text):
+    """A table cell's text: quoted, or bare."""
+    text = text.strip()
+    if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
+        return text[1:-1]
+    return text
+
+
+def text_tables(path, keys):
+    """(key, English, Arabic or None, where) for each text the description gives a listed key."""
+    found = []
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    name = os.path.basename(path)
+    i = 0
+    while i < len(lines):
+        if lines[i].startswith("|") and i + 1 < len(lines) and lines[i + 1].startswith("|---"):
+            head = [c.lower() for c in table_cells(lines[i])]
+            key_col = next((j for j, c in enumerate(head) if c in ("label text key", "text key")), None)
+            if key_col is None:
+                key_col = next((j for j, c in enumerate(head) if c == "key"), None)
+            en_col = next((j for j, c in enumerate(head) if c.startswith("english")), None)
+            ar_col = next((j for j, c in enumerate(head) if c.startswith("arabic")), None)
+            j = i + 2
+            while j < len(lines) and lines[j].startswith("|"):
+                row = table_cells(lines[j])
+                if key_col is not None and en_col is not None and len(row) > max(key_col, en_col):
+                    names = [table_cells("|" + k + "|")[0] for k in row[key_col].split(" / ")]
+                    ens = row[en_col].split(" / ") if len(names) > 1 else [row[en_col]]
+                    ars = [None] * len(names)
+                    if ar_col is not None and ar_col < len(row):
+                        ars = row[ar_col].split(" / ") if len(names) > 1 else [row[ar_col]]
+                    matches = [TABLE_KEY.match(k) for k in names]
+                    if all(matches) and len(ens) == len(names) and len(ars) == len(names):
+                        for m, en, ar in zip(matches, ens, ars):
+                            if m.group(1) in keys:
+                                found.append((m.group(1), table_text(en), None if ar is None else table_text(ar),
+                                              f"{name}:{j + 1}"))
+                j += 1
+            i = j
+            continue
+        for pattern, text_first in PROSE_QUOTES:
+            for m in pattern.finditer(lines[i]):
+                text, key = m.groups() if text_first else reversed(m.groups())
+                if key in keys and not re.fullmatch(r"[A-Za-z0-9_]+\.[A-Za-z0-9_.]+", text):
+                    found.append((key, text, None, f"{name}:{i + 1}"))
+        i += 1
+    return found
+
 
 def made_of(spec):
     return "".join('"' if m.group(1) is None else m.group(1) for m in MADE_OF_PART.finditer(spec))
@@ -72,6 +143,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("lists")
     parser.add_argument("--english-quotes", action="append", default=[])
+    parser.add_argument("--text-tables", action="append", default=[])
     parser.add_argument("--skip-group", action="append", default=[])
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
@@ -189,6 +261,24 @@ def main():
                         quoted[key] = [en, old[1]]
                     elif old[0] != en:
                         print(f"{key}: the attendance lists quote {old[0]!r}, kept over {en!r}", file=sys.stderr)
+
+    # The descriptions' texts: each fills what the lists leave unquoted; a text that differs from
+    # the lists' own, or from another description's, is named and the first one kept.
+    given = {}
+    for path in args.text_tables:
+        for key, en, ar, where in text_tables(path, keys):
+            for i, text in ((0, en), (1, ar)):
+                if text is None:
+                    continue
+                old = quoted.get(key, [None, None])
+                if old[i] is not None and old[i] != text:
+                    print(f"{key}: {where} gives {text!r}, {given.get((key, i), 'the lists')} {old[i]!r}",
+                          file=sys.stderr)
+                    continue
+                if old[i] is None:
+                    quoted[key] = old
+                    old[i] = text
+                    given[(key, i)] = where
 
     if conflicts:
         for key, a, b in conflicts:

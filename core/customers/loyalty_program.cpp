@@ -27,6 +27,11 @@ namespace {
 std::string_view unit_key(std::string_view mode) {
   return counts_visits(mode) ? "loyalty.unit_orders" : "loyalty.unit_points";
 }
+// The unit's counted family: the units themselves are bare plural nouns ("نقاط"), which cannot
+// answer a count of 0 or 100 ("100 نقطة").
+std::string_view count_key(std::string_view mode) {
+  return counts_visits(mode) ? "loyalty.orders_count" : "loyalty.points_count";
+}
 }  // namespace
 
 std::string loyalty_unit_label(std::string_view locale, std::string_view mode) {
@@ -34,7 +39,7 @@ std::string loyalty_unit_label(std::string_view locale, std::string_view mode) {
 }
 
 std::string loyalty_count_label(std::string_view locale, std::string_view mode, std::int64_t count) {
-  return text::counted_text(locale, unit_key(mode), "{count}", count);
+  return text::counted_text(locale, count_key(mode), "{count}", count);
 }
 
 Result<LoyaltyProgramSettings> read_loyalty_program(store::Store& store, const session::SessionSlot& session) {

@@ -37,7 +37,8 @@ bool counts_visits(std::string_view mode);
 
 // The unit text of a mode in the locale: "loyalty.unit_orders" for "visits", else "loyalty.unit_points".
 std::string loyalty_unit_label(std::string_view locale, std::string_view mode);
-// A count in that unit in its plural form: "1 point", "120 points" (Arabic "نقطتان", "120 نقطة").
+// A count in that unit in its plural form ("loyalty.orders_count" for "visits", else
+// "loyalty.points_count"): "1 point", "120 points" (Arabic "نقطتان", "120 نقطة").
 std::string loyalty_count_label(std::string_view locale, std::string_view mode, std::int64_t count);
 
 }  // namespace velto::customers

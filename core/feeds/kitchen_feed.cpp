@@ -165,36 +165,10 @@ tables::KdsLineView line_view(api::KitchenTicketItemView&& item, std::string_vie
   return line;
 }
 
-// The other names of the catalog's add-ons and of its items' optional fields, by plain name (the
-// first record of a name wins): a synced line's modifiers are those plain names.
-using ModifierNames = std::unordered_map<std::string, json::Value>;
-
-ModifierNames modifier_names(store::Store& store) {
-  ModifierNames names;
-  if (auto addons = menu::load_addon_items(store)) {
-    for (menu::FullAddon& addon : *addons) names.try_emplace(std::move(addon.name), std::move(addon.name_translations));
-  }
-  for (const json::Value& element : menu::read_kv_json_list(store, menu::key::menu_items)) {
-    auto item = menu::read_full_item(element);
-    if (!item) continue;
-    for (menu::FullOptional& optional : item->optional_fields) {
-      names.try_emplace(std::move(optional.name), std::move(optional.name_translations));
-    }
-  }
-  return names;
-}
-
-// The modifiers of a synced ticket's lines in `locale`, as its lines are named
-// (tables::name_in_locale); the catalog is read once, when a line first has any.
+// The modifiers of a synced ticket's lines in `locale`, as the bills name theirs.
 void name_modifiers(tables::KdsTicketView& view, store::Store& store, std::string_view locale,
                     std::optional<ModifierNames>& names) {
-  for (tables::KdsLineView& line : view.items) {
-    for (std::string& modifier : line.modifiers) {
-      if (!names) names = modifier_names(store);
-      const auto found = names->find(modifier);
-      if (found != names->end()) modifier = tables::name_in_locale(std::move(modifier), &found->second, locale);
-    }
-  }
+  for (tables::KdsLineView& line : view.items) name_modifiers_in_locale(line.modifiers, store, locale, names);
 }
 
 tables::KdsTicketView ticket_view(api::KitchenTicketView&& ticket, std::string_view locale,

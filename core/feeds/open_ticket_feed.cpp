@@ -16,6 +16,10 @@
 #include "base/wide_int.h"
 #include "core/combos/order_line_picks.h"
 #include "core/feeds/feed_common.h"
+#include "core/menu/catalog_keys.h"
+#include "core/menu/catalog_list.h"
+#include "core/menu/full_addon.h"
+#include "core/menu/full_item.h"
 #include "core/menu/size_label.h"
 #include "core/store/names.h"
 #include "core/store/outbox_queries.h"
@@ -236,6 +240,41 @@ void attach_ticket_customers(store::Store& store, std::vector<ledger::TicketView
 
 }  // namespace
 
+ModifierNames modifier_names(store::Store& store) {
+  ModifierNames names;
+  if (auto addons = menu::load_addon_items(store)) {
+    for (menu::FullAddon& addon : *addons) names.try_emplace(std::move(addon.name), std::move(addon.name_translations));
+  }
+  for (const json::Value& element : menu::read_kv_json_list(store, menu::key::menu_items)) {
+    auto item = menu::read_full_item(element);
+    if (!item) continue;
+    for (menu::FullOptional& optional : item->optional_fields) {
+      names.try_emplace(std::move(optional.name), std::move(optional.name_translations));
+    }
+  }
+  return names;
+}
+
+void name_modifiers_in_locale(std::vector<std::string>& modifiers, store::Store& store, std::string_view locale,
+                              std::optional<ModifierNames>& names) {
+  for (std::string& modifier : modifiers) {
+    if (!names) names = modifier_names(store);
+    const auto found = names->find(modifier);
+    if (found != names->end()) modifier = tables::name_in_locale(std::move(modifier), &found->second, locale);
+  }
+}
+
+namespace {
+
+// A synced bill's modifiers in the language its lines are named in.
+void name_bill_modifiers(ledger::TicketView& view, store::Store& store, std::string_view locale,
+                         std::optional<ModifierNames>& names) {
+  if (locale.empty()) return;
+  for (ledger::TicketLineView& line : view.lines) name_modifiers_in_locale(line.modifiers, store, locale, names);
+}
+
+}  // namespace
+
 Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& store,
                                                                 const session::SessionSlot& session,
                                                                 std::span<const api::OpenTicketView> records,
@@ -253,9 +292,11 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
   const bool taxable = snapshot ? snapshot->service_charge_taxable : true;
   std::vector<ledger::TicketView> views;
   std::map<std::string, std::optional<ledger::TicketDiscount>, std::less<>> discounts;
+  std::optional<ModifierNames> modifier_names_read;
   for (const api::OpenTicketView& record : records) {
     if (record.status == "voided" || record.status == "settled") continue;
     views.push_back(tables::open_ticket_view_from_record(record, false, *voided, taxable, locale));
+    name_bill_modifiers(views.back(), store, locale, modifier_names_read);
     discounts.emplace(record.id.to_string(), discount_of(record.discount_type, record.discount_value));
   }
 
@@ -344,6 +385,8 @@ Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::
   std::vector<ledger::TicketView> one{
       tables::open_ticket_view_from_record(record, false, *voided, snapshot ? snapshot->service_charge_taxable : true,
                                            locale)};
+  std::optional<ModifierNames> names;
+  name_bill_modifiers(one.front(), store, locale, names);
   attach_ticket_customers(store, one);
   return std::move(one.front());
 }

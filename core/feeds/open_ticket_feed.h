@@ -29,7 +29,8 @@
 // 6. the customers chosen here: kv "ticket_customer:<id>" {"customer_id": id or null} replaces
 //    the ticket's customer.
 // Undecodable payloads are skipped; a failing menu read names lines "Item". Every line is named in
-// `locale`: a synced line by its "name_translations", a queued one by its menu item's.
+// `locale`: a synced line by its "name_translations", a queued one by its menu item's; a synced
+// line's modifiers as name_modifiers_in_locale puts them.
 //
 // get_open_ticket (one bill by id), first answer wins:
 // 1. the branch (feed_branch_id: unauthenticated "not signed in");
@@ -51,20 +52,34 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "api/models/tickets.h"
 #include "base/error.h"
+#include "base/json/value.h"
 #include "core/ledger/ticket_views.h"
 #include "core/session/session.h"
 #include "core/store/outbox.h"
 #include "core/store/store.h"
 
 namespace velto::feeds {
+
+// The other names of the catalog's add-ons and of its items' optional fields, by plain name (the
+// first record of a name wins): a synced line's modifiers are those plain names.
+using ModifierNames = std::unordered_map<std::string, json::Value>;
+ModifierNames modifier_names(store::Store& store);
+
+// A synced line's modifiers in `locale`, as its name is (tables::name_in_locale): each plain name
+// the catalog knows takes its entry for the locale, any other stays. The catalog is read into
+// `names` once, at the first modifier. The one way the bills and the kitchen board name them.
+void name_modifiers_in_locale(std::vector<std::string>& modifiers, store::Store& store, std::string_view locale,
+                              std::optional<ModifierNames>& names);
 
 Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session,
                                                           std::string_view locale);

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "core/feeds/feeds_test_fixture.h"
+#include "base/json/reader.h"
 #include "core/tables/open_tickets.h"
 
 namespace velto::feeds {
@@ -205,6 +206,41 @@ TEST_F(OpenTicketFeed, LinesAreNamedInTheScreensLanguage) {
     std::vector<std::string> names;
     for (const auto& line : (*list)[0].lines) names.push_back(line.name);
     EXPECT_EQ(names, c.names);
+  }
+}
+
+// A synced bill's add-ons read in the screen's language as the kitchen board's do: from the
+// catalog's records of their plain names; one the catalog names in no other language stays. The
+// one bill read by id names them so too.
+TEST_F(OpenTicketFeed, ABillsModifiersAreNamedInTheScreensLanguageFromTheCatalog) {
+  sign_in();
+  ASSERT_TRUE(store->kv_set("catalog:addons",
+                            R"([{"id":"ad000000-0000-4000-8000-000000000001","name":"Full cream milk",)"
+                            R"("name_translations":{"ar":"لبن كامل الدسم","en":"Full cream milk"},"addon_type":"milk_type",)"
+                            R"("default_price":0,"is_active":true}])"));
+  const std::string synced = R"({"id":")" + std::string(kLine1) +
+                             R"(","line":{"name":"Latte","qty":1,"size_label":"Medium","modifiers":["Full cream milk","Extra hot"]},)"
+                             R"("line_total":7000,"menu_item_id":null,"round_fired_at":"2026-03-01T10:00:00Z","round_number":1,"voided":false})";
+  put_row("open_ticket", kServer, record(kServer, synced, 7000));
+  struct Case {
+    std::string_view locale;
+    std::vector<std::string> modifiers;
+  } cases[] = {
+      {"en", {"Full cream milk", "Extra hot"}},
+      {"ar", {"لبن كامل الدسم", "Extra hot"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    auto list = read_open_tickets(*store, session, c.locale);
+    ASSERT_TRUE(list) << list.error().display();
+    ASSERT_EQ(list->size(), 1u);
+    ASSERT_EQ((*list)[0].lines.size(), 1u);
+    EXPECT_EQ((*list)[0].lines[0].modifiers, c.modifiers);
+    auto one = json::from_value<api::OpenTicketView>(*json::parse(record(kServer, synced, 7000)));
+    ASSERT_TRUE(one);
+    auto here = ticket_view_here(*store, session, *one, c.locale);
+    ASSERT_TRUE(here) << here.error().display();
+    EXPECT_EQ(here->lines.at(0).modifiers, c.modifiers);
   }
 }
 

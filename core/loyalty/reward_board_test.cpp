@@ -104,11 +104,12 @@ TEST(RewardBoardTest, LinesThatCannotTakeARewardSayWhy) {
                 .reason,
             "One reward per order here");
   EXPECT_EQ(reward_cap_text(3, "en"), "Up to 3 rewards per order here");
-  // In Arabic the noun takes the count's form: two, three to ten, eleven to ninety-nine, a hundred.
+  // In Arabic the noun takes the count's form: two, three to ten, eleven to ninety-nine; a hundred
+  // has no form of its own and takes the general text.
   const std::pair<std::int64_t, const char*> arabic[] = {
       {1, "مكافأة واحدة لكل طلب هنا"},     {2, "حتى مكافأتين لكل طلب هنا"},
       {3, "حتى 3 مكافآت لكل طلب هنا"},      {11, "حتى 11 مكافأة لكل طلب هنا"},
-      {100, "حتى 100 مكافأة لكل طلب هنا"}};
+      {100, "حتى 100 مكافآت لكل طلب هنا"}};
   for (const auto& [cap, text] : arabic) EXPECT_EQ(reward_cap_text(cap, "ar"), text) << cap;
 }
 

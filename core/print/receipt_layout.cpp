@@ -101,7 +101,7 @@ void item_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const Rece
   draw_row(canvas, head, priced ? money_text_wide(i128{c} - b, cur) : money_text(total, cur), 29, 700);
   if (line.reward_label) draw_text(canvas, "\u2605 " + *line.reward_label, 26, 700, 16);
   if (line.staff_label)
-    draw_row(canvas, "  \u2605 " + *line.staff_label, money_text(-line.staff_comp_minor, cur), 26, 700);
+    draw_row(canvas, "  \u2605 " + *line.staff_label, "-" + money_text(line.staff_comp_minor, cur), 26, 700);
   for (const AddonPrint& mod : modifiers) draw_addon_line(canvas, mod, cur, 16, priced);
   // Of 2 or more, the priced line ends with its unit price with add-ons, in the same quantity form,
   // and its total; of one, the head and its add-ons already add up to it.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/print/print_canvas.h"
 #include "core/print/text_draw.h"
 #include "core/print/text_engine.h"
 #include "testing/mono_png.h"
@@ -336,6 +337,54 @@ TEST(ReceiptLayout, WhatThePartsLeaveOutDrawsNothing) {
   // A logo that does not decode leaves no gap.
   const std::vector<std::uint8_t> junk(64, 0x42);
   EXPECT_EQ(render_receipt_raster(plain_receipt(), labels, std::span<const std::uint8_t>(junk), 576), full);
+}
+
+// Whether `row` (a picture as wide as `p`) stands in `p` dot for dot: its inked rows, in order,
+// somewhere down the paper.
+bool holds_row(const MonoPicture& p, const MonoPicture& row) {
+  const std::size_t bpr = (p.width + 7) / 8;
+  std::uint32_t first = 0, last = 0;
+  bool inked = false;
+  for (std::uint32_t y = 0; y < row.rows; ++y) {
+    if (!testing::ink_span(row, y)) continue;
+    if (!inked) first = y;
+    last = y;
+    inked = true;
+  }
+  if (!inked || row.width != p.width) return false;
+  const std::size_t n = (last - first + 1) * bpr;
+  for (std::uint32_t y = 0; y + (last - first) < p.rows; ++y) {
+    if (std::equal(row.bytes.begin() + first * bpr, row.bytes.begin() + first * bpr + n, p.bytes.begin() + y * bpr))
+      return true;
+  }
+  return false;
+}
+
+// One row drawn alone as the receipt draws it, in the receipt's direction.
+MonoPicture alone(bool arabic, const std::string& caption, const std::string& amount, float size) {
+  PrintCanvas canvas = new_print_canvas(576);
+  canvas.right_to_left = arabic;
+  draw_row(canvas, caption, amount, size, 700);
+  return picture(to_mono_raster(std::move(canvas.ink)));
+}
+
+// The totals that are taken away (a deal, the discount, the waived service) write the minus sign
+// U+2212 before the amount; a staff drink's credit is a hyphen-minus before it, as money_text writes
+// a negative amount.
+TEST(ReceiptLayout, TheTotalsTakenAwayWriteTheMinusSignAndTheStaffLineAHyphen) {
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "ar" : "en");
+    const std::string language = arabic ? "ar" : "en";
+    const MonoPicture paper = picture(render(rewards_receipt(arabic), language, 576));
+    const std::string staff = "  \u2605 " + say(arabic, "Staff drink", "مشروب موظف");
+    const std::string deal = say(arabic, "Breakfast deal", "عرض الفطار");
+    const std::string discount = labels_in(language).discount;
+    EXPECT_TRUE(holds_row(paper, alone(arabic, staff, "-9.00 EGP", 26)));
+    EXPECT_FALSE(holds_row(paper, alone(arabic, staff, "\u22129.00 EGP", 26)));
+    EXPECT_TRUE(holds_row(paper, alone(arabic, deal, "\u22125.00 EGP", 29)));
+    EXPECT_TRUE(holds_row(paper, alone(arabic, discount, "\u22123.00 EGP", 29)));
+    EXPECT_FALSE(holds_row(paper, alone(arabic, discount, "-3.00 EGP", 29)));
+  }
 }
 
 TEST(ReceiptLayout, ExtremeAmountsPrintInFullWithoutWrapping) {

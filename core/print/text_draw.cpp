@@ -147,7 +147,8 @@ std::string money_text_wide(__int128 amount_minor, std::string_view currency) {
     units += static_cast<char>('0' + static_cast<unsigned>(m % 10));
     m /= 10;
   } while (m != 0);
-  std::string out = negative ? "\u2212" : "";  // the minus sign, as every signed figure on paper
+  // A hyphen-minus: a total that is taken away writes its own minus sign (U+2212) before the amount.
+  std::string out = negative ? "-" : "";
   out.append(units.rbegin(), units.rend());
   out += '.';
   out += static_cast<char>('0' + cents / 10);

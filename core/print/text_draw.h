@@ -64,8 +64,8 @@ struct AddonPrint {
 void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_view currency, std::int32_t indent,
                      bool prices_shown);
 
-// "12.50 EGP", "−0.05" (U+2212): magnitude / 100 with two decimals, no grouping; the most negative amount
-// prints its true magnitude.
+// "12.50 EGP", "-0.05" (a hyphen-minus): magnitude / 100 with two decimals, no grouping; the most
+// negative amount prints its true magnitude.
 std::string money_text(std::int64_t amount_minor, std::string_view currency);
 // The same for a sum, difference or product of amounts held wide, so it prints in full.
 std::string money_text_wide(__int128 amount_minor, std::string_view currency);

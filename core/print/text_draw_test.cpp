@@ -24,15 +24,16 @@ std::pair<int, int> ink_columns(const PrintCanvas& canvas) {
   return {lo, hi};
 }
 
-// A negative amount takes the minus sign U+2212, as the signed figures beside it, never a hyphen.
+// A negative amount takes a hyphen-minus; the receipt's totals that are taken away write the minus
+// sign U+2212 before the amount themselves.
 TEST(MoneyText, MagnitudeWithTwoDecimalsAndNoGrouping) {
   struct Case {
     std::int64_t amount;
     std::string_view currency, text;
   };
-  for (const Case& c : {Case{1250, "EGP", "12.50 EGP"}, Case{-5, "", "\u22120.05"}, Case{0, "", "0.00"},
-                        Case{123456789, "", "1234567.89"}, Case{-1250, "EGP", "\u221212.50 EGP"},
-                        Case{std::numeric_limits<std::int64_t>::min(), "", "\u221292233720368547758.08"},
+  for (const Case& c : {Case{1250, "EGP", "12.50 EGP"}, Case{-5, "", "-0.05"}, Case{0, "", "0.00"},
+                        Case{123456789, "", "1234567.89"}, Case{-1250, "EGP", "-12.50 EGP"},
+                        Case{std::numeric_limits<std::int64_t>::min(), "", "-92233720368547758.08"},
                         Case{std::numeric_limits<std::int64_t>::max(), "", "92233720368547758.07"}})
     EXPECT_EQ(money_text(c.amount, c.currency), c.text);
 }

@@ -31,9 +31,12 @@ std::uint64_t magnitude(std::int64_t count) {
   return count < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
 }
 
-// The text of the count's own form of `key` in the language's own table, or empty.
+// The text of the count's own form of `key` in the language's own table, or empty. A family's
+// forms are `_one`, `_two`, `_few` and `_many`; zero and other are answered by the base key, so
+// no "_zero" or "_other" key is ever looked up ("void.reason_other" is a reason, not a form).
 std::string_view own_form(bool arabic, std::string_view key, std::int64_t count) {
   const std::string_view category = category_of(arabic, magnitude(count));
+  if (category == "zero" || category == "other") return {};
   // The form key is built on the stack: a key too long for any table has no form.
   if (key.empty() || key.size() + 1 + category.size() > kMaxKey) return {};
   char form[kMaxKey];

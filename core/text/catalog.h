@@ -27,8 +27,9 @@ std::string catalog_lookup(std::string_view language, std::string_view key);
 std::string_view plural_category(std::string_view language, std::int64_t count);
 
 // The text of `key` + "_" + the count's category, looked up in the language's own table only
-// (an Arabic screen never shows an English plural form); when that form is absent,
-// `catalog_lookup` of the bare key, whose text is the general form.
+// (an Arabic screen never shows an English plural form); when that form is absent, and always for
+// zero and other (a family has only `_one`, `_two`, `_few` and `_many` forms), `catalog_lookup` of
+// the bare key, whose text is the general form.
 std::string catalog_lookup_plural(std::string_view language, std::string_view key, std::int64_t count);
 
 // A count with its noun: the plural form of `key` for `count` with `placeholder` ("{count}")

@@ -111,6 +111,11 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
   const auto listed = key_lists();
   const std::set<char32_t> marks = {0x200E, 0x200F, 0x061C, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
                                     0x2066, 0x2067, 0x2068, 0x2069};
+  // The fixed figures the Arabic texts write in Arabic-Indic digits; every other figure is ASCII.
+  const std::set<std::string> indic_digits = {
+      "delivery.add_prep",        "login.pin_hint",           "order.rename_hint",    "search.date_24h",
+      "search.date_30d",          "search.date_7d",           "settings.printer_paper_58",
+      "settings.printer_paper_80", "tables.history_empty",    "tables.history_hint"};
   std::set<std::string> shortest, longest;
   int arabic_only_keys = 0;
   for (const auto& [key, row] : rows) {
@@ -127,25 +132,26 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
     const std::string tail = key.substr(key.rfind('_') == std::string::npos ? 0 : key.rfind('_'));
     if (arabic_only) {
       ++arabic_only_keys;
-      // Zero and other where the family's base is a plural noun that cannot serve them.
-      EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many" || tail == "_zero" || tail == "_other");
+      EXPECT_TRUE(tail == "_two" || tail == "_few" || tail == "_many");
     }
     for (const std::string* text : {&row.en, &row.ar}) {
       EXPECT_EQ(text->find('\n') != std::string::npos, key == "brand.headline") << *text;
+      bool indic = false;
       for (char32_t c : code_points(*text)) {
         EXPECT_FALSE(marks.contains(c)) << "direction mark U+" << std::hex << static_cast<uint32_t>(c);
-        // Every figure in ASCII digits, as the money and the counts around it.
-        EXPECT_FALSE((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9)) << "Arabic-Indic digit in " << *text;
+        EXPECT_FALSE(c >= 0x06F0 && c <= 0x06F9) << "Persian digit in " << *text;
+        indic = indic || (c >= 0x0660 && c <= 0x0669);
       }
+      EXPECT_EQ(indic, text == &row.ar && indic_digits.contains(key)) << "Arabic-Indic digits in " << *text;
     }
     EXPECT_TRUE(row.source == "part" || row.source == "part-en" || row.source == "part-ar" ||
                 row.source == "authored") << row.source;
   }
-  // The Arabic forms of the families whose English has only _one (or _one and _other).
-  EXPECT_EQ(arabic_only_keys, 99);
+  // The Arabic forms _two, _few and _many of the families whose English has only _one.
+  EXPECT_EQ(arabic_only_keys, 114);
   // Every key the lists name, and no other: the English table and the Arabic one with those forms.
-  EXPECT_EQ(rows.size() - arabic_only_keys, 2374u);
-  EXPECT_EQ(rows.size(), 2473u);
+  EXPECT_EQ(rows.size() - arabic_only_keys, 2386u);
+  EXPECT_EQ(rows.size(), 2500u);
   EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
   EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }
@@ -234,23 +240,21 @@ TEST(CatalogDataTest, QuotedTextsAreByteForByte) {
   }
 }
 
-// The plural categories a form key may end with, one or two of them ("_one", "_other_one").
-bool is_form_of_a_family(const std::string& key, const std::map<std::string, DataRow>& rows) {
-  static const char* const kTails[] = {"_zero", "_one", "_two", "_few", "_many", "_other"};
-  std::string base = key;
-  for (int depth = 0; depth < 2; ++depth) {
-    bool cut = false;
-    for (const char* tail : kTails) {
-      if (base.ends_with(tail)) {
-        base.resize(base.size() - std::string_view(tail).size());
-        cut = true;
-        break;
-      }
+// The categories a family's form key ends with: a family has no "_zero" or "_other" form.
+constexpr std::string_view kFormTails[] = {"_one", "_two", "_few", "_many"};
+
+// The family base of a form key ("till.last_till_body_one_table" of "…_one_table_one"), or "".
+std::string family_of(const std::string& key, const std::map<std::string, DataRow>& rows) {
+  for (const std::string_view tail : kFormTails) {
+    if (key.ends_with(tail) && rows.contains(key.substr(0, key.size() - tail.size()))) {
+      return key.substr(0, key.size() - tail.size());
     }
-    if (!cut) return false;
-    if (rows.contains(base)) return true;
   }
-  return false;
+  return {};
+}
+
+bool is_form_of_a_family(const std::string& key, const std::map<std::string, DataRow>& rows) {
+  return !family_of(key, rows).empty();
 }
 
 // Each count placeholder of `text` that stands beside a word: followed by a space and a letter
@@ -319,8 +323,77 @@ TEST(CatalogDataTest, ACountBesideANounTakesItsFamily) {
   EXPECT_TRUE(counts_beside_a_noun("طلبات: {count}").empty());
   EXPECT_TRUE(counts_beside_a_noun("إزالة كل الأصناف ({count})؟").empty());
   EXPECT_TRUE(counts_beside_a_noun("{name} · {count}").empty());
-  EXPECT_TRUE(is_form_of_a_family("till.last_till_body_other_one", rows));
+  EXPECT_TRUE(is_form_of_a_family("till.last_till_body_one_table_one", rows));
   EXPECT_FALSE(is_form_of_a_family("loyalty.reward_cap_many", rows));
+  EXPECT_FALSE(is_form_of_a_family("void.reason_other", rows));
+}
+
+// The keys that end in a category word without being forms of a family: a reason, an error, a
+// group's label. No count reaches them.
+const std::vector<std::string> kCategoryWordKeys = {
+    "combo.slot_too_few", "combo.slot_too_many",         "err.amount_zero",
+    "history.refund_reason_other", "order.addon_other",  "review.what_other",
+    "void.reason_other",  "waste.reason_other",          "staff.err_already_rostered_other"};
+
+// A family is its base and the forms `_one` and, in the Arabic table alone, `_two`, `_few` and
+// `_many`: every family has all four Arabic forms and its English `_one`, and no `_zero` or
+// `_other` key stands beside a base (the base answers zero and other). The one family whose
+// `_two`, `_few` and `_many` are in the English table too is the week's open shifts.
+TEST(CatalogDataTest, PluralFamiliesHaveTheirFourFormsAndNoOthers) {
+  const auto rows = data_file();
+  const std::set<std::string> ordinary(kCategoryWordKeys.begin(), kCategoryWordKeys.end());
+  std::map<std::string, std::set<std::string>> families;
+  for (const auto& [key, row] : rows) {
+    const std::string base = family_of(key, rows);
+    if (!base.empty()) {
+      families[base].insert(key.substr(base.size()));
+      const bool english_form = key.ends_with("_one") || base == "staff.n_open_shifts_week";
+      EXPECT_EQ(!row.en.empty(), english_form) << key;
+      EXPECT_FALSE(row.ar.empty()) << key;
+    }
+    for (const std::string_view tail : {std::string_view("_zero"), std::string_view("_other")}) {
+      if (!key.ends_with(tail)) continue;
+      const std::string stem = key.substr(0, key.size() - tail.size());
+      EXPECT_TRUE(!rows.contains(stem) || ordinary.contains(key)) << key << " reads as a form of " << stem;
+    }
+  }
+  const std::set<std::string> all = {"_one", "_two", "_few", "_many"};
+  for (const auto& [base, forms] : families) {
+    EXPECT_EQ(forms, all) << base;
+    EXPECT_FALSE(ordinary.contains(base)) << base;
+  }
+  // The families the catalog's own tables name, among the project's.
+  for (const char* base : {"combo.pick_n", "combo.pick_up_to", "deal.applies_times", "staff.err_checkin_too_early",
+                           "staff.installment_s", "staff.installment_s_left", "staff.installments_count",
+                           "staff.months", "staff.n_open_shifts_week", "staff.pay_reason_late",
+                           "staff.payroll_salary_missing", "staff.shortfall_list", "staff.unsettled_draft",
+                           "staff.wrong_code_tries_left"}) {
+    EXPECT_TRUE(families.contains(base)) << base;
+  }
+  EXPECT_EQ(families.size(), 39u);
+}
+
+// A key that ends in a category word is looked up as itself: a count never turns it into a form,
+// and a count of its stem never reaches it ("void.reason" for 100 stays "Reason", never "Other").
+TEST(CatalogDataTest, KeysEndingInACategoryWordAreNoForms) {
+  const auto rows = data_file();
+  for (const std::string& key : kCategoryWordKeys) {
+    ASSERT_TRUE(rows.contains(key)) << key;
+    const std::string stem = key.substr(0, key.rfind('_'));
+    for (const char* language : {"en", "ar"}) {
+      const std::string own = catalog_lookup(language, key);
+      const std::string stem_text = catalog_lookup(language, stem);
+      for (std::int64_t n = -2; n <= 210; ++n) {
+        SCOPED_TRACE(key + " " + language + " " + std::to_string(n));
+        EXPECT_EQ(catalog_lookup_plural(language, key, n), own);
+        // The stem: its own text where it is a key, never the category word's key.
+        if (rows.contains(stem)) {
+          EXPECT_EQ(catalog_lookup_plural(language, stem, n), stem_text);
+          EXPECT_EQ(counted_text(language, stem, "{count}", n).find(own), std::string::npos);
+        }
+      }
+    }
+  }
 }
 
 // ---- the look-up ----
@@ -356,7 +429,7 @@ TEST(CatalogTest, KeysAreExactBytesOfSixToFortyEightAndUnknownOnesComeBackUnchan
   EXPECT_EQ(catalog_lookup_plural("ar", "", 3), "");
   // A plural form too long for any table falls back to the base key.
   EXPECT_EQ(catalog_lookup_plural("en", long_key, 1), long_key);
-  EXPECT_EQ(catalog_lookup("ar", "delivery.add_prep"), "+5 دقائق");
+  EXPECT_EQ(catalog_lookup("ar", "delivery.add_prep"), "+٥ دقائق");
 }
 
 std::string icu_category(const char* language, std::int64_t n) {
@@ -434,18 +507,20 @@ TEST(CatalogTest, ACountedTextTakesItsFormElseTheCountBeforeABareBase) {
       {"ar", "review.needs_manager", 3, "3 عمليات محتاجة مدير"},
       {"ar", "review.needs_manager", 11, "11 عملية محتاجة مدير"},
       {"ar", "review.needs_manager", 100, "100 عملية محتاجة مدير"},
-      {"en", "loyalty.unit_points", 1, "1 point"},
-      {"en", "loyalty.unit_points", 120, "120 points"},
-      {"ar", "loyalty.unit_points", 0, "0 نقطة"},
-      {"ar", "loyalty.unit_points", 1, "نقطة واحدة"},
-      {"ar", "loyalty.unit_points", 2, "نقطتان"},
-      {"ar", "loyalty.unit_points", 3, "3 نقاط"},
-      {"ar", "loyalty.unit_points", 11, "11 نقطة"},
-      {"ar", "loyalty.unit_points", 100, "100 نقطة"},
-      {"ar", "loyalty.unit_points", 120, "120 نقطة"},
-      {"en", "till.refunds", 1, "1 refund"},
-      {"en", "till.refunds", 5, "5 refunds"},
-      {"ar", "till.refunds", 5, "5 استردادات"},
+      {"en", "loyalty.points_count", 1, "1 point"},
+      {"en", "loyalty.points_count", 120, "120 points"},
+      {"ar", "loyalty.points_count", 0, "0 نقطة"},
+      {"ar", "loyalty.points_count", 1, "نقطة واحدة"},
+      {"ar", "loyalty.points_count", 2, "نقطتان"},
+      {"ar", "loyalty.points_count", 3, "3 نقاط"},
+      {"ar", "loyalty.points_count", 11, "11 نقطة"},
+      {"ar", "loyalty.points_count", 100, "100 نقطة"},
+      {"ar", "loyalty.points_count", 120, "120 نقطة"},
+      {"ar", "loyalty.orders_count", 101, "101 طلب"},
+      {"en", "till.refunds_count", 1, "1 refund"},
+      {"en", "till.refunds_count", 5, "5 refunds"},
+      {"ar", "till.refunds_count", 5, "5 استردادات"},
+      {"ar", "till.refunds_count", 200, "200 استرداد"},
       // A base with the placeholder takes the count in its place; a key without a text shows both.
       {"en", "combo.pick_n", 3, "Choose 3 items"},
       {"ar", "combo.pick_n", 0, "اختر 0 صنف"},

@@ -201,7 +201,7 @@ TEST_F(TillActsTest, RefusalsWriteAndParkNothing) {
   ASSERT_TRUE(a.store().kv_set("held:mirror", one));
   EXPECT_EQ(close_preflight(*a.core).title, "طلب معلّق واحد لسه مفتوح");
   ASSERT_TRUE(a.store().kv_set("held:mirror", three));
-  EXPECT_EQ(close_preflight(*a.core).title, "طلبات معلّقة لسه مفتوحة: 3");
+  EXPECT_EQ(close_preflight(*a.core).title, "في 3 طلبات معلّقة لسه مفتوحة");
   a.core->set_locale("en");
   EXPECT_EQ(close_preflight(*a.core).title, "3 held orders are still open");
   ASSERT_TRUE(a.store().kv_set("held:mirror", one));

@@ -269,7 +269,7 @@ std::vector<TillReportRow> till_report_rows(const till::TillReportView& v, std::
   out.total_row(l.total_collected, out.money(v.total_payments));
   out.detail_row(l.payments_taken, wide_decimal(count));
   if (v.refunds_count > 0 || v.refunds != 0) {
-    out.figure_row(out.counted("till.refunds", v.refunds_count), out.signed_money(-i128{v.refunds}), -i128{v.refunds});
+    out.figure_row(out.counted("till.refunds_count", v.refunds_count), out.signed_money(-i128{v.refunds}), -i128{v.refunds});
   }
 
   out.section_break();

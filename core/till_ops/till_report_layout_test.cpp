@@ -262,12 +262,13 @@ TEST(TillReportLayout, TheCashReconciliationReadsEachRowFromItsOwnFigure) {
     return std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.left == left && r.right == right; });
   };
   EXPECT_TRUE(has("1 refund", "\u221245.00 EGP"));
-  // The drawer's operations and the reconciliation print the paid-out cash with one minus sign.
+  // The drawer's operations print the paid-out cash as the amount taken out, with a hyphen-minus;
+  // the reconciliation's signed figures take the minus sign.
   std::vector<std::string> paid_out;
   for (const auto& r : rows) {
     if (r.left == en.cash_out) paid_out.push_back(r.right);
   }
-  EXPECT_EQ(paid_out, (std::vector<std::string>{"\u221210.00 EGP", "\u221210.00 EGP"}));
+  EXPECT_EQ(paid_out, (std::vector<std::string>{"-10.00 EGP", "\u221210.00 EGP"}));
   // One sale in two legs counts once in each method: the row names payments, not sales.
   EXPECT_TRUE(has(en.payments_taken, "6"));
   const auto no_refund = till_report_rows(drop, "EGP", en, {});

@@ -16,8 +16,8 @@ namespace cb = core_bridge;
 
 QString loyalty_count(const cb::Translate& tr, const QString& mode, qint64 count) {
   const QString language = VeltoLocale::instance()->code();
-  if (mode == QLatin1String("visits")) return counted_with(tr, language, QStringLiteral("loyalty.unit_orders"), count);
-  return counted_with(tr, language, QStringLiteral("loyalty.unit_points"), count);
+  if (mode == QLatin1String("visits")) return counted_with(tr, language, QStringLiteral("loyalty.orders_count"), count);
+  return counted_with(tr, language, QStringLiteral("loyalty.points_count"), count);
 }
 
 QString loyalty_progress(const cb::Translate& tr, const cb::LoyaltyMemberView& m) {

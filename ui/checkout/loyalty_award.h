@@ -23,8 +23,8 @@
 
 namespace velto::ui::checkout {
 
-// A count in the programme's unit with its plural form ("loyalty.unit_orders" for a visits
-// programme, else "loyalty.unit_points"): "1 point", "120 points" (Arabic "120 نقطة"), the count
+// A count in the programme's unit with its plural form ("loyalty.orders_count" for a visits
+// programme, else "loyalty.points_count"): "1 point", "120 points" (Arabic "120 نقطة"), the count
 // left to right.
 QString loyalty_count(const core_bridge::Translate& tr, const QString& mode, qint64 count);
 // "Reward earned" once the goal is reached, else "<balance> / <goal>" (left to right).

@@ -212,15 +212,16 @@ TEST_F(ScannerField, StrayKeysLeaveTheFieldFourHundredMillisecondsAfterTheLast) 
 }
 
 TEST_F(Capture, TheAwardsWordsAndFaces) {
-  // The units answer with their catalog texts, a base and its one form; a form the catalog lacks
-  // comes back as its key.
-  const QHash<QString, QString> units = {{QStringLiteral("loyalty.unit_orders"), QStringLiteral("orders")},
-                                         {QStringLiteral("loyalty.unit_orders_one"), QStringLiteral("{count} order")},
-                                         {QStringLiteral("loyalty.unit_points"), QStringLiteral("points")},
-                                         {QStringLiteral("loyalty.unit_points_one"), QStringLiteral("{count} point")}};
+  // The counted units answer with their catalog texts, a base and its one form; a form the
+  // catalog lacks comes back as its key.
+  const QHash<QString, QString> units = {{QStringLiteral("loyalty.orders_count"), QStringLiteral("{count} orders")},
+                                         {QStringLiteral("loyalty.orders_count_one"), QStringLiteral("{count} order")},
+                                         {QStringLiteral("loyalty.points_count"), QStringLiteral("{count} points")},
+                                         {QStringLiteral("loyalty.points_count_one"), QStringLiteral("{count} point")}};
   const auto tr = [&units](const QString& key) {
     if (units.contains(key)) return units.value(key);
-    if (key.startsWith(QLatin1String("loyalty.unit_"))) return key;
+    if (key.startsWith(QLatin1String("loyalty.orders_count")) || key.startsWith(QLatin1String("loyalty.points_count")))
+      return key;
     return QStringLiteral("<") + key + QStringLiteral(">");
   };
   cb::LoyaltyMemberView visits;

@@ -47,22 +47,32 @@ QString Texts::plural_category(const QString& language, qint64 count) {
   return n == 1 ? QStringLiteral("one") : QStringLiteral("other");
 }
 
-QString Texts::own_form(const QString& form) const {
+namespace {
+
+// The text of the count's own form of `key` ("_one", "_two", "_few" or "_many"), or "" when the
+// catalog has none: zero and other have no form of their own and read the family's base.
+QString own_form(const std::function<QString(const QString& key)>& tr, const QString& language, const QString& key,
+                 qint64 count) {
+  const QString category = Texts::plural_category(language, count);
+  if (category == u"zero" || category == u"other") return {};
+  const QString form = key + QLatin1Char('_') + category;
   const QString text = tr(form);
   return text.isEmpty() || text == form ? QString() : text;
 }
 
+}  // namespace
+
 QString Texts::plural(const QString& key, qint64 count) const {
-  const QString form = own_form(key + QLatin1Char('_') + plural_category(VeltoLocale::instance()->code(), count));
+  const QString form =
+      own_form([this](const QString& k) { return tr(k); }, VeltoLocale::instance()->code(), key, count);
   return form.isEmpty() ? tr(key) : form;
 }
 
 QString counted_with(const std::function<QString(const QString& key)>& tr, const QString& language, const QString& key,
                      qint64 count) {
   const QString number = QString::number(count);
-  const QString form_key = key + QLatin1Char('_') + Texts::plural_category(language, count);
-  QString form = tr(form_key);
-  if (!form.isEmpty() && form != form_key) return form.replace(QStringLiteral("{count}"), ltr(number));
+  QString form = own_form(tr, language, key, count);
+  if (!form.isEmpty()) return form.replace(QStringLiteral("{count}"), ltr(number));
   QString base = tr(key);
   // A family the catalog has no text for shows as its key, the count still before it.
   if (base == key) return number + u' ' + key;
@@ -72,17 +82,6 @@ QString counted_with(const std::function<QString(const QString& key)>& tr, const
 
 QString Texts::counted(const QString& key, qint64 count) const {
   return counted_with([this](const QString& k) { return tr(k); }, VeltoLocale::instance()->code(), key, count);
-}
-
-QString Texts::plural2(const QString& key, qint64 first, qint64 second) const {
-  const QString language = VeltoLocale::instance()->code();
-  const QString one = key + QLatin1Char('_') + plural_category(language, first);
-  const QString two = QLatin1Char('_') + plural_category(language, second);
-  for (const QString& form : {one + two, one, key + QStringLiteral("_other") + two}) {
-    const QString text = own_form(form);
-    if (!text.isEmpty()) return text;
-  }
-  return tr(key);
 }
 
 QString Texts::unresolved(const QVariant& text) {

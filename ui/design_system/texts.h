@@ -45,18 +45,14 @@ class Texts : public QObject {
   // The count's plural form of `key`: the text of `key` + "_" + the category of `count` in the
   // language in force, as the core's catalog picks it (English: "one" for 1, else "other"; Arabic,
   // a tag whose language part is exactly "ar": zero, one, two, few, many, other), else the text of
-  // `key` itself, the general form.
+  // `key` itself, the general form. A family's forms are `_one`, `_two`, `_few` and `_many`: zero
+  // and other always take the general form, never a "_zero" or "_other" key.
   Q_INVOKABLE QString plural(const QString& key, qint64 count) const;
   // A count with its noun: the plural form of the family `key` with "{count}" replaced by the
   // count, left to right ("3 orders"; in Arabic "3 طلبات", and "طلبان" for two). Where no form of
   // its own answers and the family's base text is a bare noun without "{count}" ("devices"), the
   // count and a space go before it: "2 devices". A key without a text shows as "<count> <key>".
   Q_INVOKABLE QString counted(const QString& key, qint64 count) const;
-  // The form of a family counted by two numbers: `key` + "_" + the category of `first` + "_" + the
-  // category of `second`, else `key` + "_" + the category of `first`, else `key` + "_other_" + the
-  // category of `second` (a first count without a form of its own reads as the general one), else
-  // the text of `key`. The placeholders stay for the caller to fill.
-  Q_INVOKABLE QString plural2(const QString& key, qint64 first, qint64 second) const;
   static QString plural_category(const QString& language, qint64 count);
   Q_INVOKABLE QString of(const QVariant& text) const { return resolver_ ? resolver_(text) : unresolved(text); }
   // What `of` shows without a resolver: a text as itself; a text value (a gadget holding `key`,
@@ -71,8 +67,6 @@ class Texts : public QObject {
 
  private:
   Texts() = default;  // one instance: QML reaches it through create()
-  // The text of a form key when the catalog has one, else "".
-  QString own_form(const QString& form) const;
   int revision_ = 0;
   Provider provider_;
   Resolver resolver_;

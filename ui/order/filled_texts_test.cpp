@@ -68,7 +68,8 @@ TEST(FilledTexts, EveryPlaceholderOfAShownKeyIsFilledBesideIt) {
   ASSERT_GT(keys.size(), 100) << "the catalog was not read";
   ASSERT_TRUE(keys.value(QStringLiteral("order.edit_failed")).contains(QStringLiteral("item")));
   static const QRegularExpression quoted(QStringLiteral("\"([a-z_]+\\.[a-z0-9_.]+)\""));
-  static const QRegularExpression counted(QStringLiteral("counted\\w*\\((?:QStringLiteral\\()?\"([a-z_]+\\.[a-z0-9_.]+)\""));
+  // The first key a call of a counting picker names: counted("k", n), counted_with(tr, lang, "k", n).
+  static const QRegularExpression counted(QStringLiteral("counted\\w*\\([^;\\n\"]*\"([a-z_]+\\.[a-z0-9_.]+)\""));
   QStringList raw;
   int files = 0;
   for (const auto& [path, code] : ui_sources()) {
@@ -117,7 +118,7 @@ TEST(FilledTexts, ACountIsShownThroughItsFamily) {
       "(?:ltr\\((?:String|QString::number)\\([^()]*\\)\\)|QString::number\\([^()]*\\))\\s*\\+\\s*"
       "(?:\" \"|u' '|QLatin1Char\\(' '\\))\\s*\\+\\s*(?:[A-Za-z_.]+\\.)?(?:tr|t|tr_key)\\(\\s*(?:QStringLiteral\\()?\"([a-z_]+\\.[a-z0-9_.]+)\""));
   // Counts before a word that is no noun: a state or a quality ("3 open now", "2 queued").
-  const QSet<QString> not_nouns = {QStringLiteral("tills.open_now"), QStringLiteral("chrome.queued")};
+  const QSet<QString> not_nouns = {QStringLiteral("chrome.queued")};
   QStringList wrong;
   for (const auto& [path, code] : ui_sources()) {
     QString in_pickers;

@@ -154,14 +154,14 @@ core_bridge::LinePreviewView ready_preview(bool ar) {
   p.base_price_minor = 4500;
   p.size_label = tr2(ar, "Large", "كبير");
   p.size_delta_minor = 1000;
-  p.price_rows = {{tr2(ar, "Oat milk", "حليب الشوفان"), 500}, {tr2(ar, "Vanilla syrup ×2", "شراب الفانيليا ×٢"), 600},
+  p.price_rows = {{tr2(ar, "Oat milk", "حليب الشوفان"), 500}, {tr2(ar, "Vanilla syrup ×2", "شراب الفانيليا ×2"), 600},
                   {tr2(ar, "Morning offer", "عرض الصباح"), -300}};
   p.unit_price_minor = 6300;
   p.extras_minor = 1100;
   p.line_total_minor = 12600;
   p.parts = {{"size", tr2(ar, "Large", "كبير"), tr2(ar, "Large", "كبير")},
              {"addon", "oat", tr2(ar, "Oat milk", "حليب الشوفان")},
-             {"addon", "vanilla", tr2(ar, "Vanilla syrup ×2", "شراب الفانيليا ×٢")},
+             {"addon", "vanilla", tr2(ar, "Vanilla syrup ×2", "شراب الفانيليا ×2")},
              {"optional", "hot", tr2(ar, "Extra hot", "ساخن جدًا")}};
   return p;
 }
@@ -181,13 +181,14 @@ core_bridge::ComboDetail breakfast(bool ar, bool sellable) {
   d.name = tr2(ar, "Breakfast set", "طقم الفطور");
   d.base_price_minor = 9500;
   d.sellable = sellable;
-  if (!sellable) d.reason = tr2(ar, "Served until 11:00", "يُقدَّم حتى ١١:٠٠");
+  if (!sellable) d.reason = tr2(ar, "This combo isn't available right now.", "هذا الكومبو غير متاح الآن.");
   core_bridge::ComboSlotDetail drink;
   drink.slot_id = QStringLiteral("drink");
   drink.slot_name = tr2(ar, "Drink", "المشروب");
   drink.min = 1;
   drink.max = 1;
-  drink.label = tr2(ar, "Choose 1", "اختر ١");
+  // The slots' labels as the core writes them (combo.pick_n, combo.pick_up_to in their forms).
+  drink.label = tr2(ar, "Choose 1 item", "اختر صنفًا واحدًا");
   auto latte = choice("latte", tr2(ar, "Caffè Latte", "كافيه لاتيه"));
   latte.has_options = true;
   latte.included_size_label = tr2(ar, "Regular", "عادي");
@@ -195,14 +196,14 @@ core_bridge::ComboDetail breakfast(bool ar, bool sellable) {
   auto juice = choice("juice", tr2(ar, "Orange juice", "عصير برتقال"), 300);
   auto tea = choice("tea", tr2(ar, "Mint tea", "شاي بالنعناع"));
   tea.available = false;
-  tea.reason = tr2(ar, "Sold out", "نفد");
+  tea.reason = tr2(ar, "Unavailable", "غير متاح");
   drink.choices = {latte, juice, tea};
   core_bridge::ComboSlotDetail bakery;
   bakery.slot_id = QStringLiteral("bakery");
   bakery.slot_name = tr2(ar, "Bakery", "المخبوزات");
   bakery.min = 1;
   bakery.max = 2;
-  bakery.label = tr2(ar, "Up to 2", "حتى ٢");
+  bakery.label = tr2(ar, "Choose up to 2 items", "اختر حتى صنفين");
   bakery.choices = {choice("croissant", tr2(ar, "Butter croissant", "كرواسون بالزبدة")),
                     choice("muffin", tr2(ar, "Blueberry muffin", "مافن التوت"), 200),
                     choice("cookie", tr2(ar, "Cookie", "كوكيز"))};

@@ -468,13 +468,19 @@ void SettingsNotifier::testPrint() {
   const std::optional<core_bridge::SessionSnapshot> signed_in =
       session.ok() ? session.value() : std::optional<core_bridge::SessionSnapshot>();
   const auto line_name = api::tr(scope_core(), QStringLiteral("settings.test_receipt_line"));
+  // The receipt's boxed number is the head of its local id ("test" of "test-print"), in the
+  // language of the paper: an Arabic test receipt names itself "تجربة", not "test".
+  const auto number_word = api::tr(scope_core(), QStringLiteral("settings.test_receipt_number"));
 
   core_bridge::ReceiptLineView line;
   line.name = line_name.ok() ? line_name.value() : QStringLiteral("settings.test_receipt_line");
   line.qty = 1;
   line.kind = QStringLiteral("item");
   core_bridge::ReceiptView receipt;
-  receipt.local_order_id = QStringLiteral("test-print");
+  QString word = number_word.ok() ? number_word.value() : QString();
+  // A word the catalog lacks, or one its own hyphen would cut short, keeps the English one.
+  if (word.isEmpty() || word.contains(u'-') || word == QLatin1String("settings.test_receipt_number")) word = QStringLiteral("test");
+  receipt.local_order_id = word + QStringLiteral("-print");
   receipt.display_number = QString();
   receipt.lines = {line};
   receipt.payment_label = QStringLiteral("\u2014");

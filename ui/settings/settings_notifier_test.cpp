@@ -262,6 +262,24 @@ TEST_F(SettingsNotifierTest, ATestPrintRendersTheTestReceiptAndAHungPrinterFails
   EXPECT_EQ(timers.pending(), 0);
 }
 
+// The test receipt's boxed number is the head of its local id in the paper's language: an Arabic
+// catalog gives "تجربة-print"; a word that would cut itself at its hyphen keeps "test".
+TEST_F(SettingsNotifierTest, ATestReceiptNamesItselfInThePapersLanguage) {
+  config.printer_host = QStringLiteral("10.0.0.5");
+  scripted.answer(fn::device_config, config);
+  scripted.answer(fn::render_receipt, QByteArray("bytes"));
+  auto settings = make();
+  settings->set_printer({[](const QByteArray&) { return QtFuture::makeReadyFuture(true); }, {}, {}});
+  for (const auto& [word, id] : {std::pair{"\u062A\u062C\u0631\u0628\u0629", "\u062A\u062C\u0631\u0628\u0629-print"},
+                                 std::pair{"a-b", "test-print"}}) {
+    scripted.answer(fn::tr, QString::fromUtf8(word));
+    settings->testPrint();
+    settle();
+    const QVariantMap receipt = scripted.last(fn::render_receipt).arg(QStringLiteral("receipt")).toMap();
+    EXPECT_EQ(receipt.value(QStringLiteral("local_order_id")).toString(), QString::fromUtf8(id));
+  }
+}
+
 TEST_F(SettingsNotifierTest, SignOutIsRefusedWithAnOwnTillAndAFailedLogoutAnswersFalse) {
   struct Case {
     const char* name;

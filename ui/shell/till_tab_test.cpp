@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QJSValue>
@@ -18,9 +19,11 @@
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
+#include "design_system/format.h"
 #include "design_system/pages.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
@@ -598,6 +601,21 @@ TEST_F(TillTabTest, TheDrawersCardShowsEightPrintsARowAndPreviewsItsReport) {
   EXPECT_TRUE(shown("drawer-7"));
   EXPECT_FALSE(shown("drawer-8"));
   EXPECT_TRUE(shown("drawers-open-count")->property("text").toString().contains(QStringLiteral("2")));
+  // The open tills counted in their family, in either language: two in the Arabic dual.
+  {
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    const auto back = qScopeGuard([] {
+      VeltoLocale::instance()->set(QStringLiteral("en"));
+      Texts::instance()->set_provider({});
+      Texts::instance()->bump();
+    });
+    Texts::instance()->bump();
+    settle();
+    EXPECT_EQ(shown("drawers-open-count")->property("text").toString(), QStringLiteral("\u20662\u2069 open"));
+    VeltoLocale::instance()->set(QStringLiteral("ar"));
+    settle();
+    EXPECT_EQ(shown("drawers-open-count")->property("text").toString(), QStringLiteral("ورديتان مفتوحتان"));
+  }
 
   // The tab has no printer here: the row says so instead of its status.
   QQuickItem* print = shown("drawer-print-3");
@@ -776,6 +794,41 @@ TEST_F(TillTabTest, TheManagerBannerShowsWhileActsWaitAndOpensTheirPage) {
     return false;
   };
   EXPECT_TRUE(has_row(page));
+}
+
+// An ingredient's units on their chips in the screen's language, "kg" an Arabic "كجم"; the unit the
+// record carries stays the ingredient's own.
+TEST_F(TillTabTest, TheWasteUnitChipsReadInTheScreensLanguage) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto back = qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+  own_till(false);
+  fake.answer(tf::can_record_waste, true);
+  core_bridge::WasteIngredientView flour;
+  flour.id = QStringLiteral("g1");
+  flour.name = QStringLiteral("Flour");
+  flour.unit = QStringLiteral("kg");
+  flour.units = {QStringLiteral("kg"), QStringLiteral("g")};
+  fake.answer(tf::waste_ingredients, QList<core_bridge::WasteIngredientView>{flour});
+  fake.answer(tf::waste_items, QList<core_bridge::WasteItemView>{});
+  fake.answer(tf::waste_reasons, QList<core_bridge::WasteReasonView>{});
+  for (const auto& [lang, kg, g] : {std::tuple{"en", "kg", "g"}, std::tuple{"ar", "كجم", "جم"}}) {
+    SCOPED_TRACE(lang);
+    VeltoLocale::instance()->set(QString::fromLatin1(lang));
+    show();
+    QObject* waste = open_waste_page();
+    ASSERT_TRUE(waste);
+    waste->setProperty("kind", QStringLiteral("ingredient"));
+    QMetaObject::invokeMethod(waste, "pick", Q_ARG(int, 0));
+    ASSERT_TRUE(wait_for([&] { return shown("waste-unit-g") != nullptr; }));
+    EXPECT_EQ(shown("waste-unit-kg")->property("label").toString(), QString::fromUtf8(kg));
+    EXPECT_EQ(shown("waste-unit-g")->property("label").toString(), QString::fromUtf8(g));
+    EXPECT_EQ(waste->property("unit").toString(), QStringLiteral("kg"));
+    root.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 // The waste page's stock card: what the record takes out of stock, its cost as unsigned money in
@@ -1002,7 +1055,8 @@ void TillTabPagesTest::expect_pages_match(std::initializer_list<const char*> wan
     recorded.quantity = 2;
     recorded.unit = QStringLiteral("pcs");
     fake.answer(tf::record_waste, recorded);
-    fake.answer(tf::format_money, QStringLiteral("21.50"));
+    // The cost as the core writes it, in the session's currency.
+    fake.answer(tf::format_money, money(2150, u"EGP", ar ? u"ar" : u"en", false));
     word(ar, "Waste recorded", "تم تسجيل الهالك");
   };
   QObject* waste_page = nullptr;

@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "core_bridge/velto_core_start.h"
+#include "design_system/format.h"
 #include "design_system/pages.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
@@ -31,6 +33,7 @@
 #include "scripted_core.h"
 #include "till/close_till_notifier.h"
 #include "till/till_test_support.h"
+#include "visual_text.h"
 
 namespace velto::ui::till {
 namespace close_till_screen_test {
@@ -411,6 +414,40 @@ TEST_F(CloseTillScreenTest, TheLastTillBodyHasEveryPlaceholderReplaced) {
   EXPECT_FALSE(item("close-methods")->isVisible());
 }
 
+// The last-till body counts its bills and its tables each in its own form, one table and one bill
+// included, in both languages.
+TEST_F(CloseTillScreenTest, TheLastTillBodyCountsItsBillsAndTablesEachInItsForm) {
+  struct Case {
+    const char* lang;
+    qint64 bills, tables;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"en", 3, 2, "\u20663\u2069 bills (EGP 45.00) are still open and \u20662\u2069 tables are seated."},
+      {"en", 3, 1, "\u20663\u2069 bills (EGP 45.00) are still open and 1 table is seated."},
+      {"en", 1, 1, "\u20661\u2069 bill (EGP 45.00) is still open and 1 table is seated."},
+      {"en", 1, 4, "\u20661\u2069 bill (EGP 45.00) is still open and \u20664\u2069 tables are seated."},
+      {"ar", 3, 1, "ما زالت فواتير مفتوحة: \u20663\u2069 (EGP 45.00)، وطاولة واحدة مشغولة."},
+      {"ar", 2, 5, "ما زالت فاتورتان مفتوحتان (EGP 45.00)، وطاولات مشغولة: \u20665\u2069."},
+      {"ar", 1, 1, "ما زالت فاتورة واحدة مفتوحة (EGP 45.00)، وطاولة واحدة مشغولة."},
+      {"ar", 100, 0, "ما زالت فواتير مفتوحة: \u2066100\u2069 (EGP 45.00)، وطاولات مشغولة: \u20660\u2069."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.bills) + " " + std::to_string(c.tables));
+    VeltoLocale::instance()->set(QString::fromLatin1(c.lang));
+    CloseTillPreviewView preview;
+    preview.methods = {method("cash", true)};
+    preview.last_till_warning = core_bridge::LastTillWarningView{c.bills, 4500, c.tables};
+    scripted.answer(fn::close_till_preview, preview);
+    scripted.answer(fn::format_money, QStringLiteral("EGP 45.00"));
+    show();
+    QVariant answer;
+    ASSERT_TRUE(QMetaObject::invokeMethod(screen(), "lastTillBody", Q_RETURN_ARG(QVariant, answer)));
+    EXPECT_EQ(answer.toString(), QString::fromUtf8(c.want));
+  }
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+}
+
 // A blind close keeps the bills' amount hidden: its last-till body says how many bills and
 // tables, and no amount at all (never "0.00").
 TEST_F(CloseTillScreenTest, ABlindLastTillBodyNamesNoAmount) {
@@ -502,6 +539,40 @@ TEST_F(CloseTillScreenTest, HeldOrdersLeftOpenAreNamedAsTheStripNamesThem) {
   shared.set_order_desk(nullptr);
 }
 
+// A held order's number has no direction of its own: in Arabic it still stands at the start of its
+// row, at the right beside the name under it and away from the total, and reads "#2".
+TEST_F(CloseTillScreenTest, AHeldOrdersNumberStandsAtTheStartOfItsRowInEitherLanguage) {
+  StripDesk desk;
+  desk.labels = {{QStringLiteral("d2"), QStringLiteral("#2")}};
+  shared.set_order_desk(&desk);
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    const bool ar = std::string_view(lang) == "ar";
+    VeltoLocale::instance()->set(QString::fromLatin1(lang));
+    close_with_held({held_order("d2", "this order", 2000, ar ? QStringLiteral("منى") : QStringLiteral("Mona"))});
+    QQuickItem* label = item("held-close-label-0");
+    QQuickItem* by = item("held-close-started-by-0");
+    ASSERT_TRUE(label && by);
+    EXPECT_EQ(visual_text(label->property("text").toString(), ar ? Qt::RightToLeft : Qt::LeftToRight), QStringLiteral("#2"));
+    const int start = ar ? Qt::AlignRight : Qt::AlignLeft;
+    EXPECT_EQ(label->property("effectiveHorizontalAlignment").toInt(), start);
+    EXPECT_EQ(by->property("effectiveHorizontalAlignment").toInt(), start);
+    // The number's ink against the row's start: at the right edge in Arabic, the left in English.
+    const qreal ink = label->property("contentWidth").toReal();
+    const QPointF at = label->mapToScene(QPointF(ar ? label->width() - ink : 0, 0));
+    const QPointF by_at = by->mapToScene(QPointF(ar ? by->width() - by->property("contentWidth").toReal() : 0, 0));
+    if (ar) {
+      EXPECT_NEAR(at.x() + ink, by_at.x() + by->property("contentWidth").toReal(), 1.0);
+    } else {
+      EXPECT_NEAR(at.x(), by_at.x(), 1.0);
+    }
+    click("held-close-back");
+    ASSERT_TRUE(settle_until([&] { return item("held-close-sheet") == nullptr; }));
+  }
+  VeltoLocale::instance()->set(QStringLiteral("en"));
+  shared.set_order_desk(nullptr);
+}
+
 TEST_F(CloseTillScreenTest, HeldOrdersAskFirstAndGoingBackSendsNothing) {
   close_with_held({held_order("", "Table 4", 1000, QStringLiteral("Omar")), held_order("", "this order", 2000)});
   QQuickItem* sheet = item("held-close-sheet");
@@ -522,6 +593,9 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
   ManualAnimationClock clock;
   const QString write_dir = screen_references::write_dir("VELTO_WRITE_TILL_SCREENS");
   const QString refs = QStringLiteral(VELTO_UI_TESTDATA_DIR "/till");
+  StripDesk desk;
+  desk.labels = {{QStringLiteral("d2"), QStringLiteral("#2")}};
+  shared.set_order_desk(&desk);
   struct Scene {
     const char* name;
     int width, height;
@@ -547,15 +621,24 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
           const bool last = st == QLatin1StringView("last");
           if (last) preview.last_till_warning = core_bridge::LastTillWarningView{3, 4500, 2};
           if (held) {
+            // The core's heading and body as the catalog words them; an unnamed order as the held
+            // orders' strip names it ("#2"), a named one by its name.
             core_bridge::ClosePreflightView pre;
-            pre.count = 1;
-            pre.total_minor = 1000;
-            pre.title = ar ? QStringLiteral("طلب معلّق واحد ما زال مفتوحًا") : QStringLiteral("1 held order is still open");
+            pre.count = 2;
+            pre.total_minor = 2500;
+            pre.title = ar ? QStringLiteral("طلبان معلّقان لسه مفتوحان") : QStringLiteral("2 held orders are still open");
+            pre.body = ar ? QStringLiteral("هتفضل معلّقة للوردية اللي بعدها. ارجع تحاسب عليها أو تلغيها، أو اقفل برضه.")
+                          : QStringLiteral("They stay parked for the next till. Go back to settle or discard them, or close anyway.");
             core_bridge::HeldLeftOpenView a;
-            a.label = ar ? QStringLiteral("طاولة ٤") : QStringLiteral("Table 4");
+            a.id = QStringLiteral("d2");
+            a.label = ar ? QStringLiteral("هذا الطلب") : QStringLiteral("this order");
             a.started_by = ar ? QStringLiteral("عمر") : QStringLiteral("Omar");
             a.total_minor = 1000;
-            pre.held = {a};
+            core_bridge::HeldLeftOpenView b;
+            b.id = QStringLiteral("d7");
+            b.label = ar ? QStringLiteral("طاولة 4") : QStringLiteral("Table 4");
+            b.total_minor = 1500;
+            pre.held = {a, b};
             scripted.answer(fn::close_preflight, pre);
           } else {
             scripted.answer(fn::close_preflight, core_bridge::ClosePreflightView{});
@@ -567,6 +650,11 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
           own.is_open = true;
           own.teller_name = ar ? QStringLiteral("منى") : QStringLiteral("Mona");
           scripted.answer(fn::own_open_till, std::optional<TillView>(own));
+          // The signed-in teller's currency: every amount carries it, as on the till.
+          core_bridge::SessionSnapshot session;
+          session.online = true;
+          session.currency_code = QStringLiteral("EGP");
+          scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
           shell->refresh();
           Theme::instance()->setChoice(QString::fromLatin1(theme));
           VeltoLocale::instance()->set(QString::fromLatin1(lang));
@@ -620,9 +708,11 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
             count_check(0);
             model()->set_counted(5000);
             settle();
-            // The one amount the step shows, formatted as the core does (the scripted core answers
-            // every call alike, so only from here on).
-            scripted.answer(fn::format_money, held ? QStringLiteral("10.00") : QStringLiteral("45.00"));
+            // The amounts the step shows, each formatted as the core does in the session's currency.
+            for (const qint64 minor : {qint64{1000}, qint64{1500}, qint64{2500}, qint64{4500}}) {
+              scripted.answer_for(fn::format_money, money(minor, u"EGP", QString::fromLatin1(lang), false), minor,
+                                  QStringLiteral("EGP"), false);
+            }
             click("close-button");
           } else {
             count_check(0);
@@ -647,6 +737,7 @@ TEST_F(CloseTillScreenTest, ThePageMatchesItsReferences) {
       }
     }
   }
+  shared.set_order_desk(nullptr);
   Theme::instance()->setChoice(QStringLiteral("light"));
   VeltoLocale::instance()->set(QStringLiteral("en"));
 }

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include <memory>
+#include <string_view>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/api_functions.h"
@@ -36,6 +37,7 @@
 #include "till/till_history_notifier.h"
 #include "till/till_report_notifier.h"
 #include "till/till_test_support.h"
+#include "visual_text.h"
 
 namespace velto::ui::till {
 namespace till_screens_test {
@@ -372,6 +374,26 @@ TEST_F(TillScreensTest, TheReportShowsItsSectionsOnlyWhenTheyHaveSomething) {
   EXPECT_EQ(item("till-report-counted")->property("status").toMap().value(QStringLiteral("label")), QStringLiteral("Short"));
   EXPECT_TRUE(shown("till-report-difference"));
   EXPECT_TRUE(shown("till-report-mismatch"));
+}
+
+// The device's order range reads left to right in either language, as one run after the code: an
+// Arabic sheet shows it at the left end of the line, read by the bidirectional algorithm.
+TEST_F(TillScreensTest, TheDeviceRangeReadsInOrderInEitherLanguage) {
+  TillReportView report;
+  report.synced = true;
+  report.device_code = QStringLiteral("T2");
+  report.order_number_first = 12;
+  report.order_number_last = 40;
+  for (const char* lang : {"en", "ar"}) {
+    SCOPED_TRACE(lang);
+    const bool ar = std::string_view(lang) == "ar";
+    VeltoLocale::instance()->set(QString::fromLatin1(lang));
+    show_report(report);
+    const QString text = item("till-report-device")->property("text").toString();
+    EXPECT_EQ(visual_text(text, ar ? Qt::RightToLeft : Qt::LeftToRight),
+              ar ? QStringLiteral("T2-12\u2026T2-40 \u00B7 T2 الجهاز") : QStringLiteral("Device T2 \u00B7 T2-12\u2026T2-40"));
+  }
+  VeltoLocale::instance()->set(QStringLiteral("en"));
 }
 
 // The tables read the report's own fields: each payment line named by the core from its method's

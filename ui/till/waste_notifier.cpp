@@ -194,12 +194,21 @@ QVariantList WasteNotifier::reasons() const {
   return out;
 }
 
+QString WasteNotifier::unitWord(const QString& unit) const {
+  // The kit's look-up, as the screen's own words: the core's catalog in the language in force.
+  const QString key = QStringLiteral("waste.unit_") + unit;
+  const QString word = Texts::instance()->tr(key);
+  return word.isEmpty() || word == key ? unit : word;
+}
+
 QVariantList WasteNotifier::preview_lines() const {
   QVariantList out;
   if (!preview_) return out;
   for (const auto& l : preview_->lines) {
+    // The figure left to right, the whole in its unit's direction: "0.3 l", and in Arabic "0.3 لتر"
+    // read from the right.
     out.append(QVariantMap{{"name", l.name},
-                           {"quantity", ltr(waste_quantity_text(l.quantity) + QLatin1Char(' ') + l.unit)}});
+                           {"quantity", isolate(ltr(waste_quantity_text(l.quantity)) + QLatin1Char(' ') + unitWord(l.unit))}});
   }
   return out;
 }

@@ -135,6 +135,9 @@ class WasteNotifier : public QObject {
   int match_count() const { return static_cast<int>(item_matches_.size() + ingredient_matches_.size()); }
 
   // Picks match `index` of the list shown.
+  // A unit's word in the language in force ("kg", "كجم"): the text of "waste.unit_" + the unit,
+  // else the unit as the ingredient names it (one the catalog does not know).
+  Q_INVOKABLE QString unitWord(const QString& unit) const;
   Q_INVOKABLE void pick(int index);
   Q_INVOKABLE void record();
   Q_INVOKABLE void approve(const QString& pin);

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
 #include "scripted_core.h"
+#include "design_system/format.h"
+#include "design_system/texts.h"
 #include "till/waste_notifier.h"
+#include "visual_text.h"
 
 namespace velto::ui::till {
 namespace waste_model_test {
@@ -17,6 +21,7 @@ namespace waste_model_test {
 using core_bridge::ActDecisionView;
 using core_bridge::UiText;
 using core_bridge::WasteItemView;
+using core_bridge::WasteLineView;
 using core_bridge::WastePreviewView;
 
 TEST(WasteQuantity, ReadAsTypedAndShownWithoutTrailingZeros) {
@@ -85,6 +90,30 @@ TEST_F(WasteNotifierTest, EightMatchesShowAndAPickTakesItsFirstSize) {
   EXPECT_FALSE(waste.can_record());  // no reason yet
   waste.set_reason(QStringLiteral("spoiled"));
   EXPECT_TRUE(waste.can_record());
+}
+
+// A unit reads in the language in force, on its chip and in the preview's lines ("0.5 كجم"); a
+// unit the catalog does not name stays as the ingredient names it.
+TEST_F(WasteNotifierTest, UnitsReadInTheLanguageInForce) {
+  WastePreviewView p;
+  p.decision = ActDecisionView{QStringLiteral("allow"), QString()};
+  p.lines = {WasteLineView{QStringLiteral("Milk"), 0.5, QStringLiteral("kg")}};
+  scripted.answer(core_bridge::fn::preview_waste, p);
+  Texts::instance()->set_provider([](const QString& key) {
+    return key == QLatin1String("waste.unit_kg") ? QStringLiteral("\u0643\u062C\u0645") : key;
+  });
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  WasteNotifier waste(core);
+  EXPECT_EQ(waste.unitWord(QStringLiteral("kg")), QStringLiteral("\u0643\u062C\u0645"));
+  waste.pick(0);
+  waste.set_quantity(QStringLiteral("1"));
+  settle();
+  ASSERT_EQ(waste.preview_lines().size(), 1);
+  const QString quantity = waste.preview_lines()[0].toMap().value(QStringLiteral("quantity")).toString();
+  EXPECT_EQ(quantity, isolate(ltr(QStringLiteral("0.5")) + QStringLiteral(" \u0643\u062C\u0645")));
+  // Read from the right on an Arabic screen: the figure, then its unit.
+  EXPECT_EQ(visual_text(quantity, Qt::RightToLeft), QStringLiteral("\u0643\u062C\u0645 0.5"));
+  EXPECT_EQ(waste.unitWord(QStringLiteral("tbsp")), QStringLiteral("tbsp"));
 }
 
 TEST_F(WasteNotifierTest, EachDecisionOfTheCoreEndsTheRecordItsWay) {

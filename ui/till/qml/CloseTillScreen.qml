@@ -27,12 +27,13 @@ VeltoPageScaffold {
     readonly property bool needsReason: verdict !== undefined && verdict.needsReason === true
     // The last-till body in the form of its two counts with every placeholder replaced, its amount
     // formatted by the core when the confirm opens; a blind close keeps the bills' amount hidden and
-    // says nothing of it.
+    // says nothing of it. One seated table has a family of its own ("…_one_table"), whose forms
+    // count the bills as the general one does.
     function lastTillBody() {
         const w = close.lastTill
         if (w === undefined)
             return ""
-        return Texts.plural2(close.blind ? "till.last_till_body_blind" : "till.last_till_body", w.bills, w.tables)
+        return Texts.plural((close.blind ? "till.last_till_body_blind" : "till.last_till_body") + (Math.abs(w.tables) === 1 ? "_one_table" : ""), w.bills)
             .split("{bills}").join(VeltoFormat.ltr(String(w.bills)))
             .split("{amount}").join(close.money(w.amount))
             .split("{tables}").join(VeltoFormat.ltr(String(w.tables)))

@@ -76,8 +76,8 @@ Column {
             Text {
                 objectName: "drawers-open-count"
                 anchors.verticalCenter: parent.verticalCenter
-                text: card.till !== null && Texts.revision >= 0
-                      ? VeltoFormat.ltr(String(card.till.openDrawers)) + " " + Texts.tr("tills.open_now") : ""
+                // The open tills counted in their family: "2 open", "ورديتان مفتوحتان".
+                text: card.till !== null && Texts.revision >= 0 ? Texts.counted("tills.open_count", card.till.openDrawers) : ""
                 font: VeltoType.bodySm
                 color: Theme.textSecondary
             }

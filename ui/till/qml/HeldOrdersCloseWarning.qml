@@ -55,16 +55,21 @@ Column {
                 anchors.right: total.left
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
+                // At the start of the row in either language: a name without letters ("#2") has no
+                // direction of its own and would stand at the left of an Arabic row.
                 Text {
                     objectName: "held-close-label-" + row.index
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     text: sheet.labelOf(row.modelData.id || "", row.modelData.label)
                     font: VeltoType.body
                     color: Theme.text
                 }
                 Text {
+                    objectName: "held-close-started-by-" + row.index
                     width: parent.width
+                    horizontalAlignment: Text.AlignLeft
                     visible: row.modelData.startedBy !== undefined && row.modelData.startedBy !== null
                     elide: Text.ElideRight
                     text: visible && Texts.revision >= 0 ? Texts.tr("drafts.started_by").replace("{name}", VeltoFormat.isolate(row.modelData.startedBy)) : ""

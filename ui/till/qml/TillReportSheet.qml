@@ -279,7 +279,7 @@ Item {
                             VeltoSummaryLine {
                                 width: parent.width
                                 visible: givenBack.r.refundsIssuedAmountMinor > 0
-                                label: sheet.counted("till.refunds", givenBack.r.refundsIssuedCount)
+                                label: sheet.counted("till.refunds_count", givenBack.r.refundsIssuedCount)
                                 amount: -(givenBack.r.refundsIssuedAmountMinor || 0); currency: report.currency
                             }
                             VeltoSummaryLine {

@@ -137,7 +137,8 @@ VeltoPageScaffold {
                         model: waste.units
                         delegate: VeltoChip {
                             required property string modelData
-                            label: modelData
+                            objectName: "waste-unit-" + modelData
+                            label: Texts.revision >= 0 ? waste.unitWord(modelData) : modelData
                             selected: modelData === waste.unit
                             onTapped: waste.unit = modelData
                         }
