@@ -21,7 +21,7 @@ Item {
     readonly property real boxHeight: 132
     readonly property int count: boxes.count
 
-    GridView {
+    VeltoKeyedGridView {
         id: boxes
         objectName: "category-boxes"
         anchors.fill: parent
@@ -35,6 +35,9 @@ Item {
         model: root.order.categories
         delegate: Item {
             id: cell
+            // A box whose category has gone is neither drawn nor tapped.
+            required property int index
+            visible: index >= 0
             required property string categoryId
             required property string name
             required property int itemCount

@@ -196,7 +196,7 @@ Item {
         x: root.inset
         width: Math.min(560, root.width) - 2 * root.inset
     }
-    GridView {
+    VeltoKeyedGridView {
         id: grid
         objectName: "menu-grid"
         visible: !root.boxesShown
@@ -217,6 +217,9 @@ Item {
         delegate: SellTile {
             required picture
             required property string categoryId
+            // A tile whose item has gone is neither drawn nor tapped.
+            required property int index
+            visible: index >= 0
             // A tile takes the colour of its category's name.
             readonly property string categoryName: root.order.categories.revision >= 0 ? root.order.categories.nameOf(categoryId) : ""
             width: root.tileWidth
