@@ -37,30 +37,30 @@ ChitPreview::ChitPreview(cb::CoreHandle core, std::shared_ptr<ReceiptPrinter> pr
     : QObject(parent), core_(std::move(core)), printer_(std::move(printer)), timers_(timers) {}
 ChitPreview::~ChitPreview() { *alive_ = false; }
 
-void ChitPreview::printLine(const QVariant& chit, const QString& lineKey, const QVariant& ticketId) {
-  if (chit.canConvert<cb::CartLineChit>()) (void)print_line(chit.value<cb::CartLineChit>(), lineKey, optional_text(ticketId));
+void ChitPreview::printLine(const QVariant& chit, const QString& lineKey, const QVariant& tableId) {
+  if (chit.canConvert<cb::CartLineChit>()) (void)print_line(chit.value<cb::CartLineChit>(), lineKey, optional_text(tableId));
 }
-void ChitPreview::printCart(const QVariant& chit, const QVariant& ticketId) {
-  if (chit.canConvert<cb::CartKitchenChit>()) (void)print_cart(chit.value<cb::CartKitchenChit>(), optional_text(ticketId));
+void ChitPreview::printCart(const QVariant& chit, const QVariant& tableId) {
+  if (chit.canConvert<cb::CartKitchenChit>()) (void)print_cart(chit.value<cb::CartKitchenChit>(), optional_text(tableId));
 }
 
 QFuture<PrintState> ChitPreview::print_line(const cb::CartLineChit& chit, const QString& line_key,
-                                            const std::optional<QString>& ticket_id) {
+                                            const std::optional<QString>& table_id) {
   if (printing_ || timers_ == nullptr) return QtFuture::makeReadyFuture(PrintState::idle);
   printing_ = true;
   emit changed();
   const cb::CoreHandle core = core_;
   return after(print_cart_line_chit(core_, printer_, *timers_, chit),
-               [core, ticket_id, line_key] { return api::cart_clear_line_kitchen_note(core, ticket_id, line_key); });
+               [core, table_id, line_key] { return api::cart_clear_line_kitchen_note(core, table_id, line_key); });
 }
 
-QFuture<PrintState> ChitPreview::print_cart(const cb::CartKitchenChit& chit, const std::optional<QString>& ticket_id) {
+QFuture<PrintState> ChitPreview::print_cart(const cb::CartKitchenChit& chit, const std::optional<QString>& table_id) {
   if (printing_ || timers_ == nullptr) return QtFuture::makeReadyFuture(PrintState::idle);
   printing_ = true;
   emit changed();
   const cb::CoreHandle core = core_;
   return after(print_cart_kitchen_chit(printer_, *timers_, chit),
-               [core, ticket_id] { return api::cart_clear_all_kitchen_notes(core, ticket_id); });
+               [core, table_id] { return api::cart_clear_all_kitchen_notes(core, table_id); });
 }
 
 QFuture<PrintState> ChitPreview::after(QFuture<PrintState> printed,

@@ -33,12 +33,12 @@ class ChitPreview : public QObject {
               QObject* parent = nullptr);
   ~ChitPreview() override;
 
-  // A cartLineChit with its line key; a cartKitchenChit. `ticketId` undefined: the walk-in cart.
-  Q_INVOKABLE void printLine(const QVariant& chit, const QString& lineKey, const QVariant& ticketId);
-  Q_INVOKABLE void printCart(const QVariant& chit, const QVariant& ticketId);
+  // A cartLineChit with its line key; a cartKitchenChit. `tableId` undefined: the walk-in cart.
+  Q_INVOKABLE void printLine(const QVariant& chit, const QString& lineKey, const QVariant& tableId);
+  Q_INVOKABLE void printCart(const QVariant& chit, const QVariant& tableId);
   QFuture<PrintState> print_line(const core_bridge::CartLineChit& chit, const QString& line_key,
-                                 const std::optional<QString>& ticket_id);
-  QFuture<PrintState> print_cart(const core_bridge::CartKitchenChit& chit, const std::optional<QString>& ticket_id);
+                                 const std::optional<QString>& table_id);
+  QFuture<PrintState> print_cart(const core_bridge::CartKitchenChit& chit, const std::optional<QString>& table_id);
   bool printing() const { return printing_; }
 
  signals:

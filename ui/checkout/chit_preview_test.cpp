@@ -40,14 +40,14 @@ TEST_F(ChitPreviewTest, ALineChitNamingANetworkPrinterPrintsThereWithoutATermina
     printer->bound = false;
     FeedbackLog log;
     ChitPreview preview(core, printer, &timers);
-    (void)preview.print_line(line_chit(QStringLiteral("10.0.0.9"), port), QStringLiteral("L1"), QStringLiteral("tk-1"));
+    (void)preview.print_line(line_chit(QStringLiteral("10.0.0.9"), port), QStringLiteral("L1"), QStringLiteral("T4"));
     settle();
     const ScriptedCall sent = scripted.last(f::send_to_printer);
     EXPECT_EQ(sent.arg("host").toString(), "10.0.0.9");
     EXPECT_EQ(sent.arg("port").toInt(), port.value_or(9100));
     EXPECT_EQ(printer->opens, 0) << "the terminal's printer is not consulted";
     const ScriptedCall cleared = scripted.last(f::cart_clear_line_kitchen_note);
-    EXPECT_EQ(cleared.arg("table_id").toString(), "tk-1");
+    EXPECT_EQ(cleared.arg("table_id").toString(), "T4");
     EXPECT_EQ(cleared.arg("line_key").toString(), "L1");
     EXPECT_EQ(messages(log), QStringList{"printing.chit_sent"});
     EXPECT_FALSE(preview.printing());
@@ -91,9 +91,9 @@ TEST_F(ChitPreviewTest, AFailedClearingAfterAPrintReleasesTheButtonAndWarnsTheNo
   };
   const Case cases[] = {
       {"whole cart", f::cart_clear_all_kitchen_notes,
-       [](ChitPreview& p) { return p.print_cart({}, QStringLiteral("tk-1")); }},
+       [](ChitPreview& p) { return p.print_cart({}, QStringLiteral("T4")); }},
       {"one line", f::cart_clear_line_kitchen_note,
-       [](ChitPreview& p) { return p.print_line(line_chit(std::nullopt, std::nullopt), "L1", QStringLiteral("tk-1")); }},
+       [](ChitPreview& p) { return p.print_line(line_chit(std::nullopt, std::nullopt), "L1", QStringLiteral("T4")); }},
   };
   for (const Case& c : cases) {
     for (const bool clears : {false, true}) {

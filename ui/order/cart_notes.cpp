@@ -177,10 +177,10 @@ void CartNotesNotifier::previewLine(const QString& line_key) {
   if (!alive()) return;
   const checkout::ChitContext c = context();
   frame::when(checkout::build_cart_line_chit(order_->core(), c, line_key), this,
-       [this, line_key, ticket_id = preview_ticket(c)](const Reply<core_bridge::CartLineChit>& chit) {
+       [this, line_key, table_id = preview_table(c)](const Reply<core_bridge::CartLineChit>& chit) {
          if (!alive()) return;
          if (!chit.ok()) return order_->say_chit_print(checkout::PrintState::failed);
-         emit previewReady(QVariant::fromValue(chit.value()), line_key, ticket_id);
+         emit previewReady(QVariant::fromValue(chit.value()), line_key, table_id);
        });
 }
 
@@ -188,16 +188,17 @@ void CartNotesNotifier::previewWhole() {
   if (!alive()) return;
   const checkout::ChitContext c = context();
   frame::when(checkout::build_cart_kitchen_chit(order_->core(), c), this,
-       [this, ticket_id = preview_ticket(c)](const Reply<core_bridge::CartKitchenChit>& chit) {
+       [this, table_id = preview_table(c)](const Reply<core_bridge::CartKitchenChit>& chit) {
          if (!alive()) return;
          if (!chit.ok()) return order_->say_chit_print(checkout::PrintState::failed);
-         emit previewReady(QVariant::fromValue(chit.value()), QString(), ticket_id);
+         emit previewReady(QVariant::fromValue(chit.value()), QString(), table_id);
        });
 }
 
-QVariant CartNotesNotifier::preview_ticket(const checkout::ChitContext& c) const {
-  const auto ticket = cart_ticket(order_->facts()->open_tickets(), cart_->active_ticket_id(), c.table_id);
-  return ticket ? QVariant(ticket->id) : QVariant();
+QVariant CartNotesNotifier::preview_table(const checkout::ChitContext& c) const {
+  // The notes a send clears are this cart's: the core keys a cart by its table (none: the walk-in
+  // cart), never by the bill on it.
+  return c.table_id ? QVariant(*c.table_id) : QVariant();
 }
 
 bool CartNotesNotifier::hasRecipe(const QString& line_key) const {

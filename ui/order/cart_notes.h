@@ -67,8 +67,9 @@ class CartNotesNotifier : public QObject {
   // One line's chit (from its row or its kitchen sheet); nothing for a key no line has.
   Q_INVOKABLE void printLine(const QString& line_key);
   // The chit of one line (`previewLine`) or of the whole cart (`previewWhole`) read for its
-  // preview: `previewReady(chit, lineKey, ticketId)` (lineKey empty for the whole cart; ticketId
-  // the cart's open ticket, or undefined); a chit the core cannot make says "printing.failed" and
+  // preview: `previewReady(chit, lineKey, tableId)` (lineKey empty for the whole cart; tableId
+  // the cart's table, whose notes a send clears, or undefined for the walk-in cart); a chit the
+  // core cannot make says "printing.failed" and
   // opens nothing.
   Q_INVOKABLE void previewLine(const QString& line_key);
   Q_INVOKABLE void previewWhole();
@@ -84,15 +85,15 @@ class CartNotesNotifier : public QObject {
  signals:
   void changed();
   void editorReady(const QString& kind, const QString& text);
-  void previewReady(const QVariant& chit, const QString& lineKey, const QVariant& ticketId);
+  void previewReady(const QVariant& chit, const QString& lineKey, const QVariant& tableId);
   // A save the core refused: the editor of `kind` again, with what was typed.
   void retry(const QString& kind, const QString& text);
 
  private:
   bool alive() const;
   checkout::ChitContext context() const;
-  // The id of the open ticket a preview's send clears the notes of (undefined: none).
-  QVariant preview_ticket(const checkout::ChitContext& c) const;
+  // The table of the cart a preview's send clears the notes of (undefined: the walk-in cart).
+  QVariant preview_table(const checkout::ChitContext& c) const;
   void read_one(bool kitchen, frame::Done done = {});
 
   OrderNotifier* order_;

@@ -467,8 +467,9 @@ TEST_F(KitchenChitsTest, AnEditorOpensWithTheStoredNoteAndAFailedReadShowsTheErr
 }
 
 // A preview reads the chit as it would print (the cart's table, its label, its bill's reference and
-// dine-in) and names the bill whose notes its send clears; a chit the core cannot make says the
-// failed print's words and opens nothing.
+// dine-in) and names the cart whose notes its send clears, by its table (the core's key of a cart,
+// never the bill on it); a chit the core cannot make says the failed print's words and opens
+// nothing.
 TEST_F(KitchenChitsTest, APreviewReadsTheChitAsItWouldPrintAndOneNotMadeSaysThePrintFailed) {
   cb::TicketView bill = ticket_of(QStringLiteral("tk-1"), QStringLiteral("T4"));
   bill.ticket_ref = QStringLiteral("A-17");
@@ -497,7 +498,7 @@ TEST_F(KitchenChitsTest, APreviewReadsTheChitAsItWouldPrintAndOneNotMadeSaysTheP
   EXPECT_EQ(ready[0][1].toString(), QStringLiteral("k1"));
   EXPECT_TRUE(ready[1][0].canConvert<cb::CartKitchenChit>());
   EXPECT_TRUE(ready[1][1].toString().isEmpty());
-  for (const auto& r : ready) EXPECT_EQ(r[2].toString(), QStringLiteral("tk-1"));
+  for (const auto& r : ready) EXPECT_EQ(r[2].toString(), QStringLiteral("T4")) << "the cart's table, not its bill tk-1";
   const auto asked = scripted.last(core_bridge::fn::cart_line_chit);
   EXPECT_EQ(asked.arg(QStringLiteral("table_id")).toString(), QStringLiteral("T4"));
   EXPECT_EQ(asked.arg(QStringLiteral("line_key")).toString(), QStringLiteral("k1"));

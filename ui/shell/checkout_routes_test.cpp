@@ -54,6 +54,7 @@ constexpr int can = ::velto::ui::core_bridge::fn::can;
 constexpr int cart_applied_deals = ::velto::ui::core_bridge::fn::cart_applied_deals;
 constexpr int cart_change = ::velto::ui::core_bridge::fn::cart_change;
 constexpr int cart_deal_suggestions = ::velto::ui::core_bridge::fn::cart_deal_suggestions;
+constexpr int cart_kitchen_note = ::velto::ui::core_bridge::fn::cart_kitchen_note;
 constexpr int cart_discount = ::velto::ui::core_bridge::fn::cart_discount;
 constexpr int cart_discount_id = ::velto::ui::core_bridge::fn::cart_discount_id;
 constexpr int cart_kitchen_chit = ::velto::ui::core_bridge::fn::cart_kitchen_chit;
@@ -333,6 +334,20 @@ TEST_F(CheckoutThroughTheShell, TheSellScreensKitchenChitsOpenTheirPreviewsWhose
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->property("text").toString(), QStringLiteral("No sugar"));
   EXPECT_EQ(fake.calls_of(f::cart_kitchen_chit), 1);
+
+  // Sent, the cart's notes are gone at the core: once the preview closes the panel reads them
+  // again and shows none.
+  fake.answer(f::cart_kitchen_note, std::optional<QString>(QStringLiteral("Less ice")));
+  QMetaObject::invokeMethod(shown(QStringLiteral("screen-sell"))->property("cart").value<QObject*>(), "reload");
+  tap(QStringLiteral("preview-done"));
+  ASSERT_TRUE(gone(QStringLiteral("chit-sheet")));
+  const int kitchen_reads = fake.calls_of(f::cart_kitchen_note);
+  long_press(QStringLiteral("cart-kitchen-chit"), QStringLiteral("chit-sheet"));
+  ASSERT_TRUE(wait_for(QStringLiteral("chit-line-2")));
+  fake.answer(f::cart_kitchen_note, std::optional<QString>());
+  tap(QStringLiteral("preview-done"));
+  ASSERT_TRUE(gone(QStringLiteral("chit-sheet")));
+  EXPECT_TRUE(until([&] { return fake.calls_of(f::cart_kitchen_note) > kitchen_reads; })) << "the notes are read again";
 }
 
 // The done card leaves the sell screen usable: a tap on a tile beside it, or as it rises away

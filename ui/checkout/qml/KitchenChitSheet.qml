@@ -10,12 +10,12 @@ PrintPreviewFrame {
     required property var chit
     required property ChitPreview preview
     property string lineKey
-    property var ticketId
+    property var tableId
     readonly property bool wholeCart: lineKey === ""
     title: rev >= 0 ? Texts.tr(wholeCart ? "printing.cart_chit_preview" : "printing.chit_preview") : ""
     printLabel: rev >= 0 ? Texts.tr(wholeCart ? "printing.cart_chit" : "printing.chit") : ""
     busy: preview.printing
-    onPrint: wholeCart ? preview.printCart(chit, ticketId) : preview.printLine(chit, lineKey, ticketId)
+    onPrint: wholeCart ? preview.printCart(chit, tableId) : preview.printLine(chit, lineKey, tableId)
 
     Item {
         width: parent.width

@@ -196,11 +196,21 @@ Rectangle {
     // The kitchen chit previews' sends (the scope's; none: no preview opens).
     property ChitPreview chitPreview: null
     property var previewing: null
-    function openPreview(chit, lineKey, ticketId) {
+    function openPreview(chit, lineKey, tableId) {
         if (panel.chitPreview === null)
             return
-        panel.previewing = { chit: chit, lineKey: lineKey, ticketId: ticketId }
-        Overlays.showVeltoSheet(panel, chitSheetC, { size: "large", maxWidth: 540 })
+        panel.previewing = { chit: chit, lineKey: lineKey, tableId: tableId }
+        const answer = Overlays.showVeltoSheet(panel, chitSheetC, { size: "large", maxWidth: 540 })
+        // Sent or not, the notes and lines are read again once it closes: the notes a send cleared
+        // leave the panel.
+        const notes = panel.notes
+        const cart = panel.cart
+        answer.answered.connect(() => {
+            if (notes !== null)
+                notes.read()
+            if (cart !== null)
+                cart.reload()
+        })
     }
     Component {
         id: chitSheetC
@@ -208,12 +218,12 @@ Rectangle {
             chit: panel.previewing.chit
             preview: panel.chitPreview
             lineKey: panel.previewing.lineKey
-            ticketId: panel.previewing.ticketId
+            tableId: panel.previewing.tableId
         }
     }
     Connections {
         target: panel.notes
-        function onPreviewReady(chit, lineKey, ticketId) { panel.openPreview(chit, lineKey, ticketId) }
+        function onPreviewReady(chit, lineKey, tableId) { panel.openPreview(chit, lineKey, tableId) }
         function onEditorReady(kind, text) { panel.openEditor(kind, text) }
         function onRetry(kind, text) { panel.openEditor(kind, text) }
     }
