@@ -27,6 +27,10 @@
 #include "design_system/toasts.h"
 #include "shell/shell_test_support.h"
 
+// The window system's mouse event as the test library hands it on (QtGui's own, for tests).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
+                                      Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
+
 namespace velto::ui::shell {
 namespace overlay_taps_test {
 
@@ -109,6 +113,15 @@ class OverlayTaps : public testing::ShellWindowTest {
     }
   }
   void click(QPoint at) { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at); }
+  // A press and its release stamped with one time, as a quick finger or a mouse gives them.
+  void instant(QPoint at) {
+    static int stamp = 100000000;
+    stamp += 1000;
+    const QPointF global = window->mapToGlobal(QPointF(at));
+    qt_handleMouseEvent(window, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, stamp);
+    qt_handleMouseEvent(window, QPointF(at), global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, stamp);
+    QCoreApplication::processEvents();
+  }
   void hold(QPoint at) {
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
     clock->advance(400);
@@ -216,6 +229,7 @@ TEST_P(OverlayTapsTable, KeepsEveryTapThatLandsOnIt) {
     };
     std::vector<Gesture> gestures{
         {"a tap", true, [&] { click(at); }},
+        {"a press and release at one instant", true, [&] { instant(at); }},
         {"a press held 0.4 s", true, [&] { hold(at); }},
         {"a tap as it comes in", false,
          [&] {
@@ -436,6 +450,43 @@ TEST_F(OverlayTaps, ADoneCardsNoPrinterLineShowsAWayOnlyWhereItLeadsToOne) {
     click(*rest_point(QStringLiteral("done-print")));
     EXPECT_TRUE(wait_for(QStringLiteral("printer-sheet")));
   }
+}
+
+// A press and release at one instant on a removal toast's Undo undoes the removal, and nothing
+// beneath the toast (a cart line's quantity, a tile) takes it.
+TEST_F(OverlayTaps, AnInstantTapOnAToastsUndoUndoesAndNothingBeneathActs) {
+  cb::CartLineView water = testing::latte_line();
+  water.key = QStringLiteral("k1");
+  water.item_id = QStringLiteral("i01");
+  water.name = QStringLiteral("Sparkling water");
+  cb::CartLineView espresso = water;
+  espresso.key = QStringLiteral("k2");
+  espresso.item_id = QStringLiteral("i02");
+  espresso.name = QStringLiteral("Espresso");
+  fake.answer(fn::cart_view, testing::cart_view_of({water, espresso}));
+  fake.answer(fn::cart_change, testing::cart_view_of({water, espresso}));
+  ASSERT_NO_FATAL_FAILURE(sell_tab(*this));
+  ASSERT_TRUE(wait_for(QStringLiteral("line-k2")));
+  fake.answer(fn::cart_change, testing::cart_view_of({water}));
+  QMetaObject::invokeMethod(shown(QStringLiteral("screen-sell"))->property("cart").value<QObject*>(), "removeLine",
+                            Q_ARG(QString, QStringLiteral("k2")));
+  const std::optional<QPoint> undo = rest_point(QStringLiteral("toast-action"));
+  ASSERT_TRUE(undo);
+  fake.answer(fn::cart_change, testing::cart_view_of({water, espresso}));
+  // The cart's changes asked so far, by kind.
+  const auto changes = [&] {
+    QList<int> kinds;
+    for (const auto& call : fake.log())
+      if (call.function == fn::cart_change) kinds.append(call.args.value(1).toMap().value(QStringLiteral("kind")).toInt());
+    return kinds;
+  };
+  const QList<int> before = changes();
+  instant(*undo);
+  play_out();
+  QList<int> after = changes();
+  after.erase(after.begin(), after.begin() + before.size());
+  EXPECT_EQ(after, (QList<int>{static_cast<int>(cb::CoreEnums::CartChangeKind::RestoreRemoved)}))
+      << "the Undo restores the line, and nothing else changes the cart";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, OverlayTapsTable, ::testing::ValuesIn(kRows),
