@@ -225,12 +225,34 @@ TEST_F(FloorThroughTheShell, TheInspectorOpensTheHistoryAndTheVoidAndABillsTable
   ASSERT_TRUE(wait_for(QStringLiteral("floor-detail")));
   EXPECT_EQ(ctl->property("selectedTableId").toString(), QStringLiteral("T1"));
 
-  // History: the table's own sheet over the floor, read from the service.
+  // History: the table's own sheet over the floor, read from the service. Each sitting ends in its
+  // amount, or in what became of it: a sitting that moved on to another table ends in its detail.
+  cb::TableHistoryView history;
+  history.table_id = QStringLiteral("T1");
+  history.label = QStringLiteral("T1");
+  const auto sitting = [](const char* ref, const char* status, std::optional<qint64> total) {
+    cb::TableSittingView s;
+    s.display_ref = QString::fromLatin1(ref);
+    s.status = QString::fromLatin1(status);
+    s.seated_at = QStringLiteral("2026-03-01T08:00:00Z");
+    s.total_amount = total;
+    return s;
+  };
+  history.sittings = {sitting("A-15", "settled", 9000), sitting("A-16", "moved", std::nullopt), sitting("A-17", "open", std::nullopt)};
+  fake.answer(core_bridge::fn::table_history, history);
   const qint64 reads = fake.calls_of(core_bridge::fn::table_history);
   tap(QStringLiteral("floor-detail-history"));
   ASSERT_TRUE(wait_for(QStringLiteral("table-history-sheet")));
   EXPECT_TRUE(QTest::qWaitFor([&] { return fake.calls_of(core_bridge::fn::table_history) > reads; }));
   EXPECT_EQ(fake.last(core_bridge::fn::table_history).args.value(0).toString(), QStringLiteral("T1"));
+  ASSERT_TRUE(wait_for(QStringLiteral("history-sitting-2")));
+  const auto tag_of = [&](int row) {
+    QQuickItem* tag = find_item(find_item(window->contentItem(), QStringLiteral("history-sitting-%1").arg(row)), QStringLiteral("history-tag"));
+    return tag ? tag->property("label").toString() : QStringLiteral("(none)");
+  };
+  EXPECT_EQ(tag_of(0), QStringLiteral("(none)")) << "a settled sitting ends in its amount";
+  EXPECT_EQ(tag_of(1), QStringLiteral("(none)")) << "a sitting that moved on shows no empty tag";
+  EXPECT_EQ(tag_of(2), Texts::instance()->tr(QStringLiteral("tables.still_open")));
   tap(QStringLiteral("history-close"));
   ASSERT_TRUE(gone(QStringLiteral("table-history-sheet")));
 

@@ -125,7 +125,9 @@ Item {
                             width: parent ? parent.width : 0
                             title: modelData.title
                             detail: modelData.detail
-                            trailing: modelData.minor !== undefined ? moneyC : tagC
+                            // Its amount, else what became of it; a sitting that moved on ends in its
+                            // detail (never a pill with nothing to say).
+                            trailing: modelData.minor !== undefined ? moneyC : modelData.tag !== undefined ? tagC : null
                             readonly property var row: modelData
                             Component {
                                 id: moneyC
