@@ -1,7 +1,5 @@
 #include "core/lansync/mirror_pass.h"
 
-#include <array>
-
 #include "base/json/reader.h"
 #include "base/json/writer.h"
 #include "base/time/datetime.h"
@@ -12,6 +10,7 @@
 #include "core/store/lan_keys.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
+#include "core/sync/event_publisher.h"
 #include "core/sync/replay_body.h"
 #include "core/tables/kitchen_ticket.h"
 #include "core/store/names.h"
@@ -19,31 +18,9 @@
 namespace velto::lansync {
 namespace {
 
-struct Mirrored {
-  std::string_view op_type, topic, event_type;
-};
-
-constexpr std::array<Mirrored, 12> kMirrored{{
-    {store::op::create_order, "orders", "order.created"},
-    {store::op::void_order, "orders", "order.voided"},
-    {store::op::refund_order, "orders", "order.refunded"},
-    {store::op::cash_movement, "orders", "till.cash_movement"},
-    {store::op::record_staff_drink, "orders", "staff_drink.recorded"},
-    {store::op::open_ticket, "kitchen", "kitchen.fired"},
-    {store::op::ticket_add_round, "kitchen", "kitchen.fired"},
-    {store::op::bump_kitchen, "kitchen", "kitchen.item_bumped"},
-    {store::op::unbump_kitchen, "kitchen", "kitchen.item_unbumped"},
-    {store::op::settle_open_ticket, "tickets", "ticket.settled"},
-    {store::op::void_ticket, "tickets", "ticket.voided"},
-    {store::op::void_ticket_line, "tickets", "ticket.line_voided"},
-}};
-
-const Mirrored* mirrored(std::string_view op_type) {
-  for (const Mirrored& m : kMirrored) {
-    if (m.op_type == op_type) return &m;
-  }
-  return nullptr;
-}
+// Every command the LAN carries is mirrored (sync::op_event, its one list).
+using Mirrored = sync::OpEvent;
+const Mirrored* mirrored(std::string_view op_type) { return sync::op_event(op_type); }
 
 // The branch's synced menu items, id to name.
 tables::KitchenNames menu_item_names(store::Store& store, std::string_view branch_id) {

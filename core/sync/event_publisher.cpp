@@ -15,28 +15,34 @@ namespace velto::sync {
 
 namespace {
 
-struct OpEvent {
-  std::string_view op_type;
-  LanEvent event;
-};
-
-constexpr std::array<OpEvent, 7> kSalesEvents{{
-    {store::op::create_order, {"order.created", "orders"}},
-    {store::op::void_order, {"order.voided", "orders"}},
-    {store::op::refund_order, {"order.refunded", "orders"}},
-    {store::op::cash_movement, {"till.cash_movement", "orders"}},
-    {store::op::void_ticket, {"ticket.voided", "tickets"}},
-    {store::op::void_ticket_line, {"ticket.line_voided", "tickets"}},
-    {store::op::settle_open_ticket, {"ticket.settled", "tickets"}},
+constexpr std::array<OpEvent, 12> kOpEvents{{
+    {store::op::create_order, "orders", "order.created", true},
+    {store::op::void_order, "orders", "order.voided", true},
+    {store::op::refund_order, "orders", "order.refunded", true},
+    {store::op::cash_movement, "orders", "till.cash_movement", true},
+    {store::op::record_staff_drink, "orders", "staff_drink.recorded", false},
+    {store::op::open_ticket, "kitchen", "kitchen.fired", false},
+    {store::op::ticket_add_round, "kitchen", "kitchen.fired", false},
+    {store::op::bump_kitchen, "kitchen", "kitchen.item_bumped", false},
+    {store::op::unbump_kitchen, "kitchen", "kitchen.item_unbumped", false},
+    {store::op::settle_open_ticket, "tickets", "ticket.settled", true},
+    {store::op::void_ticket, "tickets", "ticket.voided", true},
+    {store::op::void_ticket_line, "tickets", "ticket.line_voided", true},
 }};
 
 }  // namespace
 
-std::optional<LanEvent> lan_event_of_op(std::string_view op_type) {
-  for (const OpEvent& e : kSalesEvents) {
-    if (e.op_type == op_type) return e.event;
+const OpEvent* op_event(std::string_view op_type) {
+  for (const OpEvent& e : kOpEvents) {
+    if (e.op_type == op_type) return &e;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<LanEvent> lan_event_of_op(std::string_view op_type) {
+  const OpEvent* e = op_event(op_type);
+  if (e == nullptr || !e->announced) return std::nullopt;
+  return LanEvent{e->event_type, e->topic};
 }
 
 std::string lan_dedup_key(std::string_view msg_id, const json::Value& body) {

@@ -48,9 +48,37 @@ struct LanEvent {
   std::string_view topic;
 };
 
-// The event of a queued sales command: "create_order" → "order.created", "void_order",
-// "refund_order", "cash_movement" → "till.cash_movement" (topic "orders"); "void_ticket",
-// "void_ticket_line", "settle_open_ticket" (topic "tickets"). None for every other operation.
+// The queued commands the branch's other terminals hear of over the LAN, one list: each with the
+// event it is heard as (its topic and type), and whether it is also announced the moment it is
+// queued (`announced`: the sales, cash and bill commands) or only mirrored by the LAN's sync pass
+// (a staff drink, a round fired, a kitchen item bumped). The floor's own acts (a seat, a move, a
+// clear) are not among them: they reach the other terminals through the cloud service.
+//
+// | op                   | topic   | event                 | announced |
+// |----------------------|---------|-----------------------|-----------|
+// | create_order         | orders  | order.created         | yes       |
+// | void_order           | orders  | order.voided          | yes       |
+// | refund_order         | orders  | order.refunded        | yes       |
+// | cash_movement        | orders  | till.cash_movement    | yes       |
+// | record_staff_drink   | orders  | staff_drink.recorded  | no        |
+// | open_ticket          | kitchen | kitchen.fired         | no        |
+// | ticket_add_round     | kitchen | kitchen.fired         | no        |
+// | bump_kitchen         | kitchen | kitchen.item_bumped   | no        |
+// | unbump_kitchen       | kitchen | kitchen.item_unbumped | no        |
+// | settle_open_ticket   | tickets | ticket.settled        | yes       |
+// | void_ticket          | tickets | ticket.voided         | yes       |
+// | void_ticket_line     | tickets | ticket.line_voided    | yes       |
+struct OpEvent {
+  std::string_view op_type;
+  std::string_view topic;
+  std::string_view event_type;
+  bool announced;
+};
+// The row of `op_type`, or null for an operation the LAN carries nothing of.
+const OpEvent* op_event(std::string_view op_type);
+
+// The event a queued command is announced with at once: the announced rows above; none for every
+// other operation.
 std::optional<LanEvent> lan_event_of_op(std::string_view op_type);
 
 // The key peers recognise the same command by (store::lan_dedup_key_from_payload); `msg_id` when
