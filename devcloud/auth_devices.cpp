@@ -103,22 +103,6 @@ api::UserPublic user_of(const Standin& s, const SeedPerson& p) {
   return u;
 }
 
-// The seed's limits of `p` as the signed snapshot carries them, by capability number (keys were
-// checked when the seed was read).
-std::map<std::uint16_t, api::Limits> limits_of(const SeedPerson& p) {
-  const auto bound = [](const json::Maybe<std::int64_t>& v) {
-    return v.has_value() ? std::optional<std::int64_t>(v.value()) : std::nullopt;
-  };
-  std::map<std::uint16_t, api::Limits> out;
-  for (const auto& [key, l] : p.limits) {
-    const session::CapabilityMeta* row = session::find_capability(key);
-    if (row == nullptr) continue;
-    out[row->number] = api::Limits{bound(l.max_amount), bound(l.max_percent), bound(l.max_value),
-                                   bound(l.max_age_minutes), l.own.has_value() && l.own.value()};
-  }
-  return out;
-}
-
 std::string login_reply(Standin& s, const SeedPerson& p) {
   auth::LoginReply reply;
   reply.token = token_for(s, p);
@@ -183,7 +167,7 @@ std::string snapshot(const Standin& s, std::string_view device_id) {
     user.legacy_role = std::string(json::enum_word(p.role));
     user.active = true;
     user.eff.caps = s.caps_of(p, &user.eff.ask_manager);
-    user.eff.limits = limits_of(p);
+    user.eff.limits = s.limits_of(p);
     user.eff.kinds = role_bit(p.role);
     body.users.push_back(std::move(user));
   }
