@@ -61,6 +61,7 @@
 #include "core/session/device_settings.h"
 #include "core/session/order_act.h"
 #include "core/store/names.h"
+#include "core/till/cash_spot.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
 #include "core/sync/replay_ops.h"
@@ -808,6 +809,61 @@ TEST_F(DevCloudCore, ACustomerReplaysKeyedByItsIdAndTheLogKeepsItsNameAndPhoneOu
   EXPECT_EQ(replays, (std::vector<std::string>{"POST /sync/replay 200 create_customer:" + first->id,
                                                 "POST /sync/replay 200 create_customer:" + second->id,
                                                 "POST /sync/replay 200 sale-7"}));
+}
+
+// Every act is applied once, and a second one like it again: two looks at one till's cash (each
+// with the manager's PIN) and a print of the first reach the service as three commands; a second
+// customer named for a sale after the first was delivered is the sale's customer at the service.
+TEST_F(DevCloudCore, TwoLooksAtOneTillAPrintAndASecondCustomerOfOneSaleEachReachTheService) {
+  enrol();
+  monas_till_open(*core, branch);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+
+  const std::int64_t before = running.cloud->applied_commands();
+  std::vector<std::string> looks;
+  for (int i = 0; i < 2; ++i) {
+    auto approval = till::approve_cash_spot(core->session(), core->store(), "en", "5678");
+    ASSERT_TRUE(approval.has_value()) << approval.error().display();
+    auto look = cash_spot_view(*core, *approval);
+    ASSERT_TRUE(look.has_value()) << look.error().display();
+    looks.push_back(look->id);
+  }
+  ASSERT_NE(looks[0], looks[1]);
+  auto printed = record_cash_spot_print(*core, looks[0]);
+  ASSERT_TRUE(printed.has_value()) << printed.error().display();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  EXPECT_TRUE(store::outbox_list_refused(core->store()).value().empty()) << "nothing refused at the service";
+  EXPECT_EQ(running.cloud->applied_commands(), before + 3) << "two looks and a print, each applied";
+
+  auto salma = create_customer(*core, "Salma Fathy", std::string("01001234567"));
+  auto omar = create_customer(*core, "Omar Adel", std::string("01007654321"));
+  ASSERT_TRUE(salma.has_value() && omar.has_value());
+  auto receipt = sell_espresso(*core);
+  ASSERT_TRUE(receipt.has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  const http::HeaderList karim = bearer_of(running.cloud->base_url(), "5678");
+  std::string sale;
+  {
+    auto locked = core->store().store_lock();
+    auto id = locked.conn().query_optional<std::optional<std::string>>(
+        "SELECT server_id FROM ledger_orders WHERE okey=?1", receipt->local_order_id);
+    ASSERT_TRUE(id && *id && **id);
+    sale = ***id;
+  }
+  const auto customer_at_service = [&] {
+    const http::Response r = send("GET", running.cloud->base_url() + "/orders/" + sale, {}, karim);
+    const json::Value order = json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}});
+    const json::Value* id = order.find("customer_id");
+    return id != nullptr && id->as_string() != nullptr ? *id->as_string() : std::string();
+  };
+  for (const auto* who : {&*salma, &*omar}) {
+    SCOPED_TRACE(who->name);
+    auto attached = attach_customer(*core, receipt->local_order_id, who->id);
+    ASSERT_TRUE(attached.has_value()) << attached.error().display();
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    EXPECT_EQ(customer_at_service(), who->id);
+  }
 }
 
 // The seed's recipes reach the waste page: the items with a costed recipe and their sizes, the
