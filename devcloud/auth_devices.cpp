@@ -283,11 +283,19 @@ Reply branch(Standin& s, const Call& call) {
 
 // ---- push tokens: a terminal's token for the service's notices, kept by app and token. ----
 
+// A token kept for the bearer, or its platform and language brought up to date; a token kept for
+// someone else is refused and stays theirs (registering it again takes no one's token over).
 Reply put_push_token(Standin& s, const Call& call) {
   auto body = json::from_json<api::PushTokenRegister>(call.request.body);
   if (!body) return error_reply(422, "VALIDATION", "push token: " + body.error().display());
   if (body->token.empty() || body->app.empty()) return error_reply(422, "VALIDATION", "app and token are required");
   std::lock_guard lock(s.mu);
+  auto owner = s.state->query_optional<std::string>("SELECT user_id FROM push_tokens WHERE app = ? AND token = ?",
+                                                    body->app, body->token);
+  if (!owner) return error_reply(500, "STATE", "state: " + owner.error().message);
+  if (owner->has_value() && **owner != call.who->id.to_string()) {
+    return forbidden("push_token", "that push token is someone else's");
+  }
   auto put = s.state->execute(
       "INSERT OR REPLACE INTO push_tokens (app, token, user_id, platform, locale) VALUES (?, ?, ?, ?, ?)", body->app,
       body->token, call.who->id.to_string(), body->platform, body->locale);

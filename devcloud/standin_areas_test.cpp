@@ -270,10 +270,15 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
     }
   }
 
-  // A push token: kept for Mona, refused to Karim and to no one, withdrawn by Mona.
+  // A push token: kept for Mona, refused to Karim and to no one, withdrawn by Mona. Karim's
+  // registering it too takes nothing over: refused, it stays hers.
   const std::string token = R"({"app":"pos","token":"tok-mona"})";
-  ASSERT_EQ(send("PUT", s.base + "/push/token", R"({"app":"pos","locale":"en","platform":"windows","token":"tok-mona"})", mona).status, 204);
+  const std::string registration = R"({"app":"pos","locale":"en","platform":"windows","token":"tok-mona"})";
+  ASSERT_EQ(send("PUT", s.base + "/push/token", registration, mona).status, 204);
+  EXPECT_EQ(send("PUT", s.base + "/push/token", registration, mona).status, 204) << "hers again: kept";
   EXPECT_EQ(send("DELETE", s.base + "/push/token", token, none).status, 401);
+  const http::Response registered = send("PUT", s.base + "/push/token", registration, karim);
+  EXPECT_EQ(registered.status, 403) << registered.body;
   const http::Response taken = send("DELETE", s.base + "/push/token", token, karim);
   EXPECT_EQ(taken.status, 403) << taken.body;
   // Still Mona's: Karim is refused again, Mona withdraws it, and then it is gone for anyone.
