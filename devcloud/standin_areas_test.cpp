@@ -340,6 +340,26 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
     EXPECT_NE(r.body.find(m.words), std::string::npos) << m.path << ": " << r.body;
     EXPECT_EQ(r.body.find("no route"), std::string::npos) << m.path << ": " << r.body;
   }
+  // A channel's intake switched: a field missing is a 422 as a wrong one is; another branch a 404.
+  const auto intake = [&](const std::string& fields) { return send("POST", s.base + "/delivery/accepting", fields, karim); };
+  const struct {
+    const char* what;
+    std::string body;
+    int status;
+  } switches[] = {
+      {"nothing named", "{}", 422},
+      {"no channel", R"({"branch_id":")" + s.branch + R"(","mode":"closed"})", 422},
+      {"no mode", R"({"branch_id":")" + s.branch + R"(","channel":"pickup"})", 422},
+      {"an unknown mode", R"({"branch_id":")" + s.branch + R"(","channel":"pickup","mode":"sometimes"})", 422},
+      {"another branch", R"({"branch_id":")" + unknown + R"(","channel":"pickup","mode":"closed"})", 404},
+      {"the branch's pickup closed", R"({"branch_id":")" + s.branch + R"(","channel":"pickup","mode":"closed"})", 200},
+  };
+  for (const auto& c : switches) {
+    const http::Response r = intake(c.body);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (c.status == 422) EXPECT_NE(r.body.find("\"code\":\"VALIDATION\""), std::string::npos) << c.what << ": " << r.body;
+  }
+
   const http::Response no_route = s.get(mona, "/tills/" + s.till + "/no-such-part");
   EXPECT_EQ(no_route.status, 404);
   EXPECT_NE(no_route.body.find("no route"), std::string::npos) << no_route.body;
