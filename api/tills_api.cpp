@@ -12,9 +12,13 @@ ApiResult<TillPreFill> GetCurrentTill(const ApiConfiguration& config, std::strin
 }
 
 ApiResult<TillReportResponse> GetTillReport(const ApiConfiguration& config, std::string_view till_id,
-                                            const std::optional<ApprovalView>& approval, std::stop_token stop) {
+                                            const std::optional<ApprovalView>& approval, std::stop_token stop,
+                                            const std::optional<std::string>& device_credential) {
   RestRequest request{.path = "/tills/" + urlencode(till_id) + "/report"};
-  if (approval) request.headers.emplace_back("X-Velto-Approval", json::to_string(live_approval_to_value(*approval)));
+  if (approval) {
+    request.headers.emplace_back("X-Velto-Approval", json::to_string(live_approval_to_value(*approval)));
+    if (device_credential) request.headers.emplace_back("X-Velto-Device-Token", *device_credential);
+  }
   return rest_call<TillReportResponse>(config, request, std::move(stop));
 }
 

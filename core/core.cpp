@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "base/crypto.h"
 #include "base/heap.h"
@@ -121,6 +122,9 @@ struct CoreCensus {
   std::mutex mutex;
   std::condition_variable ended;
   std::size_t live = 0;  // GUARDED_BY(mutex)
+  // The cores wholly made and not yet going (each in from the end of its construction to the
+  // start of its destruction): what stop_every_core reaches.
+  std::vector<Core*> whole;  // GUARDED_BY(mutex)
 };
 
 CoreCensus& census() {
@@ -147,6 +151,15 @@ Core::LiveMark::~LiveMark() {
 std::size_t live_cores() {
   std::lock_guard lock(census().mutex);
   return census().live;
+}
+
+void stop_every_core() {
+  CoreCensus& c = census();
+  std::lock_guard lock(c.mutex);
+  for (Core* core : c.whole) {
+    core->stop_tasks();
+    core->net().cut_requests();
+  }
 }
 
 bool wait_until_no_core(std::chrono::milliseconds at_most) {
@@ -182,9 +195,16 @@ Core::Core(Parts parts)
       reporter_(std::move(parts.reporter)),
       threads_([log = std::weak_ptr<obs::EventLogRing>(event_log_)](std::string_view thread, std::string_view what) {
         if (auto l = log.lock()) l->append("error", std::string(thread) + " stopped: " + std::string(what));
-      }) {}
+      }) {
+  std::lock_guard lock(census().mutex);
+  census().whole.push_back(this);
+}
 
 Core::~Core() {
+  {
+    std::lock_guard lock(census().mutex);
+    std::erase(census().whole, this);
+  }
   threads_.stop_all();
   // A ledger in memory ends with its core: the pictures it downloaded into the system's temporary
   // folder (assets::assets_dir) can no longer be named by anything, so they go with it. A file's

@@ -239,6 +239,10 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env = {});
 // The cores of this process made and not yet wholly gone: a core counts until its last member
 // went, its store closed and its threads joined, on whichever thread let go of it last.
 std::size_t live_cores();
+// As the process ends: every core of the process, whatever holds it, asked to stop its tasks and
+// its requests to the service cut (net::NetState::cut_requests: those in flight end, later ones
+// fail at once), so a core held by a call or a task waiting on a silent service goes at once.
+void stop_every_core();
 // Waits until no core lives, at most `at_most`; whether none does.
 bool wait_until_no_core(std::chrono::milliseconds at_most);
 

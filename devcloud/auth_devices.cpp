@@ -103,22 +103,6 @@ api::UserPublic user_of(const Standin& s, const SeedPerson& p) {
   return u;
 }
 
-// The seed's limits of `p` as the signed snapshot carries them, by capability number (keys were
-// checked when the seed was read).
-std::map<std::uint16_t, api::Limits> limits_of(const SeedPerson& p) {
-  const auto bound = [](const json::Maybe<std::int64_t>& v) {
-    return v.has_value() ? std::optional<std::int64_t>(v.value()) : std::nullopt;
-  };
-  std::map<std::uint16_t, api::Limits> out;
-  for (const auto& [key, l] : p.limits) {
-    const session::CapabilityMeta* row = session::find_capability(key);
-    if (row == nullptr) continue;
-    out[row->number] = api::Limits{bound(l.max_amount), bound(l.max_percent), bound(l.max_value),
-                                   bound(l.max_age_minutes), l.own.has_value() && l.own.value()};
-  }
-  return out;
-}
-
 std::string login_reply(Standin& s, const SeedPerson& p) {
   auth::LoginReply reply;
   reply.token = token_for(s, p);
@@ -183,7 +167,7 @@ std::string snapshot(const Standin& s, std::string_view device_id) {
     user.legacy_role = std::string(json::enum_word(p.role));
     user.active = true;
     user.eff.caps = s.caps_of(p, &user.eff.ask_manager);
-    user.eff.limits = limits_of(p);
+    user.eff.limits = s.limits_of(p);
     user.eff.kinds = role_bit(p.role);
     body.users.push_back(std::move(user));
   }
@@ -299,11 +283,19 @@ Reply branch(Standin& s, const Call& call) {
 
 // ---- push tokens: a terminal's token for the service's notices, kept by app and token. ----
 
+// A token kept for the bearer, or its platform and language brought up to date; a token kept for
+// someone else is refused and stays theirs (registering it again takes no one's token over).
 Reply put_push_token(Standin& s, const Call& call) {
   auto body = json::from_json<api::PushTokenRegister>(call.request.body);
   if (!body) return error_reply(422, "VALIDATION", "push token: " + body.error().display());
   if (body->token.empty() || body->app.empty()) return error_reply(422, "VALIDATION", "app and token are required");
   std::lock_guard lock(s.mu);
+  auto owner = s.state->query_optional<std::string>("SELECT user_id FROM push_tokens WHERE app = ? AND token = ?",
+                                                    body->app, body->token);
+  if (!owner) return error_reply(500, "STATE", "state: " + owner.error().message);
+  if (owner->has_value() && **owner != call.who->id.to_string()) {
+    return forbidden("push_token", "that push token is someone else's");
+  }
   auto put = s.state->execute(
       "INSERT OR REPLACE INTO push_tokens (app, token, user_id, platform, locale) VALUES (?, ?, ?, ?, ?)", body->app,
       body->token, call.who->id.to_string(), body->platform, body->locale);

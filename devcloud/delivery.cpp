@@ -274,11 +274,14 @@ Reply settings(Standin& s, const Call&) {
   return json_reply(json::to_json(s.delivery_settings));
 }
 
-// The switch of a channel's intake: its override word ("auto", "open" or "closed").
+// The switch of a channel's intake: its override word ("auto", "open" or "closed"). A field
+// missing is a 422 as a wrong one is; a branch named that is not the stand-in's a 404.
 Reply accepting(Standin& s, const Call& call) {
   auto body = json::from_json<json::Value>(call.request.body);
   if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the body is not a JSON object");
-  if (!s.own_branch(text_member(*body, "branch_id"))) return error_reply(404, "NOT_FOUND", "no such branch");
+  const std::string branch = text_member(*body, "branch_id");
+  if (branch.empty()) return error_reply(422, "VALIDATION", "branch_id is required");
+  if (!s.own_branch(branch)) return error_reply(404, "NOT_FOUND", "no such branch");
   const std::string channel = text_member(*body, "channel");
   const std::string mode = text_member(*body, "mode");
   if (!channel_known(channel)) return error_reply(422, "VALIDATION", "channel is in_mall, outside, pickup or umbrella");

@@ -36,8 +36,17 @@
 //   A bill's lines are named from the menu and priced as the terminal prices a requested line, its
 //   bill at the branch's rates with its discount. A line's void is applied once per ticket and
 //   line; a bump or unbump is applied every time (it sets a state) and answered with an empty body.
+// - Each replayed command is decided by the caller's rights, as the terminal decides the act
+//   (standin.h, "rights"): a sale needs "orders.create", a bill's settle "payments.take", a till's
+//   opening "till.open" (the till is the caller's, whoever the body names), its close and its cash
+//   movements "till.operate" (another's till "till.force_close" too), a bill's void or its line's
+//   "tickets.void", a void of a sale "orders.void" within the caller's own-sale and age limits, a
+//   refund "refunds.create" within the amount limit, a spot view the cash spot check; what needs a
+//   manager passes with the manager's approval in the body, honoured only from a terminal the
+//   service enrolled (its credential in X-Velto-Device-Token). A refusal is a 403 in the terminal's
+//   own reason words.
 // - The replay is refused for a command naming no operation or one it does not know (422,
-//   "UNKNOWN_OP" for an unknown one), a bill's void or its line's without "tickets.void" (403), a
+//   "UNKNOWN_OP" for an unknown one), a command its caller may not do (403, above), a
 //   bill on a table, or a command of a bill, kitchen line, sale, table, transfer or booking it does
 //   not know, a sale on a till it does not hold (404), a command of a bill no longer open, a void
 //   of a sale no longer completed, a transfer or booking no longer waiting or a swap of two empty
@@ -79,7 +88,9 @@
 //                                           tills, sales, refunds and cash movements, for a bearer
 //                                           with "till.read"; an open till's only with
 //                                           "till.cash_spot_check" or a manager's approval of it in
-//                                           X-Velto-Approval (else 403: its teller counts blind)
+//                                           X-Velto-Approval from an enrolled terminal (its
+//                                           X-Velto-Device-Token beside it; else 403: its teller
+//                                           counts blind)
 //   POST /tills/{id}/force-close            a till closed for someone else (by "till.force_close")
 //   GET  /orders                            the branch's sales, newest first, a page at a time, by
 //                                           till, status, teller, method and creation window

@@ -61,6 +61,7 @@
 #include "core/session/device_settings.h"
 #include "core/session/order_act.h"
 #include "core/store/names.h"
+#include "core/till/cash_spot.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
 #include "core/sync/replay_ops.h"
@@ -442,6 +443,61 @@ TEST_F(DevCloudCore, TheTellerVoidsHerSaleOfAMomentAgoAloneAndNotOnceItIsOld) {
   EXPECT_EQ(voids_queued(), 1) << "nothing queued for the old sale";
 }
 
+// What the teller may not do alone reaches the service with the manager's PIN: a refund of 90.00
+// (over her 50.00) and a void of her sale 45 minutes on, each approved by Karim at the terminal,
+// are queued with his approval and applied at the service, which honours the approval because
+// the terminal's credential goes beside it.
+TEST_F(DevCloudCore, TheManagersApprovalOfARefundAndAnOldVoidTravelsWithThemAndTheServiceAppliesThem) {
+  enrol();
+  monas_till_open(*core, branch);
+  ASSERT_FALSE(HasFatalFailure());
+  // Two espressos (90.00) and one (45.00), delivered: their ids at the service.
+  auto sell = [&](int espressos) -> std::string {
+    for (int i = 1; i < espressos; ++i) {
+      EXPECT_TRUE(cart::add_item_to_cart(cart_env(*core), "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
+    }
+    auto receipt = sell_espresso(*core);
+    if (!receipt) return {};
+    EXPECT_TRUE(flush_outbox(*core).has_value());
+    auto locked = core->store().store_lock();
+    auto id = locked.conn().query_optional<std::optional<std::string>>(
+        "SELECT server_id FROM ledger_orders WHERE okey=?1", receipt->local_order_id);
+    return id && *id && **id ? ***id : std::string();
+  };
+  const std::string big = sell(2);
+  const std::string old = sell(1);
+  ASSERT_FALSE(big.empty());
+  ASSERT_FALSE(old.empty());
+  clock.advance(std::chrono::minutes(45));
+  const auto facts_of = [&](const std::string& sale) {
+    const auto f = ledger_ops::order_act_context(core->store(), sale, core->session().snapshot()->user_id,
+                                                 core->now_with_clock_skew());
+    return session::SaleFacts{f.own, f.age_minutes, f.key.value_or(sale)};
+  };
+  auto refund_ok = session::approve_order_act(core->session(), core->store(), "en", "5678", "refunds.create", 9000, facts_of(big));
+  ASSERT_TRUE(refund_ok.has_value()) << refund_ok.error().display();
+  const checkout::RefundOrderInput refund{big, 9000, "cash", "customer", std::nullopt, {}, *refund_ok};
+  auto refunded = checkout::refund_order(core->store(), core->session(), core->net(), refund, core->now_with_clock_skew(),
+                                         core->clock_skew()->load(), "en");
+  ASSERT_TRUE(refunded.has_value()) << refunded.error().display();
+  auto void_ok = session::approve_order_act(core->session(), core->store(), "en", "5678", "orders.void", std::nullopt, facts_of(old));
+  ASSERT_TRUE(void_ok.has_value()) << void_ok.error().display();
+  auto voided = checkout::void_order(core->store(), core->session(), {old, "mistake", std::nullopt, *void_ok},
+                                     core->now_with_clock_skew(), core->clock_skew()->load(), "en");
+  ASSERT_TRUE(voided.has_value()) << voided.error().display();
+
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  EXPECT_EQ(store::outbox_pending_count(core->store()).value(), 0u);
+  EXPECT_TRUE(store::outbox_list_refused(core->store()).value().empty()) << "nothing refused at the service";
+  const http::HeaderList karim = bearer_of(running.cloud->base_url(), "5678");
+  const auto status_of = [&](const std::string& sale) {
+    const http::Response r = send("GET", running.cloud->base_url() + "/orders/" + sale, {}, karim);
+    return text_of(json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}}), "status");
+  };
+  EXPECT_EQ(status_of(big), "refunded");
+  EXPECT_EQ(status_of(old), "voided");
+}
+
 // A line given back from a sale with a deal or a bill discount pays what the guest paid for it,
 // through the core against the stand-in (which records a deal's lines without their cuts): a
 // hibiscus of the 3-for-100.00 deal 33.33, not its 40.00; the espresso of a sale 10 % off 40.50,
@@ -754,6 +810,61 @@ TEST_F(DevCloudCore, ACustomerReplaysKeyedByItsIdAndTheLogKeepsItsNameAndPhoneOu
   EXPECT_EQ(replays, (std::vector<std::string>{"POST /sync/replay 200 create_customer:" + first->id,
                                                 "POST /sync/replay 200 create_customer:" + second->id,
                                                 "POST /sync/replay 200 sale-7"}));
+}
+
+// Every act is applied once, and a second one like it again: two looks at one till's cash (each
+// with the manager's PIN) and a print of the first reach the service as three commands; a second
+// customer named for a sale after the first was delivered is the sale's customer at the service.
+TEST_F(DevCloudCore, TwoLooksAtOneTillAPrintAndASecondCustomerOfOneSaleEachReachTheService) {
+  enrol();
+  monas_till_open(*core, branch);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+
+  const std::int64_t before = running.cloud->applied_commands();
+  std::vector<std::string> looks;
+  for (int i = 0; i < 2; ++i) {
+    auto approval = till::approve_cash_spot(core->session(), core->store(), "en", "5678");
+    ASSERT_TRUE(approval.has_value()) << approval.error().display();
+    auto look = cash_spot_view(*core, *approval);
+    ASSERT_TRUE(look.has_value()) << look.error().display();
+    looks.push_back(look->id);
+  }
+  ASSERT_NE(looks[0], looks[1]);
+  auto printed = record_cash_spot_print(*core, looks[0]);
+  ASSERT_TRUE(printed.has_value()) << printed.error().display();
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  EXPECT_TRUE(store::outbox_list_refused(core->store()).value().empty()) << "nothing refused at the service";
+  EXPECT_EQ(running.cloud->applied_commands(), before + 3) << "two looks and a print, each applied";
+
+  auto salma = create_customer(*core, "Salma Fathy", std::string("01001234567"));
+  auto omar = create_customer(*core, "Omar Adel", std::string("01007654321"));
+  ASSERT_TRUE(salma.has_value() && omar.has_value());
+  auto receipt = sell_espresso(*core);
+  ASSERT_TRUE(receipt.has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  const http::HeaderList karim = bearer_of(running.cloud->base_url(), "5678");
+  std::string sale;
+  {
+    auto locked = core->store().store_lock();
+    auto id = locked.conn().query_optional<std::optional<std::string>>(
+        "SELECT server_id FROM ledger_orders WHERE okey=?1", receipt->local_order_id);
+    ASSERT_TRUE(id && *id && **id);
+    sale = ***id;
+  }
+  const auto customer_at_service = [&] {
+    const http::Response r = send("GET", running.cloud->base_url() + "/orders/" + sale, {}, karim);
+    const json::Value order = json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}});
+    const json::Value* id = order.find("customer_id");
+    return id != nullptr && id->as_string() != nullptr ? *id->as_string() : std::string();
+  };
+  for (const auto* who : {&*salma, &*omar}) {
+    SCOPED_TRACE(who->name);
+    auto attached = attach_customer(*core, receipt->local_order_id, who->id);
+    ASSERT_TRUE(attached.has_value()) << attached.error().display();
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    EXPECT_EQ(customer_at_service(), who->id);
+  }
 }
 
 // The seed's recipes reach the waste page: the items with a costed recipe and their sizes, the

@@ -11,7 +11,6 @@
 #include "api/models/sync.h"
 #include "base/sqlite/transaction.h"
 #include "core/ledger/overlay.h"
-#include "core/session/capability_catalogue.h"
 #include "core/store/names.h"
 #include "core/sync/pull_apply.h"
 #include "core/tables/open_tickets.h"
@@ -417,14 +416,6 @@ Reply replay(Standin& s, const Call& call) {
   if (apply == nullptr) return error_reply(422, "UNKNOWN_OP", "unknown op " + op);
   const std::string key = command_key(*body);
   const SeedPerson* caller = call.who;
-  // A bill's void, or its line's, is the voider's own right ("tickets.void", which waiters hold),
-  // alone or with a manager's word; anyone else is refused and nothing is recorded.
-  if (op == store::op::void_open_ticket || op == store::op::void_ticket_line) {
-    api::CapabilitySet ask;
-    const api::CapabilitySet caps = s.caps_of(*caller, &ask);
-    const std::uint16_t right = session::parse_capability("tickets.void");
-    if (!caps.has(right) && !ask.has(right)) return forbidden("open_tickets", "voiding a bill is not among your rights");
-  }
   std::lock_guard lock(s.mu);
   auto known = s.state->query_optional<std::string, std::int64_t>("SELECT answer, seq FROM applied WHERE key = ?", key);
   if (!known) return error_reply(500, "STATE", "state: " + known.error().message);
@@ -439,6 +430,9 @@ Reply replay(Standin& s, const Call& call) {
             .caller = caller,
             .out = request != nullptr && request->is_object() ? *request : json::Value{json::Object{}},
             .now = now_time()};
+  // Decided by the caller's rights and the approval that travels with it (replay_rights.cpp): a
+  // command refused there is recorded nowhere.
+  if (auto refused = refusal_of_rights(s, c, r)) return *refused;
   // What the command writes, its feed rows and the applied command in one transaction: a command
   // refused or whose record failed left nothing, so its retry applies once.
   auto tx = sqlite::Transaction::begin(*s.state);

@@ -97,6 +97,28 @@ bool Standin::holds(const SeedPerson& p, std::string_view capability) const {
   return number != 0 && caps_of(p).has(number);
 }
 
+std::map<std::uint16_t, api::Limits> Standin::limits_of(const SeedPerson& p) const {
+  const auto bound = [](const json::Maybe<std::int64_t>& v) {
+    return v.has_value() ? std::optional<std::int64_t>(v.value()) : std::nullopt;
+  };
+  std::map<std::uint16_t, api::Limits> out;
+  for (const auto& [key, l] : p.limits) {
+    const session::CapabilityMeta* row = session::find_capability(key);
+    if (row == nullptr) continue;  // the seed's keys were checked when it was read
+    out[row->number] = api::Limits{bound(l.max_amount), bound(l.max_percent), bound(l.max_value),
+                                   bound(l.max_age_minutes), l.own.has_value() && l.own.value()};
+  }
+  return out;
+}
+
+session::PolicyContext Standin::policy_of(const SeedPerson& p) const {
+  session::PolicyContext context;
+  context.caps = caps_of(p, &context.ask_manager);
+  context.limits = limits_of(p);
+  context.kinds = role_bit(p.role);
+  return context;
+}
+
 const api::OrgPaymentMethod* Standin::payment_method(const std::string& method) const {
   for (const api::OrgPaymentMethod& m : payment_rows) {
     if (m.id.to_string() == method || state_area::lower(m.name) == state_area::lower(method)) return &m;

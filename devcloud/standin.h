@@ -8,6 +8,8 @@
 // |                   |                       | push tokens, the attendance link, the review flags    |
 // | menu and catalog  | menu_catalog.cpp      | the menu, payment methods, discounts, assets          |
 // | orders and replay | orders_replay.cpp     | the replay and the pull, sales, voids, refunds        |
+// | rights            | replay_rights.cpp     | each replayed command decided by its caller's rights  |
+// |                   |                       | and the manager's approval that travels with it       |
 // | tills and reports | tills_reports.cpp     | tills, cash movements, the till report, the metrics   |
 // | floor and tickets | floor_tickets.cpp     | tables, bills, the kitchen, transfers, bookings       |
 // | delivery          | delivery.cpp          | the online orders and their settings                  |
@@ -41,8 +43,11 @@
 #include "base/json/json.h"
 #include "base/sqlite/connection.h"
 #include "base/time/datetime.h"
+#include "core/session/capability_decision.h"
+#include "core/session/policy_context.h"
 #include "devcloud/dev_cloud.h"
 #include "devcloud/seed.h"
+#include "rules/capability_request.h"
 #include "testing/ed25519_signer.h"
 #include "testing/fake_cloud.h"
 
@@ -203,6 +208,11 @@ struct Standin : Seed {
   api::CapabilitySet caps_of(const SeedPerson& p, api::CapabilitySet* ask_manager = nullptr) const;
   // Whether `p` holds the capability of that key alone.
   bool holds(const SeedPerson& p, std::string_view capability) const;
+  // The seed's limits of `p` by capability number, as the signed snapshot carries them.
+  std::map<std::uint16_t, api::Limits> limits_of(const SeedPerson& p) const;
+  // What the service weighs an act of `p` by, the grants its signed snapshot gives the terminal:
+  // the capabilities held and those a manager may be asked for, and the limits.
+  session::PolicyContext policy_of(const SeedPerson& p) const;
   // Whether money taken by `method` is cash: the branch's method of that id or name, else the
   // word "cash" itself; none for a method the branch does not have.
   json::Maybe<bool> cash_flag(const std::string& method) const;
@@ -231,6 +241,28 @@ struct Standin : Seed {
   // The sequence of the feed's last row (0 when empty).
   std::int64_t feed_position();
 };
+
+// ---- rights (replay_rights.cpp) ----
+//
+// A replayed command is decided as the terminal's core decides the act before it queues it
+// (session::evaluate_grant of the caller's grants, policy_of): allowed, refused, or let through
+// by the manager's approval that travels with it ("approval" of the body). An approval serves when
+// it reads as the live form, came from a terminal the service enrolled (the device's credential
+// beside it: a terminal issues an approval only on the manager's PIN, a hand-written one has
+// nothing to show for it), names the act's capability and covers its figures
+// (session::approval_fits), and its approver, someone else of the branch's staff, may do the act
+// alone (session::decide_capability). A refusal is a 403 whose words are the core's reason texts.
+
+// Whether the request comes from a terminal the service enrolled: X-Velto-Device-Token is the
+// credential it gave the device X-Velto-Device names. Under `mu`.
+bool from_enrolled_terminal(Standin& s, const Request& r);
+// None when the approval (its live form, null when none travels) lets `caller` do `act`; else why
+// it does not. Under `mu`.
+std::optional<session::Reason> approval_refusal(Standin& s, const Request& r, const json::Value* approval,
+                                                const rules::CapabilityRequest& act, const SeedPerson& caller);
+// The service's refusal of a replayed command its caller may not do; none when it may. Under
+// `mu`, before the command is applied.
+std::optional<Reply> refusal_of_rights(Standin& s, const Command& c, const Request& r);
 
 // ---- what the families lend one another ----
 

@@ -216,13 +216,28 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
   }
   ASSERT_FALSE(manager_id.empty());
   ASSERT_FALSE(teller_id.empty());
-  const auto approved = [&](const http::HeaderList& who, const std::string& approver, const std::string& capability) {
+  // Two terminals enrolled, each with its credential.
+  std::map<std::string, std::string> credential;
+  for (const std::string device : {"device-a", "device-b"}) {
+    const http::Response r = send("POST", s.base + "/auth/activate-device",
+                                  R"({"app_version":null,"code":"12345678","device_code":"T-)" + device.substr(7) +
+                                      R"(","device_id":")" + device + R"(","platform":"windows"})");
+    ASSERT_EQ(r.status, 200) << r.body;
+    credential[device] = text_of(json::from_json<json::Value>(r.body).value(), "device_token");
+  }
+  // The approval header as the terminal sends it, from the terminal `device` with the credential
+  // `with` beside it (none: a hand-written header, nothing to show a terminal checked a PIN).
+  const auto approved = [&](const http::HeaderList& who, const std::string& approver, const std::string& capability,
+                            const std::string& device = "device-a", const std::optional<std::string>& with = std::nullopt) {
     http::HeaderList h = who;
     h.emplace_back("X-Velto-Approval", R"({"amount_minor":null,"approver_id":")" + approver + R"(","capability":")" +
                                            capability + R"(","id":")" + Uuid::v4().to_string() +
                                            R"(","percent_bps":null,"value_minor":null})");
+    h.emplace_back("X-Velto-Device", device);
+    if (with) h.emplace_back("X-Velto-Device-Token", *with);
     return h;
   };
+  const std::string spot = "till.cash_spot_check";
   const std::string report = "/tills/" + s.till + "/report";
   const struct {
     const char* who;
@@ -234,11 +249,18 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
       {"the kitchen's account", kitchen, 403},
       {"the waiter", youssef, 403},
       {"the till's own teller, who counts blind", mona, 403},
-      {"the teller approving herself", approved(mona, teller_id, "till.cash_spot_check"), 403},
-      {"the teller with the manager's approval of another act", approved(mona, manager_id, "discounts.apply"), 403},
-      {"the teller with an approver the service does not know", approved(mona, Uuid::v4().to_string(), "till.cash_spot_check"), 403},
-      {"the kitchen's account with the manager's approval", approved(kitchen, manager_id, "till.cash_spot_check"), 403},
-      {"the teller with the manager's approval", approved(mona, manager_id, "till.cash_spot_check"), 200},
+      {"the teller approving herself", approved(mona, teller_id, spot, "device-a", credential["device-a"]), 403},
+      {"the teller with the manager's approval of another act",
+       approved(mona, manager_id, "discounts.apply", "device-a", credential["device-a"]), 403},
+      {"the teller with an approver the service does not know",
+       approved(mona, Uuid::v4().to_string(), spot, "device-a", credential["device-a"]), 403},
+      {"the kitchen's account with the manager's approval", approved(kitchen, manager_id, spot, "device-a", credential["device-a"]), 403},
+      {"the teller with a hand-written header naming the manager", approved(mona, manager_id, spot), 403},
+      {"the teller with the header and a credential the service never gave",
+       approved(mona, manager_id, spot, "device-a", std::string("devtok-never-given")), 403},
+      {"the teller with the header and another terminal's credential",
+       approved(mona, manager_id, spot, "device-a", credential["device-b"]), 403},
+      {"the teller with the manager's approval from a terminal", approved(mona, manager_id, spot, "device-a", credential["device-a"]), 200},
       {"the manager", karim, 200},
   };
   for (const auto& c : reports) {
@@ -249,10 +271,15 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
     }
   }
 
-  // A push token: kept for Mona, refused to Karim and to no one, withdrawn by Mona.
+  // A push token: kept for Mona, refused to Karim and to no one, withdrawn by Mona. Karim's
+  // registering it too takes nothing over: refused, it stays hers.
   const std::string token = R"({"app":"pos","token":"tok-mona"})";
-  ASSERT_EQ(send("PUT", s.base + "/push/token", R"({"app":"pos","locale":"en","platform":"windows","token":"tok-mona"})", mona).status, 204);
+  const std::string registration = R"({"app":"pos","locale":"en","platform":"windows","token":"tok-mona"})";
+  ASSERT_EQ(send("PUT", s.base + "/push/token", registration, mona).status, 204);
+  EXPECT_EQ(send("PUT", s.base + "/push/token", registration, mona).status, 204) << "hers again: kept";
   EXPECT_EQ(send("DELETE", s.base + "/push/token", token, none).status, 401);
+  const http::Response registered = send("PUT", s.base + "/push/token", registration, karim);
+  EXPECT_EQ(registered.status, 403) << registered.body;
   const http::Response taken = send("DELETE", s.base + "/push/token", token, karim);
   EXPECT_EQ(taken.status, 403) << taken.body;
   // Still Mona's: Karim is refused again, Mona withdraws it, and then it is gone for anyone.
@@ -261,14 +288,6 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
   EXPECT_EQ(send("DELETE", s.base + "/push/token", token, karim).status, 204);
 
   // Two devices, each with its credential: a snapshot for a device's own only.
-  std::map<std::string, std::string> credential;
-  for (const std::string device : {"device-a", "device-b"}) {
-    const http::Response r = send("POST", s.base + "/auth/activate-device",
-                                  R"({"app_version":null,"code":"12345678","device_code":"T-)" + device.substr(7) +
-                                      R"(","device_id":")" + device + R"(","platform":"windows"})");
-    ASSERT_EQ(r.status, 200) << r.body;
-    credential[device] = text_of(json::from_json<json::Value>(r.body).value(), "device_token");
-  }
   const auto snapshot = [&](const std::string& device, const std::optional<std::string>& with) {
     http::HeaderList h{{"X-Velto-Device", device}};
     if (with) h.emplace_back("X-Velto-Device-Token", *with);
@@ -322,6 +341,26 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
     EXPECT_NE(r.body.find(m.words), std::string::npos) << m.path << ": " << r.body;
     EXPECT_EQ(r.body.find("no route"), std::string::npos) << m.path << ": " << r.body;
   }
+  // A channel's intake switched: a field missing is a 422 as a wrong one is; another branch a 404.
+  const auto intake = [&](const std::string& fields) { return send("POST", s.base + "/delivery/accepting", fields, karim); };
+  const struct {
+    const char* what;
+    std::string body;
+    int status;
+  } switches[] = {
+      {"nothing named", "{}", 422},
+      {"no channel", R"({"branch_id":")" + s.branch + R"(","mode":"closed"})", 422},
+      {"no mode", R"({"branch_id":")" + s.branch + R"(","channel":"pickup"})", 422},
+      {"an unknown mode", R"({"branch_id":")" + s.branch + R"(","channel":"pickup","mode":"sometimes"})", 422},
+      {"another branch", R"({"branch_id":")" + unknown + R"(","channel":"pickup","mode":"closed"})", 404},
+      {"the branch's pickup closed", R"({"branch_id":")" + s.branch + R"(","channel":"pickup","mode":"closed"})", 200},
+  };
+  for (const auto& c : switches) {
+    const http::Response r = intake(c.body);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (c.status == 422) EXPECT_NE(r.body.find("\"code\":\"VALIDATION\""), std::string::npos) << c.what << ": " << r.body;
+  }
+
   const http::Response no_route = s.get(mona, "/tills/" + s.till + "/no-such-part");
   EXPECT_EQ(no_route.status, 404);
   EXPECT_NE(no_route.body.find("no route"), std::string::npos) << no_route.body;
@@ -334,6 +373,151 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
     route_lines += routeless ? 1 : 0;
   }
   EXPECT_EQ(route_lines, 1);
+}
+
+// Each replayed command is decided by its caller's rights and the manager's approval that travels
+// with it, as the terminal decides the act before it queues it; a refusal is a 403 in the
+// terminal's own words and leaves the service's records as they were (read before and after).
+// Mona refunds up to 50.00 alone and voids her own sales; the kitchen's account has no till
+// rights; a waiter opens no till; a till opens for whoever opens it, whoever the body names.
+TEST(DevCloudRights, EachReplayedCommandIsDecidedByItsCallersRightsAndTheApprovalWithIt) {
+  Standing s;
+  const http::HeaderList mona = bearer_of(s.base, "1234");
+  const http::HeaderList karim = bearer_of(s.base, "5678");
+  const http::HeaderList youssef = bearer_of(s.base, "2468");
+  const http::HeaderList kitchen = bearer_of(s.base, "1357");
+  std::string manager_id, teller_id;
+  const json::Value staff = seed_value("staff.json");
+  for (const json::Value& p : *staff.as_array()) {
+    if (text_of(p, "role") == "branch_manager") manager_id = text_of(p, "id");
+    if (text_of(p, "role") == "teller") teller_id = text_of(p, "id");
+  }
+  const http::Response enrolled =
+      send("POST", s.base + "/auth/activate-device",
+           R"({"app_version":null,"code":"12345678","device_code":"T-A","device_id":"device-a","platform":"windows"})");
+  ASSERT_EQ(enrolled.status, 200) << enrolled.body;
+  const std::string credential = text_of(json::from_json<json::Value>(enrolled.body).value(), "device_token");
+  // `who` sent from the enrolled terminal, its credential beside the approval; or without it.
+  const auto at_terminal = [&](http::HeaderList who) {
+    who.emplace_back("X-Velto-Device", "device-a");
+    who.emplace_back("X-Velto-Device-Token", credential);
+    return who;
+  };
+  const auto approval = [](const std::string& approver, const std::string& capability, std::int64_t amount) {
+    return R"(,"approval":{"amount_minor":)" + std::to_string(amount) + R"(,"approver_id":")" + approver +
+           R"(","capability":")" + capability + R"(","id":")" + Uuid::v4().to_string() +
+           R"(","percent_bps":null,"value_minor":null})";
+  };
+  const auto refund_of = [&](const std::string& order, std::int64_t amount, const std::string& with) {
+    return R"({"op":")" + std::string(store::op::refund_order) + R"(","request":{"amount":)" + std::to_string(amount) +
+           R"(,"client_ref":")" + Uuid::v4().to_string() + R"(","method":"cash","order_id":")" + order +
+           R"(","reason":"customer_request","till_id":")" + s.till + R"("})" + with + "}";
+  };
+  const auto void_of = [&](const std::string& order) {
+    return R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
+           R"(","request":{"reason":"mistake"}})";
+  };
+  const auto movement = [&](std::int64_t amount) {
+    return R"({"op":")" + std::string(store::op::cash_movement) + R"(","till_id":")" + s.till +
+           R"(","request":{"amount":)" + std::to_string(amount) + R"(,"client_ref":")" + Uuid::v4().to_string() +
+           R"(","kind":"pay_out","note":"float"}})";
+  };
+  const std::string new_till = Uuid::v4().to_string();
+  const auto open_till = [&](const std::string& named_teller) {
+    return R"({"op":")" + std::string(store::op::open_till) + R"(","id":")" + new_till + R"(","teller_id":")" + named_teller +
+           R"(","request":{"opening_cash":10000}})";
+  };
+  const std::string close = R"({"op":")" + std::string(store::op::close_till) + R"(","till_id":")" + s.till +
+                            R"(","request":{"closing_cash_declared":50000}})";
+  const std::string monas = s.sale(mona, Uuid::v4().to_string(), 9000, {{"cash", 9000}}, 0);
+  const std::string karims = s.sale(karim, Uuid::v4().to_string(), 4500, {{"cash", 4500}}, 0);
+  const std::string kitchens_sale =
+      R"({"op":")" + std::string(store::op::create_order) + R"(","idempotency_key":")" + Uuid::v4().to_string() +
+      R"(","request":{"branch_id":")" + s.branch + R"(","items":[{"menu_item_id":")" + kEspresso +
+      R"(","quantity":1,"unit_price":4500}],"payment_method":"cash","subtotal":4500,"tax_amount":0,"till_id":")" + s.till +
+      R"(","total_amount":4500}})";
+
+  // What the service holds of the acts tried: the sales' states, Mona's sale's refunds, the till's
+  // cash movements and state, the tills, the sales and every applied command.
+  const auto held = [&] {
+    std::string out;
+    for (const std::string& sale : {monas, karims}) out += text_of(s.get_value(karim, "/orders/" + sale), "status") + " ";
+    out += json::to_string(s.get_value(karim, "/refunds/order/" + monas)) + " ";
+    const api::TillReportResponse r = s.report(karim);
+    out += std::to_string(r.cash_movements.size()) + " " + std::string(json::enum_word(r.till.status)) + " ";
+    out += json::to_string(s.get_value(karim, "/tills/branches/" + s.branch)) + " ";
+    out += std::to_string(json::to_string(s.get_value(karim, "/orders?branch_id=" + s.branch)).size()) + " ";
+    return out + std::to_string(s.running.cloud->applied_commands());
+  };
+  const struct {
+    const char* what;
+    http::HeaderList who;
+    std::string command;
+    const char* words;
+  } refused[] = {
+      {"Mona's refund of 90.00 alone", mona, refund_of(monas, 9000, ""), "This is over your limit — a manager must approve."},
+      {"the same with a hand-written approval naming Karim", mona, refund_of(monas, 9000, approval(manager_id, "refunds.create", 9000)),
+       "This is over your limit — a manager must approve."},
+      {"the same with Karim's approval of 50.00", at_terminal(mona), refund_of(monas, 9000, approval(manager_id, "refunds.create", 5000)),
+       "This is over your limit — a manager must approve."},
+      {"the same with Karim's approval of a void", at_terminal(mona), refund_of(monas, 9000, approval(manager_id, "orders.void", 9000)),
+       "This is over your limit — a manager must approve."},
+      {"the same approved by herself", at_terminal(mona), refund_of(monas, 9000, approval(teller_id, "refunds.create", 9000)),
+       "You can't approve your own request."},
+      {"Mona's void of Karim's sale", mona, void_of(karims), "This isn't your sale — a manager must approve."},
+      {"the kitchen's sale", kitchen, kitchens_sale, "This needs a manager's approval."},
+      {"the kitchen's refund with Karim's approval", at_terminal(kitchen), refund_of(monas, 1000, approval(manager_id, "refunds.create", 1000)),
+       "This needs a manager's approval."},
+      {"the kitchen's pay-out of 1000.00 from Mona's till", kitchen, movement(-100000), "This needs a manager's approval."},
+      {"the kitchen's close of Mona's till", kitchen, close, "This needs a manager's approval."},
+      {"the waiter's pay-out", youssef, movement(-100000), "This needs a manager's approval."},
+      {"the waiter's till opened in Mona's name", youssef, open_till(teller_id), "This needs a manager's approval."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const std::string before = held();
+    const http::Response r = s.replay(c.who, c.command);
+    EXPECT_EQ(r.status, 403) << r.body;
+    auto body = json::from_json<json::Value>(r.body);
+    ASSERT_TRUE(body.has_value()) << r.body;
+    EXPECT_EQ(text_of(*body, "code"), "FORBIDDEN");
+    EXPECT_EQ(text_of(*body, "error"), c.words);
+    EXPECT_EQ(held(), before) << "a refused command left something recorded";
+  }
+
+  // What they may do, each applied: Mona's refund of 90.00 with Karim's approval from the terminal
+  // and of 40.00 alone... of a second sale; her void of her own fresh sale; Karim's void of his.
+  const std::string second = s.sale(mona, Uuid::v4().to_string(), 4000, {{"cash", 4000}}, 0);
+  const struct {
+    const char* what;
+    http::HeaderList who;
+    std::string command;
+  } applied[] = {
+      {"Mona's refund of 90.00 approved by Karim at the terminal", at_terminal(mona),
+       refund_of(monas, 9000, approval(manager_id, "refunds.create", 9000))},
+      {"Mona's refund of 40.00 alone", mona, refund_of(second, 4000, "")},
+      {"Karim's void of his own sale", karim, void_of(karims)},
+  };
+  for (const auto& c : applied) {
+    SCOPED_TRACE(c.what);
+    const std::int64_t before = s.running.cloud->applied_commands();
+    const http::Response r = s.replay(c.who, c.command);
+    EXPECT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(s.running.cloud->applied_commands(), before + 1);
+  }
+  EXPECT_EQ(text_of(s.get_value(karim, "/orders/" + monas), "status"), "refunded");
+  EXPECT_EQ(text_of(s.get_value(karim, "/orders/" + second), "status"), "refunded");
+  EXPECT_EQ(text_of(s.get_value(karim, "/orders/" + karims), "status"), "voided");
+  const std::string fresh = s.sale(mona, Uuid::v4().to_string(), 4500, {{"cash", 4500}}, 0);
+  EXPECT_EQ(s.replay(mona, void_of(fresh)).status, 200);
+  EXPECT_EQ(text_of(s.get_value(karim, "/orders/" + fresh), "status"), "voided");
+
+  // A till opened by Mona in Karim's name is hers: its teller comes from her session.
+  ASSERT_EQ(s.replay(mona, open_till(manager_id)).status, 200);
+  const json::Value tills = s.get_value(karim, "/tills/branches/" + s.branch + "?status=open");
+  std::vector<std::pair<std::string, std::string>> open;
+  for (const json::Value& t : *tills.find("data")->as_array()) open.emplace_back(text_of(t, "id"), text_of(t, "teller_id"));
+  EXPECT_EQ(open, (std::vector<std::pair<std::string, std::string>>{{new_till, teller_id}, {s.till, teller_id}}));
 }
 
 // A till left open is closed for its teller by one who holds the right, once: a teller is

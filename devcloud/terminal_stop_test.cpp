@@ -5,10 +5,12 @@
 // preloaded into it (ui/testing/cloud_address_preload.cpp: the program itself runs unchanged).
 //
 // SIGTERM comes mid-charge (as the charge is tapped), mid-drain (the service has applied the sale
-// and its answer is on its way) and mid-pull (the service is answering a pull): each time the
-// program ends with status 0 within a few seconds, its store closed (no write-ahead log or shared
-// memory file left) and the sale kept; at the next start every sale reaches the service, each
-// once. SIGINT and SIGHUP end it the same way; a second signal ends it at once.
+// and its answer is on its way), mid-pull (the service is answering a pull) and while the service
+// is silent mid-drain (it applied the sale and answers nothing more, as a frozen service would):
+// each time the program ends with status 0 within a few seconds (the requests in flight cut), its
+// store closed (no write-ahead log or shared memory file left) and the sale kept; at the next
+// start every sale reaches the service, each once. SIGINT and SIGHUP end it the same way; a second
+// signal ends it at once.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -43,36 +46,52 @@ class Watch {
  public:
   static constexpr std::string_view kReplay = "POST /sync/replay 200 ";
 
+  // Each request's line, written on the server's thread before its answer goes: a frozen service
+  // holds here every answer until thawed.
   void line(const std::string& text) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (text.starts_with(kReplay)) replayed_.insert(text.substr(kReplay.size()));
-    if (pid_ == 0 || !text.starts_with(armed_) || static_cast<std::int64_t>(replayed_.size()) < sales_) return;
-    ::kill(pid_, SIGTERM);
-    pid_ = 0;
-    sent_ = true;
+    if (pid_ != 0 && text.starts_with(armed_) && static_cast<std::int64_t>(replayed_.size()) >= sales_) {
+      if (!freeze_) ::kill(pid_, SIGTERM);
+      frozen_ = freeze_;
+      pid_ = 0;
+      sent_ = true;
+      changed_.notify_all();
+    }
+    changed_.wait(lock, [this] { return !frozen_; });
   }
   // SIGTERM to `pid` at the first line that starts with `start` once the service has taken
   // `sales` sales (their replays, by key, counted from the stand-in's start): on the replay that
-  // takes the last of them, or on the first pull after it.
-  void arm(qint64 pid, std::string start, std::int64_t sales) {
+  // takes the last of them, or on the first pull after it. With `freeze` no signal: from that
+  // line on the service answers nothing until thawed (the test signals).
+  void arm(qint64 pid, std::string start, std::int64_t sales, bool freeze = false) {
     std::lock_guard lock(mutex_);
     pid_ = static_cast<pid_t>(pid);
     armed_ = std::move(start);
     sales_ = sales;
     sent_ = false;
+    freeze_ = freeze;
   }
   bool sent() {
     std::lock_guard lock(mutex_);
     return sent_;
   }
+  void thaw() {
+    std::lock_guard lock(mutex_);
+    frozen_ = false;
+    changed_.notify_all();
+  }
 
  private:
   std::mutex mutex_;
+  std::condition_variable changed_;
   std::set<std::string> replayed_;  // the keys the service took
   pid_t pid_ = 0;
   std::string armed_;
   std::int64_t sales_ = 0;
   bool sent_ = false;
+  bool freeze_ = false;
+  bool frozen_ = false;
 };
 
 struct Ended {
@@ -204,14 +223,18 @@ TEST_F(TerminalStop, SigtermMidChargeMidDrainAndMidPullClosesTheStoreAndKeepsEve
     const char* when;
     // The stand-in's line at which the signal goes, once the charge was tapped; none: at once.
     const char* line;
-  } cases[] = {{"mid-charge", nullptr}, {"mid-drain", "POST /sync/replay 200 "}, {"mid-pull", "POST /sync/pull 200 "}};
+    bool silent = false;  // the service answers nothing from that line on; the signal goes then
+  } cases[] = {{"mid-charge", nullptr},
+               {"mid-drain", "POST /sync/replay 200 "},
+               {"mid-pull", "POST /sync/pull 200 "},
+               {"with the service silent mid-drain", "POST /sync/replay 200 ", true}};
   std::int64_t sales = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     auto velto = start(kSale);
     ++sales;
     // Armed before the sale is made: its drain may answer before this test reads the tap's line.
-    if (c.line != nullptr) watch.arm(velto->processId(), c.line, sales);
+    if (c.line != nullptr) watch.arm(velto->processId(), c.line, sales, c.silent);
     QString out;
     ASSERT_TRUE(printed(*velto, out, QStringLiteral("role-shell outbox.state"))) << said(finish(*velto, out, nullptr));
     QElapsedTimer since_signal;
@@ -221,12 +244,16 @@ TEST_F(TerminalStop, SigtermMidChargeMidDrainAndMidPullClosesTheStoreAndKeepsEve
     } else {
       // The sale's own drain, and the pull after it, are on their way now or soon.
       while (!watch.sent() && velto->state() == QProcess::Running) velto->waitForFinished(20);
+      if (c.silent) ::kill(static_cast<pid_t>(velto->processId()), SIGTERM);
       since_signal.start();
       EXPECT_TRUE(watch.sent()) << "no " << c.line << " came once the service had the sale";
     }
     const Ended e = finish(*velto, out, &since_signal);
+    watch.thaw();
     std::printf("%s: ended %lld ms after SIGTERM\n", c.when, static_cast<long long>(e.after_signal_ms));
     EXPECT_TRUE(e.normal) << "killed by the signal: " << said(e);
+    // 0: every core ended within the exit's limit of two seconds, its store closed (a core still
+    // working then fails the exit), so no stop waits on an answer that does not come.
     EXPECT_EQ(e.code, 0) << said(e);
     EXPECT_TRUE(e.err.contains(QStringLiteral("SIGTERM"))) << said(e);
     EXPECT_TRUE(store_closed()) << "the store was left open: " << said(e);

@@ -15,6 +15,7 @@
 #include "base/time/zone.h"
 #include "core/store/names.h"
 #include "devcloud/standin.h"
+#include "rules/capability_request.h"
 #include "rules/reconcile.h"
 #include "rules/text.h"
 
@@ -321,16 +322,18 @@ std::optional<std::pair<json::Value, std::int64_t>> applied_close(Standin& s, co
 
 // Whether the request may see an open till's figures: the bearer holds the cash spot check, or
 // the request carries a manager's approval of it (X-Velto-Approval, as the terminal sends it after
-// a manager's PIN) whose approver holds it.
-bool sees_open_till(const Standin& s, const Call& call) {
+// a manager's PIN, with its device's credential) that serves as a replayed command's would
+// (approval_refusal). Under `mu`.
+bool sees_open_till(Standin& s, const Call& call) {
   constexpr std::string_view kSpotCheck = "till.cash_spot_check";
   if (s.holds(*call.who, kSpotCheck)) return true;
   const auto header = call.request.header("X-Velto-Approval");
   if (!header) return false;
   const auto approval = json::from_json<json::Value>(*header);
-  if (!approval || !approval->is_object() || text_member(*approval, "capability") != kSpotCheck) return false;
-  const SeedPerson* approver = s.person(text_member(*approval, "approver_id"));
-  return approver != nullptr && s.holds(*approver, kSpotCheck);
+  if (!approval) return false;
+  rules::CapabilityRequest act;
+  act.capability = std::string(kSpotCheck);
+  return !approval_refusal(s, call.request, &*approval, act, *call.who);
 }
 
 // GET /tills/{till}/report: the report of a till the stand-in holds, as of its feed's last row,
@@ -616,15 +619,15 @@ Reply pos_metrics(Standin& s, const Call& call) {
 
 // ---- the replayed till commands ----
 
-// A till opened: under the id the terminal gave it.
+// A till opened: under the id the terminal gave it, for the one who opens it (the caller, whoever
+// the body names).
 std::optional<Reply> apply_open_till(Standin& s, Command& c) {
   c.entity = c.text("id").empty() ? c.key : c.text("id");
   c.out.set("id", json::Value(c.entity));
   c.out.set("status", json::Value("open"));
   api::TillRecord record = till_version(s, c.entity);
-  const SeedPerson* who = s.person(c.text("teller_id"));
-  record.teller_id = c.text("teller_id");
-  record.teller_name = who ? who->name : "";
+  record.teller_id = c.caller->id.to_string();
+  record.teller_name = c.caller->name;
   record.status = "open";
   const json::Value* cash = c.req().find("opening_cash");
   if (cash && cash->as_i64()) record.opening_cash = *cash->as_i64();

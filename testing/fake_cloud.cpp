@@ -475,7 +475,8 @@ struct FakeCloud::Impl {
       std::abort();
     }
     if (!tls) {
-      const std::string body = R"({"error":"payload_too_large","message":"the body is over )" + std::to_string(max_body) +
+      // In the shape of every other refusal of the service: its code and its words.
+      const std::string body = R"({"code":"PAYLOAD_TOO_LARGE","error":"the body is over )" + std::to_string(max_body) +
                                " bytes\"}";
       const std::string head = "HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nContent-Length: " +
                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";

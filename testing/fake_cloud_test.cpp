@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/json/json.h"
 #include "testing/stream_socket.h"
 
 namespace velto::testing {
@@ -506,7 +507,10 @@ TEST(FakeCloudBoundsTest, ABodyOverTheLimitIsRefusedWith413AndNeverReachesAScrip
     }
     EXPECT_EQ(f.status, c.status) << c.what;
     if (c.status == 413) {
-      EXPECT_THAT(f.body, ::testing::HasSubstr("payload_too_large")) << c.what;
+      // The shape of every refusal: its code and its words (what the terminal shows).
+      const auto refusal = json::from_json<json::Value>(f.body);
+      ASSERT_TRUE(refusal && refusal->is_object()) << c.what << ": " << f.body;
+      EXPECT_EQ(json::to_string(*refusal), R"({"code":"PAYLOAD_TOO_LARGE","error":"the body is over 1024 bytes"})") << c.what;
     }
   }
   // Only the bodies within the limit reached the script and the log, whole.

@@ -64,7 +64,8 @@ struct ReplayLogEntry {
 };
 
 // The key a command is applied once by: the request's (or body's) "idempotency_key" (every floor
-// act carries its outbox item's) or "client_ref"; an opening's "id"; a new customer's, waste's or staff drink's "op:" + its request's
+// act, look at a till's cash, print of one and customer named for a sale or a bill carries its
+// outbox item's) or "client_ref"; an opening's "id"; a new customer's, waste's or staff drink's "op:" + its request's
 // "id"; else "op:" + the first entity id named (order, ticket, till, item), else "op:#" + a short
 // digest of the whole body (never the body itself: it may name a person).
 std::string replay_key(const json::Value& body);

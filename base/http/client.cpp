@@ -469,7 +469,12 @@ Client::Client(ClientOptions options) : options_(std::move(options)), pool_(std:
 
 Client::~Client() = default;
 
-HttpResult<Response> Client::send(const Request& request, std::stop_token stop) const {
+HttpResult<Response> Client::send(const Request& request, std::stop_token caller_stop) const {
+  // The caller's stop or the client's cut, whichever comes first.
+  std::stop_source either;
+  const std::stop_callback by_caller(caller_stop, [&either] { either.request_stop(); });
+  const std::stop_callback by_cut(cut_.get_token(), [&either] { either.request_stop(); });
+  const std::stop_token stop = either.get_token();
   std::optional<std::string> target;
   if (!request.follow_redirects) return send_once(request, stop, target);
 

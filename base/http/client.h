@@ -19,6 +19,8 @@
 //
 // Cancellation: a std::stop_token passed to send() ends the transfer within milliseconds,
 // whatever state it is in (the wait is woken, and curl's progress callback checks the token).
+// cut_all() does the same to every transfer of the client in flight, and every later send() fails
+// at once as cancelled: the end of a program whose service does not answer.
 //
 // Streaming: with Request::on_body set, the chunks of a 2xx body go to that callback as they
 // arrive instead of into Response::body (no cap: the consumer bounds what it keeps); returning
@@ -137,6 +139,8 @@ class Client {
   Client& operator=(const Client&) = delete;
 
   [[nodiscard]] HttpResult<Response> send(const Request& request, std::stop_token stop = {}) const;
+  // Ends every transfer in flight as cancelled, and refuses every later one the same way.
+  void cut_all() const { cut_.request_stop(); }
 
   const ClientOptions& options() const { return options_; }
 
@@ -148,6 +152,7 @@ class Client {
 
   ClientOptions options_;
   std::unique_ptr<Pool> pool_;
+  mutable std::stop_source cut_;  // thread-safe; stopped by cut_all
 };
 
 }  // namespace velto::http

@@ -150,6 +150,30 @@ TEST_F(HttpClientTest, AStopRequestCancelsAWaitingRequestAtOnce) {
   EXPECT_EQ(cloud.requests().size(), 1u);
 }
 
+// The program's end: cut_all ends every transfer in flight, whoever sent it and whatever stop it
+// was given, and every later one fails before anything is sent.
+TEST_F(HttpClientTest, CuttingAllEndsEveryTransferInFlightAndRefusesTheNext) {
+  cloud.script("GET", "/slow", Reply{.status = 200, .delay = 10s});
+  std::stop_source own;  // one caller's own stop, never requested
+  HttpResult<Response> results[2] = {std::unexpected(TransportError{}), std::unexpected(TransportError{})};
+  std::thread a([&] { results[0] = client.send({.url = url("/slow"), .total_timeout = 0ms}); });
+  std::thread b([&] { results[1] = client.send({.url = url("/slow"), .total_timeout = 0ms}, own.get_token()); });
+  ASSERT_TRUE(cloud.wait_for_requests(2, 5s));
+  const auto start = std::chrono::steady_clock::now();
+  client.cut_all();
+  a.join();
+  b.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "far below the answers' 10 s";
+  for (const auto& result : results) {
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, TransportErrorKind::cancelled);
+  }
+  auto later = client.send({.url = url("/slow")});
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().kind, TransportErrorKind::cancelled);
+  EXPECT_EQ(cloud.requests().size(), 2u) << "nothing sent after the cut";
+}
+
 TEST_F(HttpClientTest, BodiesAreCappedBeforeTheyAreKept) {
   cloud.script("GET", "/big", Reply{.status = 200, .body = std::string(1000, 'x')});
   auto at_cap = client.send({.url = url("/big"), .max_response_bytes = 1000});

@@ -21,6 +21,7 @@
 #include "core/bridge/handles.h"
 #include "core/bridge/runtime.h"
 #include "core/core.h"
+#include "core/net/json_calls.h"
 #include "core/store/store.h"
 #include "testing/fake_cloud.h"
 #include "testing/temp_dir.h"
@@ -453,6 +454,36 @@ TEST_F(BridgeTest, EndingAllCoresWaitsForWhatHoldsThemAndClosesTheirStores) {
   auto reopened = core_new(VeltoConfig{cloud_.base_url(), "test", dir_.file("other.db"), "en", std::nullopt});
   ASSERT_TRUE(reopened);
   EXPECT_EQ((*reopened)->store().kv_get("test:late").value(), std::optional<std::string>("kept"));
+}
+
+// As the process ends with the service silent: a core that no handle names any more (the UI let
+// go of its own as the window closed), held by a task whose request the service never answers,
+// goes at once, its request cut rather than waited out, and its store is closed; a request after
+// the end fails at once and reaches nothing.
+TEST_F(BridgeTest, EndingAllCoresCutsARequestTheSilentServiceNeverAnswers) {
+  cloud_.script("POST", "/sync/replay", velto::testing::Reply{.status = 200, .delay = std::chrono::seconds(60)});
+  core_bridge_retain(handle_);
+  std::shared_ptr<Core> held = HandleTable::instance().take(handle_)->core;
+  const std::weak_ptr<Core> weak = held;
+  core_bridge_release(handle_);  // the test's own reference
+  core_bridge_release(handle_);  // the fixture's: no handle names the core now
+  ASSERT_EQ(HandleTable::instance().references(handle_), 0);
+  std::atomic<bool> answered{false};
+  ASSERT_TRUE(held->spawn_task("test-replay", [weak, &answered](std::stop_token) {
+    const std::shared_ptr<Core> alive = weak.lock();
+    (void)net::post_json_with_seq(alive->net(), "/sync/replay", "{}");
+    answered = true;
+  }));
+  ASSERT_TRUE(cloud_.wait_for_requests(1, std::chrono::seconds(10)));
+  held.reset();
+  ASSERT_TRUE(std::filesystem::exists(dir_.file("velto.db-wal")));
+
+  EXPECT_TRUE(core_end_all(5000)) << "a quarter of the request's own 20 s limit";
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(live_cores(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("velto.db-wal")));
+  EXPECT_EQ(cloud_.requests().size(), 1u);
 }
 
 }  // namespace

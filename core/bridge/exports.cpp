@@ -64,10 +64,11 @@ bool core_end_all(int32_t wait_ms) {
   try {
     {
       std::vector<std::shared_ptr<velto::bridge::Bridge>> bridges = velto::bridge::HandleTable::instance().take_all();
-      // A task that holds its core through a wait lets go at the wait's end, not the wait's limit.
-      for (const auto& bridge : bridges) {
-        if (bridge && bridge->core) bridge->core->stop_tasks();
-      }
+      // A task that holds its core through a wait lets go at the wait's end, not the wait's limit;
+      // a call or a task waiting on the service, at once: its request is cut (a service that does
+      // not answer would hold it until the request's own limit). Every core, the ones no handle
+      // names any more too (the UI let go of its own as the window closed).
+      velto::stop_every_core();
     }  // a core held by nothing else ends here, on this thread; the others where their last holder lets go
     return velto::wait_until_no_core(std::chrono::milliseconds(wait_ms > 0 ? wait_ms : 0));
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "core/checkout/ticket_customer.h"
 
 #include "base/json/json.h"
+#include "base/uuid.h"
 #include "core/customers/customer_directory.h"
 #include "core/customers/customer_links.h"
 #include "core/session/op_stamp.h"
@@ -104,7 +105,9 @@ Result<void> set_ticket_customer(store::Store& store, const session::SessionSlot
   store::NewOutboxEntry item;
   item.id = customers::ticket_customer_command_id(bill);
   item.op_type = std::string(store::op::set_ticket_customer);
-  item.idempotency_key = item.id;
+  // Each change its own key (the id stays the bill's): the service applies a second customer named
+  // for the bill after the first was delivered, and one item sent again once.
+  item.idempotency_key = item.id + ":" + Uuid::v4().to_string();
   item.payload = json::to_string(json::Value(std::move(payload)));
   item.event_at = event_at;
   item.user_id = stamp.user_id;

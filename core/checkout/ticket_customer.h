@@ -24,7 +24,8 @@
 //   bill's commands.
 // - The command: op "set_ticket_customer", payload {"customer_id": id or null, "ticket_id": bill},
 //   event time `now` (the clock plus the server skew), dependency the later of the bill's own open
-//   item and the customer's "customer:" item, the queuing stamp.
+//   item and the customer's "customer:" item, the queuing stamp; an idempotency key of its own, the
+//   id followed by ":" and a new UUID (a re-pended item's too), so the service applies each change.
 // After the commit the views of "set_ticket_customer" are published ("outbox", "open_tickets").
 // Store failures roll everything back and are internal "db: ...".
 #pragma once

@@ -82,6 +82,11 @@ TEST_F(TicketCustomerTest, ASyncedBillGetsItsOwnCommand) {
   EXPECT_EQ(it->payload, R"({"customer_id":")" + std::string(kBillCustomer) + R"(","ticket_id":")" + std::string(kNamedBill) +
                              R"("})");
   EXPECT_FALSE(it->depends_on_seq);
+  // Each change its own key: the id and a new UUID, so the service applies a later change too.
+  EXPECT_EQ(it->idempotency_key.substr(0, id.size() + 1), id + ":");
+  EXPECT_EQ(it->idempotency_key.size(), id.size() + 37);
+  ASSERT_TRUE(set(kNamedBill, std::string(kBillCustomer)));
+  EXPECT_NE(item(id)->idempotency_key, it->idempotency_key) << "the same choice made again is another act";
 
   ASSERT_TRUE(set(kNamedBill, std::nullopt));
   EXPECT_EQ(ids(), Names{});

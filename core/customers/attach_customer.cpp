@@ -48,9 +48,11 @@ Result<bool> queue_order_customer(store::Store& store, const session::OpStamp& s
   json::Object payload;
   payload.set("customer_id", customer_id ? json::Value(*customer_id) : json::Value(nullptr));
   payload.set("order_id", json::Value(order_key));
+  // Each change its own key (the id stays the order's): the service applies a second customer
+  // named for the sale after the first was delivered, and one item sent again once.
   store::NewOutboxEntry entry{.id = attach_id,
                               .op_type = std::string(store::op::attach_customer),
-                              .idempotency_key = attach_id,
+                              .idempotency_key = attach_id + ":" + Uuid::v4().to_string(),
                               .payload = json::to_string(json::Value(std::move(payload))),
                               .event_at = event_at.to_rfc3339(),
                               .depends_on_seq = *depends,

@@ -11,8 +11,10 @@
 // |                                           | (payload, event time, dependency; pending, no attempts)   |
 // | always                                    | "order_customer:<key>" = the customer (or null)           |
 // The dependency is the largest open seq of the order's own item, its ":settle" item and, with a
-// customer, "customer:<id>" (read before the lock, so one may be acknowledged meanwhile). An item
-// in flight is never rewritten. The payload is {"customer_id": id or null, "order_id": key}, the
+// customer, "customer:<id>" (read before the lock, so one may be acknowledged meanwhile). Every
+// change takes an idempotency key of its own, the item's id followed by ":" and a new UUID (the
+// rewritten item's too), so the service applies each change once. An item in flight is never
+// rewritten. The payload is {"customer_id": id or null, "order_id": key}, the
 // entity ("order_customer", key), the event time the caller's skewed now. After the commit the
 // views of "attach_customer" are published; the caller starts the outbox drain.
 //

@@ -30,7 +30,10 @@ TEST_F(AttachCustomerTest, AnAttachWaitsForTheLatestOfItsOrderSettleAndNewCustom
   auto items = items_with_prefix("attach:o1");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].op_type, "attach_customer");
-  EXPECT_EQ(items[0].idempotency_key, "attach:o1");
+  // Its own key: the id and a new UUID, so a later change is a new act at the service.
+  EXPECT_TRUE(items[0].idempotency_key.starts_with("attach:o1:")) << items[0].idempotency_key;
+  EXPECT_EQ(items[0].idempotency_key.size(), std::string("attach:o1:").size() + 36);
+  const std::string first_key = items[0].idempotency_key;
   EXPECT_EQ(items[0].depends_on_seq, std::max(order_seq, customer_seq));
   EXPECT_EQ(items[0].payload, R"({"customer_id":")" + std::string(kCustomerA) + R"(","order_id":"o1"})");
   EXPECT_EQ(items[0].entity_type, "order_customer");
@@ -46,6 +49,8 @@ TEST_F(AttachCustomerTest, AnAttachWaitsForTheLatestOfItsOrderSettleAndNewCustom
   EXPECT_EQ(items[0].attempts, 0);
   EXPECT_EQ(items[0].depends_on_seq, order_seq);
   EXPECT_EQ(items[0].payload, R"({"customer_id":null,"order_id":"o1"})");
+  EXPECT_NE(items[0].idempotency_key, first_key) << "the change is a new act";
+  EXPECT_TRUE(items[0].idempotency_key.starts_with("attach:o1:"));
   EXPECT_EQ(kv("order_customer:o1"), R"({"customer_id":null})");
 }
 
@@ -65,6 +70,7 @@ TEST_F(AttachCustomerTest, AnAttachInFlightIsLeftAloneAndAnAcknowledgedOneMakesR
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].status, "pending");
   EXPECT_NE(items[0].payload, "{}");
+  EXPECT_NE(items[0].idempotency_key, "attach:o3") << "not the key the service applied already";
 }
 
 TEST_F(AttachCustomerTest, AnAttachIsRefusedWithoutTheRightOrAnOrderAndThenWritesNothing) {

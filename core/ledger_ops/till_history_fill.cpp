@@ -13,6 +13,7 @@
 #include "core/net/bounded_call.h"
 #include "core/net/net_state.h"
 #include "core/print/time_format.h"
+#include "core/session/device_settings.h"
 #include "core/store/names.h"
 #include "core/store/store.h"
 #include "core/store/store_tx.h"
@@ -33,14 +34,16 @@ api::ApiResult<api::PaginatedOrders> fetch_orders_page(const api::ApiConfigurati
 
 api::ApiResult<api::TillReportResponse> fetch_till_report(const net::NetState& net, std::string_view till_id,
                                                           const std::optional<api::ApprovalView>& approval,
-                                                          std::stop_token stop) {
-  return api::GetTillReport(net.api_configuration(), till_id, approval, std::move(stop));
+                                                          std::stop_token stop,
+                                                          const std::optional<std::string>& device_credential) {
+  return api::GetTillReport(net.api_configuration(), till_id, approval, std::move(stop), device_credential);
 }
 
 void refresh_till_report_with_approval(store::Store& store, const net::NetState& net, Sleeper& sleeper,
                                        std::string_view till_id, const api::ApprovalView& approval) {
+  const std::optional<std::string> credential = session::device_credential(store);
   auto report = net::bounded_server_call(sleeper, [&](std::stop_token stop) {
-    return fetch_till_report(net, till_id, approval, std::move(stop));
+    return fetch_till_report(net, till_id, approval, std::move(stop), credential);
   });
   if (!report) return;
   if (report->timezone) print::save_branch_tz(store, *report->timezone);

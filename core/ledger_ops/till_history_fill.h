@@ -62,14 +62,15 @@ api::ApiResult<api::PaginatedOrders> fetch_orders_page(const api::ApiConfigurati
                                                        std::stop_token stop = {});
 
 // The report of the till from the cloud service, with the approval that covers the request when
-// there is one. Writes nothing.
+// there is one (and the device's credential beside it, when given). Writes nothing.
 api::ApiResult<api::TillReportResponse> fetch_till_report(const net::NetState& net, std::string_view till_id,
                                                           const std::optional<api::ApprovalView>& approval,
-                                                          std::stop_token stop = {});
+                                                          std::stop_token stop = {},
+                                                          const std::optional<std::string>& device_credential = std::nullopt);
 
-// The till's report fetched with a manager's approval (a cash spot look), under the core's call
-// limit counted on `sleeper`, and kept as the fill keeps it: its zone, the cached report, "tills"
-// published. A failure is dropped: the look goes on with the local figures.
+// The till's report fetched with a manager's approval (a cash spot look) and the device's
+// credential (session::device_credential), under the core's call limit counted on `sleeper`, and
+// kept as the fill keeps it: its zone, the cached report, "tills" published. A failure is dropped: the look goes on with the local figures.
 void refresh_till_report_with_approval(store::Store& store, const net::NetState& net, Sleeper& sleeper,
                                        std::string_view till_id, const api::ApprovalView& approval);
 

@@ -211,9 +211,9 @@ Result<std::optional<std::int64_t>> probe_health(NetState& net) {
 }
 
 std::expected<SeqReply, CallFailure> post_json_with_seq(NetState& net, std::string_view path,
-                                                        std::string_view json_body) {
-  auto response =
-      exchange(net, Call{.method = "POST", .url = url_of(net, path), .json_body = json_body, .with_token = true});
+                                                        std::string_view json_body, const http::HeaderList& headers) {
+  auto response = exchange(
+      net, Call{.method = "POST", .url = url_of(net, path), .headers = headers, .json_body = json_body, .with_token = true});
   if (!response) return std::unexpected(CallFailure{std::move(response.error()), std::nullopt});
   if (!is_2xx(response->status)) {
     VeltoError error = classify_api_response(*response);

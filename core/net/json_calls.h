@@ -123,8 +123,9 @@ Result<RangeReply> get_bytes_range(NetState& net, std::string_view url, std::uin
 // none without one. Stores nothing; the callers keep the offset.
 Result<std::optional<std::int64_t>> probe_health(NetState& net);
 
+// `headers`: sent beside the common ones (the replay's device credential beside an approval).
 std::expected<SeqReply, CallFailure> post_json_with_seq(NetState& net, std::string_view path,
-                                                        std::string_view json_body);
+                                                        std::string_view json_body, const http::HeaderList& headers = {});
 Result<SeqReply> post_json_checked(NetState& net, std::string_view path, std::string_view json_body);
 
 // The x-velto-sync-seq value: a decimal int64 (optional sign) of visible ASCII that is above 0.

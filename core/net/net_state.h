@@ -154,6 +154,9 @@ class NetState {
   // Builds both clients from the current device id and staff device credential and puts them in
   // place (the API client first).
   void rebuild_api_http_client();
+  // As the program ends: every request in flight on these clients ends as cancelled, and every
+  // later one fails so at once (http::Client::cut_all), so no call waits on a silent service.
+  void cut_requests() const { http_->cut_all(); }
 
   // --- credentials ---
   std::optional<std::string> token() const { return token_->get(); }

@@ -66,6 +66,12 @@ Result<void> device_config_set_branch(store::Store& store, std::string branch_id
   });
 }
 
+std::optional<std::string> device_credential(store::Store& store) {
+  auto credential = store.kv_get("device:credential");
+  if (!credential || !*credential || (*credential)->empty()) return std::nullopt;
+  return std::move(**credential);
+}
+
 Result<void> device_config_bind_enrolment(store::Store& store, std::optional<std::string> credential,
                                           std::string branch_id, std::optional<std::string> branch_name) {
   std::lock_guard lock(device_config_mutex());

@@ -92,6 +92,10 @@ Result<void> device_config_set_branch(store::Store& store, std::string branch_id
 // mutex: both are stored or neither.
 Result<void> device_config_bind_enrolment(store::Store& store, std::optional<std::string> credential,
                                           std::string branch_id, std::optional<std::string> branch_name);
+// The device credential the enrolment kept (kv "device:credential"); none when empty or unread.
+// It goes beside a manager's approval the terminal sends (X-Velto-Device-Token): the service
+// honours an approval only from a terminal it enrolled, where the manager's PIN was checked.
+std::optional<std::string> device_credential(store::Store& store);
 Result<std::optional<LanHubAddress>> set_device_lan_hub(store::Store& store, std::optional<std::string> hub);
 Result<void> set_device_printer(store::Store& store, std::optional<std::string> host,
                                 std::optional<std::uint16_t> port, std::optional<std::string> brand);

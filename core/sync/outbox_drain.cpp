@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/http/client.h"
 #include "base/json/json.h"
 #include "core/ledger/fold.h"
 #include "core/ledger/retention.h"
@@ -18,6 +19,7 @@
 #include "core/net/json_calls.h"
 #include "core/net/server_error.h"
 #include "core/net/session_token.h"
+#include "core/session/device_settings.h"
 #include "core/staff/attendance_calls.h"
 #include "core/staff/attendance_pay_out.h"
 #include "core/staff/staff_drink_rows.h"
@@ -447,7 +449,16 @@ ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainVal
                           net::now_with_clock_skew(host_.store->clock(), skew)};
   auto built = build_replay_body(env, item);
   if (!built) return outcome(ReplayKind::rejected, built.error());
-  auto answer = net::post_json_with_seq(*host_.net, "/sync/replay", json::to_string(built->body));
+  // A manager's approval goes with this terminal's credential: the service honours an approval
+  // only from a terminal it enrolled.
+  const auto vouched = [&](const json::Value& body) {
+    http::HeaderList headers;
+    const json::Value* approval = body.find("approval");
+    if (approval == nullptr || approval->is_null()) return headers;
+    if (auto credential = session::device_credential(*host_.store)) headers.emplace_back("X-Velto-Device-Token", std::move(*credential));
+    return headers;
+  };
+  auto answer = net::post_json_with_seq(*host_.net, "/sync/replay", json::to_string(built->body), vouched(built->body));
   if (!answer) {
     // A pay-out whose expense-advance tag was refused goes again at once without the tag.
     if (auto untagged = staff::explain_advance_tag_refusal(*host_.store, host_.log, values.locale, item,
@@ -456,7 +467,7 @@ ReplayOutcome OutboxDrain::replay(const store::OutboxEntry& item, const DrainVal
       auto rebuilt = build_replay_body(env, *untagged);
       if (!rebuilt) return outcome(ReplayKind::rejected, rebuilt.error());
       built = std::move(rebuilt);
-      answer = net::post_json_with_seq(*host_.net, "/sync/replay", json::to_string(built->body));
+      answer = net::post_json_with_seq(*host_.net, "/sync/replay", json::to_string(built->body), vouched(built->body));
       if (answer) {
         slots.answer_seq = answer->sync_seq;
         return read_answer(*untagged, std::move(answer->body), slots);

@@ -115,6 +115,13 @@ void attach_approval(json::Value& body, const std::optional<json::Value>& approv
   if (approval && !approval->is_null()) body.set("approval", *approval);
 }
 
+// The item's own key on the body, so the service applies every act once: a repeat of one item is a
+// repeat, while the same act made again later is another item with another key, and another act
+// (a second look at one till, a look's print again, a second customer on one sale or one bill).
+void own_key(json::Value& body, const store::OutboxEntry& item) {
+  if (!item.idempotency_key.empty()) body.set("idempotency_key", json::Value(item.idempotency_key));
+}
+
 std::string resolve_ticket_id(store::Store& store, const std::string& local) {
   if (auto id = store.id_map_get(store::row::open_ticket, local); id && *id) return **id;
   return local;
@@ -241,6 +248,7 @@ std::optional<Built> sales_body(const BodyInput& in) {
       body.set("device_id", json::Value(cmd.device_id ? *cmd.device_id : env.lan_device_id));
       body.set("request", std::move(cmd.request));
       attach_approval(body, cmd.approval);
+      own_key(body, item);
       return done(std::move(body), R::needs_record);
     });
   }
@@ -301,6 +309,7 @@ std::optional<Built> customer_body(const BodyInput& in) {
     } else {
       body.set("ticket_id", json::Value(resolve_ticket_id(env.store, text_of("ticket_id"))));
     }
+    own_key(body, item);
     return done(std::move(body), R::needs_record);
   }
   return std::nullopt;
@@ -373,16 +382,14 @@ std::optional<Built> ticket_body(const BodyInput& in) {
   return std::nullopt;
 }
 
-// The floor: tables, transfers and bookings. Each act carries its item's own key, so the service
-// applies every act once: a repeat of one item is a repeat, while the same move or clear made again
-// later is another item with another key, and another act.
+// The floor: tables, transfers and bookings. Each act carries its item's own key (own_key).
 std::optional<Built> floor_body(const BodyInput& in) {
   [[maybe_unused]] const auto& [env, item, delta, teller] = in;
   const std::string& op = in.item.op_type;
   using R = ReplayRule;
   const auto base_body = [&](std::string_view name, const std::string& by) {
     json::Value body = ::velto::sync::base_body(name, by);
-    if (!item.idempotency_key.empty()) body.set("idempotency_key", json::Value(item.idempotency_key));
+    own_key(body, item);
     return body;
   };
   if (op == store::op::hold_table || op == store::op::clear_table || op == store::op::release_table) {

@@ -155,10 +155,11 @@ TEST_F(ReplayBodyTest, GoldenBodiesOfEveryOperationType) {
   }
 }
 
-// Every floor act carries its item's own key: the same move, clear or release made twice is two
-// items, two keys and two bodies, so the service applies both; one item sent again is the same body.
-// A sale carries its key inside its request, as before.
-TEST_F(ReplayBodyTest, EachFloorActCarriesItsOwnKey) {
+// Every floor act, look at a till's cash (and its print) and customer named for a sale or a bill
+// carries its item's own key: the same act made twice is two items, two keys and two bodies, so
+// the service applies both; one item sent again is the same body. A sale carries its key inside
+// its request, as before.
+TEST_F(ReplayBodyTest, EachFloorActLookAndCustomerCarriesItsOwnKey) {
   const std::pair<const char*, const char*> acts[] = {
       {"hold_table", R"({"table_id":"t1","request":{"party_size":4}})"},
       {"clear_table", R"({"table_id":"t3","request":{}})"},
@@ -169,6 +170,10 @@ TEST_F(ReplayBodyTest, EachFloorActCarriesItsOwnKey) {
       {"fulfill_table_transfer", R"({"transfer_id":"x","request":{"a":1}})"},
       {"seat_booking", R"({"booking_id":"b","request":{"table_ids":["t6"]}})"},
       {"no_show_booking", R"({"booking_id":"b"})"},
+      {"spot_report_view", R"({"till_id":"t","request":{"id":"v1","printed":false},"device_id":"d"})"},
+      {"spot_report_view", R"({"till_id":"t","request":{"id":"v1","printed":true},"device_id":"d"})"},
+      {"attach_customer", R"({"customer_id":"c1","order_id":"o1"})"},
+      {"set_ticket_customer", R"({"customer_id":"c1","ticket_id":"tk"})"},
   };
   for (const auto& [op, payload] : acts) {
     SCOPED_TRACE(op);

@@ -2,6 +2,9 @@
 // freeing of sync replies and the references lent with each call.
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "core_bridge/core_bridge.h"
@@ -215,6 +218,21 @@ TEST_F(FakeCoreTest, ANewStartReleasesTheOldCoreFirst) {
   made.reset();
   VeltoCore::stop();
   EXPECT_EQ(fake.stats().references, 0);
+}
+
+// As the program ends: every core ended within the limit lets the exit go on; a core still working
+// then is said on standard error, and the process ends at once with a failing status.
+TEST_F(FakeCoreTest, AStopThatLeavesACoreWorkingSaysSoAndFailsTheExit) {
+  start();
+  const auto answers = reinterpret_cast<FakeCoreEndAllAnswers>(dlsym(fake.dl, "fake_core_end_all_answers"));
+  ASSERT_NE(answers, nullptr);
+  answers(0);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(VeltoCore::end_or_fail_for_exit(std::chrono::milliseconds(50)), ::testing::ExitedWithCode(EXIT_FAILURE),
+              "the store was not closed: the core was still working 50 ms after the window closed");
+  answers(1);
+  VeltoCore::end_or_fail_for_exit(std::chrono::milliseconds(50));
+  EXPECT_EQ(fake.stats().references, 0) << "the current core let go";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/streams.h"
@@ -89,9 +90,17 @@ bool VeltoCore::end_for_exit(std::chrono::milliseconds at_most) {
   if (library == nullptr || library->end_all == nullptr) return true;
   const auto ms = static_cast<std::int32_t>(std::min<std::chrono::milliseconds::rep>(at_most.count(), INT32_MAX));
   if (library->end_all(ms)) return true;
-  std::fprintf(stderr, "velto: the core was still working %lld ms after the window closed; its store is recovered at the next start\n",
+  std::fprintf(stderr,
+               "velto: the store was not closed: the core was still working %lld ms after the window closed; "
+               "it is recovered at the next start\n",
                static_cast<long long>(at_most.count()));
   return false;
+}
+
+void VeltoCore::end_or_fail_for_exit(std::chrono::milliseconds at_most) {
+  if (end_for_exit(at_most)) return;
+  std::fflush(nullptr);
+  std::_Exit(EXIT_FAILURE);
 }
 
 QFuture<Reply<std::shared_ptr<RealtimeSession>>> VeltoCore::start_realtime() {

@@ -44,9 +44,14 @@ class VeltoCore {
   // holds a handle (the answer of a call that came too late for the event loop holds the handlers
   // waiting for it, and they hold handles), waiting at most `at_most` for the calls and tasks
   // still running: so each core has joined its threads and closed its store while the process is
-  // still whole. No handle may be used afterwards. False, and a line on standard error, when a
+  // still whole (a call or task waiting on the service has its request cut). No handle may be
+  // used afterwards. False, and a line on standard error saying the store was not closed, when a
   // core was still running at the limit.
   static bool end_for_exit(std::chrono::milliseconds at_most);
+  // end_for_exit, and when a core was still running at the limit the process ends there, with
+  // EXIT_FAILURE: its status says the stop fell short (nothing more of the process can end in
+  // order while a core runs).
+  static void end_or_fail_for_exit(std::chrono::milliseconds at_most);
   // Starts the realtime streams of the current core; fails with start_realtime's VeltoError.
   static QFuture<Reply<std::shared_ptr<RealtimeSession>>> start_realtime();
 };

@@ -36,15 +36,17 @@ void start_up_rest() {
   core_bridge::CoreBridge::instance().set_locale_listener([texts] { texts->bump(); });
   // The program lets go of its core as it quits (the screens' own handles go with the window right
   // after), and ends every core as the application object goes, once the objects whose deletion
-  // the closing window deferred are deleted: each core finishes its calls, joins its threads and
-  // closes its store while the process is still whole. A host that never runs the event loop's
-  // quit (a test's) ends its cores the same way.
+  // the closing window deferred are deleted: each core finishes its calls (those waiting on the
+  // service cut), joins its threads and closes its store while the process is still whole. A host
+  // that never runs the event loop's quit (a test's) ends its cores the same way. A core still
+  // working at the limit leaves its store open: that is said on standard error and the program
+  // ends there with a failing status, so a service manager or a script sees the stop fell short.
   static bool quit_hooked = false;
   if (!quit_hooked) {
     quit_hooked = true;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                      [] { core_bridge::VeltoCore::stop_for_exit(std::chrono::seconds(10)); });
-    qAddPostRoutine([] { (void)core_bridge::VeltoCore::end_for_exit(std::chrono::seconds(10)); });
+    qAddPostRoutine([] { core_bridge::VeltoCore::end_or_fail_for_exit(std::chrono::seconds(2)); });
   }
 }
 

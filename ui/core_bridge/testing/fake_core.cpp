@@ -37,6 +37,7 @@ FakeCoreStats stats{};
 VeltoReplyPoster poster = nullptr;
 void* poster_context = nullptr;
 bool holding = false;
+bool end_all_answer = true;  // what core_end_all answers: every core ended in time
 std::set<std::int32_t> held_functions;  // their port calls are held, each until released
 // A port call kept back: its index in the call log, its port and the reply it was scripted with.
 struct Held {
@@ -143,7 +144,15 @@ VELTO_EXPORT void core_bridge_release(uint64_t handle) {
   if (handle == kHandle) --stats.references;
 }
 
-VELTO_EXPORT bool core_end_all(int32_t) { return true; }
+VELTO_EXPORT bool core_end_all(int32_t) {
+  std::lock_guard lock(mutex);
+  return end_all_answer;
+}
+
+VELTO_EXPORT void fake_core_end_all_answers(int answer) {
+  std::lock_guard lock(mutex);
+  end_all_answer = answer != 0;
+}
 
 VELTO_EXPORT void fake_core_script(const std::uint8_t* reply, std::int32_t len) {
   std::lock_guard lock(mutex);
@@ -272,6 +281,7 @@ VELTO_EXPORT void fake_core_reset(void) {
   scripts_for_args.clear();
   call_log.clear();
   stats = FakeCoreStats{};
+  end_all_answer = true;
 }
 
 }  // extern "C"

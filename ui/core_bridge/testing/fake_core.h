@@ -49,6 +49,9 @@ typedef void (*FakeCoreScriptFor)(std::int32_t function, const std::uint8_t* rep
 // The calls to `function` since the last reset.
 typedef std::int64_t (*FakeCoreCallsTo)(std::int32_t function);
 typedef void (*FakeCoreReset)(void);
+// 0: core_end_all answers that a core was still working at its limit; 1 (after a reset): that
+// every core ended.
+typedef void (*FakeCoreEndAllAnswers)(int answer);
 // Posts `bytes` to `port` through the UI's poster, as the core feeds a stream; its answer.
 typedef bool (*FakeCorePost)(std::int64_t port, const std::uint8_t* bytes, std::int32_t len);
 // 1: replies to port calls are kept back; 0: the kept ones are posted, in order, and replies go
