@@ -2541,6 +2541,53 @@ TEST_F(DevCloudCore, AnOnlineOrderAddedByHandIsAcceptedMovedThroughItsStepsAndFi
   EXPECT_EQ(kept->value_or("-"), "delivery completed 9000") << "the sale back through the pull";
 }
 
+// A finalised online order is a sale with its VAT as any sale has it: 90.00 at 14 % inclusive
+// holds 90.00 - 78.95 = 11.05; an in-mall order's 10.00 fee comes on top of the bill, untaxed.
+// The till's VAT counts both.
+TEST_F(DevCloudCore, AFinalisedOnlineOrderCarriesItsVatIntoTheSaleAndTheTill) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  const std::string base = running.cloud->base_url();
+  const std::string cash = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+  std::vector<std::string> sales;
+  for (const char* channel : {"outside", "in_mall"}) {
+    const http::Response added =
+        send("POST", base + "/delivery-orders",
+             std::string(R"({"channel":")") + channel +
+                 R"(","customer_name":"Hana","customer_phone":"01005556667","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2}]})");
+    ASSERT_EQ(added.status, 201) << added.body;
+    const std::string id = text_of(json::from_json<json::Value>(added.body).value(), "id");
+    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+    ASSERT_TRUE(advance_delivery_status(*core, id, "received").has_value()) << channel;
+    auto sale = post_delivery_finalize(*core, id, cash);
+    ASSERT_TRUE(sale.has_value()) << sale.error().display();
+    sales.push_back(sale->order_id);
+  }
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  const std::string expected[] = {"9000 1105 1 14 9000", "9000 1105 1 14 10000"};
+  for (std::size_t i = 0; i < sales.size(); ++i) {
+    auto locked = core->store().store_lock();
+    auto kept = locked.conn().query_optional<std::string>(
+        "SELECT json_extract(raw, '$.subtotal') || ' ' || json_extract(raw, '$.tax_amount') || ' ' || "
+        "coalesce(json_extract(raw, '$.tax_inclusive'), '-') || ' ' || "
+        "coalesce(CAST(round(json_extract(raw, '$.tax_rate_applied') * 100) AS INTEGER), '-') || ' ' || "
+        "total_amount FROM ledger_orders WHERE server_id = ?1 OR okey = ?1",
+        sales[i]);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->value_or("-"), expected[i]);
+  }
+
+  auto till = till::require_current_till(core->store());
+  ASSERT_TRUE(till.has_value());
+  // The open till's figures are the manager's to read.
+  const http::Response report = send("GET", base + "/tills/" + till->id + "/report", {}, bearer_of(base, "5678"));
+  ASSERT_EQ(report.status, 200) << report.body;
+  const json::Value r = json::from_json<json::Value>(report.body).value();
+  EXPECT_EQ(r.find("total_tax")->as_i64(), std::optional<std::int64_t>(2210)) << report.body;
+}
+
 }  // namespace
 }  // namespace velto::devcloud
 
