@@ -263,6 +263,51 @@ TEST_F(TillTabTest, AFloatThatDiffersFromTheLastCountAsksAReasonAndSendsIt) {
   EXPECT_TRUE(fake.last(tf::open_till).arg(QStringLiteral("reason")).isNull()) << "no reason when none is asked";
 }
 
+// The form after a close is a new opening: the till opened with 60.00 typed against a suggested
+// 50.00, then closed with 520.00 counted; the form shows 520.00 with "From last close" 520.00,
+// no reason while it stays, and asks one when 500.00 is typed.
+TEST_F(TillTabTest, TheFormAfterACloseOffersTheCloseJustMade) {
+  own_till(false);
+  fake.reply_to(tf::open_till, ok(core_bridge::OpenTillOutcome{}));
+  show();
+  QObject* opening = item("till-open-form")->property("model").value<QObject*>();
+  ASSERT_TRUE(opening);
+  ASSERT_TRUE(wait_for([&] { return opening->property("suggestedMinor").toLongLong() == 5000; }));
+  opening->setProperty("openingMinor", qint64{6000});
+  settle();
+  shown("open-till-reason")->setProperty("text", QStringLiteral("Topped up"));
+  own_till(true);
+  QMetaObject::invokeMethod(shown("open-till-button"), "clicked");
+  ASSERT_TRUE(wait_for([&] { return shown("drawer-home") != nullptr; })) << "opened";
+
+  // Closed with 520.00 counted: the core keeps the count as the next suggestion.
+  fake.answer(tf::suggested_opening_cash_minor, qint64{52000});
+  own_till(false);
+  shell->refresh();
+  ASSERT_TRUE(wait_for([&] { return shown("open-till-form") != nullptr; })) << "the form back";
+  ASSERT_TRUE(wait_for([&] { return opening->property("suggestedMinor").toLongLong() == 52000; }));
+  settle();
+  EXPECT_EQ(opening->property("openingMinor").toLongLong(), 52000) << "not the 60.00 typed for the last opening";
+  QQuickItem* amount = shown("open-till-amount");
+  ASSERT_TRUE(amount);
+  // The field writes whole units without decimals, as an amount field does.
+  EXPECT_EQ(amount->findChild<QObject*>(QStringLiteral("amount-input"))->property("text").toString(), QStringLiteral("520"));
+  QQuickItem* suggested = shown("open-till-suggested");
+  ASSERT_TRUE(suggested);
+  EXPECT_EQ(suggested->property("amount").toLongLong(), 52000);
+  EXPECT_EQ(shown("open-till-reason"), nullptr);
+
+  opening->setProperty("openingMinor", qint64{50000});
+  settle();
+  QQuickItem* reason = shown("open-till-reason");
+  ASSERT_TRUE(reason) << "500.00 against the close's 520.00 asks why";
+  EXPECT_EQ(reason->property("text").toString(), QString()) << "the last opening's reason is not this one's";
+  QMetaObject::invokeMethod(shown("open-till-button"), "clicked");
+  settle();
+  EXPECT_EQ(fake.calls_of(tf::open_till), 1) << "no opening without the reason";
+  EXPECT_TRUE(shown("open-till-error") != nullptr);
+}
+
 // A refused opening says why below the form's buttons: "Open till", where the finger was, and the
 // switch stay where they stood; the next opening takes the text away and still moves nothing.
 TEST_F(TillTabTest, ARefusedOpeningMovesNoButtonUnderTheFinger) {
