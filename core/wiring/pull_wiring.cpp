@@ -85,6 +85,9 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
   }
   // The session's online mark takes the outcome as a replay result does.
   if (outcome) {
+    // The rows may have closed a till this terminal announces (force-closed from another one): the
+    // beacon is handed the tills open here again.
+    advertise_open_tills(core);
     restart_realtime_if_needed(core);
     session::set_session_online(core.session(), true);
   } else if (net::net_error_is_offline(outcome.error())) {
