@@ -738,6 +738,68 @@ TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
   EXPECT_GT(model()->passes(), passes);
 }
 
+// The teller on "Cash in / out" while her till is force-closed from another device: a pay-out the
+// core refuses for want of an open till says so below "Record pay-out", which stays where it was;
+// the shell reconciles the till, the page goes and the tab shows the open-till form, with words.
+TEST_F(TillTabTest, ATillForceClosedUnderTheCashPageTakesTheTabBackToTheOpenTillForm) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  own_till(true);
+  show();
+  QVariant answer;
+  QVariant cash_page;
+  QMetaObject::invokeMethod(tab(), "cashPageComponent", Q_RETURN_ARG(QVariant, cash_page));
+  QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, cash_page),
+                            Q_ARG(QVariant, QVariant()));
+  QObject* stack = root->property("stack").value<QObject*>();
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+  QObject* cash = stack->property("currentItem").value<QObject*>()->property("cash").value<QObject*>();
+  ASSERT_TRUE(cash);
+  cash->setProperty("isIn", true);  // a pay-in records without the confirmation sheet
+  cash->setProperty("amountMinor", qint64{500});
+  cash->setProperty("note", QStringLiteral("float top-up"));
+  settle();
+  QQuickItem* record = shown("cash-record");
+  ASSERT_TRUE(record);
+  const double before = record->mapToScene({}).y();
+
+  // The core has the till force-closed: the record is refused, the shell's reconcile finds none.
+  fake.fail(fn::record_cash_movement, core_bridge::VeltoError::validation(QStringLiteral("till"), QStringLiteral("no open till")));
+  own_till(false);
+  const int reconciles = fake.calls_of(fn::refresh_till);
+  QMetaObject::invokeMethod(record, "clicked");
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(fn::refresh_till) > reconciles; })) << "the shell reconciles the till";
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 1 && !stack->property("busy").toBool(); }))
+      << "the cash page goes";
+  settle();
+  EXPECT_TRUE(shown("till-open-form") != nullptr) << "the open-till form";
+  ASSERT_TRUE(AppToastNotifier::instance()->current());
+  EXPECT_EQ(AppToastNotifier::instance()->current()->message, QStringLiteral("Your till was closed from another device."));
+  AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+
+  // Refused with the till still open here: the words under the button, which has not moved.
+  own_till(true);
+  shell->refresh();
+  ASSERT_TRUE(wait_for([&] { return shown("drawer-home") != nullptr; }));
+  QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, cash_page),
+                            Q_ARG(QVariant, QVariant()));
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+  fake.fail(fn::record_cash_movement, core_bridge::VeltoError::validation(QStringLiteral("amount"), QStringLiteral("too much")));
+  cash->setProperty("amountMinor", qint64{500});
+  cash->setProperty("note", QStringLiteral("float top-up"));
+  settle();
+  record = shown("cash-record");
+  ASSERT_TRUE(record);
+  const double again = record->mapToScene({}).y();
+  EXPECT_EQ(again, before);
+  QMetaObject::invokeMethod(record, "clicked");
+  ASSERT_TRUE(wait_for([&] { return shown("cash-error") != nullptr; }));
+  settle();
+  EXPECT_EQ(shown("cash-record")->mapToScene({}).y(), again) << "the refusal moves no button";
+  EXPECT_GT(shown("cash-error")->mapToScene({}).y(), again);
+  EXPECT_EQ(stack->property("depth").toInt(), 2) << "the page stays while the till is open";
+}
+
 // With 300 movements the drawer home makes its four ledger rows and the cash page pushed from it
 // only the rows in view.
 TEST_F(TillTabTest, TheLedgerAndTheCashPageMakeOnlyTheRowsTheyShow) {
