@@ -10,7 +10,9 @@
 
 #include "api/models/delivery.h"
 #include "api/models/orders.h"
+#include "api/models/staff.h"
 #include "devcloud/standin.h"
+#include "rules/money.h"
 
 namespace velto::devcloud::standin {
 namespace delivery_area {
@@ -222,8 +224,19 @@ Reply finalize(Standin& s, const Call& call) {
   sale.shift_id = *till_id;
   sale.till_id = *till_id;
   sale.status = "completed";
+  // Its bill as any sale's: the items at the branch's tax (no service charge on a delivery), the
+  // fee on top of the bill.
+  const api::TaxPolicyPublic& tax = s.org.tax_policy;
+  const rules::BillAmounts bill =
+      rules::tax_on_amount(o.subtotal, rules::BillDiscount::none(),
+                           rules::BillSettings{.tax_rate = rules::decimal_from_f64(tax.tax_rate),
+                                               .tax_inclusive = tax.tax_inclusive,
+                                               .service_charge_taxable = tax.service_charge_taxable});
   sale.subtotal = o.subtotal;
-  sale.total_amount = o.total;
+  sale.tax_amount = held_i32(bill.tax_minor);
+  sale.tax_inclusive = tax.tax_inclusive;
+  sale.tax_rate_applied = tax.tax_rate;
+  sale.total_amount = held_i32(bill.total_minor + o.delivery_fee);
   sale.teller_id = call.who->id;
   sale.teller_name = call.who->name;
   sale.timezone = s.org.branch.timezone;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -68,10 +69,13 @@
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
 #include "core/text/catalog.h"
+#include "core/lan/lan_beacon.h"
+#include "core/lan/lan_options.h"
 #include "core/till/current_till.h"
 #include "core/till/till_commands.h"
 #include "core/till_ops/till_lock.h"
 #include "core/wiring/attendance_wiring.h"
+#include "core/wiring/lan_wiring.h"
 #include "core/wiring/cart_wiring.h"
 #include "core/wiring/catalog_wiring.h"
 #include "core/wiring/charge_wiring.h"
@@ -2573,6 +2577,148 @@ TEST_F(DevCloudTwoTerminals, AVoidedSaleStaysVoidedOnBothTerminalsAfterEveryPull
   }
 }
 
+// The LAN of the two terminals: each node started on the branch's secret (no beacon of its own, no
+// DNS-SD), the second one's beacon receiver on a loopback port of its own, to which the test sends
+// the first one's beacons as its sender would.
+class DevCloudTwoTerminalsOnTheLan : public DevCloudTwoTerminals {
+ protected:
+  std::function<void()> stop_receiver;
+  std::uint16_t receiver_port = 0;
+
+  void TearDown() override {
+    if (stop_receiver) stop_receiver();
+    lan_stop(*other);
+    lan_stop(*core);
+    DevCloudTwoTerminals::TearDown();
+  }
+  void start_lans() {
+    for (Core* c : {core.get(), other.get()}) {
+      lan::LanOptions o;
+      o.tcp_port = 0;
+      o.beacon = false;
+      o.beacon_port = 0;
+      o.report = [](std::string_view, obs::ReportLevel, std::string) {};
+      c->lan().set_options(std::make_shared<lan::LanOptions>(o));
+      ASSERT_TRUE(c->store().kv_set("offline_auth_bundle", R"({"lan_secret":"00112233445566778899aabbccddeeff"})"));
+      auto started = lan_start(*c);
+      ASSERT_TRUE(started.has_value()) << started.error().display();
+    }
+    auto state = other->lan().node()->state();
+    auto socket = lan::lan_bind_beacon(state);
+    ASSERT_TRUE(socket.has_value()) << socket.error().display();
+    receiver_port = lan::beacon_socket_port(**socket);
+    stop_receiver = lan::lan_beacon_recv_start(state, *socket);
+  }
+  // One beacon of the first terminal, as it stands now, sent to the second over loopback.
+  void beacon_from_first() {
+    auto state = core->lan().node()->state();
+    const std::string datagram = lan::lan_beacon_datagram(state->identity().key, lan::lan_current_beacon(*state));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(receiver_port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto sent = ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::close(fd);
+    ASSERT_EQ(sent, static_cast<ssize_t>(datagram.size()));
+  }
+  // The second terminal's list of the branch's open tills, each as "<till id> <source>".
+  std::vector<std::string> listed_on_second() {
+    std::vector<std::string> out;
+    auto rows = branch_open_tills(*other);
+    EXPECT_TRUE(rows.has_value());
+    for (const auto& t : rows.value_or(std::vector<till_ops::BranchOpenTillView>{})) out.push_back(t.till_id + " " + t.source);
+    return out;
+  }
+  // The second terminal's list once the first one's beacon reached it carrying `tills` (the
+  // receiver works on its own thread).
+  bool second_hears(const std::vector<std::string>& tills) {
+    for (int i = 0; i < 5000; ++i) {
+      std::vector<std::string> heard;
+      for (const lan::PeerTill& t : other->lan().node()->state()->live_peer_tills()) heard.push_back(t.till_id);
+      if (heard == tills) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+};
+
+// Mona's till is open on the first terminal; Karim on the second sees it through its beacon and
+// force-closes it. The second's list drops it once the first hears of the close and its next
+// refresh forgets the till (the beacon handed the tills open there again); a second force close
+// says so in words; Mona's pay-out after the force close is refused with words, not a failure.
+TEST_F(DevCloudTwoTerminalsOnTheLan, AForceClosedTillLeavesTheBeaconOfTheTerminalItWasOpenOn) {
+  enrol();
+  ASSERT_TRUE(activate_device(*other, "1234 5678").has_value());
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(sign_in(*other, pin("5678", branch)).has_value());
+  for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, true, true).has_value());
+  start_lans();
+  // Mona's till, open at the service, taken up by her terminal.
+  auto adopted = refresh_till(*core);
+  ASSERT_TRUE(adopted.has_value() && adopted->has_value()) << (adopted ? "none" : adopted.error().display());
+  const std::string till_id = (*adopted)->id;
+  ASSERT_TRUE(pull_sync_with_status(*other, false, true).has_value());
+  beacon_from_first();
+  ASSERT_TRUE(second_hears({till_id}));
+  EXPECT_EQ(listed_on_second(), std::vector<std::string>{till_id + " both"});
+
+  auto closed = force_close_till(*other, till_id, "end of day");
+  ASSERT_TRUE(closed.has_value()) << closed.error().display();
+  auto again = force_close_till(*other, till_id, "end of day");
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().detail, "This till is already closed.") << again.error().display();
+
+  // The first terminal hears of it with its pull: its beacon no longer announces the till, before
+  // anything on it refreshes the till; a pay-out now is refused.
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  beacon_from_first();
+  ASSERT_TRUE(second_hears({})) << "the first terminal's beacon still announces the till";
+  EXPECT_EQ(listed_on_second(), std::vector<std::string>{});
+  auto paid = record_cash_movement(*core, till_ops::CashMovementInput{.amount = -500, .note = "milk", .kind = "pay_out"});
+  ASSERT_FALSE(paid.has_value());
+  EXPECT_EQ(paid.error(), VeltoError::validation("till", "no open till")) << paid.error().display();
+  // Its next refresh forgets the till, and the beacon stays without it.
+  auto refreshed = refresh_till(*core);
+  ASSERT_TRUE(refreshed.has_value()) << refreshed.error().display();
+  EXPECT_EQ(*refreshed, std::nullopt) << "the force-closed till forgotten";
+  beacon_from_first();
+  ASSERT_TRUE(second_hears({}));
+}
+
+// Mona closes her own till on the first terminal: its beacon drops it at once, and neither the
+// close's answer, the pulls nor the refreshes after it bring it back.
+TEST_F(DevCloudTwoTerminalsOnTheLan, AClosedTillLeavesTheBeaconAndStaysOut) {
+  enrol();
+  ASSERT_TRUE(activate_device(*other, "1234 5678").has_value());
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(sign_in(*other, pin("5678", branch)).has_value());
+  for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, true, true).has_value());
+  start_lans();
+  auto adopted = refresh_till(*core);
+  ASSERT_TRUE(adopted.has_value() && adopted->has_value());
+  const std::string till_id = (*adopted)->id;
+  beacon_from_first();
+  ASSERT_TRUE(second_hears({till_id}));
+
+  auto closed = close_till(*core, till_ops::CloseTillInput{.counted_cash = 52000, .leave_held_open = true});
+  ASSERT_TRUE(closed.has_value()) << closed.error().display();
+  beacon_from_first();
+  ASSERT_TRUE(second_hears({})) << "the close's own beacon";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(flush_outbox(*core).has_value());
+    for (Core* c : {core.get(), other.get()}) ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    auto refreshed = refresh_till(*core);
+    ASSERT_TRUE(refreshed.has_value()) << refreshed.error().display();
+    EXPECT_FALSE(refreshed->has_value() && (*refreshed)->is_open);
+    beacon_from_first();
+    ASSERT_TRUE(second_hears({}));
+    EXPECT_EQ(listed_on_second(), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace velto::devcloud
 
@@ -2650,6 +2796,53 @@ TEST_F(DevCloudCore, AnOnlineOrderAddedByHandIsAcceptedMovedThroughItsStepsAndFi
       sale->order_id);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(kept->value_or("-"), "delivery completed 9000") << "the sale back through the pull";
+}
+
+// A finalised online order is a sale with its VAT as any sale has it: 90.00 at 14 % inclusive
+// holds 90.00 - 78.95 = 11.05; an in-mall order's 10.00 fee comes on top of the bill, untaxed.
+// The till's VAT counts both.
+TEST_F(DevCloudCore, AFinalisedOnlineOrderCarriesItsVatIntoTheSaleAndTheTill) {
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  const std::string base = running.cloud->base_url();
+  const std::string cash = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";
+  std::vector<std::string> sales;
+  for (const char* channel : {"outside", "in_mall"}) {
+    const http::Response added =
+        send("POST", base + "/delivery-orders",
+             std::string(R"({"channel":")") + channel +
+                 R"(","customer_name":"Hana","customer_phone":"01005556667","items":[{"menu_item_id":"d684ee2a-c550-5d76-8476-18f9409ef91d","quantity":2}]})");
+    ASSERT_EQ(added.status, 201) << added.body;
+    const std::string id = text_of(json::from_json<json::Value>(added.body).value(), "id");
+    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+    ASSERT_TRUE(advance_delivery_status(*core, id, "received").has_value()) << channel;
+    auto sale = post_delivery_finalize(*core, id, cash);
+    ASSERT_TRUE(sale.has_value()) << sale.error().display();
+    sales.push_back(sale->order_id);
+  }
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  const std::string expected[] = {"9000 1105 1 14 9000", "9000 1105 1 14 10000"};
+  for (std::size_t i = 0; i < sales.size(); ++i) {
+    auto locked = core->store().store_lock();
+    auto kept = locked.conn().query_optional<std::string>(
+        "SELECT json_extract(raw, '$.subtotal') || ' ' || json_extract(raw, '$.tax_amount') || ' ' || "
+        "coalesce(json_extract(raw, '$.tax_inclusive'), '-') || ' ' || "
+        "coalesce(CAST(round(json_extract(raw, '$.tax_rate_applied') * 100) AS INTEGER), '-') || ' ' || "
+        "total_amount FROM ledger_orders WHERE server_id = ?1 OR okey = ?1",
+        sales[i]);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->value_or("-"), expected[i]);
+  }
+
+  auto till = till::require_current_till(core->store());
+  ASSERT_TRUE(till.has_value());
+  // The open till's figures are the manager's to read.
+  const http::Response report = send("GET", base + "/tills/" + till->id + "/report", {}, bearer_of(base, "5678"));
+  ASSERT_EQ(report.status, 200) << report.body;
+  const json::Value r = json::from_json<json::Value>(report.body).value();
+  EXPECT_EQ(r.find("total_tax")->as_i64(), std::optional<std::int64_t>(2210)) << report.body;
 }
 
 }  // namespace

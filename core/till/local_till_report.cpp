@@ -474,4 +474,10 @@ bool till_is_complete(store::Store& store, std::string_view till_id) {
   return r && *r && **r == 1;
 }
 
+bool till_has_queued_commands(store::Store& store, std::string_view till_id) {
+  auto locked = store.store_lock();
+  auto count = ledger::till_open_op_counts(ledger::LedgerConn{locked.conn(), locked.clock()}, till_id);
+  return count && *count > 0;
+}
+
 }  // namespace velto::till

@@ -64,4 +64,9 @@ Result<std::optional<LedgerTillReport>> till_report_from_ledger(store::Store& st
 // Takes the store lock for its one statement.
 bool till_is_complete(store::Store& store, std::string_view till_id);
 
+// Whether outbox items of the till that change its figures (ledger::till_open_op_counts) still wait
+// here for the service: pending, in flight or dead. False when the read fails. Takes the store
+// lock for its one statement.
+bool till_has_queued_commands(store::Store& store, std::string_view till_id);
+
 }  // namespace velto::till

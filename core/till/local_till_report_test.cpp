@@ -126,6 +126,23 @@ TEST_F(LocalTillReportTest, QueuedSalesAndCountsOfWorkInFlight) {
   EXPECT_EQ(r->unconfirmed_count, 1u);  // "k": acknowledged, not yet in the feed (12 > 10)
 }
 
+// A till's figures hold commands the service has not taken while one of the kinds that change
+// them waits here, in flight or dead; other kinds, other tills' and taken ones do not count.
+TEST_F(LocalTillReportTest, CommandsStillQueuedForATillAreThoseThatChangeItsFigures) {
+  till("T1");
+  EXPECT_FALSE(till_has_queued_commands(*store, "T1"));
+  queue("drink", "staff_drink", "", "", "{}", "pending", "T1");
+  queue("elsewhere", "cash_movement", "", "", "{}", "pending", "T2");
+  queue("taken", "cash_movement", "", "", "{}", "acked", "T1");
+  EXPECT_FALSE(till_has_queued_commands(*store, "T1"));
+  for (const char* status : {"pending", "inflight", "dead"}) {
+    SCOPED_TRACE(status);
+    exec("DELETE FROM outbox WHERE id='m'");
+    queue("m", "cash_movement", "", "", "{}", status, "T1");
+    EXPECT_TRUE(till_has_queued_commands(*store, "T1"));
+  }
+}
+
 TEST_F(LocalTillReportTest, UnreadableTillJsonFallsToDefaults) {
   till("T1");
   exec("UPDATE ledger_tills SET raw='{oops' WHERE id='T1'");

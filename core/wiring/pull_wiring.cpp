@@ -2,10 +2,12 @@
 
 #include "core/assets/asset_store.h"
 #include "core/core.h"
+#include "core/ledger_ops/ledger_parity_pass.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/net/server_error.h"
 #include "core/session/session.h"
 #include "core/wiring/sign_in_wiring.h"
+#include "core/wiring/till_wiring.h"
 #include "core/store/store.h"
 #include "core/sync/asset_download.h"
 #include "core/sync/connectivity.h"
@@ -60,7 +62,18 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
       full, explicit_call,
       [&core](bool pull_full) {
         sync::PullContext cx = pull_context(core);
-        return sync::pull_sync(cx, pull_full);
+        auto pulled = sync::pull_sync(cx, pull_full);
+        // The pull reached its end: the ledger's money held against the service's till reports.
+        if (pulled) {
+          const auto session = core.session().snapshot();
+          ledger_ops::ledger_parity_pass({.store = core.store(),
+                                          .net = core.net(),
+                                          .sleeper = core.sleeper(),
+                                          .log = core.event_log(),
+                                          .label = payment_label(core),
+                                          .online = session && session->online});
+        }
+        return pulled;
       },
       &shared);
   // The pull that ran recorded its outcome; a caller that shares it records nothing again, so a
@@ -72,6 +85,9 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
   }
   // The session's online mark takes the outcome as a replay result does.
   if (outcome) {
+    // The rows may have closed a till this terminal announces (force-closed from another one): the
+    // beacon is handed the tills open here again.
+    advertise_open_tills(core);
     restart_realtime_if_needed(core);
     session::set_session_online(core.session(), true);
   } else if (net::net_error_is_offline(outcome.error())) {

@@ -23,6 +23,7 @@
 #include "core/store/store.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
+#include "core/text/catalog.h"
 #include "core/till/open_bills_notice.h"
 #include "core/till_ops/till_context.h"
 #include "core/wiring/settle_wiring.h"
@@ -206,13 +207,21 @@ Result<till_ops::CloseTillOutcomeView> close_till(Core& core, const till_ops::Cl
 }
 
 Result<void> force_close_till(Core& core, std::string_view till_id, std::string_view reason) {
-  return till_ops::force_close_till(
+  auto closed = till_ops::force_close_till(
       till_act_env(core), till_id, reason,
       [&core](std::string_view id, const api::ForceCloseTillRequest& body) -> Result<api::Till> {
         const api::ApiConfiguration config = core.net().api_configuration();
         return net::bounded_server_call(
             [&](std::stop_token stop) { return api::ForceCloseTill(config, id, body, std::move(stop)); });
       });
+  // The service's conflict is a till no longer open there (closed, or force-closed already): said
+  // in the reader's words, not the service's.
+  if (!closed && closed.error().kind == ErrorKind::server && closed.error().status == 409) {
+    VeltoError said = closed.error();
+    said.detail = text::catalog_lookup(core.current_locale(), "till.force_close_not_open");
+    return fail(std::move(said));
+  }
+  return closed;
 }
 
 till_ops::TillLockView till_lock(Core& core) {

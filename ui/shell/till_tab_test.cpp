@@ -263,6 +263,51 @@ TEST_F(TillTabTest, AFloatThatDiffersFromTheLastCountAsksAReasonAndSendsIt) {
   EXPECT_TRUE(fake.last(tf::open_till).arg(QStringLiteral("reason")).isNull()) << "no reason when none is asked";
 }
 
+// The form after a close is a new opening: the till opened with 60.00 typed against a suggested
+// 50.00, then closed with 520.00 counted; the form shows 520.00 with "From last close" 520.00,
+// no reason while it stays, and asks one when 500.00 is typed.
+TEST_F(TillTabTest, TheFormAfterACloseOffersTheCloseJustMade) {
+  own_till(false);
+  fake.reply_to(tf::open_till, ok(core_bridge::OpenTillOutcome{}));
+  show();
+  QObject* opening = item("till-open-form")->property("model").value<QObject*>();
+  ASSERT_TRUE(opening);
+  ASSERT_TRUE(wait_for([&] { return opening->property("suggestedMinor").toLongLong() == 5000; }));
+  opening->setProperty("openingMinor", qint64{6000});
+  settle();
+  shown("open-till-reason")->setProperty("text", QStringLiteral("Topped up"));
+  own_till(true);
+  QMetaObject::invokeMethod(shown("open-till-button"), "clicked");
+  ASSERT_TRUE(wait_for([&] { return shown("drawer-home") != nullptr; })) << "opened";
+
+  // Closed with 520.00 counted: the core keeps the count as the next suggestion.
+  fake.answer(tf::suggested_opening_cash_minor, qint64{52000});
+  own_till(false);
+  shell->refresh();
+  ASSERT_TRUE(wait_for([&] { return shown("open-till-form") != nullptr; })) << "the form back";
+  ASSERT_TRUE(wait_for([&] { return opening->property("suggestedMinor").toLongLong() == 52000; }));
+  settle();
+  EXPECT_EQ(opening->property("openingMinor").toLongLong(), 52000) << "not the 60.00 typed for the last opening";
+  QQuickItem* amount = shown("open-till-amount");
+  ASSERT_TRUE(amount);
+  // The field writes whole units without decimals, as an amount field does.
+  EXPECT_EQ(amount->findChild<QObject*>(QStringLiteral("amount-input"))->property("text").toString(), QStringLiteral("520"));
+  QQuickItem* suggested = shown("open-till-suggested");
+  ASSERT_TRUE(suggested);
+  EXPECT_EQ(suggested->property("amount").toLongLong(), 52000);
+  EXPECT_EQ(shown("open-till-reason"), nullptr);
+
+  opening->setProperty("openingMinor", qint64{50000});
+  settle();
+  QQuickItem* reason = shown("open-till-reason");
+  ASSERT_TRUE(reason) << "500.00 against the close's 520.00 asks why";
+  EXPECT_EQ(reason->property("text").toString(), QString()) << "the last opening's reason is not this one's";
+  QMetaObject::invokeMethod(shown("open-till-button"), "clicked");
+  settle();
+  EXPECT_EQ(fake.calls_of(tf::open_till), 1) << "no opening without the reason";
+  EXPECT_TRUE(shown("open-till-error") != nullptr);
+}
+
 // A refused opening says why below the form's buttons: "Open till", where the finger was, and the
 // switch stay where they stood; the next opening takes the text away and still moves nothing.
 TEST_F(TillTabTest, ARefusedOpeningMovesNoButtonUnderTheFinger) {
@@ -691,6 +736,68 @@ TEST_F(TillTabTest, APagePushedFromTheTabRefreshesTheTillWhenItGoes) {
   settle();
   EXPECT_EQ(stack->property("depth").toInt(), 1);
   EXPECT_GT(model()->passes(), passes);
+}
+
+// The teller on "Cash in / out" while her till is force-closed from another device: a pay-out the
+// core refuses for want of an open till says so below "Record pay-out", which stays where it was;
+// the shell reconciles the till, the page goes and the tab shows the open-till form, with words.
+TEST_F(TillTabTest, ATillForceClosedUnderTheCashPageTakesTheTabBackToTheOpenTillForm) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  own_till(true);
+  show();
+  QVariant answer;
+  QVariant cash_page;
+  QMetaObject::invokeMethod(tab(), "cashPageComponent", Q_RETURN_ARG(QVariant, cash_page));
+  QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, cash_page),
+                            Q_ARG(QVariant, QVariant()));
+  QObject* stack = root->property("stack").value<QObject*>();
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+  QObject* cash = stack->property("currentItem").value<QObject*>()->property("cash").value<QObject*>();
+  ASSERT_TRUE(cash);
+  cash->setProperty("isIn", true);  // a pay-in records without the confirmation sheet
+  cash->setProperty("amountMinor", qint64{500});
+  cash->setProperty("note", QStringLiteral("float top-up"));
+  settle();
+  QQuickItem* record = shown("cash-record");
+  ASSERT_TRUE(record);
+  const double before = record->mapToScene({}).y();
+
+  // The core has the till force-closed: the record is refused, the shell's reconcile finds none.
+  fake.fail(fn::record_cash_movement, core_bridge::VeltoError::validation(QStringLiteral("till"), QStringLiteral("no open till")));
+  own_till(false);
+  const int reconciles = fake.calls_of(fn::refresh_till);
+  QMetaObject::invokeMethod(record, "clicked");
+  ASSERT_TRUE(wait_for([&] { return fake.calls_of(fn::refresh_till) > reconciles; })) << "the shell reconciles the till";
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 1 && !stack->property("busy").toBool(); }))
+      << "the cash page goes";
+  settle();
+  EXPECT_TRUE(shown("till-open-form") != nullptr) << "the open-till form";
+  ASSERT_TRUE(AppToastNotifier::instance()->current());
+  EXPECT_EQ(AppToastNotifier::instance()->current()->message, QStringLiteral("Your till was closed from another device."));
+  AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+
+  // Refused with the till still open here: the words under the button, which has not moved.
+  own_till(true);
+  shell->refresh();
+  ASSERT_TRUE(wait_for([&] { return shown("drawer-home") != nullptr; }));
+  QMetaObject::invokeMethod(tab(), "push", Q_RETURN_ARG(QVariant, answer), Q_ARG(QVariant, cash_page),
+                            Q_ARG(QVariant, QVariant()));
+  ASSERT_TRUE(wait_for([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+  fake.fail(fn::record_cash_movement, core_bridge::VeltoError::validation(QStringLiteral("amount"), QStringLiteral("too much")));
+  cash->setProperty("amountMinor", qint64{500});
+  cash->setProperty("note", QStringLiteral("float top-up"));
+  settle();
+  record = shown("cash-record");
+  ASSERT_TRUE(record);
+  const double again = record->mapToScene({}).y();
+  EXPECT_EQ(again, before);
+  QMetaObject::invokeMethod(record, "clicked");
+  ASSERT_TRUE(wait_for([&] { return shown("cash-error") != nullptr; }));
+  settle();
+  EXPECT_EQ(shown("cash-record")->mapToScene({}).y(), again) << "the refusal moves no button";
+  EXPECT_GT(shown("cash-error")->mapToScene({}).y(), again);
+  EXPECT_EQ(stack->property("depth").toInt(), 2) << "the page stays while the till is open";
 }
 
 // With 300 movements the drawer home makes its four ledger rows and the cash page pushed from it

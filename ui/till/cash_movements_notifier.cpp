@@ -5,6 +5,7 @@
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "frame/calls.h"
+#include "frame/say.h"
 #include "till/till_notifier.h"
 
 namespace velto::ui::till {
@@ -195,6 +196,12 @@ void CashMovementsNotifier::record(std::function<void(bool)> done) {
       busy_ = false;
       error_ = failure_text(r);
       emit changed();
+      // No open till here any more (force-closed from another device): the shell hears of it.
+      const core_bridge::VeltoError* e = r.error();
+      auto* shell = dynamic_cast<TillShell*>(shell_.data());
+      if (shell && e && e->kind == core_bridge::VeltoError::Kind::Validation && e->field == QLatin1String("till")) {
+        (void)shell->reconcile_till();
+      }
       return finish(false);
     }
     // The new movement is in the list before the entry empties.
@@ -216,6 +223,11 @@ void CashMovementsNotifier::record(std::function<void(bool)> done) {
     frame::when(api::record_cash_movement(core(), is_in_ ? amount_ : -amount_, note, kind(), std::nullopt), this,
          std::move(answered));
   }
+}
+
+void CashMovementsNotifier::tillGone() {
+  frame::show_toast(Texts::instance()->tr(QStringLiteral("till.closed_elsewhere")), QStringLiteral("lock"),
+                    QStringLiteral("warning"));
 }
 
 void CashMovementsNotifier::readPeople() {

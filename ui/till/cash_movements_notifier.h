@@ -10,7 +10,9 @@
 // | no amount, a blank note, or busy  | none                                                           |
 // Recorded: the list read again first, then the entry cleared (the direction stays), the shell
 // re-read and the drawer tick bumped. Refused: the core's words ("err.generic" for any other
-// failure), the entry kept as typed.
+// failure), the entry kept as typed; refused for want of an open till (closed meanwhile, from
+// another device), the shell reconciles the till too, so the tab follows it. `tillGone` (the cash
+// page, its till gone under it) says "till.closed_elsewhere" in a toast.
 //
 // The rows carry their texts, made when the list changes (never in a binding): the title by kind
 // and sign with the trimmed note, the person and the stamp, the signed amount.
@@ -146,6 +148,8 @@ class CashMovementsNotifier : public QObject {
   Q_INVOKABLE void record() { record({}); }
   // The branch's people for the advance sheet (a failure shows in the panel): `peopleRead`.
   Q_INVOKABLE void readPeople();
+  // The till went while the cash page stood over it (force-closed from another device): said.
+  Q_INVOKABLE void tillGone();
   // How many of `count` rows a ledger limited to `limit` shows (0: no limit), and whether it links
   // to all of them.
   Q_INVOKABLE static int shownRows(int count, int limit) { return limit > 0 && limit < count ? limit : count; }

@@ -41,9 +41,11 @@ CloseTillNotifier::CloseTillNotifier(core_bridge::CoreHandle core, frame::Shared
 void CloseTillNotifier::set_shared(frame::SharedState* shared) {
   if (shared_ == shared) return;
   disconnect(tick_);
+  disconnect(sync_tick_);
   shared_ = shared;
   if (shared_) {
     tick_ = connect(shared_->ticks()->drawer(), &frame::TickNotifier::changed, this, &CloseTillNotifier::reload);
+    sync_tick_ = connect(shared_->ticks()->sync(), &frame::TickNotifier::changed, this, &CloseTillNotifier::read_queued);
     start_soon();
   }
   emit sharedChanged();
@@ -102,7 +104,18 @@ void CloseTillNotifier::reload() {
       load_error_ = failure_text(r);
     }
     emit changed();
+    read_queued();
     preview_then_orders();
+  });
+}
+
+void CloseTillNotifier::read_queued() {
+  if (!core().valid() || !report_ || report_->synced) return;
+  frame::when(api::till_commands_queued(core(), QString()), this, [this](Reply<bool> r) {
+    const bool queued = r.ok() && r.value();
+    if (queued == queued_) return;
+    queued_ = queued;
+    emit changed();
   });
 }
 
@@ -115,7 +128,8 @@ QString CloseTillNotifier::figures_missing() const {
   if (!report_ || report_->synced) return {};
   const auto session = api::current_session(core());
   const bool offline = session.ok() && session.value() && !session.value()->online;
-  return offline ? QStringLiteral("offline") : QStringLiteral("unconfirmed");
+  if (offline) return QStringLiteral("offline");
+  return queued_ ? QStringLiteral("unconfirmed") : QString();
 }
 
 QVariantMap CloseTillNotifier::own_till() const {

@@ -4,7 +4,8 @@
 //
 // A load, in order (again on every drawer tick and on `reload`):
 //   1. blind = !till_figures_visible, at once.
-//   2. not blind: till_report (a failure keeps the last report and sets loadError).
+//   2. not blind: till_report (a failure keeps the last report and sets loadError), then
+//      till_commands_queued (again on every sync tick).
 //   3. close_till_preview (a failure is quiet: no method checks, no last-till warning).
 //   4. not blind: list_till_orders, then till_stats_checked of them: orderCount (quiet).
 // Each load has a generation: an answer of an older load never writes over a newer one.
@@ -90,9 +91,10 @@ class CloseTillNotifier : public QObject {
   // The session's currency code (ISO 4217, "SAR"); "" without a session.
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   // What the expected cash's figures lack, when they are not the service's: "offline" while the
-  // session is offline, else "unconfirmed" (the terminal's own, the service's not in yet); ""
-  // when they are the service's or no report is loaded. A read the service did not answer is not
-  // being offline.
+  // session is offline, else "unconfirmed" while commands of the till still wait here for the
+  // service (till_commands_queued: what is queued is in the figures, the service has not taken
+  // it); "" when every command was taken, when the figures are the service's or no report is
+  // loaded. A read the service did not answer is not being offline.
   Q_PROPERTY(QString figuresMissing READ figures_missing NOTIFY changed)
   // What the page's subtitle says of the own till: {device, teller, since} (each "" when unknown;
   // `since` formatted by the core).
@@ -196,12 +198,16 @@ class CloseTillNotifier : public QObject {
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   void start_soon();
   void set_check(const QString& id, const MethodCheck& check);
+  void read_queued();
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
   QPointer<QObject> shell_;
   QMetaObject::Connection tick_;
+  QMetaObject::Connection sync_tick_;
   bool scheduled_ = false;
+  // Commands of the till still wait here for the service (read after each report).
+  bool queued_ = false;
 
   bool blind_ = false;
   std::optional<core_bridge::CloseTillPreviewView> figures_;

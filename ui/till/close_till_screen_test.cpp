@@ -283,19 +283,25 @@ TEST_F(CloseTillScreenTest, TheFiguresShowAndEachCountHasItsVerdict) {
 }
 
 // The expected cash says what its figures lack when they are not the service's: offline only
-// while the session is; online, that the service has not confirmed them yet (a read it did not
-// answer is no lost connection); nothing when they are the service's.
+// while the session is; online, that the service has not confirmed them yet while commands of the
+// till still wait here (a read it did not answer is no lost connection); nothing when they are the
+// service's, or when the ledger's figures hold every command the service took.
 TEST_F(CloseTillScreenTest, TheExpectedCashSaysWhatItsFiguresLack) {
   struct Case {
     bool online;
     bool synced;
+    bool queued;
     const char* pill;  // none: no pill
-  } cases[] = {{true, false, "Not yet confirmed by the service"}, {false, false, "Offline"}, {true, true, nullptr}};
+  } cases[] = {{true, false, true, "Not yet confirmed by the service"},
+               {true, false, false, nullptr},
+               {false, false, false, "Offline"},
+               {true, true, true, nullptr}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "online " << c.online << ", synced " << c.synced);
+    SCOPED_TRACE(::testing::Message() << "online " << c.online << ", synced " << c.synced << ", queued " << c.queued);
     core_bridge::SessionSnapshot session;
     session.online = c.online;
     scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+    scripted.answer(fn::till_commands_queued, c.queued);
     TillReportView report;
     report.expected_cash_minor = 5000;
     report.synced = c.synced;

@@ -53,12 +53,30 @@ void OpenTillNotifier::start() {
   const Reply<bool> can = api::can(core(), QStringLiteral("till.force_close"));
   can_force_close_ = can.ok() && can.value();
   emit changed();
+  prime();
+  refreshConnectivity();
+}
+
+void OpenTillNotifier::prime() {
   reconcile([this] {
     load_prefill();
     check_elsewhere();
     load_notice();
   });
-  refreshConnectivity();
+}
+
+void OpenTillNotifier::restart() {
+  if (!started_) return start();
+  // What the last opening left (its float as typed, its suggestion, its notices) is not this one's;
+  // the answers still due to it are dropped.
+  ++generation_;
+  elsewhere_.reset();
+  notice_.reset();
+  opening_ = 0;
+  suggested_ = 0;
+  error_.reset();
+  emit changed();
+  prime();
 }
 
 template <class F>
@@ -71,7 +89,9 @@ void OpenTillNotifier::reconcile(F then) {
 }
 
 void OpenTillNotifier::read_suggested(std::function<void()> then) {
-  frame::when(api::suggested_opening_cash_minor(core()), this, [this, then = std::move(then)](Reply<qint64> r) {
+  frame::when(api::suggested_opening_cash_minor(core()), this,
+              [this, generation = generation_, then = std::move(then)](Reply<qint64> r) {
+    if (generation != generation_) return;
     apply_suggested(r.ok() ? r.value() : 0);
     if (then) then();
   });
@@ -93,8 +113,9 @@ void OpenTillNotifier::load_prefill() {
 }
 
 void OpenTillNotifier::load_notice() {
-  frame::when(api::open_bills_notice(core()), this, [this](Reply<std::optional<OpenBillsNoticeView>> r) {
-    if (!r.ok()) return;
+  frame::when(api::open_bills_notice(core()), this,
+              [this, generation = generation_](Reply<std::optional<OpenBillsNoticeView>> r) {
+    if (!r.ok() || generation != generation_) return;
     notice_ = r.value();
     emit changed();
   });
@@ -102,7 +123,8 @@ void OpenTillNotifier::load_notice() {
 
 void OpenTillNotifier::check_elsewhere(std::function<void()> then) {
   frame::when(api::check_till_elsewhere(core()), this,
-              [this, then = std::move(then)](Reply<std::optional<TillElsewhereView>> r) {
+              [this, generation = generation_, then = std::move(then)](Reply<std::optional<TillElsewhereView>> r) {
+    if (generation != generation_) return;
     if (r.ok() && r.value()) {
       elsewhere_ = r.value();
       emit changed();

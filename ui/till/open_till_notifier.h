@@ -4,6 +4,8 @@
 //
 // Start: the shell's reconcile, then at once: the suggestion (again after a second reconcile when
 // the session is online), check_till_elsewhere and open_bills_notice; and the connection state.
+// The form's `restart` (the own till gone, so the form shows again) starts a new opening the same
+// way, the connection state aside: what the teller typed for the last one goes with it.
 //
 // | submit(reason)                            | what happens                                        |
 // |-------------------------------------------|-----------------------------------------------------|
@@ -106,6 +108,10 @@ class OpenTillNotifier : public QObject {
   Q_INVOKABLE void signOut();
   // A stamp as the core writes it for a row ("" for none; the stamp itself when it does not read).
   Q_INVOKABLE QString stamp(const QString& at) const;
+  // The form shows again (the own till closed, here or elsewhere): a new opening, as the first one
+  // starts (the float untouched, the last close's count read again, the notices read again);
+  // answers due to the one before are dropped.
+  Q_INVOKABLE void restart();
 
  signals:
   void changed();
@@ -115,6 +121,7 @@ class OpenTillNotifier : public QObject {
   core_bridge::CoreHandle core() const { return shared_ && shared_->core().valid() ? shared_->core() : core_; }
   TillShell* till_shell() const { return dynamic_cast<TillShell*>(shell_.data()); }
   void start();
+  void prime();
   template <class F>
   void reconcile(F then);
   void load_prefill();
@@ -140,6 +147,8 @@ class OpenTillNotifier : public QObject {
   bool busy_ = false;
   std::optional<core_bridge::UiText> error_;
   bool online_ = true;
+  // Moves with each restart: an answer read for an earlier opening is dropped.
+  int generation_ = 0;
 };
 
 }  // namespace velto::ui::till

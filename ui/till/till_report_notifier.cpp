@@ -4,6 +4,7 @@
 
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
@@ -252,7 +253,31 @@ void TillReportNotifier::start() {
   state_ = TillReportStates::acquire(core(), std::move(initial),
                                      till_id_.isEmpty() ? std::nullopt : std::optional<QString>(till_id_));
   connect(state_.get(), &TillReportState::changed, this, &TillReportNotifier::changed);
+  connect(state_.get(), &TillReportState::changed, this, &TillReportNotifier::read_queued);
+  if (shared_) {
+    sync_tick_ = connect(shared_->ticks()->sync(), &frame::TickNotifier::changed, this, &TillReportNotifier::read_queued);
+  }
   emit changed();
+  read_queued();
+}
+
+void TillReportNotifier::read_queued() {
+  if (!core().valid() || !state_ || !state_->report() || state_->report()->report.synced) return;
+  // One read at a time; a change while it runs reads once more after it.
+  if (reading_queued_) {
+    read_again_ = true;
+    return;
+  }
+  reading_queued_ = true;
+  frame::when(api::till_commands_queued(core(), till_id_), this, [this](Reply<bool> r) {
+    reading_queued_ = false;
+    const bool queued = r.ok() && r.value();
+    if (queued != queued_) {
+      queued_ = queued;
+      emit changed();
+    }
+    if (std::exchange(read_again_, false)) read_queued();
+  });
 }
 
 QVariant TillReportNotifier::report() const {

@@ -166,6 +166,11 @@ class TillReportNotifier : public QObject {
   Q_PROPERTY(QString currency READ currency NOTIFY changed)
   // The session is offline (the report's own `synced` says only whose figures these are).
   Q_PROPERTY(bool offline READ offline NOTIFY changed)
+  // The figures are not the service's own and commands of the till still wait here for the
+  // service (till_commands_queued, read after each report and on every sync tick): what is queued
+  // is in them, the service has not taken it yet. Figures the ledger holds whole with every
+  // command taken are the service's figures too.
+  Q_PROPERTY(bool unconfirmed READ unconfirmed NOTIFY changed)
   // The report's tables for the data table (report_tables.h), kept in step with the report.
   Q_PROPERTY(QObject* paymentRows READ payment_rows CONSTANT)
   // The closing's check of each payment method (system, declared, difference, status), as data-table rows.
@@ -197,6 +202,7 @@ class TillReportNotifier : public QObject {
   QVariant orders_error() const;
   QString currency() const;
   bool offline() const;
+  bool unconfirmed() const { return queued_ && state_ && state_->report() && !state_->report()->report.synced; }
   ReportTableRows* payment_rows() const { return payment_rows_; }
   ReportTableRows* check_rows() const { return check_rows_; }
   ReportTableRows* cash_rows() const { return cash_rows_; }
@@ -230,6 +236,8 @@ class TillReportNotifier : public QObject {
   core_bridge::CoreHandle core() const { return shared_ ? shared_->core() : core_bridge::CoreHandle(); }
   // The order rows made to hold the orders shown, when those changed.
   void show_orders();
+  // Whether the till's commands still wait here (for `unconfirmed`).
+  void read_queued();
 
   QPointer<frame::SharedState> shared_;
   QPointer<TillPrintingDesk> printing_;
@@ -241,6 +249,10 @@ class TillReportNotifier : public QObject {
   ReportTableRows* cash_rows_;
   history::OrderRows* order_rows_;
   QList<core_bridge::OrderRowView> shown_orders_;
+  QMetaObject::Connection sync_tick_;
+  bool queued_ = false;
+  bool reading_queued_ = false;
+  bool read_again_ = false;
 };
 
 }  // namespace velto::ui::till

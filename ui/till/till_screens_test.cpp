@@ -457,22 +457,27 @@ TEST_F(TillScreensTest, TheTablesNameEachMethodAndOfflineFollowsTheSession) {
   EXPECT_EQ(check[2].value(QStringLiteral("declared")), QStringLiteral("5.00"));
   EXPECT_EQ(check[2].value(QStringLiteral("difference")), QStringLiteral("0.00"));
 
-  // Offline says so; online, figures the service has not confirmed (its cached report with what is
-  // still queued here laid over it) say that instead.
+  // Offline says so; online, figures the service has not confirmed (what is still queued here laid
+  // over them) say that instead. Figures the ledger holds whole with nothing queued are the
+  // service's too: no pill.
   struct Case {
     bool online;
     bool synced;
+    bool queued;
     bool offline_pill;
     bool unconfirmed_pill;
-  } cases[] = {{true, false, false, true}, {false, true, true, false}, {false, false, true, false}, {true, true, false, false}};
+  } cases[] = {{true, false, true, false, true},   {true, false, false, false, false}, {false, true, false, true, false},
+               {false, false, true, true, false},  {true, true, true, false, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "online " << c.online << ", synced " << c.synced);
+    SCOPED_TRACE(::testing::Message() << "online " << c.online << ", synced " << c.synced << ", queued " << c.queued);
     core_bridge::SessionSnapshot session;
     session.online = c.online;
     scripted.answer(fn::current_session, std::optional<core_bridge::SessionSnapshot>(session));
+    scripted.answer(fn::till_commands_queued, c.queued);
     TillReportView r;
     r.synced = c.synced;
     show_report(r);
+    settle();
     EXPECT_EQ(shown("till-report-offline"), c.offline_pill);
     EXPECT_EQ(shown("till-report-unconfirmed"), c.unconfirmed_pill);
     if (c.unconfirmed_pill) {

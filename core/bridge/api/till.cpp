@@ -11,6 +11,7 @@
 #include "core/wiring/review_wiring.h"
 #include "core/till/cash_spot.h"
 #include "core/till/current_till.h"
+#include "core/till/local_till_report.h"
 #include "core/wiring/till_wiring.h"
 #include "core/till_ops/reconciliation.h"
 #include "core/till_ops/till_stats.h"
@@ -212,6 +213,15 @@ Result<std::vector<ledger_ops::OrderRowView>> list_order_rows_for_till(Core& cor
 }
 
 Result<SyncedTillReport> till_report_synced(Core& core) { return velto::till_report_synced(core); }
+
+bool till_commands_queued(Core& core, std::string till_id) {
+  if (till_id.empty()) {
+    auto current = till::current_till(core.store());
+    if (!current || !*current) return false;
+    till_id = (*current)->id;
+  }
+  return till::till_has_queued_commands(core.store(), till_id);
+}
 
 till_ops::TillStatsView till_stats(Core&, std::vector<ledger_ops::OrderSummaryView> orders) { return till_ops::till_stats(orders); }
 

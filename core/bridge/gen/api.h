@@ -1717,4 +1717,10 @@ bool menu_ready(Core& core);
 // not see phones. Refuses nobody signed in.
 Result<std::vector<std::string>> order_phone_keys(Core& core, std::vector<std::string> order_ids);
 
+// 338 till_commands_queued (worker)
+// Whether commands that change the till's figures (the till open here for "") still wait here for the
+// service: pending, in flight or dead. Reads locally; false without such a till or when the read
+// fails.
+bool till_commands_queued(Core& core, std::string till_id);
+
 }  // namespace velto::bridge::api

@@ -640,6 +640,7 @@ void groups::function_cases_till([[maybe_unused]] std::vector<FunctionCase>& out
   out.push_back({199, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
   out.push_back({205, [] { Writer w;  return w.take(); }});
   out.push_back({223, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); put(w, std::optional<std::string>(std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana"))); return w.take(); }});
+  out.push_back({224, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

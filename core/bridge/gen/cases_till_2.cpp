@@ -755,7 +755,6 @@ void groups::record_cases_till_2([[maybe_unused]] std::vector<RecordCase>& out) 
 }
 
 void groups::function_cases_till_2([[maybe_unused]] std::vector<FunctionCase>& out) {
-  out.push_back({224, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
   out.push_back({225, [] { Writer w; put(w, std::int64_t{-1}); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
   out.push_back({232, [] { Writer w;  return w.take(); }});
   out.push_back({233, [] { Writer w;  return w.take(); }});
@@ -776,6 +775,7 @@ void groups::function_cases_till_2([[maybe_unused]] std::vector<FunctionCase>& o
   out.push_back({329, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
   out.push_back({331, [] { Writer w;  return w.take(); }});
   out.push_back({332, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
+  out.push_back({338, [] { Writer w; put(w, std::string("\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 Ana")); return w.take(); }});
 }
 
 }  // namespace velto::bridge::cases

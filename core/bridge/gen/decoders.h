@@ -342,5 +342,6 @@ bool decode_334(Reader& r, std::shared_ptr<Bridge>& b, Call& call);
 bool decode_335(Reader& r, std::shared_ptr<Bridge>& b, Call& call);
 bool decode_336(Reader& r, std::shared_ptr<Bridge>& b, Call& call);
 bool decode_337(Reader& r, std::shared_ptr<Bridge>& b, Call& call);
+bool decode_338(Reader& r, std::shared_ptr<Bridge>& b, Call& call);
 
 }  // namespace velto::bridge::decoders

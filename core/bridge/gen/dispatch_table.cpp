@@ -341,11 +341,12 @@ constexpr FunctionRow kRows[] = {
     {335, "kds_board", Mode::async, true, true, &decoders::decode_335},
     {336, "menu_ready", Mode::sync, true, false, &decoders::decode_336},
     {337, "order_phone_keys", Mode::worker, true, true, &decoders::decode_337},
+    {338, "till_commands_queued", Mode::worker, true, false, &decoders::decode_338},
 };
 
 }  // namespace
 
 std::span<const FunctionRow> function_rows() { return kRows; }
-std::uint32_t manifest_hash() { return 0xFE084AA2u; }
+std::uint32_t manifest_hash() { return 0x85E3965Bu; }
 
 }  // namespace velto::bridge

@@ -269,4 +269,17 @@ bool decode_223([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
   return true;
 }
 
+// 224 record_cash_spot_print
+bool decode_224([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (view_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(224);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_cash_spot_print(core, std::move(a0)); });
+    return result_reply(result);
+  };
+  return true;
+}
+
 }  // namespace velto::bridge::decoders

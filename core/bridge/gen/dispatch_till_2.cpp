@@ -5,19 +5,6 @@
 
 namespace velto::bridge::decoders {
 
-// 224 record_cash_spot_print
-bool decode_224([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
-  std::string a0{};
-  r.set_context("argument 1 (view_id)");
-  if (!get(r, a0)) return false;
-  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
-    note_body(224);
-    auto result = under_bridge_lock(*b, [&](Core& core) { return api::record_cash_spot_print(core, std::move(a0)); });
-    return result_reply(result);
-  };
-  return true;
-}
-
 // 225 record_expense_advance
 bool decode_225([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
   std::int64_t a0{};
@@ -247,6 +234,19 @@ bool decode_332([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bri
     note_body(332);
     auto result = under_bridge_lock(*b, [&](Core& core) { return api::list_order_rows_for_till(core, std::move(a0)); });
     return result_reply(result);
+  };
+  return true;
+}
+
+// 338 till_commands_queued
+bool decode_338([[maybe_unused]] Reader& r, [[maybe_unused]] std::shared_ptr<Bridge>& b, Call& call) {
+  std::string a0{};
+  r.set_context("argument 1 (till_id)");
+  if (!get(r, a0)) return false;
+  call = [b = std::move(b), a0 = std::move(a0)]() mutable -> Bytes {
+    note_body(338);
+    auto result = under_bridge_lock(*b, [&](Core& core) { return api::till_commands_queued(core, std::move(a0)); });
+    return ok_reply(result);
   };
   return true;
 }

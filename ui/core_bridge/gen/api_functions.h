@@ -7,7 +7,7 @@
 
 namespace velto::ui::core_bridge {
 
-inline constexpr std::uint32_t kContentHash = 0xFE084AA2u;
+inline constexpr std::uint32_t kContentHash = 0x85E3965Bu;
 
 enum class CallMode : std::uint8_t { sync, port };
 
@@ -354,6 +354,7 @@ inline constexpr ApiFunction kApiFunctions[] = {
     {335, "kds_board", CallMode::port, true, true},
     {336, "menu_ready", CallMode::sync, true, false},
     {337, "order_phone_keys", CallMode::port, true, true},
+    {338, "till_commands_queued", CallMode::port, true, false},
 };
 
 // Each function's number under its stub's name, for whoever names a call by number (a test's
@@ -693,6 +694,7 @@ inline constexpr std::int32_t refundable_line_shares = 334;
 inline constexpr std::int32_t kds_board = 335;
 inline constexpr std::int32_t menu_ready = 336;
 inline constexpr std::int32_t order_phone_keys = 337;
+inline constexpr std::int32_t till_commands_queued = 338;
 }  // namespace fn
 
 }  // namespace velto::ui::core_bridge

@@ -1712,4 +1712,10 @@ Reply<bool> menu_ready(const CoreHandle& core);
 // not see phones. Refuses nobody signed in.
 QFuture<Reply<QList<QString>>> order_phone_keys(const CoreHandle& core, const QList<QString>& order_ids);
 
+// 338 till_commands_queued (worker)
+// Whether commands that change the till's figures (the till open here for "") still wait here for the
+// service: pending, in flight or dead. Reads locally; false without such a till or when the read
+// fails.
+QFuture<Reply<bool>> till_commands_queued(const CoreHandle& core, const QString& till_id);
+
 }  // namespace velto::ui::core_bridge::api

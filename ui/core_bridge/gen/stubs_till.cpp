@@ -88,4 +88,8 @@ QFuture<Reply<CashMovementView>> record_cash_movement(const CoreHandle& core, qi
   return call_port<CashMovementView>(223, &core, true, [&](WireWriter& w) { put(w, amount_minor); put(w, note); put(w, kind); put(w, corrects_id); });
 }
 
+QFuture<Reply<SpotViewLineView>> record_cash_spot_print(const CoreHandle& core, const QString& view_id) {
+  return call_port<SpotViewLineView>(224, &core, true, [&](WireWriter& w) { put(w, view_id); });
+}
+
 }  // namespace velto::ui::core_bridge::api

@@ -4,10 +4,6 @@
 
 namespace velto::ui::core_bridge::api {
 
-QFuture<Reply<SpotViewLineView>> record_cash_spot_print(const CoreHandle& core, const QString& view_id) {
-  return call_port<SpotViewLineView>(224, &core, true, [&](WireWriter& w) { put(w, view_id); });
-}
-
 QFuture<Reply<CashMovementView>> record_expense_advance(const CoreHandle& core, qint64 amount_minor, const QString& note, const QString& advance_to) {
   return call_port<CashMovementView>(225, &core, true, [&](WireWriter& w) { put(w, amount_minor); put(w, note); put(w, advance_to); });
 }
@@ -86,6 +82,10 @@ QFuture<Reply<QList<OrderRowView>>> list_till_order_rows(const CoreHandle& core)
 
 QFuture<Reply<QList<OrderRowView>>> list_order_rows_for_till(const CoreHandle& core, const QString& till_id) {
   return call_port<QList<OrderRowView>>(332, &core, true, [&](WireWriter& w) { put(w, till_id); });
+}
+
+QFuture<Reply<bool>> till_commands_queued(const CoreHandle& core, const QString& till_id) {
+  return call_port<bool>(338, &core, false, [&](WireWriter& w) { put(w, till_id); });
 }
 
 }  // namespace velto::ui::core_bridge::api

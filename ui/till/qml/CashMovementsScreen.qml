@@ -13,7 +13,17 @@ VeltoPageScaffold {
     property string currency: ""
     property bool figuresVisible: true
     property bool advances: false
+    // The own till is open here: the page works on it, and goes (saying why) when it closes under
+    // the page, as when a manager force-closes it from another device.
+    property bool tillOpen: true
     property var people: []
+    onTillOpenChanged: {
+        if (tillOpen)
+            return
+        if (cash)
+            cash.tillGone()
+        VeltoPages.pop(page)
+    }
     holdBody: true
     contentWidth: "form"
     canPop: true
@@ -174,6 +184,16 @@ VeltoPageScaffold {
                             onTapped: page.cash.readPeople()
                         }
                     }
+                    VeltoButton {
+                        objectName: "cash-record"
+                        width: parent.width
+                        busy: page.cash !== null && page.cash.busy
+                        enabled: page.cash !== null && page.cash.canRecord
+                        hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
+                        label: Texts.revision >= 0 && page.cash ? Texts.tr(page.cash.isIn ? "cash.record_pay_in" : "cash.record_pay_out") : ""
+                        onClicked: page.recordNow()
+                    }
+                    // Below the button: a refusal does not move it from under the finger.
                     VeltoKeptPart {
                         width: parent.width
                         wanted: page.cash !== null && page.cash.error !== undefined
@@ -183,15 +203,6 @@ VeltoPageScaffold {
                             glyph: "alertCircle"
                             text: Texts.revision >= 0 && page.cash !== null && page.cash.error !== undefined ? Texts.of(page.cash.error) : ""
                         }
-                    }
-                    VeltoButton {
-                        objectName: "cash-record"
-                        width: parent.width
-                        busy: page.cash !== null && page.cash.busy
-                        enabled: page.cash !== null && page.cash.canRecord
-                        hint: Texts.revision >= 0 ? Texts.tr("cash.note_hint") : ""
-                        label: Texts.revision >= 0 && page.cash ? Texts.tr(page.cash.isIn ? "cash.record_pay_in" : "cash.record_pay_out") : ""
-                        onClicked: page.recordNow()
                     }
                 }
                 CashLedger {

@@ -21,6 +21,15 @@ Column {
     visible: !hasOwnTill
 
     OpenTillNotifier { id: opening; shared: form.shared; shell: form.shell }
+    // The own till went (closed here, or force-closed elsewhere): the form is a new opening, with the
+    // last close's count, not what was typed for the one before.
+    onHasOwnTillChanged: {
+        if (hasOwnTill)
+            return
+        if (reason.item)
+            reason.item.text = ""
+        opening.restart()
+    }
 
     readonly property var lock: shell !== null && shell.tillLock !== undefined ? shell.tillLock : undefined
     readonly property bool locked: shell !== null && shell.tillLocked

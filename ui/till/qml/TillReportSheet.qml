@@ -103,10 +103,10 @@ Item {
                 visible: sheet.r !== undefined && report.offline
                 status: ({ label: sheet.tr("chrome.offline"), tone: "warning" })
             },
-            // Online, but the figures are not the service's own yet (what is queued here is in them).
+            // Online, but what is queued here is in the figures and the service has not taken it yet.
             VeltoStatusPill {
                 objectName: "till-report-unconfirmed"
-                visible: sheet.r !== undefined && !report.offline && !sheet.r.synced
+                visible: sheet.r !== undefined && !report.offline && report.unconfirmed
                 status: ({ label: sheet.tr("till.figures_unconfirmed"), tone: "neutral" })
             },
             VeltoHeaderAction {
