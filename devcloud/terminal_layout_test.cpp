@@ -215,7 +215,9 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   int checked = 0;
   for (QQuickItem* row : rows) {
     if (!row->property("urgency").isValid()) continue;  // a row's parts (its act, its amount)
-    const qreal top = in_window(row).top();
+    // The table's own line: the first row of a group draws its group's header above it.
+    QQuickItem* line = t.find(QStringLiteral("floor-row-line-") + row->property("tableId").toString());
+    const qreal top = in_window(line != nullptr ? line : row).top();
     QQuickItem* over = nullptr;
     for (QQuickItem* header : headers) {
       if (header->property("section").isValid() && in_window(header).bottom() <= top + 1 &&
