@@ -13,9 +13,11 @@
 //
 // Beside it the floor: the rows the same charge writes, by bare SQL on prepared statements in one
 // IMMEDIATE transaction on the same store: the queued item, the order row, its payment leg, the
-// day counter and the cart's entries set to their empty values. The rows are those of a model
-// charge, written again under a new key, day number and order reference per sale. What a run adds
-// is removed after it.
+// day counter and the cart's entries set to their empty values, each entry written only when its
+// value changes (the charge's own `WHERE v IS NOT excluded.v`: of the twelve reset entries a sale
+// changes five, and only those pass the kv triggers). The rows are those of a model charge, written
+// again under a new key, day number and order reference per sale. What a run adds is removed after
+// it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -253,6 +255,9 @@ struct BareSale {
         kv_write(db,
                  "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3) "
                  "ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at"),
+        kv_reset(db,
+                 "INSERT INTO kv(k, v, updated_at) VALUES(?1, ?2, ?3) "
+                 "ON CONFLICT(k) DO UPDATE SET v=excluded.v, updated_at=excluded.updated_at WHERE v IS NOT excluded.v"),
         begin(db, "BEGIN IMMEDIATE"),
         commit(db, "COMMIT"),
         ref_at(order.index_of("order_ref")),
@@ -261,7 +266,7 @@ struct BareSale {
   }
 
   RowCopy item, order, leg;
-  Statement kv_write, begin, commit;
+  Statement kv_write, kv_reset, begin, commit;
   int ref_at, number_at;
   std::vector<std::pair<std::string, std::string>> cart_reset;
   std::string day_key;
@@ -295,9 +300,10 @@ struct BareSale {
   f.kv_write.bind_text(3, f.stamp);
   f.kv_write.run();
   for (const auto& [entry, value] : f.cart_reset) {
-    f.kv_write.bind_text(1, entry);
-    f.kv_write.bind_text(2, value);
-    f.kv_write.run();
+    f.kv_reset.bind_text(1, entry);
+    f.kv_reset.bind_text(2, value);
+    f.kv_reset.bind_text(3, f.stamp);
+    f.kv_reset.run();
   }
   f.commit.run();
   return k;
