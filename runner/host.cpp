@@ -147,7 +147,8 @@ int run_host(const QStringList& arguments, const NativeServiceMakers& makers, co
   if (options.first_frame_shown != nullptr)
     host::after_first_frame(view, [shown = options.first_frame_shown](QQuickWindow&) { shown->mark(); });
   // A service manager's stop, a shutdown or `kill`: the window closes, and the program ends as
-  // when a person closes it (the core's tasks ended, its store closed, exit status 0).
+  // when a person closes it (the core's tasks ended, its store closed, exit status 0; a store that
+  // could not be closed in time fails the status).
 #ifndef _WIN32
   if (options.stop_signals != nullptr) {
     QObject::connect(options.stop_signals, &StopSignals::requested, &view, [&view] { view.close(); });

@@ -1,7 +1,8 @@
 // The signals that stop a running terminal (a service manager's stop, a shutdown, `kill`, Ctrl+C
 // at a console, a closed terminal session): SIGTERM, SIGINT and SIGHUP end the program as closing
-// its window does, so the core ends its tasks and its store is checkpointed and closed before the
-// process goes, and the exit status is 0.
+// its window does, so the core ends its tasks (its requests to the service cut) and its store is
+// checkpointed and closed before the process goes, and the exit status is 0 (a failing one when
+// the store could not be closed in time, frame/start_up.cpp).
 //
 // Guarantees:
 //   - The handler does only async-signal-safe work: it writes the signal's number to a pipe of its
