@@ -192,7 +192,7 @@ TEST_F(BridgeTest, MalformedCallsAreRefusedAndNothingRuns) {
     EXPECT_EQ(refusal_text(call(c.number, c.args)),
               "API function " + std::to_string(c.number) + " " + std::string(row->name) + ": " + c.cause);
   }
-  for (std::int32_t number : {0, 125, 338, 400, -1}) {
+  for (std::int32_t number : {0, 125, 339, 400, -1}) {
     EXPECT_EQ(refusal_text(call(number, Bytes{1, 2, 3})), "unknown API function " + std::to_string(number));
   }
   EXPECT_TRUE(runs().empty());

@@ -16,6 +16,7 @@
 #include "core/net/realtime_state.h"
 #include "core/session/session.h"
 #include "core/store/store.h"
+#include "core/sync/scheduler.h"
 #include "core/tables/tables_test_fixture.h"
 #include "testing/fake_cloud.h"
 #include "testing/temp_dir.h"
@@ -193,8 +194,11 @@ TEST_F(StreamTest, WatchTablesPostsEachChangeAsOneSortedBatch) {
   ASSERT_EQ(call(322, sink_args({port})), Bytes{kReplyOk});
   ASSERT_EQ(call(322, sink_args({other})), Bytes{kReplyOk});
 
-  // A worker call that changes a cart (holding the walk-in cart on a table queues the hold).
+  // A worker call that changes a cart (holding the walk-in cart on a table queues the hold). The
+  // hold asks to be sent at once; that send publishes views of its own at a time of its own, so
+  // it is held back here: the batches are this test's.
   sign_in_as("teller");
+  core_->scheduler().set_paused(true);
   ASSERT_TRUE(core_->store().kv_set("floor:tables", json::to_json(std::vector<tables::TableWire>{tables::test::table("T4")})));
   Writer add;
   put(add, std::optional<std::string>());

@@ -45,13 +45,16 @@ Result<void> apply_deal_cuts_to_lines(const CartConn& db, std::string_view table
   return store_deal_cuts(db, table_id, *lines, cart_line_keys(**lines), cuts);
 }
 
-Result<void> queue_deal_notices(const CartConn& db, std::span<const std::string> names, std::string_view locale) {
+// One notice per name, in `key`'s words ("deal.dropped", or "deal.dropped_table" when the deals
+// came off because a table's bill carries none).
+Result<void> queue_deal_notices(const CartConn& db, std::span<const std::string> names, std::string_view locale,
+                                std::string_view key = "deal.dropped") {
   if (names.empty()) return {};
   auto queue = read_record<std::vector<std::string>>(db, entry::deal_notices);
   if (!queue) return fail(std::move(queue.error()));
   for (const std::string& name : names) {
     const std::array<std::pair<std::string_view, std::string>, 1> values{{{"{deal}", name}}};
-    queue->push_back(combos::combo_text(locale, "deal.dropped", values));
+    queue->push_back(combos::combo_text(locale, key, values));
   }
   return write_entry(db, entry::deal_notices, json::to_json(*queue));
 }
@@ -331,7 +334,8 @@ Result<std::vector<std::string>> drop_cart_deals(const CartConn& db, std::string
   if (apps->empty()) return names;
   for (const StoredApp& app : *apps) names.push_back(app.name);
   if (auto r = store_cart_deals(db, table_id, {}); !r) return fail(std::move(r.error()));
-  if (auto r = queue_deal_notices(db, names, locale); !r) return fail(std::move(r.error()));
+  // Not the cart's doing: the bill the round goes to takes no deal, and the notice says so.
+  if (auto r = queue_deal_notices(db, names, locale, "deal.dropped_table"); !r) return fail(std::move(r.error()));
   return names;
 }
 

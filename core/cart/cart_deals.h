@@ -69,7 +69,8 @@ std::vector<StoredApp> load_cart_deals(store::Store& store, std::string_view tab
 Result<void> store_cart_deals(const CartConn& db, std::string_view table_id, const std::vector<StoredApp>& apps);
 
 // Takes every application off the context's cart, on the caller's transaction, with a notice for
-// each (a kitchen bill carries no deal: its round comes off the cart without them). Answers the
+// each in the words of "deal.dropped_table" (a kitchen bill carries no deal: its round comes off
+// the cart without them, and the notice says that, not that the cart changed). Answers the
 // dropped names.
 Result<std::vector<std::string>> drop_cart_deals(const CartConn& db, std::string_view table_id, std::string_view locale);
 

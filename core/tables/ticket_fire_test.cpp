@@ -120,8 +120,8 @@ TEST_F(TicketFire, ATableCartsDealsComeOffWithTheirNoticesWhenItsRoundGoes) {
   auto fired = fire(*store, {.table_id = std::string(kTable)});
   ASSERT_TRUE(fired) << fired.error().display();
   EXPECT_EQ(kv(key(cart::entry::deals, kTable)), "[]");
-  const std::string notices = kv(cart::entry::deal_notices);
-  EXPECT_NE(notices.find("Soup pair"), std::string::npos) << notices;
+  // Said for what it is: the table's bill takes no deal (the cart did not change).
+  EXPECT_EQ(kv(cart::entry::deal_notices), R"(["Soup pair came off: a table's bill can't carry a deal"])");
   EXPECT_EQ(outbox().front().payload.find("deal"), std::string::npos) << "the bill's request names no deal";
 }
 

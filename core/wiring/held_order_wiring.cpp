@@ -4,6 +4,7 @@
 #include "core/cart/held_order_acts.h"
 #include "core/core.h"
 #include "core/session/op_stamp.h"
+#include "core/sync/scheduler.h"
 #include "core/tables/draft_acts.h"
 #include "core/tables/held_order_sweep.h"
 #include "core/tables/park.h"
@@ -47,8 +48,11 @@ Result<bool> hold_cart_on_table(Core& core, std::string_view context, std::strin
   auto session = park_session(core);
   if (!session) return fail(std::move(session.error()));
   const tables::FloorActor actor = floor_actor(core);
-  return tables::hold_cart_on_table(core.cart(), core.store(), actor, *session,
-                                    tables::ParkRequest{std::string(context), std::string(name), started_at, table});
+  auto held = tables::hold_cart_on_table(core.cart(), core.store(), actor, *session,
+                                         tables::ParkRequest{std::string(context), std::string(name), started_at, table});
+  // On a table the hold is queued for the service: it goes as soon as a sale would.
+  if (held && table) core.scheduler().request_sync_soon();
+  return held;
 }
 
 Result<void> hold_cart(Core& core, std::string_view context, std::string_view name,
@@ -73,17 +77,28 @@ Result<std::vector<cart::CartLineView>> restore_draft(Core& core, std::string_vi
   return tables::restore_draft(cart_env(core), core.now_with_clock_skew(), actor, context, draft_id);
 }
 
+namespace {
+
+// The table commands an act queued (a hold, a release) go to the service at once, as a sale does,
+// not with the next turn of the periodic loop.
+Result<void> sent_soon(Core& core, Result<void> r) {
+  if (r) core.scheduler().request_sync_soon();
+  return r;
+}
+
+}  // namespace
+
 Result<void> complete_draft(Core& core, std::string_view draft_id, const std::optional<std::string>& table_id) {
-  return tables::complete_draft(core.cart(), core.store(), floor_actor(core), draft_id, table_id);
+  return sent_soon(core, tables::complete_draft(core.cart(), core.store(), floor_actor(core), draft_id, table_id));
 }
 
 Result<void> assign_draft_table_call(Core& core, std::string_view held_id, const std::optional<std::string>& table_id) {
-  return tables::assign_draft_table(core.store(), floor_actor(core), held_id, table_id);
+  return sent_soon(core, tables::assign_draft_table(core.store(), floor_actor(core), held_id, table_id));
 }
 
 Result<void> discard_draft(Core& core, std::string_view held_id, const std::optional<api::ApprovalView>& approval) {
   const tables::FloorActor actor = floor_actor(core);
-  return tables::discard_draft(cart_env(core), core.now_with_clock_skew(), actor, held_id, approval);
+  return sent_soon(core, tables::discard_draft(cart_env(core), core.now_with_clock_skew(), actor, held_id, approval));
 }
 
 Result<api::ApprovalView> approve_draft_act(Core& core, std::string_view pin, std::string_view act,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/checkout/cart_header.h"
 #include "core/core_test_fixture.h"
 #include "core/session/approval_test_fixture.h"
+#include "core/sync/scheduler.h"
 #include "core/store/outbox_queries.h"
 #include "core/tables/tables_test_fixture.h"
 #include "core/wiring/cart_wiring.h"
@@ -49,8 +51,12 @@ TEST_F(HeldOrderCalls, AssigningAndDiscardingQueueTheTableCommandsWithTheActorsS
   auto mine = held("h1", "held", "T1");
   ASSERT_TRUE(core->store().kv_set("held:mirror", json::to_json(std::vector<cart::HeldWire>{mine})));
   auto changes = core->store().store_subscribe_changes();
+  const std::uint64_t kicks = core->scheduler().requests();
   ASSERT_TRUE(assign_draft_table_call(*core, "h1", "T2"));
+  // The hold is sent at once, as a sale is, not with the next turn of the minute's loop.
+  EXPECT_EQ(core->scheduler().requests(), kicks + 1);
   ASSERT_TRUE(discard_draft(*core, "h1", std::nullopt));
+  EXPECT_EQ(core->scheduler().requests(), kicks + 2);
   ASSERT_TRUE(discard_draft(*core, "no-such-order", std::nullopt));
   std::vector<std::string> payloads;
   for (const auto& item : outbox()) {

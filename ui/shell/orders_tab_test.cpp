@@ -17,6 +17,7 @@
 #include "design_system/toasts.h"
 #include "feedback_log.h"
 #include "frame/timer_source.h"
+#include "screen_references.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
 
@@ -152,6 +153,34 @@ class ShellOrdersTab : public testing::ShellCoreTest {
   std::unique_ptr<QObject> host;
   QQuickWindow* window = nullptr;
 };
+
+// A sale refunded in full says why it can be refunded no more in words of a state, not an act's
+// label: "Refunded in full", in English and in Arabic.
+TEST_F(ShellOrdersTab, ASaleRefundedInFullSaysSoWhereTheRefundIsBlocked) {
+  list_sale(sale_of(QStringLiteral("refunded"), false));
+  cb::OrderRefundsView refunds;
+  refunds.order_id = QStringLiteral("s1");
+  refunds.order_status = QStringLiteral("refunded");
+  refunds.order_total_minor = 9000;
+  refunds.refunded_minor = 9000;
+  refunds.refundable_remaining_minor = 0;
+  fake.answer(list_order_refunds, refunds);
+  const auto texts = screen_references::catalog();
+  for (const auto& [arabic, words] : {std::pair{false, "Refunded in full"}, std::pair{true, "مُسترَد بالكامل"}}) {
+    SCOPED_TRACE(arabic ? "ar" : "en");
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+      fake.answer_for(fn::tr, arabic ? it.value().second : it.value().first, it.key());
+    }
+    ASSERT_TRUE(open_sale());
+    QQuickItem* block = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      block = control(QStringLiteral("sale-block"));
+      return block != nullptr && !block->property("text").toString().isEmpty() &&
+             !control(QStringLiteral("sale-refund"))->isEnabled();
+    })) << "the refund blocked, with its reason";
+    EXPECT_EQ(block->property("text").toString(), QString::fromUtf8(words));
+  }
+}
 
 TEST_F(ShellOrdersTab, TheSalePanelOffersTheReprintAndItsLongPressPreviewsTheReceipt) {
   ASSERT_TRUE(open_sale());

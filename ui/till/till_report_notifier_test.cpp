@@ -107,13 +107,14 @@ TEST_F(TillReportNotifierTest, AnOpenersReportMakesNoCallUntilAReloadAndTheReloa
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto before = scripted.log().size();
+    const auto before = scripted.calls_of(c.function);
     TillReportNotifier& m = sheet(QVariant::fromValue(report_of(7)), QString::fromLatin1(c.till_id));
-    EXPECT_EQ(scripted.log().size(), before);
+    // Only whether the till's commands still wait is read (for the unconfirmed mark), no report.
+    EXPECT_EQ(scripted.calls_of(c.function), before);
     EXPECT_EQ(m.state()->report()->report.expected_cash_minor, 7);
     m.reload();
     settle();
-    EXPECT_EQ(scripted.log().last().function, c.function);
+    EXPECT_EQ(scripted.calls_of(c.function), before + 1);
     EXPECT_EQ(m.state()->report()->report.expected_cash_minor, c.expected);
   }
 }
