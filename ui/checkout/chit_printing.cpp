@@ -54,8 +54,7 @@ std::optional<Brand> brand_now(const core_bridge::CoreHandle& core, QString* bra
 template <class F>
 void kick(const core_bridge::CoreHandle& core, const std::shared_ptr<PrinterLink>& link, Brand brand,
           const std::shared_ptr<Job>& job, F then) {
-  frame::when_or(api::cash_drawer_kick(core, brand), frame::dropped_reply<QByteArray>(),
-                 [link, job, then](const core_bridge::Reply<QByteArray>& r) {
+  frame::when(api::cash_drawer_kick(core, brand), [link, job, then](const core_bridge::Reply<QByteArray>& r) {
     if (job->done) return;
     if (!r.ok()) return then(false);
     frame::when_or(link->send(r.value()), false, [job, then](bool sent) {
@@ -74,12 +73,11 @@ class NamedLink final : public PrinterLink {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> out = promise->future();
-    frame::when_or(api::send_to_printer(core_, host_, port_, bytes),
-              frame::dropped_reply<core_bridge::Unit>(),
-              [promise](const core_bridge::Reply<core_bridge::Unit>& r) {
-                promise->addResult(r.ok());
-                promise->finish();
-              });
+    frame::when(api::send_to_printer(core_, host_, port_, bytes),
+                [promise](const core_bridge::Reply<core_bridge::Unit>& r) {
+                  promise->addResult(r.ok());
+                  promise->finish();
+                });
     return out;
   }
 
@@ -192,16 +190,16 @@ void round_render(const std::shared_ptr<Round>& round, QString key, Brand brand,
                   std::shared_ptr<const QList<core_bridge::KitchenChit>> chits, QList<QByteArray> rendered) {
   if (rendered.size() >= chits->size()) return round_send(round, std::move(key), std::move(rendered));
   const core_bridge::KitchenChit& chit = (*chits)[rendered.size()];
-  frame::when_or(api::render_kitchen_chit(round->core, chit, kPrintWidthChars, brand), frame::dropped_reply<QByteArray>(),
-            [round, key, brand, chits, rendered](const core_bridge::Reply<QByteArray>& r) {
-              if (!r.ok()) {
-                round->skip_line();
-                return round_next(round);
-              }
-              QList<QByteArray> more = rendered;
-              more.append(r.value());
-              round_render(round, key, brand, chits, std::move(more));
-            });
+  frame::when(api::render_kitchen_chit(round->core, chit, kPrintWidthChars, brand),
+              [round, key, brand, chits, rendered](const core_bridge::Reply<QByteArray>& r) {
+                if (!r.ok()) {
+                  round->skip_line();
+                  return round_next(round);
+                }
+                QList<QByteArray> more = rendered;
+                more.append(r.value());
+                round_render(round, key, brand, chits, std::move(more));
+              });
 }
 
 void round_send(const std::shared_ptr<Round>& round, QString key, QList<QByteArray> bytes) {
@@ -245,15 +243,15 @@ void targets_next(const std::shared_ptr<Targets>& t) {
       t->out.append(t->by_item.value(item));
       continue;
     }
-    frame::when_or(api::cart_line_chit(t->core, t->context.table_id, line.key, t->context.table_label,
-                                  t->context.ticket_ref, t->context.dine_in, kPrintWidthChars, t->brand),
-              frame::dropped_reply<core_bridge::CartLineChit>(),
-              [t, item](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
-                const core_bridge::ChitPrinterTarget target = chit.ok() ? chit.value().target : core_bridge::ChitPrinterTarget{};
-                t->by_item.insert(item, target);
-                t->out.append(target);
-                targets_next(t);
-              });
+    frame::when(api::cart_line_chit(t->core, t->context.table_id, line.key, t->context.table_label,
+                                    t->context.ticket_ref, t->context.dine_in, kPrintWidthChars, t->brand),
+                [t, item](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
+                  const core_bridge::ChitPrinterTarget target =
+                      chit.ok() ? chit.value().target : core_bridge::ChitPrinterTarget{};
+                  t->by_item.insert(item, target);
+                  t->out.append(target);
+                  targets_next(t);
+                });
     return;
   }
   t->promise.addResult(t->out);
@@ -284,15 +282,14 @@ QFuture<PrintState> print_line_chit(LineChitRender render, const core_bridge::Co
   if (!brand) return ready(PrintState::failed);
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  frame::when_or(render(core, context.table_id, line_key, context.table_label, context.ticket_ref, context.dine_in,
-                   kPrintWidthChars, *brand),
-            frame::dropped_reply<core_bridge::CartLineChit>(),
-            [core, printer, job](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
-              if (job->done) return;
-              if (!chit.ok() || !job->timers) return job->finish(PrintState::failed);
-              frame::when_or(print_cart_line_chit(core, printer, *job->timers, chit.value()), PrintState::failed,
-                        [job](PrintState state) { job->finish(state); });
-            });
+  frame::when(render(core, context.table_id, line_key, context.table_label, context.ticket_ref, context.dine_in,
+                     kPrintWidthChars, *brand),
+              [core, printer, job](const core_bridge::Reply<core_bridge::CartLineChit>& chit) {
+                if (job->done) return;
+                if (!chit.ok() || !job->timers) return job->finish(PrintState::failed);
+                frame::when_or(print_cart_line_chit(core, printer, *job->timers, chit.value()), PrintState::failed,
+                               [job](PrintState state) { job->finish(state); });
+              });
   return out;
 }
 }  // namespace
@@ -339,15 +336,14 @@ QFuture<PrintState> print_cart_kitchen_chit(const core_bridge::CoreHandle& core,
   if (!brand) return ready(PrintState::failed);
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  frame::when_or(api::cart_kitchen_chit(core, context.table_id, context.table_label, context.ticket_ref, context.dine_in,
-                                   kPrintWidthChars, *brand),
-            frame::dropped_reply<core_bridge::CartKitchenChit>(),
-            [printer, job](const core_bridge::Reply<core_bridge::CartKitchenChit>& chit) {
-              if (job->done) return;
-              if (!chit.ok() || !job->timers) return job->finish(PrintState::failed);
-              frame::when_or(print_cart_kitchen_chit(printer, *job->timers, chit.value()), PrintState::failed,
-                        [job](PrintState state) { job->finish(state); });
-            });
+  frame::when(api::cart_kitchen_chit(core, context.table_id, context.table_label, context.ticket_ref, context.dine_in,
+                                     kPrintWidthChars, *brand),
+              [printer, job](const core_bridge::Reply<core_bridge::CartKitchenChit>& chit) {
+                if (job->done) return;
+                if (!chit.ok() || !job->timers) return job->finish(PrintState::failed);
+                frame::when_or(print_cart_kitchen_chit(printer, *job->timers, chit.value()), PrintState::failed,
+                               [job](PrintState state) { job->finish(state); });
+              });
   return out;
 }
 
@@ -438,17 +434,17 @@ QFuture<PrintState> print_receipt_view(const core_bridge::CoreHandle& core, std:
 
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  frame::when_or(api::render_receipt(core, receipt, branch_name, currency, kPrintWidthChars, *brand), frame::dropped_reply<QByteArray>(),
-            [core, link, job, brand = *brand, kick_after](const core_bridge::Reply<QByteArray>& bytes) {
-              if (job->done) return;
-              if (!bytes.ok()) return job->finish(PrintState::failed);
-              frame::when_or(link->send(bytes.value()), false, [core, link, job, brand, kick_after](bool sent) {
+  frame::when(api::render_receipt(core, receipt, branch_name, currency, kPrintWidthChars, *brand),
+              [core, link, job, brand = *brand, kick_after](const core_bridge::Reply<QByteArray>& bytes) {
                 if (job->done) return;
-                if (!sent) return job->finish(PrintState::failed);
-                if (!kick_after) return job->finish(PrintState::printed);
-                kick(core, link, brand, job, [job](bool) { job->finish(PrintState::printed); });
+                if (!bytes.ok()) return job->finish(PrintState::failed);
+                frame::when_or(link->send(bytes.value()), false, [core, link, job, brand, kick_after](bool sent) {
+                  if (job->done) return;
+                  if (!sent) return job->finish(PrintState::failed);
+                  if (!kick_after) return job->finish(PrintState::printed);
+                  kick(core, link, brand, job, [job](bool) { job->finish(PrintState::printed); });
+                });
               });
-            });
   return out;
 }
 
@@ -464,8 +460,7 @@ QFuture<PrintState> print_rendered(const core_bridge::CoreHandle& core, std::sha
       session.ok() && session.value().has_value() ? session.value()->currency_code : QString();
   auto job = start_job(timers);
   QFuture<PrintState> out = job->promise.future();
-  frame::when_or(render(*brand, branch_name, currency), frame::dropped_reply<QByteArray>(),
-                 [link, job](const core_bridge::Reply<QByteArray>& bytes) {
+  frame::when(render(*brand, branch_name, currency), [link, job](const core_bridge::Reply<QByteArray>& bytes) {
     if (job->done) return;
     if (!bytes.ok()) return job->finish(PrintState::failed);
     frame::when_or(link->send(bytes.value()), false, [job](bool sent) {

@@ -53,14 +53,11 @@ QFuture<PrinterSendResult> TcpPrinterTransport::send(const QByteArray& bytes) {
     promise->finish();
   };
   using Reply = core_bridge::Reply<core_bridge::Unit>;
-  frame::when_or(
-      api::send_to_printer(core_, host_, port_, bytes),
-      frame::dropped_reply<core_bridge::Unit>(),
-      [finish, prefix](const Reply& reply) {
-        if (reply.ok()) return finish(std::nullopt);
-        const QString cause = reply.error() ? reply.error()->text_form() : reply.fault()->message;
-        finish(PrinterTransportError{prefix + cause});
-      });
+  frame::when(api::send_to_printer(core_, host_, port_, bytes), [finish, prefix](const Reply& reply) {
+    if (reply.ok()) return finish(std::nullopt);
+    const QString cause = reply.error() ? reply.error()->text_form() : reply.fault()->message;
+    finish(PrinterTransportError{prefix + cause});
+  });
   return out;
 }
 
