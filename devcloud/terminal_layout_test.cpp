@@ -215,7 +215,8 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   int checked = 0;
   for (QQuickItem* row : rows) {
     if (!row->property("urgency").isValid()) continue;  // a row's parts (its act, its amount)
-    const qreal top = in_window(row).top();
+    // The first row of a group draws its group's head above its own line: the line's top counts.
+    const qreal top = in_window(row).top() + row->property("headHeight").toReal();
     QQuickItem* over = nullptr;
     for (QQuickItem* header : headers) {
       if (header->property("section").isValid() && in_window(header).bottom() <= top + 1 &&
