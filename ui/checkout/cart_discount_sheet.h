@@ -26,7 +26,7 @@
 
 #include <optional>
 
-#include "checkout/approval_sheet.h"
+#include "approval_sheet.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"

@@ -21,11 +21,11 @@
 
 #include <memory>
 
-#include "checkout/charge_flow.h"
-#include "checkout/charge_sheet.h"
-#include "checkout/done_sale.h"
-#include "checkout/chit_preview.h"
-#include "checkout/receipt_paper.h"
+#include "charge_flow.h"
+#include "charge_sheet.h"
+#include "done_sale.h"
+#include "chit_preview.h"
+#include "receipt_paper.h"
 
 namespace velto::ui::checkout {
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-#include "checkout/checkout_notifier.h"
+#include "checkout_notifier.h"
 
 namespace velto::ui::checkout {
 

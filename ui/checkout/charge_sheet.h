@@ -21,12 +21,12 @@
 
 #include <functional>
 
-#include "checkout/approval_sheet.h"
-#include "checkout/cart_discount_sheet.h"
-#include "checkout/checkout_notifier.h"
-#include "checkout/loyalty_award.h"
-#include "checkout/loyalty_capture.h"
-#include "checkout/view_hold.h"
+#include "approval_sheet.h"
+#include "cart_discount_sheet.h"
+#include "checkout_notifier.h"
+#include "loyalty_award.h"
+#include "loyalty_capture.h"
+#include "view_hold.h"
 
 namespace velto::ui::checkout {
 

@@ -40,8 +40,8 @@
 #include <optional>
 #include <variant>
 
-#include "checkout/checkout_rules.h"
-#include "checkout/chit_printing.h"
+#include "checkout_rules.h"
+#include "chit_printing.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"

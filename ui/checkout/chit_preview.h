@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "checkout/chit_printing.h"
+#include "chit_printing.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 

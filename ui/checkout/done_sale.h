@@ -28,10 +28,10 @@
 #include <memory>
 #include <optional>
 
-#include "checkout/checkout_notifier.h"
-#include "checkout/chit_printing.h"
-#include "checkout/loyalty_award.h"
-#include "checkout/view_hold.h"
+#include "checkout_notifier.h"
+#include "chit_printing.h"
+#include "loyalty_award.h"
+#include "view_hold.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"

@@ -15,7 +15,7 @@
 
 #include <optional>
 
-#include "checkout/loyalty_capture.h"
+#include "loyalty_capture.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"

@@ -19,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-#include "checkout/chit_printing.h"
+#include "chit_printing.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "frame/providers.h"

@@ -69,12 +69,12 @@
 #include "checkout/chit_printing.h"
 #include "frame/kitchen_routing.h"
 #include "frame/order_desk.h"
-#include "order/cart_notes.h"
-#include "order/category_list_model.h"
-#include "order/cart_notifier.h"
+#include "cart_notes.h"
+#include "category_list_model.h"
+#include "cart_notifier.h"
 #include "frame/calls.h"
-#include "order/sell_controller.h"
-#include "order/staff_drink.h"
+#include "sell_controller.h"
+#include "staff_drink.h"
 
 namespace velto::ui::order {
 

@@ -39,7 +39,7 @@
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "history/sale_rows.h"
-#include "till/report_tables.h"
+#include "report_tables.h"
 
 namespace velto::ui::till {
 
