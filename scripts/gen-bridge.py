@@ -492,6 +492,16 @@ def cpp_name(fn):
     return fn.get("cpp_name", fn["name"])
 
 
+def gen_functions(m):
+    out = [BANNER, "// Each API function's number under its name, for whoever names a call by number (the core's\n"
+           "// tests of the dispatch, the benchmarks): the numbers are written here once.\n",
+           "#pragma once\n\n#include <cstdint>\n\nnamespace velto::bridge::fn {\n\n"]
+    for fn in m.functions:
+        out.append(f"inline constexpr std::int32_t {cpp_name(fn)} = {fn['number']};\n")
+    out.append("\n}  // namespace velto::bridge::fn\n")
+    return "".join(out)
+
+
 def gen_api(m):
     out = [BANNER, "// The body of every API function, written by hand in core/bridge/api/<group>.cpp.\n",
            "#pragma once\n\n#include <cstdint>\n#include <memory>\n#include <optional>\n#include <string>\n#include <vector>\n\n",
@@ -1332,6 +1342,7 @@ def generate(words_root=ROOT):
     outputs |= {
         os.path.join(CORE_GEN, "records.h"): records_h,
         os.path.join(CORE_GEN, "api.h"): gen_api(m),
+        os.path.join(CORE_GEN, "functions.h"): gen_functions(m),
         os.path.join(CORE_GEN, "dispatch_table.cpp"): table,
         os.path.join(CORE_GEN, "decoders.h"): decoders_h,
         os.path.join(CORE_GEN, "cases.h"): cases_h,

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include "core_bridge/gen/api_functions.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/fake_core.h"
@@ -57,7 +58,7 @@ const CoreHandle& core() {
     TillLockView lock;
     lock.can_open = true;
     lock.teller_mode = true;
-    script(300, ok_reply(lock));
+    script(fn::till_lock, ok_reply(lock));
     TillView till;
     till.id = QStringLiteral("5b0f7c0e-4c61-4d2b-9a8e-0f3c2f6f8a11");
     till.branch_id = QStringLiteral("0d7b3e55-61f1-4c7b-8f0e-1a9c3d2e4b66");
@@ -67,8 +68,8 @@ const CoreHandle& core() {
     till.opened_at = QStringLiteral("2026-12-19T07:58:12+02:00");
     till.status = QStringLiteral("open");
     till.is_open = true;
-    script(205, ok_reply(std::optional<TillView>(till)));
-    script(3, ok_reply(CoreEnums::AppRoute::Order));
+    script(fn::own_open_till, ok_reply(std::optional<TillView>(till)));
+    script(fn::app_route, ok_reply(CoreEnums::AppRoute::Order));
     SessionSnapshot s;
     s.user_id = QStringLiteral("u-17");
     s.display_name = QStringLiteral("Sara Adel");
@@ -79,7 +80,7 @@ const CoreHandle& core() {
     s.tax_rate = 0.14;
     s.online = true;
     s.permissions_loaded = true;
-    script(98, ok_reply(std::optional<SessionSnapshot>(s)));
+    script(fn::current_session, ok_reply(std::optional<SessionSnapshot>(s)));
     return VeltoCore::current();
   }();
   return handle;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bridge/bridge_test_support.h"
+#include "core/bridge/gen/functions.h"
 #include "core/bridge/gen/cases.h"
 #include "core/bridge/handles.h"
 #include "core/bridge/runtime.h"
@@ -62,7 +63,7 @@ class BridgeTest : public ::testing::Test {
     VeltoConfig config{cloud_.base_url(), "test", dir_.file("velto.db"), "en", std::nullopt};
     Writer w;
     put(w, config);
-    Bytes reply = call_entry(inbox_, 196, w.bytes());
+    Bytes reply = call_entry(inbox_, fn::new_bridge, w.bytes());
     ASSERT_EQ(reply.size(), 13u);
     ASSERT_EQ(reply[0], kReplyOk);
     Reader r{std::span(reply).subspan(1)};
@@ -105,24 +106,24 @@ std::string text_of(const Bytes& reply) {
 }
 
 TEST_F(BridgeTest, FreeFunctionsAnswerWithoutAHandle) {
-  EXPECT_EQ(call(324), (Bytes{0, 6, 0, 0, 0}));
-  EXPECT_EQ(text_of(call(323)), "0.1.0");
+  EXPECT_EQ(call(fn::ffi_surface_version), (Bytes{0, 6, 0, 0, 0}));
+  EXPECT_EQ(text_of(call(fn::core_version)), "0.1.0");
   Writer name;
   name.text("Ana");
-  EXPECT_EQ(text_of(call(325, name.bytes())), "Velto core v0.1.0 says hello, Ana");
+  EXPECT_EQ(text_of(call(fn::hello, name.bytes())), "Velto core v0.1.0 says hello, Ana");
   // The free functions take no argument byte beyond their own.
-  EXPECT_EQ(refusal_text(call(324, Bytes{0})), "API function 324 ffi_surface_version: 1 bytes left after the arguments");
+  EXPECT_EQ(refusal_text(call(fn::ffi_surface_version, Bytes{0})), "API function 324 ffi_surface_version: 1 bytes left after the arguments");
 }
 
 TEST_F(BridgeTest, LocaleCallsShareTheCoresLocale) {
   Writer ar;
   ar.text("ar");
-  EXPECT_EQ(call(271, ar.bytes()), (Bytes{0}));
-  EXPECT_EQ(call(142), (Bytes{0, 1}));
+  EXPECT_EQ(call(fn::set_locale, ar.bytes()), (Bytes{0}));
+  EXPECT_EQ(call(fn::is_rtl), (Bytes{0, 1}));
   Writer en;
   en.text("en-GB");
-  EXPECT_EQ(call(271, en.bytes()), (Bytes{0}));
-  EXPECT_EQ(call(142), (Bytes{0, 0}));
+  EXPECT_EQ(call(fn::set_locale, en.bytes()), (Bytes{0}));
+  EXPECT_EQ(call(fn::is_rtl), (Bytes{0, 0}));
 }
 
 // Every function of the manifest, called with valid arguments, answers 0 (or 1 with an error for
@@ -206,7 +207,7 @@ TEST_F(BridgeTest, RefusedCartCallsLeaveTheCartsRowsAsTheyWere) {
   note.text("T1");
   note.u8(1);
   note.text("no onions");
-  ASSERT_EQ(call(65, note.bytes()), (Bytes{0}));  // cart_set_note on table T1
+  ASSERT_EQ(call(fn::cart_set_note, note.bytes()), (Bytes{0}));  // cart_set_note on table T1
   core_bridge_retain(handle_);
   std::shared_ptr<Core> core = HandleTable::instance().take(handle_)->core;
   auto before = core->store().kv_scan_prefix("");
@@ -237,15 +238,15 @@ TEST_F(BridgeTest, RefusedCartCallsLeaveTheCartsRowsAsTheyWere) {
         w.u8(0);
       }),
   };
-  for (const Bytes& args : refused) EXPECT_EQ(call(65, args).at(0), kReplyRefused);
+  for (const Bytes& args : refused) EXPECT_EQ(call(fn::cart_set_note, args).at(0), kReplyRefused);
   // cart_clear_all with an argument it does not take; cart_add with its price cut short
-  EXPECT_EQ(call(38, Bytes{0}).at(0), kReplyRefused);
+  EXPECT_EQ(call(fn::cart_clear_all, Bytes{0}).at(0), kReplyRefused);
   Bytes add = with_table([](Writer& w) {
     w.text("item-1");
     w.text("Tea");
     w.fixed(std::int32_t{250});
   });
-  EXPECT_EQ(call(31, add).at(0), kReplyRefused);
+  EXPECT_EQ(call(fn::cart_add, add).at(0), kReplyRefused);
 
   EXPECT_TRUE(runs().empty());
   auto after = core->store().kv_scan_prefix("");
@@ -285,11 +286,11 @@ TEST_F(BridgeTest, TruncatedAndOverlongCallsAreRefused) {
 TEST_F(BridgeTest, UnknownAndReleasedHandlesAreRefused) {
   Writer forged;
   forged.fixed(std::uint64_t{0xDEADBEEF});
-  EXPECT_EQ(refusal_text(call_entry(inbox_, 142, forged.bytes())), "API function 142 is_rtl: unknown handle 3735928559");
+  EXPECT_EQ(refusal_text(call_entry(inbox_, fn::is_rtl, forged.bytes())), "API function 142 is_rtl: unknown handle 3735928559");
 
   Writer w;
   put(w, VeltoConfig{cloud_.base_url(), "test", dir_.file("other.db"), "en", std::nullopt});
-  Bytes made = call_entry(inbox_, 196, w.bytes());
+  Bytes made = call_entry(inbox_, fn::new_bridge, w.bytes());
   ASSERT_EQ(made[0], kReplyOk);
   Reader r{std::span(made).subspan(1)};
   std::uint64_t other = 0;
@@ -299,7 +300,7 @@ TEST_F(BridgeTest, UnknownAndReleasedHandlesAreRefused) {
   clear_runs();
   Writer stale;
   stale.fixed(other);
-  EXPECT_EQ(refusal_text(call_entry(inbox_, 167, stale.bytes())),
+  EXPECT_EQ(refusal_text(call_entry(inbox_, fn::list_discounts, stale.bytes())),
             "API function 167 list_discounts: unknown handle " + std::to_string(other));
   EXPECT_TRUE(runs().empty());
 }
@@ -407,7 +408,7 @@ TEST_F(BridgeTest, ConcurrentCallsOutliveTheUisReference) {
 TEST_F(BridgeTest, EndingAllCoresWaitsForWhatHoldsThemAndClosesTheirStores) {
   Writer w;
   put(w, VeltoConfig{cloud_.base_url(), "test", dir_.file("other.db"), "en", std::nullopt});
-  Bytes made = call_entry(inbox_, 196, w.bytes());
+  Bytes made = call_entry(inbox_, fn::new_bridge, w.bytes());
   ASSERT_EQ(made[0], kReplyOk);
   Reader r{std::span(made).subspan(1)};
   std::uint64_t other = 0;
@@ -449,7 +450,7 @@ TEST_F(BridgeTest, EndingAllCoresWaitsForWhatHoldsThemAndClosesTheirStores) {
   for (const char* db : {"velto.db-wal", "other.db-wal"}) EXPECT_FALSE(std::filesystem::exists(dir_.file(db))) << db;
   EXPECT_EQ(HandleTable::instance().references(handle_), 0);
   EXPECT_EQ(HandleTable::instance().references(other), 0);
-  EXPECT_EQ(refusal_text(call(142)), "API function 142 is_rtl: unknown handle " + std::to_string(handle_));
+  EXPECT_EQ(refusal_text(call(fn::is_rtl)), "API function 142 is_rtl: unknown handle " + std::to_string(handle_));
 
   auto reopened = core_new(VeltoConfig{cloud_.base_url(), "test", dir_.file("other.db"), "en", std::nullopt});
   ASSERT_TRUE(reopened);

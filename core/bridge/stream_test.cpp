@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bridge/bridge_test_support.h"
+#include "core/bridge/gen/functions.h"
 #include "core/bridge/gen/records.h"
 #include "core/bridge/handles.h"
 #include "core/bridge/stream_sink.h"
@@ -175,7 +176,7 @@ TEST_F(StreamTest, ASinkThatIsNotAPortRefusesTheCall) {
     SCOPED_TRACE(text);
     Writer w;
     w.text(text);
-    EXPECT_EQ(refusal_text(call(322, w.bytes())),
+    EXPECT_EQ(refusal_text(call(fn::watch_tables, w.bytes())),
               "API function 322 watch_tables: argument 1 (change_sink): a stream sink is the decimal number of a port (" +
                   std::to_string(std::string(text).size()) + " bytes given)");
   }
@@ -184,15 +185,15 @@ TEST_F(StreamTest, ASinkThatIsNotAPortRefusesTheCall) {
   Writer w;
   w.text(std::to_string(first));
   w.text("x");
-  EXPECT_NE(refusal_text(call(282, w.bytes())), "");
+  EXPECT_NE(refusal_text(call(fn::start_realtime, w.bytes())), "");
   EXPECT_EQ(inbox_.wait(first), std::vector<Bytes>{kEnd});
 }
 
 TEST_F(StreamTest, WatchTablesPostsEachChangeAsOneSortedBatch) {
   const std::int64_t port = inbox_.new_port();
   const std::int64_t other = inbox_.new_port();
-  ASSERT_EQ(call(322, sink_args({port})), Bytes{kReplyOk});
-  ASSERT_EQ(call(322, sink_args({other})), Bytes{kReplyOk});
+  ASSERT_EQ(call(fn::watch_tables, sink_args({port})), Bytes{kReplyOk});
+  ASSERT_EQ(call(fn::watch_tables, sink_args({other})), Bytes{kReplyOk});
 
   // A worker call that changes a cart (holding the walk-in cart on a table queues the hold). The
   // hold asks to be sent at once; that send publishes views of its own at a time of its own, so
@@ -205,7 +206,7 @@ TEST_F(StreamTest, WatchTablesPostsEachChangeAsOneSortedBatch) {
   add.text("item-1");
   add.text("Latte");
   put(add, std::int64_t{1500});
-  Bytes added = call(31, add.bytes());
+  Bytes added = call(fn::cart_add, add.bytes());
   ASSERT_EQ(added.empty() ? -1 : added[0], kReplyOk) << refusal_text(added);
   auto mine = core_->store().store_subscribe_changes();
   Writer hold;
@@ -214,7 +215,7 @@ TEST_F(StreamTest, WatchTablesPostsEachChangeAsOneSortedBatch) {
   put(hold, std::optional<std::string>());
   put(hold, std::optional<std::string>());
   put(hold, std::optional<std::string>("T4"));
-  Bytes held = call(139, hold.bytes());
+  Bytes held = call(fn::hold_cart_on_table, hold.bytes());
   ASSERT_FALSE(held.empty());
   Names published;
   for (auto got = mine.try_recv(); got.status == store::ChangeReceiver::Status::message; got = mine.try_recv()) {
@@ -263,7 +264,7 @@ TEST_F(StreamTest, RealtimeCarriesEventsConnectionChangesAndAlertsOnTheirOwnPort
   // Nobody signed in: the call fails and both new streams end at once.
   const std::int64_t early_messages = inbox_.new_port();
   const std::int64_t early_alerts = inbox_.new_port();
-  Bytes refused = call(282, sink_args({early_messages, early_alerts}));
+  Bytes refused = call(fn::start_realtime, sink_args({early_messages, early_alerts}));
   Reader r{std::span(refused).subspan(1)};
   VeltoError error;
   ASSERT_EQ(refused.at(0), kReplyFailure);
@@ -275,17 +276,17 @@ TEST_F(StreamTest, RealtimeCarriesEventsConnectionChangesAndAlertsOnTheirOwnPort
   sign_in_as("waiter");
   const std::int64_t messages = inbox_.new_port();
   const std::int64_t alerts = inbox_.new_port();
-  ASSERT_EQ(call(282, sink_args({messages, alerts})), Bytes{kReplyOk});
+  ASSERT_EQ(call(fn::start_realtime, sink_args({messages, alerts})), Bytes{kReplyOk});
   auto stream = streams->next(10s);
   ASSERT_TRUE(stream);
   EXPECT_EQ(item_of<RealtimeMessage>(inbox_.wait(messages).at(0)), RealtimeMessage(RealtimeConnectionChanged{true}));
   EXPECT_EQ(inbox_.wait(messages).at(0), (Bytes{0, 1, 0, 0, 0, 1}));
-  EXPECT_EQ(call(141), (Bytes{0, 1}));
+  EXPECT_EQ(call(fn::is_realtime_subscribed), (Bytes{0, 1}));
 
   // A second start while the first runs: its two streams end at once, the first goes on.
   const std::int64_t second_messages = inbox_.new_port();
   const std::int64_t second_alerts = inbox_.new_port();
-  ASSERT_EQ(call(282, sink_args({second_messages, second_alerts})), Bytes{kReplyOk});
+  ASSERT_EQ(call(fn::start_realtime, sink_args({second_messages, second_alerts})), Bytes{kReplyOk});
   EXPECT_EQ(inbox_.wait(second_messages), std::vector<Bytes>{kEnd});
   EXPECT_EQ(inbox_.wait(second_alerts), std::vector<Bytes>{kEnd});
 
@@ -305,8 +306,8 @@ TEST_F(StreamTest, RealtimeCarriesEventsConnectionChangesAndAlertsOnTheirOwnPort
   // Unsubscribing aborts the task; the chain stays installed, so the streams stay open.
   auto task = core_->realtime().task();
   ASSERT_TRUE(task);
-  ASSERT_EQ(call(312), Bytes{kReplyOk});
-  EXPECT_EQ(call(141), (Bytes{0, 0}));
+  ASSERT_EQ(call(fn::unsubscribe_realtime), Bytes{kReplyOk});
+  EXPECT_EQ(call(fn::is_realtime_subscribed), (Bytes{0, 0}));
   EXPECT_TRUE(task->wait_exited(10s));
   EXPECT_EQ(inbox_.replies(messages).size(), 3u);
   EXPECT_EQ(inbox_.replies(alerts).size(), 3u);

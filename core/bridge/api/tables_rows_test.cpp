@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/bridge/bridge_test_support.h"
+#include "core/bridge/gen/functions.h"
 #include "core/bridge/gen/records.h"
 #include "core/bridge/handles.h"
 #include "core/cart/cart_keys.h"
@@ -153,7 +154,7 @@ TEST_F(TablesRows, FireAndAddRoundQueueTheirCommandsEmptyTheCartsAndAnnounceTheR
   put_cart(kTable, R"({"name":"Window","draft_id":"H1","customer_id":"44444444-4444-4444-8444-444444444444"})");
 
   auto fired = value_of<tables::TicketFiredView>(
-      call(127, args(OptText(kTable), OptText(), OptText(), std::optional<std::int32_t>(), OptText(), OptText())));
+      call(fn::fire_ticket, args(OptText(kTable), OptText(), OptText(), std::optional<std::int32_t>(), OptText(), OptText())));
   settle();
   auto items = outbox();
   ASSERT_EQ(items.size(), 1u);
@@ -172,7 +173,7 @@ TEST_F(TablesRows, FireAndAddRoundQueueTheirCommandsEmptyTheCartsAndAnnounceTheR
   EXPECT_NE(sent[0].data.find(R"("round_number":1)"), std::string::npos);
 
   put_cart("");
-  auto round = value_of<tables::TicketFiredView>(call(2, args(OptText(), Text(fired.ticket_id))));
+  auto round = value_of<tables::TicketFiredView>(call(fn::add_ticket_round, args(OptText(), Text(fired.ticket_id))));
   settle();
   EXPECT_EQ(round.ticket_id, fired.ticket_id);
   items = outbox();
@@ -182,13 +183,13 @@ TEST_F(TablesRows, FireAndAddRoundQueueTheirCommandsEmptyTheCartsAndAnnounceTheR
   EXPECT_NE(lan_->messages()[1].data.find(R"("round_number":0)"), std::string::npos);
 
   // An empty cart: nothing queued, nothing sent; a bill this device does not know keeps the cart.
-  EXPECT_EQ(error_of(call(2, args(OptText(), Text(fired.ticket_id)))), VeltoError::validation("cart", "cart is empty"));
-  EXPECT_EQ(error_of(call(127, args(OptText(), OptText(), OptText(), std::optional<std::int32_t>(), OptText(),
+  EXPECT_EQ(error_of(call(fn::add_ticket_round, args(OptText(), Text(fired.ticket_id)))), VeltoError::validation("cart", "cart is empty"));
+  EXPECT_EQ(error_of(call(fn::fire_ticket, args(OptText(), OptText(), OptText(), std::optional<std::int32_t>(), OptText(),
                                     OptText()))),
             VeltoError::validation("cart", "cart is empty"));
   put_cart("");
   const std::string before = state();
-  EXPECT_EQ(error_of(call(2, args(OptText(), Text(kTicket)))),
+  EXPECT_EQ(error_of(call(fn::add_ticket_round, args(OptText(), Text(kTicket)))),
             VeltoError::validation("ticket_id", "this bill is not on this device yet"));
   EXPECT_EQ(state(), before);
   EXPECT_EQ(lan_->messages().size(), 2u);
@@ -207,7 +208,7 @@ TEST_F(TablesRows, VoidsQueueOneCommandEachWithTheReasonAsTheRequest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_TRUE(value_of<bool>(call(318, args(Text("T"), Text(c.line), c.reason))));
+    EXPECT_TRUE(value_of<bool>(call(fn::void_ticket_line, args(Text("T"), Text(c.line), c.reason))));
     auto item = store::outbox_queued_item(core_->store(), c.line + ":void_line").value();
     ASSERT_TRUE(item);
     EXPECT_EQ(item->op_type, "void_ticket_line");
@@ -215,8 +216,8 @@ TEST_F(TablesRows, VoidsQueueOneCommandEachWithTheReasonAsTheRequest) {
   }
   settle();
   const std::size_t queued = outbox().size();
-  EXPECT_TRUE(value_of<bool>(call(318, args(Text("T"), Text("L1"), OptText("quality")))));  // a second: nothing new
-  EXPECT_TRUE(value_of<bool>(call(317, args(Text("T"), OptText("customer")))));
+  EXPECT_TRUE(value_of<bool>(call(fn::void_ticket_line, args(Text("T"), Text("L1"), OptText("quality")))));  // a second: nothing new
+  EXPECT_TRUE(value_of<bool>(call(fn::void_ticket, args(Text("T"), OptText("customer")))));
   settle();
   EXPECT_EQ(outbox().size(), queued + 1);
   EXPECT_EQ(store::outbox_queued_item(core_->store(), "T:void").value()->payload,
@@ -225,10 +226,10 @@ TEST_F(TablesRows, VoidsQueueOneCommandEachWithTheReasonAsTheRequest) {
   // Denied the void: nothing queued; signed out: "not signed in".
   sign_in({});
   const std::string before = state();
-  EXPECT_EQ(error_of(call(317, args(Text("T2"), OptText()))).kind, ErrorKind::forbidden);
-  EXPECT_EQ(error_of(call(318, args(Text("T2"), Text("L9"), OptText()))).kind, ErrorKind::forbidden);
+  EXPECT_EQ(error_of(call(fn::void_ticket, args(Text("T2"), OptText()))).kind, ErrorKind::forbidden);
+  EXPECT_EQ(error_of(call(fn::void_ticket_line, args(Text("T2"), Text("L9"), OptText()))).kind, ErrorKind::forbidden);
   velto::test::sign_out(*core_);
-  EXPECT_EQ(error_of(call(318, args(Text("T2"), Text("L9"), OptText()))),
+  EXPECT_EQ(error_of(call(fn::void_ticket_line, args(Text("T2"), Text("L9"), OptText()))),
             VeltoError::unauthenticated("not signed in"));
   EXPECT_EQ(state(), before);
 }
@@ -236,22 +237,22 @@ TEST_F(TablesRows, VoidsQueueOneCommandEachWithTheReasonAsTheRequest) {
 TEST_F(TablesRows, OneOpenTicketComesFromTheSyncedRowTheQueueOrTheServiceInTime) {
   constexpr std::string_view kSettled = "88888888-8888-4888-8888-888888888888";
   put_row("open_ticket", kSettled, open_ticket_row(kSettled, "settled"));
-  auto settled = value_of<ledger::TicketView>(call(136, args(Text(kSettled))));
+  auto settled = value_of<ledger::TicketView>(call(fn::get_open_ticket, args(Text(kSettled))));
   EXPECT_EQ(settled.status, "settled");
   EXPECT_EQ(settled.lines.size(), 1u);
 
   put_cart("");
   auto fired = value_of<tables::TicketFiredView>(
-      call(127, args(OptText(), OptText(), OptText(), std::optional<std::int32_t>(), OptText(), OptText())));
-  EXPECT_EQ(value_of<ledger::TicketView>(call(136, args(Text(fired.ticket_id)))).status, "queued");
+      call(fn::fire_ticket, args(OptText(), OptText(), OptText(), std::optional<std::int32_t>(), OptText(), OptText())));
+  EXPECT_EQ(value_of<ledger::TicketView>(call(fn::get_open_ticket, args(Text(fired.ticket_id)))).status, "queued");
 
   const std::string path = "/open-tickets/" + std::string(kTicket);
   cloud_.set_reply("GET", path, velto::testing::Reply{.headers = {{"Content-Type", "text/plain"}}, .body = "hello"});
-  EXPECT_EQ(error_of(call(136, args(Text(kTicket)))),
+  EXPECT_EQ(error_of(call(fn::get_open_ticket, args(Text(kTicket)))),
             VeltoError::internal("decode: Received `text/plain` content type response that cannot be converted to "
                                  "`models::OpenTicketView`"));
   cloud_.set_reply("GET", path, velto::testing::Reply{.body = open_ticket_row(kTicket, "open")});
-  EXPECT_EQ(value_of<ledger::TicketView>(call(136, args(Text(kTicket)))).id, kTicket);
+  EXPECT_EQ(value_of<ledger::TicketView>(call(fn::get_open_ticket, args(Text(kTicket)))).id, kTicket);
 
   // Held until the answer came: the limit (5 s on the core's clock) answers first. The held request is then let
   // go, so the call's task lets the core go with it.
@@ -277,20 +278,20 @@ TEST_F(TablesRows, OneOpenTicketComesFromTheSyncedRowTheQueueOrTheServiceInTime)
 
   // A path the id would shape, and an unknown bill offline: nothing sent.
   cloud_.clear_log();
-  EXPECT_EQ(error_of(call(136, args(Text("../x")))), VeltoError::validation("ticket_id", "bad uuid"));
+  EXPECT_EQ(error_of(call(fn::get_open_ticket, args(Text("../x")))), VeltoError::validation("ticket_id", "bad uuid"));
   sign_in({"tickets.void"}, false);
-  EXPECT_EQ(error_of(call(136, args(Text(kTicket)))), VeltoError::offline("this bill is not on this device yet"));
+  EXPECT_EQ(error_of(call(fn::get_open_ticket, args(Text(kTicket)))), VeltoError::offline("this bill is not on this device yet"));
   for (const auto& r : cloud_.requests()) EXPECT_NE(r.path.rfind("/open-tickets/", 0), 0u) << r.path;
 }
 
 TEST_F(TablesRows, TheRoutingChangeRefusesAnUnknownWordSendsNullForNoneAndIsReadBack) {
-  EXPECT_EQ(error_of(call(270, args(OptText("Kds")))),
+  EXPECT_EQ(error_of(call(fn::set_kitchen_routing_mode, args(OptText("Kds")))),
             VeltoError::validation("mode", "mode must be kds, till, both, or off"));
   EXPECT_TRUE(cloud_.requests().empty() ||
               std::none_of(cloud_.requests().begin(), cloud_.requests().end(),
                            [](const auto& r) { return r.method == "PUT"; }));
   cloud_.script("PUT", "/kitchen/routing-mode", velto::testing::Reply{.body = R"({"effective":"till","mode":null})"});
-  EXPECT_EQ(value_of<std::string>(call(270, args(OptText()))), "till");
+  EXPECT_EQ(value_of<std::string>(call(fn::set_kitchen_routing_mode, args(OptText()))), "till");
   bool sent = false;
   for (const auto& r : cloud_.requests()) {
     if (r.method != "PUT") continue;
@@ -298,7 +299,7 @@ TEST_F(TablesRows, TheRoutingChangeRefusesAnUnknownWordSendsNullForNoneAndIsRead
     EXPECT_EQ(r.body, R"({"branch_id":")" + std::string(kBranch) + R"(","mode":null})");
   }
   EXPECT_TRUE(sent);
-  EXPECT_EQ(value_of<OptText>(call(150)), OptText("till"));
+  EXPECT_EQ(value_of<OptText>(call(fn::kitchen_routing_mode)), OptText("till"));
 }
 
 TEST_F(TablesRows, TableHistoryShowsEachSittingByItsReferenceAndNeedsAUuidTableId) {
@@ -310,12 +311,12 @@ TEST_F(TablesRows, TableHistoryShowsEachSittingByItsReferenceAndNeedsAUuidTableI
                                               R"({"minutes":5,"open_ticket_id":")" + std::string(kTicket) +
                                               R"(","opened_at":"2026-03-01T12:00:00Z","seated_at":"2026-03-01T12:00:00Z",)"
                                               R"("status":"open","ticket_ref":"A-0042"}]})"});
-  auto history = value_of<tables::TableHistoryView>(call(291, args(Text(kTable))));
+  auto history = value_of<tables::TableHistoryView>(call(fn::table_history, args(Text(kTable))));
   EXPECT_EQ(history.label, "T4");
   ASSERT_EQ(history.sittings.size(), 1u);
   EXPECT_EQ(history.sittings[0].display_ref, "#A-0042");
   cloud_.clear_log();
-  EXPECT_EQ(error_of(call(291, args(Text("a b/c")))), VeltoError::validation("table_id", "bad uuid"));
+  EXPECT_EQ(error_of(call(fn::table_history, args(Text("a b/c")))), VeltoError::validation("table_id", "bad uuid"));
   EXPECT_TRUE(cloud_.requests().empty());
 }
 
@@ -324,15 +325,15 @@ TEST_F(TablesRows, RenamingAHeldOrderTrimsItsNameAndRefusesOneClaimedElsewhere) 
       "held:mirror",
       R"([{"id":"H1","branch_id":"B","name":"x","status":"held","revision":3,"cart":{}},)"
       R"({"id":"H2","branch_id":"B","name":"y","status":"resumed","claimed_by_device":"elsewhere","revision":1,"cart":{}}])"));
-  EXPECT_EQ(call(240, args(Text("H1"), Text(" Table 4 "))), (Bytes{kReplyOk}));
+  EXPECT_EQ(call(fn::rename_draft, args(Text("H1"), Text(" Table 4 "))), (Bytes{kReplyOk}));
   const std::string held = kv("held:mirror");
   EXPECT_NE(held.find(R"("name":"Table 4")"), std::string::npos) << held;
   EXPECT_NE(held.find(R"("revision":4)"), std::string::npos) << held;
-  EXPECT_EQ(error_of(call(240, args(Text("H2"), Text("z")))),
+  EXPECT_EQ(error_of(call(fn::rename_draft, args(Text("H2"), Text("z")))),
             VeltoError::validation("draft", "held order is being edited on another till"));
   EXPECT_EQ(kv("held:mirror"), held);
   velto::test::sign_out(*core_);
-  EXPECT_EQ(error_of(call(240, args(Text("H1"), Text("z")))), VeltoError::unauthenticated("not signed in"));
+  EXPECT_EQ(error_of(call(fn::rename_draft, args(Text("H1"), Text("z")))), VeltoError::unauthenticated("not signed in"));
 }
 
 TEST_F(TablesRows, BumpsQueueAndAnnounceAndTheBoardShowsThem) {
@@ -343,12 +344,12 @@ TEST_F(TablesRows, BumpsQueueAndAnnounceAndTheBoardShowsThem) {
       R"("status":"firing","created_at":"2026-03-01T12:00:00+00:00","items":[{"id":"line-1","name":"Soup","qty":1,)"
       R"("size_label":null,"modifiers":[],"notes":null,"station_id":")" + station +
           R"(","station_name":"Hot","bumped":false,"combo":null}]}])"));
-  EXPECT_EQ(call(144, args(Text("line-1"))), (Bytes{kReplyOk}));
-  auto board = value_of<std::vector<tables::KdsTicketView>>(call(145, args(OptText(station))));
+  EXPECT_EQ(call(fn::kds_bump, args(Text("line-1"))), (Bytes{kReplyOk}));
+  auto board = value_of<std::vector<tables::KdsTicketView>>(call(fn::kds_list, args(OptText(station))));
   ASSERT_EQ(board.size(), 1u);
   EXPECT_TRUE(board[0].items[0].bumped);
-  EXPECT_EQ(call(148, args(Text("line-1"))), (Bytes{kReplyOk}));
-  board = value_of<std::vector<tables::KdsTicketView>>(call(145, args(OptText(station))));
+  EXPECT_EQ(call(fn::kds_unbump, args(Text("line-1"))), (Bytes{kReplyOk}));
+  board = value_of<std::vector<tables::KdsTicketView>>(call(fn::kds_list, args(OptText(station))));
   EXPECT_FALSE(board[0].items[0].bumped);
   auto sent = lan_->messages();
   ASSERT_EQ(sent.size(), 2u);
@@ -357,8 +358,8 @@ TEST_F(TablesRows, BumpsQueueAndAnnounceAndTheBoardShowsThem) {
 
   velto::test::sign_out(*core_);
   const std::string before = state();
-  EXPECT_EQ(error_of(call(144, args(Text("line-1")))), VeltoError::unauthenticated("not signed in"));
-  EXPECT_EQ(error_of(call(148, args(Text("line-1")))), VeltoError::unauthenticated("not signed in"));
+  EXPECT_EQ(error_of(call(fn::kds_bump, args(Text("line-1")))), VeltoError::unauthenticated("not signed in"));
+  EXPECT_EQ(error_of(call(fn::kds_unbump, args(Text("line-1")))), VeltoError::unauthenticated("not signed in"));
   EXPECT_EQ(state(), before);
   EXPECT_EQ(lan_->messages().size(), 2u);
 }
@@ -380,8 +381,8 @@ TEST_F(TablesRows, TheBoardNamesItsLinesInTheCoresLanguage) {
   for (const auto& [locale, names] : {std::pair<Text, std::vector<Text>>{"ar", {"ع Item 1", "ع Item 2"}},
                                       std::pair<Text, std::vector<Text>>{"en", {"Item 1", "Item 2"}}}) {
     SCOPED_TRACE(locale);
-    EXPECT_EQ(call(271, args(locale)), (Bytes{kReplyOk}));
-    const auto board = value_of<std::vector<tables::KdsBoardTicket>>(call(335, args(OptText())));
+    EXPECT_EQ(call(fn::set_locale, args(locale)), (Bytes{kReplyOk}));
+    const auto board = value_of<std::vector<tables::KdsBoardTicket>>(call(fn::kds_board, args(OptText())));
     ASSERT_EQ(board.size(), 1u);
     std::vector<Text> shown;
     for (const tables::KdsLineView& l : board[0].ticket.items) shown.push_back(l.name);
@@ -396,22 +397,22 @@ TEST_F(TablesRows, TheOtherRowsAnswerFromTheBranchTheyServe) {
               R"(","created_at":"2026-01-01T00:00:00Z","id":"99999999-9999-4999-8999-999999999999","is_active":false,)"
               R"("is_default":true,"name":"Hot","name_translations":null,"org_id":")" + std::string(kBranch) +
               R"(","sort_order":0,"updated_at":"2026-01-01T00:00:00Z"}]})");
-  auto stations = value_of<std::vector<feeds::KdsStationView>>(call(146));
+  auto stations = value_of<std::vector<feeds::KdsStationView>>(call(fn::kds_list_stations));
   ASSERT_EQ(stations.size(), 1u);
   EXPECT_EQ(stations[0].name, "Hot");
   EXPECT_FALSE(stations[0].is_active);
   // The floor and bookings ask for a sync; a held order's act is decided; a bill's customer set.
-  EXPECT_EQ(call(231), (Bytes{kReplyOk}));
-  EXPECT_EQ(call(228), (Bytes{kReplyOk}));
+  EXPECT_EQ(call(fn::refresh_floor), (Bytes{kReplyOk}));
+  EXPECT_EQ(call(fn::refresh_bookings), (Bytes{kReplyOk}));
   ASSERT_TRUE(core_->store().kv_set("held:mirror", R"([{"id":"H1","branch_id":"B","name":"x","status":"held","cart":{}}])"));
-  EXPECT_EQ(value_of<session::ActDecisionView>(call(108, args(Text("resume"), Text("H1")))).decision, "allow");
-  EXPECT_EQ(error_of(call(273, args(Text("T"), OptText()))).kind, ErrorKind::forbidden);  // no customers.attach
+  EXPECT_EQ(value_of<session::ActDecisionView>(call(fn::decide_draft_act, args(Text("resume"), Text("H1")))).decision, "allow");
+  EXPECT_EQ(error_of(call(fn::set_ticket_customer, args(Text("T"), OptText()))).kind, ErrorKind::forbidden);  // no customers.attach
   sign_in({"customers.attach"});
-  EXPECT_EQ(call(273, args(Text("T"), OptText("44444444-4444-4444-8444-444444444444"))), (Bytes{kReplyOk}));
+  EXPECT_EQ(call(fn::set_ticket_customer, args(Text("T"), OptText("44444444-4444-4444-8444-444444444444"))), (Bytes{kReplyOk}));
   EXPECT_EQ(kv("ticket_customer:T"), R"({"customer_id":"44444444-4444-4444-8444-444444444444"})");
   velto::test::sign_out(*core_);
-  EXPECT_EQ(error_of(call(146)), VeltoError::unauthenticated("not signed in"));
-  EXPECT_EQ(error_of(call(231)), VeltoError::unauthenticated("not signed in"));
+  EXPECT_EQ(error_of(call(fn::kds_list_stations)), VeltoError::unauthenticated("not signed in"));
+  EXPECT_EQ(error_of(call(fn::refresh_floor)), VeltoError::unauthenticated("not signed in"));
 }
 
 // A broken call of any of these rows is refused before its body runs: nothing changes.
