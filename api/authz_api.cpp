@@ -20,8 +20,9 @@ ApiResult<std::vector<CachedFlag>> GetAuthzFlags(const ApiConfiguration& config,
 }
 
 ApiResult<json::Value> PostFlagsBulkReview(const ApiConfiguration& config, std::string body_json,
-                                           std::stop_token stop) {
+                                           std::stop_token stop, const std::optional<std::string>& device_credential) {
   RestRequest request{.method = "POST", .path = "/authz/flags/bulk-review", .json_body = std::move(body_json)};
+  if (device_credential) request.headers.emplace_back("X-Velto-Device-Token", *device_credential);
   auto body = rest_exchange(config, request, "serde_json::Value", std::move(stop));
   if (!body) return std::unexpected(std::move(body.error()));
   auto value = json::parse(*body);

@@ -28,7 +28,10 @@ ApiResult<std::vector<CachedFlag>> GetAuthzFlags(const ApiConfiguration& config,
                                                  const std::optional<std::string>& approval_json,
                                                  std::stop_token stop = {});
 
+// With `device_credential` (a body carrying a manager's approval) the terminal's credential goes beside
+// it as X-Velto-Device-Token: the service honours an approval only from a terminal it enrolled.
 ApiResult<json::Value> PostFlagsBulkReview(const ApiConfiguration& config, std::string body_json,
-                                           std::stop_token stop = {});
+                                           std::stop_token stop = {},
+                                           const std::optional<std::string>& device_credential = std::nullopt);
 
 }  // namespace velto::api

@@ -406,6 +406,11 @@ Reply bulk_review(Standin& s, const Call& call) {
   if (const json::Value* approval = body->find("approval"); approval != nullptr && approval->is_object()) {
     signer = s.person(text_member(*approval, "approver_id"));
     if (signer == nullptr) return error_reply(422, "VALIDATION", "the approval's approver is not of the branch's staff");
+    // An approval written by hand proves nothing: it is honoured only from a terminal the service
+    // enrolled, its credential beside it, as a replay's is.
+    if (!from_enrolled_terminal(s, call.request)) {
+      return error_reply(403, "FORBIDDEN", "a manager's approval is taken only from a terminal of this branch");
+    }
   }
   const std::string note = text_member(*body, "note");
   json::Array resolved, pending, cleared;

@@ -17,6 +17,7 @@
 #include "api/models/tills.h"
 #include "core/assets/asset_store.h"
 #include "core/feeds/arrivals.h"
+#include "core/session/device_settings.h"
 #include "core/store/names.h"
 #include "core/tables/floor_plan.h"
 #include "core/wiring/floor_wiring.h"
@@ -660,6 +661,32 @@ TEST_F(DevCloudCore, TheTerminalShowsTheArrivalTheWaitingPartyAndTheFlagKarimCle
   const std::string heard = tills.received.substr(tills.received.find("event: "));
   EXPECT_EQ(heard.find("event: till.flags_reviewed"), 0u) << "the teller's refusal announced nothing: " << heard;
   EXPECT_NE(heard.find("\"flag_ids\":[1]"), std::string::npos) << heard;
+}
+
+// A manager's approval of the review is honoured only beside the credential of a terminal the service
+// enrolled: written by hand, from no terminal, it is refused and the flag stays; the same approval
+// with this terminal's credential clears it.
+TEST_F(DevCloudCore, AReviewsApprovalIsHonouredOnlyFromAnEnrolledTerminal) {
+  clock.set_wall(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  const std::string base = running.cloud->base_url();
+  const std::string karim = text_of((*seed_value("staff.json").as_array())[1], "id");
+  const std::string approved = R"({"flag_ids":[1],"note":"x","approval":{"id":"9b2c1f3e-1111-4222-8333-444455556666",)"
+                               R"("approver_id":")" + karim + R"(","action":"approvals.review","expires_at":"2099-01-01T00:00:00Z"}})";
+  const http::Response refused = send("POST", base + "/authz/flags/bulk-review", approved, bearer_of(base, "1234"));
+  EXPECT_EQ(refused.status, 403) << refused.body;
+  EXPECT_NE(send("GET", base + "/authz/flags", {}, bearer_of(base, "5678")).body, "[]") << "the flag stays";
+
+  const std::optional<std::string> credential = session::device_credential(core->store());
+  ASSERT_TRUE(credential);
+  http::HeaderList from_terminal = bearer_of(base, "1234");
+  from_terminal.emplace_back("X-Velto-Device", core->lan_device_id());
+  from_terminal.emplace_back("X-Velto-Device-Token", *credential);
+  const http::Response cleared = send("POST", base + "/authz/flags/bulk-review", approved, from_terminal);
+  ASSERT_EQ(cleared.status, 200) << cleared.body;
+  EXPECT_EQ(json::from_json<json::Value>(cleared.body).value().find("resolved")->as_array()->size(), 1u) << cleared.body;
+  EXPECT_EQ(send("GET", base + "/authz/flags", {}, bearer_of(base, "5678")).body, "[]");
 }
 
 // The smaller calls: a push token kept and dropped, the kitchen's routing set by a manager only,

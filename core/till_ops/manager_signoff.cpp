@@ -11,6 +11,7 @@
 #include "core/net/bounded_call.h"
 #include "core/session/capability_catalogue.h"
 #include "core/session/capability_decision.h"
+#include "core/session/device_settings.h"
 #include "core/session/manager_approval.h"
 #include "core/session/offline_pin.h"
 #include "core/store/names.h"
@@ -148,9 +149,12 @@ SignOffOutcome authorize_manager_actions(const ReviewEnv& env, std::string_view 
     body.set("flag_ids", std::move(ids));
     body.set("note", tr("review.note_prefix") + " " + manager->name + " (" + manager->user_id + ")");
     const std::string text = json::to_string(json::Value(std::move(body)));
+    // A manager's approval is honoured only beside this terminal's credential.
+    const std::optional<std::string> credential = review_approval ? session::device_credential(env.store) : std::nullopt;
     const auto post = [&] {
-      return net::bounded_server_call(
-          [&](std::stop_token stop) { return api::PostFlagsBulkReview(env.config, text, std::move(stop)); });
+      return net::bounded_server_call([&](std::stop_token stop) {
+        return api::PostFlagsBulkReview(env.config, text, std::move(stop), credential);
+      });
     };
     auto answer = post();
     if (!answer && answer.error().kind == ErrorKind::offline) answer = post();
