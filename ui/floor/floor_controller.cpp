@@ -189,6 +189,31 @@ void FloorController::rebuild() {
   const auto& layout = facts()->floor_layout();
   const QList<core_bridge::FloorSectionInfo> sections = layout ? layout->sections : QList<core_bridge::FloorSectionInfo>{};
   const QList<FloorTableStateView> tables = layout ? layout->tables : QList<FloorTableStateView>{};
+  const QList<FloorTableStateView> shown = show_section(sections, tables);
+  const QList<FloorRow> rows = build_floor_rows(shown, live_, now_);
+  count_urgencies(rows);
+
+  QList<TableItem> list_items, work_items;
+  for (const FloorRow& r : rows) {
+    TableItem item = item_of(r);
+    if (active_filter_.isEmpty() || item.urgency == active_filter_) list_items.append(item);
+  }
+  for (const FloorRow& r : needs_attention(rows, now_)) work_items.append(item_of(r));
+  const std::pair<QString, QString> listing{shown_section_, active_filter_};
+  if (listed_ == listing) {
+    list_->apply(list_items, /*grouped=*/true);
+  } else {
+    list_->replace(list_items);
+    listed_ = listing;
+  }
+  worklist_->apply(work_items);
+  plan_->apply(plan_items_of(sections, shown));
+  ++revision_;
+  emit changed();
+}
+
+QList<FloorTableStateView> FloorController::show_section(const QList<core_bridge::FloorSectionInfo>& sections,
+                                                         const QList<FloorTableStateView>& tables) {
   QSet<QString> section_ids;
   for (const auto& s : sections) section_ids.insert(s.id);
   auto in_section = [&](const FloorTableStateView& t, const QString& id) {
@@ -226,11 +251,13 @@ void FloorController::rebuild() {
     for (const Chip& c : chips)
       section_chips_.append(QVariantMap{{"id", c.id}, {"name", c.name}, {"count", c.count},
                                         {"selected", c.id == shown_section_}});
-
   QList<FloorTableStateView> shown;
   for (const auto& t : tables)
     if (in_section(t, shown_section_)) shown.append(t);
-  const QList<FloorRow> rows = build_floor_rows(shown, live_, now_);
+  return shown;
+}
+
+void FloorController::count_urgencies(const QList<FloorRow>& rows) {
   int counts[5] = {};
   for (const FloorRow& r : rows) ++counts[static_cast<int>(r.urgency)];
   active_filter_.clear();
@@ -248,14 +275,10 @@ void FloorController::rebuild() {
                                      {"count", counts[u]},
                                      {"selected", urgency_name(urgency) == active_filter_}});
   }
+}
 
-  QList<TableItem> list_items, work_items;
-  for (const FloorRow& r : rows) {
-    TableItem item = item_of(r);
-    if (active_filter_.isEmpty() || item.urgency == active_filter_) list_items.append(item);
-  }
-  for (const FloorRow& r : needs_attention(rows, now_)) work_items.append(item_of(r));
-
+QList<TableItem> FloorController::plan_items_of(const QList<core_bridge::FloorSectionInfo>& sections,
+                                                const QList<FloorTableStateView>& shown) {
   double canvas_width = 1000;
   for (const auto& s : sections)
     if (s.id == shown_section_ && s.canvas_w > 0) canvas_width = s.canvas_w;
@@ -275,17 +298,7 @@ void FloorController::rebuild() {
     item.height = shown[i].height;
     plan_items.append(item);
   }
-  const std::pair<QString, QString> listing{shown_section_, active_filter_};
-  if (listed_ == listing) {
-    list_->apply(list_items, /*grouped=*/true);
-  } else {
-    list_->replace(list_items);
-    listed_ = listing;
-  }
-  worklist_->apply(work_items);
-  plan_->apply(plan_items);
-  ++revision_;
-  emit changed();
+  return plan_items;
 }
 
 double FloorController::planScale(double width, double height) const {

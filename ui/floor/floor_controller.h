@@ -244,6 +244,13 @@ class FloorController : public QObject {
   const core_bridge::TicketView* live_on(const QString& table_id) const;
   TableItem item_of(const FloorRow& row) const;
   TableItemContext item_context() const;
+  // The steps of `rebuild`: the section shown (its chips, the choice kept or made) and its tables;
+  // the urgencies' chips and the filter in force over its rows; the plan's items, placed.
+  QList<core_bridge::FloorTableStateView> show_section(const QList<core_bridge::FloorSectionInfo>& sections,
+                                                      const QList<core_bridge::FloorTableStateView>& tables);
+  void count_urgencies(const QList<FloorRow>& rows);
+  QList<TableItem> plan_items_of(const QList<core_bridge::FloorSectionInfo>& sections,
+                                 const QList<core_bridge::FloorTableStateView>& shown);
   void start_clock();
   void run_sync();
   void end_sync();

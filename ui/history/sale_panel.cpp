@@ -231,10 +231,21 @@ void SalePanel::rebuild() {
   }
   const core_bridge::CoreHandle c = core();
   const Sale& sale = *sale_;
-  const Translate tr = [this](const QString& key) { return tr_(key); };
   const auto session = panel_value(api::current_session(c));
   currency_ = session && *session ? (*session)->currency_code : QString();
+  read_heading(c, sale);
+  loading_ = history_->detail_loading();
+  read_totals(c, sale);
+  // While the next sale's detail is read the lines are hidden behind the placeholder; their rows
+  // stay made, so the lines read next take the same rows instead of new ones.
+  if (!loading_) lines_->apply(line_rows(c));
+  refunds_->apply(refund_rows(c, sale));
+  read_acts(c, sale);
+  emit changed();
+}
 
+void SalePanel::read_heading(const core_bridge::CoreHandle& c, const Sale& sale) {
+  const Translate tr = [this](const QString& key) { return tr_(key); };
   title_ = sale_title(sale, tr);
   QStringList meta;
   meta.append(isolate(panel_value(api::format_stamp(c, sale.created_at)).value_or(sale.created_at)));
@@ -251,75 +262,78 @@ void SalePanel::rebuild() {
                               : *state == SaleState::Failed ? QStringLiteral("failed") : QStringLiteral("queued");
   state_hint_ = state ? tr_(sale_state_hint_key(*state)) : QString();
   status_ = order_status(sale);
-  loading_ = history_->detail_loading();
+}
 
+void SalePanel::read_totals(const core_bridge::CoreHandle& c, const Sale& sale) {
   const auto& detail = history_->detail();
-  const auto& receipt = history_->receipt();
-  const auto& refunds = history_->refunds();
-  const SaleFigures f = sale_figures(sale, detail, receipt);
+  const SaleFigures f = sale_figures(sale, detail, history_->receipt());
   inclusive_ = panel_value(api::sale_tax_inclusive(c, f.subtotal, f.discount, f.service, f.delivery, f.tax, f.total)).value_or(false);
   QList<PanelRow> totals = total_rows(sale, detail, f, inclusive_);
   for (PanelRow& r : totals)
     if (!r.key.startsWith(u"sale-deal-")) r.title = tr_(r.title);
   totals_->apply(totals);
+}
 
+QList<PanelRow> SalePanel::line_rows(const core_bridge::CoreHandle& c) const {
   QList<PanelRow> lines;
-  if (detail && !loading_) {
-    for (int i = 0; i < detail->lines.size(); ++i) {
-      const core_bridge::OrderDetailLineView& line = detail->lines[i];
-      PanelRow r;
-      r.key = QStringLiteral("sale-line-%1").arg(i);
-      r.title = quantity(line.qty) + u' ' + line.name;
-      QStringList mods;
-      if (line.size_label && !line.size_label->isEmpty()) mods.append(*line.size_label);
-      for (const auto* list : {&line.addons, &line.optionals}) {
-        for (const core_bridge::ReceiptModifierView& m : *list) {
-          if (m.price_minor < 1 || currency_.isEmpty()) {
-            mods.append(m.name);
-          } else {
-            mods.append(m.name + u' ' + panel_value(api::format_money(c, m.price_minor, currency_, true)).value_or(QString()));
-          }
+  const auto& detail = history_->detail();
+  if (!detail || loading_) return lines;
+  for (int i = 0; i < detail->lines.size(); ++i) {
+    const core_bridge::OrderDetailLineView& line = detail->lines[i];
+    PanelRow r;
+    r.key = QStringLiteral("sale-line-%1").arg(i);
+    r.title = quantity(line.qty) + u' ' + line.name;
+    QStringList mods;
+    if (line.size_label && !line.size_label->isEmpty()) mods.append(*line.size_label);
+    for (const auto* list : {&line.addons, &line.optionals}) {
+      for (const core_bridge::ReceiptModifierView& m : *list) {
+        if (m.price_minor < 1 || currency_.isEmpty()) {
+          mods.append(m.name);
+        } else {
+          mods.append(m.name + u' ' + panel_value(api::format_money(c, m.price_minor, currency_, true)).value_or(QString()));
         }
       }
-      r.subtitle = mods.join(QStringLiteral(" · "));
-      r.amount = line.line_total_minor;
-      r.indented = line.kind == u"combo_part";
-      // A pick is priced in its combo: it shows its supplement, or nothing.
-      r.priced = !r.indented || r.amount > 0;
-      lines.append(r);
     }
+    r.subtitle = mods.join(QStringLiteral(" · "));
+    r.amount = line.line_total_minor;
+    r.indented = line.kind == u"combo_part";
+    // A pick is priced in its combo: it shows its supplement, or nothing.
+    r.priced = !r.indented || r.amount > 0;
+    lines.append(r);
   }
-  // While the next sale's detail is read the lines are hidden behind the placeholder; their rows
-  // stay made, so the lines read next take the same rows instead of new ones.
-  if (!loading_) lines_->apply(lines);
+  return lines;
+}
 
-  QList<PanelRow> refund_rows;
+QList<PanelRow> SalePanel::refund_rows(const core_bridge::CoreHandle& c, const Sale& sale) {
+  QList<PanelRow> rows;
   refunds_summary_.clear();
   refunds_summary_amount_ = 0;
-  if (refunds && refunds->order_id == sale.id && refunds->refunded_minor > 0) {
-    for (int i = 0; i < refunds->refunds.size(); ++i) {
-      const core_bridge::RefundView& refund = refunds->refunds[i];
-      PanelRow r;
-      r.key = QStringLiteral("sale-refund-%1-%2").arg(i).arg(refund.id);
-      r.title = panel_value(api::payment_method_label(c, refund.method)).value_or(refund.method);
-      QStringList parts;
-      if (!refund.issued_by_name.isEmpty()) parts.append(refund.issued_by_name);
-      if (refund.queued) parts.append(tr_(QStringLiteral("history.refund_queued")));
-      r.subtitle = parts.join(QStringLiteral(" · "));
-      r.amount = -refund.amount_minor;
-      refund_rows.append(r);
-    }
-    const bool left = refunds->refundable_remaining_minor > 0;
-    refunds_summary_ = tr_(left ? QStringLiteral("history.refund_left_label") : QStringLiteral("history.refund_all"));
-    refunds_summary_amount_ = left ? refunds->refundable_remaining_minor : refunds->refunded_minor;
+  const auto& refunds = history_->refunds();
+  if (!refunds || refunds->order_id != sale.id || refunds->refunded_minor <= 0) return rows;
+  for (int i = 0; i < refunds->refunds.size(); ++i) {
+    const core_bridge::RefundView& refund = refunds->refunds[i];
+    PanelRow r;
+    r.key = QStringLiteral("sale-refund-%1-%2").arg(i).arg(refund.id);
+    r.title = panel_value(api::payment_method_label(c, refund.method)).value_or(refund.method);
+    QStringList parts;
+    if (!refund.issued_by_name.isEmpty()) parts.append(refund.issued_by_name);
+    if (refund.queued) parts.append(tr_(QStringLiteral("history.refund_queued")));
+    r.subtitle = parts.join(QStringLiteral(" · "));
+    r.amount = -refund.amount_minor;
+    rows.append(r);
   }
-  refunds_->apply(refund_rows);
+  const bool left = refunds->refundable_remaining_minor > 0;
+  refunds_summary_ = tr_(left ? QStringLiteral("history.refund_left_label") : QStringLiteral("history.refund_all"));
+  refunds_summary_amount_ = left ? refunds->refundable_remaining_minor : refunds->refunded_minor;
+  return rows;
+}
 
+void SalePanel::read_acts(const core_bridge::CoreHandle& c, const Sale& sale) {
+  const auto& refunds = history_->refunds();
   void_block_ = void_block_key(sale, refunds);
   refund_block_ = refund_block_key(sale, refunds);
   customer_ = panel_value(api::order_customer(c, sale.id)).value_or(std::nullopt);
   can_attach_ = panel_value(api::can(c, QStringLiteral("customers.attach"))).value_or(false);
-  emit changed();
 }
 
 

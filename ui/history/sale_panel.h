@@ -230,6 +230,14 @@ class SalePanel : public QObject {
   void resolve_receipt(std::function<void(std::optional<core_bridge::ReceiptView>)> then);
   AskManager asker(ManagerPrompts* prompts) const;
   QString tr_(const QString& key) const;
+  // The steps of `rebuild`, each over the sale shown: its title, meta line, state and status; its
+  // totals; its lines (kept while the next sale's detail is read); its refunds and their summary; the
+  // acts it allows.
+  void read_heading(const core_bridge::CoreHandle& c, const Sale& sale);
+  void read_totals(const core_bridge::CoreHandle& c, const Sale& sale);
+  QList<PanelRow> line_rows(const core_bridge::CoreHandle& c) const;
+  QList<PanelRow> refund_rows(const core_bridge::CoreHandle& c, const Sale& sale);
+  void read_acts(const core_bridge::CoreHandle& c, const Sale& sale);
 
   QPointer<HistoryNotifier> history_;
   std::optional<Sale> sale_;
