@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/false_alarms.h"
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "core/store/names.h"
@@ -46,6 +47,7 @@ bool name_word_starts_with(std::string_view name, std::string_view prefix) {
 // exists, so does everything before it. The notes have no key: a trigger's insert takes the conflict
 // rule of the write that fired it (an upsert's is abort), so a note that could conflict would refuse
 // the customer's write; a row noted twice is read once.
+VELTO_JOINS_STRINGS_BEGIN
 std::string customer_index_schema() {
   const std::string type = "'" + std::string(store::row::customer) + "'";
   const std::string indexed = "branch_id IN (SELECT branch_id FROM customer_search_branches)";
@@ -65,6 +67,7 @@ std::string customer_index_schema() {
          "WHEN OLD.type = " + type + " BEGIN " + note("OLD") + " END;"
          "CREATE TEMP TABLE IF NOT EXISTS customer_search_branches (branch_id TEXT PRIMARY KEY) WITHOUT ROWID;";
 }
+VELTO_JOINS_STRINGS_END
 
 sqlite::DbResult<void> put_customer_index_row(sqlite::Connection& conn, std::string_view branch_id, std::string_view id,
                                  std::string_view data) {

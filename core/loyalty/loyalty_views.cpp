@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/false_alarms.h"
 #include "core/text/catalog.h"
 #include "rules/member.h"
 #include "rules/text.h"
@@ -16,11 +17,13 @@ bool phone_character(char32_t c) {
          (c >= U'\u0660' && c <= U'\u0669') || (c >= U'\u06F0' && c <= U'\u06F9');
 }
 
+VELTO_JOINS_STRINGS_BEGIN
 std::string signed_points_label(std::int64_t points) {
   if (points >= 0) return "+" + std::to_string(points);
   const auto magnitude = static_cast<std::uint64_t>(-(points + 1)) + 1;  // also for the int64 minimum
   return "\u2212" + std::to_string(magnitude);
 }
+VELTO_JOINS_STRINGS_END
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/false_alarms.h"
 #include "base/json/json.h"
 #include "base/time/datetime.h"
 #include "base/time/zone.h"
@@ -91,6 +92,7 @@ std::pair<std::string, std::string> booking_details(const json::Value& data, std
   return {id != nullptr ? *id : std::string(), join(parts, kBodySeparator)};
 }
 
+VELTO_JOINS_STRINGS_BEGIN
 std::pair<std::string, std::string> order_details(std::string_view type, const json::Value& data,
                                                   const EventOrigin& origin) {
   const std::string* id = first_text(data, {"id", "order_id", "open_ticket_id", "msg_id"});
@@ -115,6 +117,7 @@ std::pair<std::string, std::string> order_details(std::string_view type, const j
   }
   return {std::move(tag_id), join(parts, kBodySeparator)};
 }
+VELTO_JOINS_STRINGS_END
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "core/obs/dsn.h"
 
+#include "base/false_alarms.h"
+
 namespace velto::obs {
 
 namespace {
@@ -108,6 +110,7 @@ std::optional<Dsn> parse_dsn(std::string_view text) {
   return d;
 }
 
+VELTO_JOINS_STRINGS_BEGIN
 std::string report_endpoint_url(const Dsn& dsn) {
   std::string url = dsn.scheme + "://" + dsn.host;
   if (dsn.port && *dsn.port != default_port(dsn.scheme)) url += ":" + std::to_string(*dsn.port);
@@ -117,6 +120,7 @@ std::string report_endpoint_url(const Dsn& dsn) {
   url += "/envelope/";
   return url;
 }
+VELTO_JOINS_STRINGS_END
 
 std::string report_auth_header(const Dsn& dsn, std::int64_t unix_seconds) {
   std::string v = "Sentry sentry_key=" + dsn.public_key + ", sentry_version=7, sentry_timestamp=" +

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/false_alarms.h"
 #include "core/print/embedded_assets.h"
 #include "core/print/logo.h"
 #include "core/print/text_draw.h"
@@ -80,6 +81,7 @@ void boxed_number(PrintCanvas& canvas, std::string_view text) {
 // the title, the count and its sign kept left to right in either language.
 std::string qty_prefix(std::int64_t q) { return ltr_isolated(std::to_string(q) + "\u00d7") + " "; }
 
+VELTO_JOINS_STRINGS_BEGIN
 void item_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const ReceiptLabels& labels) {
   const std::string& cur = labels.currency;
   const std::int64_t q = line.qty < 2 ? 1 : line.qty;
@@ -112,7 +114,9 @@ void item_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const Rece
   if (line.note) draw_text(canvas, labels.notes + " " + *line.note, 26, 400, 16);
   canvas.y += canvas.scaled(6);
 }
+VELTO_JOINS_STRINGS_END
 
+VELTO_JOINS_STRINGS_BEGIN
 void combo_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const ReceiptLabels& labels) {
   const std::string& cur = labels.currency;
   const std::int64_t q = line.qty < 2 ? 1 : line.qty;
@@ -133,6 +137,7 @@ void combo_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const Rec
   if (line.note) draw_text(canvas, labels.notes + " " + *line.note, 26, 400, 16);
   canvas.y += canvas.scaled(6);
 }
+VELTO_JOINS_STRINGS_END
 
 void totals(PrintCanvas& canvas, const api::ReceiptView& r, const ReceiptLabels& labels) {
   const std::string& cur = labels.currency;
@@ -246,12 +251,14 @@ ReceiptLabels receipt_labels(std::string_view language, double tax_rate, TimeZon
 
 // A sale goes by one number wherever a person looks it up: its display number (a counter sale's
 // "D49-1", a bill's "T3-0002"), else its reference, else its number.
+VELTO_JOINS_STRINGS_BEGIN
 std::string receipt_order_number(const api::ReceiptView& r) {
   if (has_non_blank(r.display_number)) return "#" + r.display_number;
   if (r.order_ref && !r.order_ref->empty()) return "#" + *r.order_ref;
   if (r.order_number) return "#" + std::to_string(*r.order_number);
   return r.local_order_id.substr(0, r.local_order_id.find('-'));
 }
+VELTO_JOINS_STRINGS_END
 
 void layout_receipt(PrintCanvas& canvas, const api::ReceiptView& r, const ReceiptLabels& labels,
                     std::optional<std::span<const std::uint8_t>> logo) {

@@ -7,6 +7,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "base/false_alarms.h"
+
 namespace velto::print {
 
 TextBlock layout_text(PrintCanvas& canvas, std::string_view family, std::string_view text, float size,
@@ -108,6 +110,7 @@ void draw_centered(PrintCanvas& canvas, std::string_view family, std::string_vie
   canvas.y += ceil_i32(block.height());
 }
 
+VELTO_JOINS_STRINGS_BEGIN
 void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_view currency, std::int32_t indent,
                      bool prices_shown) {
   const std::string name = "+ " + addon.name;
@@ -135,6 +138,7 @@ void draw_addon_line(PrintCanvas& canvas, const AddonPrint& addon, std::string_v
   blit_text(canvas, price, amount_x(canvas, price, pw), canvas.y);
   canvas.y += ceil_i32(std::max(name_block.height(), price.height()));
 }
+VELTO_JOINS_STRINGS_END
 
 std::string money_text_wide(__int128 amount_minor, std::string_view currency) {
   const bool negative = amount_minor < 0;

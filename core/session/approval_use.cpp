@@ -147,7 +147,9 @@ Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalVi
 
 Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,
                                  std::string_view stamp, std::string_view resource, std::string_view locale) {
-  return record_approval_use(conn, approval, ApprovedAct{{}, std::string(act_key), {}}, stamp, resource, locale);
+  ApprovedAct act;  // filled member by member: GCC 12 at -O3 takes a braced one's request for unset
+  act.key = act_key;
+  return record_approval_use(conn, approval, act, stamp, resource, locale);
 }
 
 Result<void> record_approval_use(sqlite::Connection& conn, const api::ApprovalView& approval, std::string_view act_key,

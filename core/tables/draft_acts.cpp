@@ -87,7 +87,9 @@ Result<void> discard_draft(const cart::CartEnv& env, const DateTime& now, const 
   auto cart_held = env.lock.lock();
   return store::write_in_store_tx(env.store, [&](const store::StoreLock& locked, std::vector<std::string>& views) {
     if (approval_used) {
-      const session::ApprovedAct act{{}, cart::held_discard_act_key(held_id), session::held_order_target(held_id)};
+      session::ApprovedAct act;  // member by member, as in session::record_approval_use
+      act.key = cart::held_discard_act_key(held_id);
+      act.target = session::held_order_target(held_id);
       if (auto r = session::record_approval_use(locked.conn(), *approval, act, locked.clock(), "held_order", env.locale);
           !r)
         return r;

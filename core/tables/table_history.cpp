@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/false_alarms.h"
 #include "rules/text.h"
 
 namespace velto::tables {
@@ -15,6 +16,7 @@ std::optional<T> opt(const json::Maybe<T>& v) {
 
 }  // namespace
 
+VELTO_JOINS_STRINGS_BEGIN
 std::string display_ref(const std::optional<std::int32_t>& order_number, const std::optional<std::string>& ticket_ref) {
   if (ticket_ref) {
     const std::string_view ref = rules::trim_white_space(*ticket_ref);
@@ -23,6 +25,7 @@ std::string display_ref(const std::optional<std::int32_t>& order_number, const s
   if (order_number) return "#" + std::to_string(*order_number);
   return "";
 }
+VELTO_JOINS_STRINGS_END
 
 TableHistoryView table_history_view(const api::TableHistory& history) {
   TableHistoryView view;

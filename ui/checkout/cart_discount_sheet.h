@@ -26,7 +26,7 @@
 
 #include <optional>
 
-#include "approval_sheet.h"
+#include "approval_prompt.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"

@@ -21,7 +21,7 @@
 
 #include <functional>
 
-#include "approval_sheet.h"
+#include "approval_prompt.h"
 #include "cart_discount_sheet.h"
 #include "checkout_notifier.h"
 #include "loyalty_award.h"

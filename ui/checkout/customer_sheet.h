@@ -1,6 +1,7 @@
-// The customer of a sale: the sheet that finds or creates one, the card that shows one, and the row
-// that names the customer linked to an order. All reusable by the later screens (the order screen's
-// customer row and the history's sale panel hand the sheet their own pick handler).
+// The sheet that finds or creates the customer of a sale; reusable by the later screens (the order
+// screen's customer row and the history's sale panel hand it their own pick handler). The card that
+// shows one customer is `customer_card_sheet.h`, the look-up of an order's customer
+// `linked_customer_notifier.h`.
 //
 // CustomerSheet (search view, then the create form, one way):
 //   - every change of the search text asks `search_customers` with the text as typed; the rows are
@@ -12,11 +13,6 @@
 //     created customer is picked, a refusal shows its text and the form stays filled.
 //   - a pick goes to the handler when one is set, else to the charge sheet's `attachCustomer`; then
 //     `closeRequested`.
-// CustomerCardSheet: `customer_addresses` once, only when `can("customers.addresses.view")` and the
-// customer is on the server (a pending one has none to ask for); offline and network failures show
-// "customers.addresses_offline", another refusal its text, anything else
-// "customers.addresses_failed". An answer after the card is gone is dropped.
-// LinkedCustomerNotifier: `customer_by_id` on every look-up; a failure counts as no customer.
 // GUI thread only.
 #pragma once
 
@@ -26,8 +22,9 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
@@ -137,83 +134,6 @@ class CustomerSheet : public QObject {
   QString query_, seed_name_, seed_phone_;
   bool creating_ = false;
   std::optional<core_bridge::UiText> error_;
-};
-
-// One customer's card: the customer as handed, and the saved addresses when they may be seen.
-class CustomerCardSheet : public QObject {
-  Q_OBJECT
-  QML_ELEMENT
-  // The ready scope's shared state the card reaches the core through; set by the host.
-  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
-  // The customer shown (a customerView), as the caller hands it; undefined until set.
-  Q_PROPERTY(QVariant customer READ customer WRITE set_customer NOTIFY changed)
-  // Where the core comes from without a shared state.
-  Q_PROPERTY(velto::ui::checkout::ChargeSheet* charge READ charge WRITE set_charge NOTIFY changed)
-  // The phone the card shows: the customer's phone, else the core's shortened form; "" if neither.
-  Q_PROPERTY(QString phone READ phone NOTIFY changed)
-  // True when the user may see saved addresses ("customers.addresses.view").
-  Q_PROPERTY(bool showAddresses READ show_addresses NOTIFY changed)
-  // True while the customer's saved addresses are being read.
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
-  // {label, address, detail, orderCount}, in the order received.
-  Q_PROPERTY(QVariantList addresses READ addresses NOTIFY changed)
-  // Why the saved addresses could not be read (a UiText); undefined otherwise.
-  Q_PROPERTY(QVariant error READ qml_error NOTIFY changed)
- public:
-  explicit CustomerCardSheet(QObject* parent = nullptr);
-  CustomerCardSheet(core_bridge::CoreHandle core, core_bridge::CustomerView customer, QObject* parent = nullptr);
-  ~CustomerCardSheet() override;
-
-  frame::SharedState* shared() const { return shared_; }
-  void set_shared(frame::SharedState* shared);
-  QVariant customer() const { return customer_ ? QVariant::fromValue(*customer_) : QVariant(); }
-  void set_customer(const QVariant& customer);
-  ChargeSheet* charge() const;
-  void set_charge(ChargeSheet* charge);
-  QString phone() const { return customer_ ? shown_phone(*customer_).value_or(QString()) : QString(); }
-  bool show_addresses() const { return show_addresses_; }
-  bool loading() const { return loading_; }
-  QVariantList addresses() const;
-  QVariant qml_error() const { return error_ ? QVariant::fromValue(*error_) : QVariant(); }
-
- signals:
-  void changed();
-
- private:
-  core_bridge::CoreHandle core() const;
-  void begin();
-
-  QPointer<frame::SharedState> shared_;
-  QPointer<ChargeSheet> charge_;
-  core_bridge::CoreHandle core_;
-  std::optional<core_bridge::CustomerView> customer_;
-  bool started_ = false, show_addresses_ = false, loading_ = false;
-  QList<core_bridge::CustomerAddressView> addresses_;
-  std::optional<core_bridge::UiText> error_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};
-
-// The customer linked to an order, looked up by id.
-class LinkedCustomerNotifier : public QObject {
-  Q_OBJECT
-  QML_ELEMENT
-  // The ready scope's shared state the look-up reaches the core through; set by the host.
-  Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY changed)
- public:
-  explicit LinkedCustomerNotifier(QObject* parent = nullptr) : QObject(parent) {}
-  frame::SharedState* shared() const { return shared_; }
-  void set_shared(frame::SharedState* shared) {
-    shared_ = shared;
-    emit changed();
-  }
-  // The customerView, or undefined when the core knows none or the look-up fails.
-  Q_INVOKABLE QVariant lookup(const QString& customer_id) const;
-
- signals:
-  void changed();
-
- private:
-  QPointer<frame::SharedState> shared_;
 };
 
 }  // namespace velto::ui::checkout

@@ -7,6 +7,8 @@
 #include "checkout/charge_sheet.h"
 #include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
+#include "checkout/customer_card_sheet.h"
+#include "checkout/linked_customer_notifier.h"
 #include "core_bridge/gen/api_functions.h"
 
 namespace velto::ui::checkout::customer_sheet_test {

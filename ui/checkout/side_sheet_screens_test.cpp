@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
-#include "checkout/approval_sheet.h"
+#include "checkout/approval_prompt.h"
 #include "checkout/cart_discount_sheet.h"
 #include "checkout/charge_sheet.h"
 #include "checkout/checkout_test_support.h"

@@ -1,5 +1,5 @@
 // The order history's ways to a manager's approval, thin over the checkout's approval sheet
-// (`checkout/approval_sheet.h`, whose prompt `ManagerPrompt` is): what each PIN goes to.
+// (`checkout/approval_prompt.h`, whose prompt `ManagerPrompt` is): what each PIN goes to.
 //
 // | entry point        | each PIN goes to                                   | answers             |
 // |--------------------|----------------------------------------------------|---------------------|
@@ -29,7 +29,7 @@
 #include <functional>
 #include <optional>
 
-#include "checkout/approval_sheet.h"
+#include "checkout/approval_prompt.h"
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"

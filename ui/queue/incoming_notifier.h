@@ -147,7 +147,7 @@ class DeliveryOrdersModel : public frame::KeyedListModel {
 class IncomingNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("one per scope: QueueRules.incoming(shared)")
+  QML_UNCREATABLE("one per scope: QueueScope.incoming(shared)")
   // "bills", "online", "kitchen", or "" until one is chosen.
   Q_PROPERTY(QString segment READ segment NOTIFY changed)
   // The bills that can be charged, ready first then oldest (fields above); one model for the scope.

@@ -106,7 +106,7 @@ class KdsTicketsModel : public frame::KeyedListModel {
 class KdsNotifier : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("one per scope and station: QueueRules.kitchen(shared)")
+  QML_UNCREATABLE("one per scope and station: QueueScope.kitchen(shared)")
   // The board's kitchen tickets with their lines (fields above); one model for the notifier's life.
   Q_PROPERTY(velto::ui::queue::KdsTicketsModel* tickets READ tickets CONSTANT)
   // The branch's kitchen stations (kdsStationView records) from the last good read; empty before.

@@ -134,4 +134,13 @@ int kds_age_minutes(const QString& created_at, std::int64_t now_utc_ms, int skew
   return static_cast<int>(diff / 60000);
 }
 
+double QueueRules::paneWidth(double available) const { return queue_pane_width(available); }
+bool QueueRules::twoPanes(double available, bool tablet) const { return queue_two_panes(available, tablet); }
+int QueueRules::boardColumns(double width, bool phone) const { return kds_columns(width, phone); }
+QString QueueRules::cardTone(bool ready, int age_minutes) const { return kds_card_tone(ready, age_minutes); }
+QString QueueRules::deliveryTone(const QString& status) const { return delivery_tone(status); }
+int QueueRules::ageMinutes(const QString& created_at, double now_utc_ms, int skew) const {
+  return kds_age_minutes(created_at, static_cast<std::int64_t>(now_utc_ms), skew);
+}
+
 }  // namespace velto::ui::queue

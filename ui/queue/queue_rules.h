@@ -25,7 +25,9 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>
@@ -64,5 +66,21 @@ int kds_columns(double width, bool phone);
 bool kds_ticket_ready(const BoardTicket& ticket);
 QString kds_card_tone(bool ready, int age_minutes);
 int kds_age_minutes(const QString& created_at, std::int64_t now_utc_ms, int skew_minutes);
+
+// The rules above as the queue's screens ask them.
+class QueueRules : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+ public:
+  using QObject::QObject;
+  Q_INVOKABLE double paneWidth(double available) const;
+  Q_INVOKABLE bool twoPanes(double available, bool tablet) const;
+  Q_INVOKABLE int boardColumns(double width, bool phone) const;
+  Q_INVOKABLE QString cardTone(bool ready, int age_minutes) const;
+  Q_INVOKABLE QString deliveryTone(const QString& status) const;
+  // A kitchen ticket's age in whole minutes on the server's clock (`skew` minutes ahead).
+  Q_INVOKABLE int ageMinutes(const QString& created_at, double now_utc_ms, int skew) const;
+};
 
 }  // namespace velto::ui::queue

@@ -96,7 +96,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
     return self && self->dine_in_->of(cart_id)->value();
   };
   charge_ = new checkout::ChargeDesk(std::move(charge_deps), std::move(charge_reads), this);
-  till_printing_ = new till::TillPrintingDesk(receipt_printer_, timers, this);
+  till_printing_ = new till::TillPrinter(receipt_printer_, timers, this);
   connect(shell_, &ShellNotifier::changed, charge_, [this] {
     const auto& till = shell_->state().own_open_till;
     charge_->own_till_changed(till ? std::optional<QString>(till->id) : std::nullopt);

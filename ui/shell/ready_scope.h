@@ -126,7 +126,7 @@ class ScopeContainer : public QObject {
   // The branch's kitchen routing mode: the queue shows the kitchen board for "till" and "both".
   Q_PROPERTY(velto::ui::frame::KitchenRoutingModeNotifier* kitchenRouting READ kitchen_routing CONSTANT)
   // The printer and timers the till's reports and reprints print through.
-  Q_PROPERTY(velto::ui::till::TillPrintingDesk* tillPrinting READ till_printing CONSTANT)
+  Q_PROPERTY(velto::ui::till::TillPrinter* tillPrinting READ till_printing CONSTANT)
   // The realtime armer was made and armed, a frame after the container was; false until then.
   Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
  public:
@@ -151,7 +151,7 @@ class ScopeContainer : public QObject {
   checkout::ChargeDesk* charge() const { return charge_; }
   frame::DineInFlags* dine_in() const { return dine_in_; }
   frame::KitchenRoutingModeNotifier* kitchen_routing() const { return kitchen_routing_; }
-  till::TillPrintingDesk* till_printing() const { return till_printing_; }
+  till::TillPrinter* till_printing() const { return till_printing_; }
   bool armed() const { return armed_; }
   // The printer the checkout prints through (none without a printer factory).
   const std::shared_ptr<checkout::ReceiptPrinter>& receipt_printer() const { return receipt_printer_; }
@@ -191,7 +191,7 @@ class ScopeContainer : public QObject {
   checkout::ChargeDesk* charge_ = nullptr;
   frame::DineInFlags* dine_in_ = nullptr;
   frame::KitchenRoutingModeNotifier* kitchen_routing_ = nullptr;
-  till::TillPrintingDesk* till_printing_ = nullptr;
+  till::TillPrinter* till_printing_ = nullptr;
   NotificationsFactory notifications_factory_;
   NotificationsHandle notifications_;
   std::shared_ptr<checkout::ReceiptPrinter> receipt_printer_;

@@ -113,7 +113,7 @@ TEST(CloseTillRealCore, AShortCloseWithADisputedCardPrintsItsZReportAndListsShor
   // The Z report of that till, printed.
   velto::testing::PrinterSink sink;
   frame::ManualTimerSource timers;
-  TillPrintingDesk printing(std::make_shared<CorePrinter>(core, static_cast<quint16>(sink.port())), &timers);
+  TillPrinter printing(std::make_shared<CorePrinter>(core, static_cast<quint16>(sink.port())), &timers);
   TillReportNotifier z;
   z.set_shared(&shared);
   z.set_printing(&printing);

@@ -113,7 +113,7 @@ void TillHistoryNotifier::set_shell(QObject* shell) {
   touch();
 }
 
-void TillHistoryNotifier::set_printing(TillPrintingDesk* printing) {
+void TillHistoryNotifier::set_printing(TillPrinter* printing) {
   if (printing_ == printing) return;
   printing_ = printing;
   emit sharedChanged();

@@ -46,7 +46,7 @@ class TillHistoryNotifier : public QObject {
   // The shell (a TillShell): the device's own open till, put at the head of the list.
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
   // The scope's printer and timers a past sale's receipt reprints through (none: no printer).
-  Q_PROPERTY(velto::ui::till::TillPrintingDesk* printing READ printing WRITE set_printing NOTIFY sharedChanged)
+  Q_PROPERTY(velto::ui::till::TillPrinter* printing READ printing WRITE set_printing NOTIFY sharedChanged)
   // The past tills for the kit's data table, keyed by the till's id ("key"), changed by rows.
   Q_PROPERTY(QObject* tillRows READ till_rows CONSTANT)
   // The list of past tills is being read.
@@ -74,8 +74,8 @@ class TillHistoryNotifier : public QObject {
   void set_shared(frame::SharedState* shared);
   QObject* shell() const { return shell_; }
   void set_shell(QObject* shell);
-  TillPrintingDesk* printing() const { return printing_; }
-  void set_printing(TillPrintingDesk* printing);
+  TillPrinter* printing() const { return printing_; }
+  void set_printing(TillPrinter* printing);
 
   // The rows as the table's model holds them, each a map (for tests and the real-core checks).
   QVariantList rows() const;
@@ -121,7 +121,7 @@ class TillHistoryNotifier : public QObject {
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;
   QPointer<QObject> shell_;
-  QPointer<TillPrintingDesk> printing_;
+  QPointer<TillPrinter> printing_;
   bool scheduled_ = false;  // a read is due once the page is built
   int given_ = 0;           // moves with each state given: answers asked of an earlier one are dropped
   QList<core_bridge::TillSummaryView> tills_;

@@ -237,7 +237,7 @@ TEST(TillHistoryLength, WholeSecondsBetweenTwoStampsOfAnyPrecision) {
 TEST_F(TillHistoryNotifierTest, AReprintThatNeverEndsFailsAtFifteenSeconds) {
   frame::ManualTimerSource timers;
   auto printer = std::make_shared<StuckPrinter>();
-  TillPrintingDesk printing(printer, &timers);
+  TillPrinter printing(printer, &timers);
   TillHistoryNotifier& m = make();
   m.printOrder(QStringLiteral("o1"));
   ASSERT_TRUE(toast());

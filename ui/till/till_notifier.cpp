@@ -419,7 +419,7 @@ void TillNotifier::force_close(const QString& till_id, const QString& reason, st
        });
 }
 
-void TillNotifier::set_printing(TillPrintingDesk* printing) {
+void TillNotifier::set_printing(TillPrinter* printing) {
   if (printing_ == printing) return;
   printing_ = printing;
   emit sharedChanged();
@@ -432,7 +432,7 @@ void TillNotifier::print_drawer_report(const QString& till_id, std::function<voi
       if (done) done(std::nullopt);
       return;
     }
-    TillPrintingDesk* printing = self->printing_;
+    TillPrinter* printing = self->printing_;
     if (!printing || !printing->printer() || !printing->timers()) {
       if (done) done(PrintState::noPrinter);
       return;
@@ -460,7 +460,7 @@ void TillNotifier::set_drawer_print(const QString& till_id, DrawerPrint print) {
 void TillNotifier::printDrawer(const QString& till_id) {
   DrawerPrint now = prints_.value(till_id);
   if (now.printing || drawer_report_loading_id_ == till_id) return;
-  TillPrintingDesk* printing = printing_;
+  TillPrinter* printing = printing_;
   frame::TimerSource* timers = printing ? printing->timers() : nullptr;
   // A new print puts the last outcome away and its clearing with it.
   if (now.clear_timer && timers) timers->cancel(now.clear_timer);

@@ -112,7 +112,7 @@ class TillNotifier : public QObject {
   // The shell's notifier (a TillShell): its changes re-read, its reconcile runs in each pass.
   Q_PROPERTY(QObject* shell READ shell WRITE set_shell NOTIFY sharedChanged)
   // The scope's printer and timers the drawers' reports print through (none: no printer).
-  Q_PROPERTY(velto::ui::till::TillPrintingDesk* printing READ printing WRITE set_printing NOTIFY sharedChanged)
+  Q_PROPERTY(velto::ui::till::TillPrinter* printing READ printing WRITE set_printing NOTIFY sharedChanged)
   // No pass has finished yet: the tab shows its loading state.
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
   // The user has an own open till on this terminal, as of the last pass.
@@ -166,8 +166,8 @@ class TillNotifier : public QObject {
   void set_shared(frame::SharedState* shared);
   QObject* shell() const { return shell_; }
   void set_shell(QObject* shell);
-  TillPrintingDesk* printing() const { return printing_; }
-  void set_printing(TillPrintingDesk* printing);
+  TillPrinter* printing() const { return printing_; }
+  void set_printing(TillPrinter* printing);
 
   bool loading() const { return loading_; }
   bool has_till() const { return has_till_; }
@@ -276,7 +276,7 @@ class TillNotifier : public QObject {
     std::uint64_t clear_timer = 0;
   };
   void set_drawer_print(const QString& till_id, DrawerPrint print);
-  QPointer<TillPrintingDesk> printing_;
+  QPointer<TillPrinter> printing_;
   QHash<QString, DrawerPrint> prints_;
   int print_revision_ = 0;
 

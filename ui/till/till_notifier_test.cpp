@@ -448,14 +448,14 @@ class DrawerPrintTest : public TillNotifierTest {
     closed.expected_cash_minor = 12000;
     scripted.answer(fn::till_drawer_report_for, ::velto::ui::testing::drawer_report(closed));
     printer = std::make_shared<testing::Printer>();
-    printing = std::make_unique<TillPrintingDesk>(printer, &timers);
+    printing = std::make_unique<TillPrinter>(printer, &timers);
   }
   // The label of drawer `index`'s pill as shown now.
   QString pill(int index) const { return model->drawerStatus(index).value(QStringLiteral("label")).toString(); }
 
   frame::ManualTimerSource timers;
   std::shared_ptr<testing::Printer> printer;
-  std::unique_ptr<TillPrintingDesk> printing;
+  std::unique_ptr<TillPrinter> printing;
 };
 
 TEST_F(DrawerPrintTest, ADrawersReportPrintsWithoutOrdersOnceAtATimeAndItsOutcomeStandsTwoSeconds) {

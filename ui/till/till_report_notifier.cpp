@@ -1,7 +1,5 @@
 #include "till/till_report_notifier.h"
 
-#include <QQmlEngine>
-
 #include <map>
 #include <tuple>
 #include <utility>
@@ -148,7 +146,7 @@ void TillReportState::set_print(PrintState state) {
   emit changed();
 }
 
-void TillReportState::send(TillPrintingDesk* printing, checkout::PrintRender render, std::function<void()> on_printed) {
+void TillReportState::send(TillPrinter* printing, checkout::PrintRender render, std::function<void()> on_printed) {
   if (!printing || !printing->timers()) return set_print(PrintState::failed);
   when_printed(checkout::print_rendered(core_, printing->printer(), *printing->timers(), std::move(render)),
                std::move(on_printed));
@@ -162,11 +160,11 @@ void TillReportState::when_printed(QFuture<PrintState> job, std::function<void()
   });
 }
 
-void TillReportState::print_report(TillPrintingDesk* printing, std::function<void()> on_printed) {
+void TillReportState::print_report(TillPrinter* printing, std::function<void()> on_printed) {
   if (!report_ || print_ == PrintState::printing) return;
   if (!printing || !printing->printer()) return set_print(PrintState::noPrinter);
   set_print(PrintState::printing);
-  const auto go = [this, printing = QPointer<TillPrintingDesk>(printing), on_printed = std::move(on_printed)] {
+  const auto go = [this, printing = QPointer<TillPrinter>(printing), on_printed = std::move(on_printed)] {
     // The printed report lists the orders exactly when the sheet shows them.
     const QList<OrderRowView> orders = expanded_ ? orders_.value_or(QList<OrderRowView>{}) : QList<OrderRowView>{};
     const TillDrawerReport report = *report_;
@@ -190,7 +188,7 @@ void TillReportState::print_report(TillPrintingDesk* printing, std::function<voi
   go();
 }
 
-void TillReportState::print_order(TillPrintingDesk* printing, const QString& order_id) {
+void TillReportState::print_order(TillPrinter* printing, const QString& order_id) {
   if (print_ == PrintState::printing) return;
   if (!printing || !printing->printer()) return set_print(PrintState::noPrinter);
   set_print(PrintState::printing);
@@ -200,13 +198,6 @@ void TillReportState::print_order(TillPrintingDesk* printing, const QString& ord
         return api::render_order_receipt(core, order_id, branch, currency, checkout::kPrintWidthChars, brand);
       },
       {});
-}
-
-checkout::ReceiptPreview* TillPrintingDesk::receiptPreview(frame::SharedState* shared) {
-  if (!shared || !shared->core().valid() || !timers_) return nullptr;
-  auto* preview = new checkout::ReceiptPreview(shared->core(), printer_, timers_);
-  QQmlEngine::setObjectOwnership(preview, QQmlEngine::JavaScriptOwnership);
-  return preview;
 }
 
 TillReportNotifier::TillReportNotifier(QObject* parent)
@@ -228,7 +219,7 @@ void TillReportNotifier::set_shared(frame::SharedState* shared) {
   emit sharedChanged();
 }
 
-void TillReportNotifier::set_printing(TillPrintingDesk* printing) {
+void TillReportNotifier::set_printing(TillPrinter* printing) {
   if (printing_ == printing) return;
   printing_ = printing;
   emit sharedChanged();

@@ -40,26 +40,9 @@
 #include "frame/timer_source.h"
 #include "history/sale_rows.h"
 #include "report_tables.h"
+#include "till_printer.h"
 
 namespace velto::ui::till {
-
-// The terminal's printer and the timers its jobs are limited on, as the scope hands them down.
-class TillPrintingDesk : public QObject {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("made by the ready scope")
- public:
-  TillPrintingDesk(std::shared_ptr<checkout::ReceiptPrinter> printer, frame::TimerSource* timers, QObject* parent = nullptr)
-      : QObject(parent), printer_(std::move(printer)), timers_(timers) {}
-  const std::shared_ptr<checkout::ReceiptPrinter>& printer() const { return printer_; }
-  frame::TimerSource* timers() const { return timers_; }
-  // A receipt sheet's printing on this printer (owned by the caller's engine).
-  Q_INVOKABLE velto::ui::checkout::ReceiptPreview* receiptPreview(velto::ui::frame::SharedState* shared);
-
- private:
-  std::shared_ptr<checkout::ReceiptPrinter> printer_;
-  QPointer<frame::TimerSource> timers_;
-};
 
 // A report with its drawer's cash sales: a tillDrawerReport as it is; a bare tillReportView (a cash
 // spot's) with as cash sales what the drawer's other figures leave of the expected cash, so its
@@ -96,15 +79,15 @@ class TillReportState : public QObject {
   void retry();
   void toggle_expanded();
   // `on_printed` runs once the report was printed.
-  void print_report(TillPrintingDesk* printing, std::function<void()> on_printed = {});
-  void print_order(TillPrintingDesk* printing, const QString& order_id);
+  void print_report(TillPrinter* printing, std::function<void()> on_printed = {});
+  void print_order(TillPrinter* printing, const QString& order_id);
 
  signals:
   void changed();
 
  private:
   void set_print(checkout::PrintState state);
-  void send(TillPrintingDesk* printing, checkout::PrintRender render, std::function<void()> on_printed);
+  void send(TillPrinter* printing, checkout::PrintRender render, std::function<void()> on_printed);
   void when_printed(QFuture<checkout::PrintState> job, std::function<void()> on_printed);
 
   core_bridge::CoreHandle core_;
@@ -138,7 +121,7 @@ class TillReportNotifier : public QObject {
   // The scope's shared state whose core reads the report; null: nothing reads.
   Q_PROPERTY(velto::ui::frame::SharedState* shared READ shared WRITE set_shared NOTIFY sharedChanged)
   // The scope's printer and timers the report and a sale's receipt print through (none: "noPrinter").
-  Q_PROPERTY(velto::ui::till::TillPrintingDesk* printing READ printing WRITE set_printing NOTIFY sharedChanged)
+  Q_PROPERTY(velto::ui::till::TillPrinter* printing READ printing WRITE set_printing NOTIFY sharedChanged)
   // The opener's report (a tillDrawerReport, or a tillReportView as a cash spot gives it), or
   // undefined; read when the state is first needed.
   Q_PROPERTY(QVariant initial READ initial WRITE set_initial NOTIFY sharedChanged)
@@ -184,8 +167,8 @@ class TillReportNotifier : public QObject {
 
   frame::SharedState* shared() const { return shared_; }
   void set_shared(frame::SharedState* shared);
-  TillPrintingDesk* printing() const { return printing_; }
-  void set_printing(TillPrintingDesk* printing);
+  TillPrinter* printing() const { return printing_; }
+  void set_printing(TillPrinter* printing);
   QVariant initial() const { return initial_value_; }
   void set_initial(const QVariant& initial);
   QString till_id() const { return till_id_; }
@@ -240,7 +223,7 @@ class TillReportNotifier : public QObject {
   void read_queued();
 
   QPointer<frame::SharedState> shared_;
-  QPointer<TillPrintingDesk> printing_;
+  QPointer<TillPrinter> printing_;
   QVariant initial_value_;
   QString till_id_;
   std::shared_ptr<TillReportState> state_;

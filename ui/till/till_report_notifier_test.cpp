@@ -60,7 +60,7 @@ class TillReportNotifierTest : public ::testing::Test {
     scripted.answer(fn::render_till_drawer_report, QByteArray("REPORT"));
     scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
     printer = std::make_shared<Printer>();
-    printing = std::make_unique<TillPrintingDesk>(printer, &timers);
+    printing = std::make_unique<TillPrinter>(printer, &timers);
   }
   void TearDown() override {
     sheets.clear();
@@ -91,7 +91,7 @@ class TillReportNotifierTest : public ::testing::Test {
   frame::SharedState shared;
   frame::ManualTimerSource timers;
   std::shared_ptr<Printer> printer;
-  std::unique_ptr<TillPrintingDesk> printing;
+  std::unique_ptr<TillPrinter> printing;
   std::vector<std::unique_ptr<TillReportNotifier>> sheets;
 };
 

@@ -165,7 +165,7 @@ class TillScreensTest : public ::testing::Test {
     scripted.answer(fn::render_order_receipt, QByteArray("RECEIPT"));
     shared.set_core(core);
     printer = std::make_shared<HeldPrinter>();
-    printing = std::make_unique<TillPrintingDesk>(printer, &timers);
+    printing = std::make_unique<TillPrinter>(printer, &timers);
   }
   void TearDown() override {
     Texts::instance()->set_provider({});
@@ -306,7 +306,7 @@ class TillScreensTest : public ::testing::Test {
   frame::SharedState shared;
   frame::ManualTimerSource timers;
   std::shared_ptr<HeldPrinter> printer;
-  std::unique_ptr<TillPrintingDesk> printing;
+  std::unique_ptr<TillPrinter> printing;
   QQmlEngine engine;
   std::unique_ptr<QQmlComponent> component;
   std::unique_ptr<QObject> root;
@@ -948,7 +948,7 @@ TEST_F(TillScreensTest, PastTillsStatesAndTheReportsPrintsMatchTheirReferences) 
   };
 
   // The report of a till closed short, its print as the scene says.
-  TillPrintingDesk no_printer(nullptr, &timers);
+  TillPrinter no_printer(nullptr, &timers);
   const auto showPrint = [&](bool ar, const char* print) {
     TillReportView report;
     report.synced = true;  // the service's own figures

@@ -7,7 +7,7 @@ import Velto.Order
 // is the icon alone.
 Nudge {
     id: pad
-    property CartAnchorsController anchorsOf: null
+    property CartFlightTargets anchorsOf: null
     property bool isBar: false
     property color color: Theme.textSecondary
     property real size: 20

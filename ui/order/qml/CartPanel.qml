@@ -264,7 +264,7 @@ Rectangle {
         Accessible.role: Accessible.AlertMessage
     }
     // The sell screen's cart anchors: the header's cart icon is where added items fly to.
-    property CartAnchorsController cartAnchors: null
+    property CartFlightTargets cartAnchors: null
     // In the phone's cart sheet: a close control after the more tile, and the title says whose
     // order it is and which round (else the cart is "Order").
     property bool closable: false

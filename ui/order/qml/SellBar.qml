@@ -15,7 +15,7 @@ Column {
     signal act()
     signal openTill()
     // The sell screen's cart anchors: the bar's cart icon is where added items fly on a phone.
-    property CartAnchorsController cartAnchors: null
+    property CartFlightTargets cartAnchors: null
     objectName: "sell-bar"
     readonly property int count: cart ? cart.totals.itemCount : 0
     readonly property bool shows: count >= 1

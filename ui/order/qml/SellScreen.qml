@@ -164,8 +164,8 @@ VeltoPageScaffold {
     }
     // Where added items fly to: the cart icon of the cart panel's head (the tablet's, or the phone's
     // cart sheet while it is open), else the sell bar's; each landing dips that icon.
-    CartAnchorsController { id: flightAnchors }
-    readonly property CartAnchorsController cartAnchors: flightAnchors
+    CartFlightTargets { id: flightAnchors }
+    readonly property CartFlightTargets cartAnchors: flightAnchors
     // A dot from `from` (a global point: the tapped tile, the item sheet's add) to the cart's icon,
     // once the frame that may have closed a sheet or shown the bar has been laid out. No icon on
     // screen: nothing flies and nothing lands.

@@ -23,7 +23,7 @@ Item {
     readonly property real now: clock.now
     readonly property alias clock: clock
 
-    KdsBoardController {
+    KdsBoardClock {
         id: clock
         timers: board.timers
         startUtcMs: board.startUtcMs

@@ -31,8 +31,8 @@ VeltoPageScaffold {
     // {kind: "bill", ticket, tableLabel}: the shell opens the charge flow and answers chargeEnded.
     signal charge(var target)
 
-    readonly property IncomingNotifier incoming: shared ? QueueRules.incoming(shared) : null
-    readonly property KdsNotifier kitchen: shared && showsKitchen ? QueueRules.kitchen(shared) : null
+    readonly property IncomingNotifier incoming: shared ? QueueScope.incoming(shared) : null
+    readonly property KdsNotifier kitchen: shared && showsKitchen ? QueueScope.kitchen(shared) : null
     readonly property bool tablet: !VeltoLayout.isPhone(Window.width, Window.height)
     readonly property var available: showsKitchen ? ["bills", "online", "kitchen"] : ["bills", "online"]
     readonly property string shown: {

@@ -72,7 +72,7 @@ Item {
         }
         function segment(extra) {
             const shared = scripted.newSharedState()
-            const s = createTemporaryObject(onlineC, shell.page, Object.assign({ incoming: QueueRules.incoming(shared), screenWidth: 1280 }, extra))
+            const s = createTemporaryObject(onlineC, shell.page, Object.assign({ incoming: QueueScope.incoming(shared), screenWidth: 1280 }, extra))
             tryCompare(s.incoming.orders, "count", 2)
             tryVerify(() => s.incoming.prepChoices.length === 4)
             return s

@@ -74,7 +74,7 @@ Item {
         }
         function bills(extra) {
             const shared = scripted.newSharedState()
-            return createTemporaryObject(billsC, root, Object.assign({ incoming: QueueRules.incoming(shared) }, extra))
+            return createTemporaryObject(billsC, root, Object.assign({ incoming: QueueScope.incoming(shared) }, extra))
         }
 
         function test_panes_by_width_data() {
@@ -149,7 +149,7 @@ Item {
 
         function test_routing_off_shows_bills_for_a_stored_kitchen() {
             const shared = scripted.newSharedState()
-            QueueRules.incoming(shared).setSegment("kitchen")
+            QueueScope.incoming(shared).setSegment("kitchen")
             const screen = createTemporaryObject(screenC, root, { shared: shared, showsKitchen: false })
             compare(screen.shown, "bills")
             tryVerify(() => find(screen, "queue-bills") !== null)
@@ -183,7 +183,7 @@ Item {
         function test_leaving_the_kitchen_segment_leaves_no_timer_pending() {
             const shared = scripted.newSharedState()
             const timers = scripted.manualTimers()
-            QueueRules.incoming(shared).setSegment("kitchen")
+            QueueScope.incoming(shared).setSegment("kitchen")
             const screen = createTemporaryObject(screenC, root, { shared: shared, showsKitchen: true, timers: timers })
             tryVerify(() => find(screen, "kds-board") !== null)
             compare(scripted.pendingTimers(timers), 1)
@@ -203,7 +203,7 @@ Item {
                 { id: "o3", status: "confirmed", channel: "pickup", createdAt: "2026-03-01T09:30:00Z" },
                 { id: "o4", status: "out_for_delivery", createdAt: "2026-03-01T08:00:00Z" }]))
             const shared = scripted.newSharedState()
-            const segment = createTemporaryObject(onlineC, root, { incoming: QueueRules.incoming(shared) })
+            const segment = createTemporaryObject(onlineC, root, { incoming: QueueScope.incoming(shared) })
             tryCompare(segment.incoming.orders, "count", 4)
             const labels = {}
             for (const id of ["o1", "o2", "o3", "o4"]) {
@@ -239,7 +239,7 @@ Item {
             const shared = scripted.newSharedState()
             const timers = scripted.manualTimers()
             const b = createTemporaryObject(boardC, root, Object.assign(
-                { notifier: QueueRules.kitchen(shared), shared: shared, timers: timers,
+                { notifier: QueueScope.kitchen(shared), shared: shared, timers: timers,
                   startUtcMs: Date.parse("2026-03-01T12:00:00Z") }, extra))
             tryVerify(() => b.notifier.loaded)
             return { board: b, timers: timers }

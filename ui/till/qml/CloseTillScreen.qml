@@ -15,7 +15,7 @@ VeltoPageScaffold {
     objectName: "screen-close-till"
     property SharedState shared: null
     property var shellState: null
-    property TillPrintingDesk printing: null
+    property TillPrinter printing: null
     // The host's pull from the server, for the report sheets opened here (none: they only re-read).
     property var pull: null
     readonly property alias model: close

@@ -13,7 +13,7 @@ Column {
     property string currency: ""
     // The report sheet's shared state and printer.
     property SharedState shared: null
-    property TillPrintingDesk printing: null
+    property TillPrinter printing: null
     // The host's pull from the server, for the report sheets opened here (none: they only re-read).
     property var pull: null
     signal seeAll()

@@ -14,7 +14,7 @@ VeltoPageScaffold {
     objectName: "screen-till-history"
     property SharedState shared: null
     property var shellState: null
-    property TillPrintingDesk printing: null
+    property TillPrinter printing: null
     // The host's pull from the server, for the report sheets opened here (none: they only re-read).
     property var pull: null
     // The receipt of the sale whose preview is shown.

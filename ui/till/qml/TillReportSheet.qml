@@ -13,7 +13,7 @@ Item {
     id: sheet
     objectName: "till-report-sheet"
     property SharedState shared: null
-    property TillPrintingDesk printing: null
+    property TillPrinter printing: null
     // The title key; none: the Z report's title when closed, else the report's.
     property string titleKey: ""
     property bool closed: false

@@ -16,7 +16,7 @@ VeltoPageScaffold {
     property SharedState shared: null
     property var shellState: null
     // The printer the reports print through (none: they say there is no printer).
-    property TillPrintingDesk printing: null
+    property TillPrinter printing: null
     // The pull from the server the shell hands down: a function given a `done` function, called
     // once the pull has ended (none: a pull only reads the till again). The till tab's own pull and
     // the report sheets opened from here and from the pages pushed from here pull with it.

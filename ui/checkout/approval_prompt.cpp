@@ -1,4 +1,4 @@
-#include "checkout/approval_sheet.h"
+#include "checkout/approval_prompt.h"
 
 #include <QPointer>
 

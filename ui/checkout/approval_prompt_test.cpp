@@ -1,6 +1,6 @@
 // The approval sheet's prompt on the scripted core: which PINs reach the approve operation, one
 // call at a time, and what a refusal or a fault leaves behind.
-#include "checkout/approval_sheet.h"
+#include "checkout/approval_prompt.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -15,7 +15,7 @@
 
 namespace velto::ui::order {
 
-class CartAnchorsController : public QObject {
+class CartFlightTargets : public QObject {
   Q_OBJECT
   QML_ELEMENT
   // Flights landed so far; only ever grows.
