@@ -433,7 +433,7 @@ Window {
     color: Theme.ground
     property var order: null
     property Flickable scroller: null
-    property Component page: Component { BillScreen { anchors.fill: parent } }
+    property Component page: Component { BillScreen { shared: null; anchors.fill: parent } }
     VeltoShell { id: shell; objectName: "bench-shell"; anchors.fill: parent }
 })";
 

@@ -95,7 +95,7 @@ Window {
     Loader {
         anchors.fill: parent
         active: win.notifier !== null
-        sourceComponent: KdsBoard { notifier: win.notifier; startUtcMs: Date.parse("2026-03-01T12:00:00Z") }
+        sourceComponent: KdsBoard { shared: null; notifier: win.notifier; startUtcMs: Date.parse("2026-03-01T12:00:00Z") }
     }
 })";
 

@@ -137,7 +137,7 @@ Window {
             id: tabStack
             anchors.fill: parent
             active: true
-            rootPage: Component { TillScreen { objectName: "till-tab" } }
+            rootPage: Component { TillScreen { shared: null; objectName: "till-tab" } }
         }
     }
 })";

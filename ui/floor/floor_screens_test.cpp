@@ -35,7 +35,7 @@ Window {
     visible: true
     VeltoShell {
         anchors.fill: parent
-        FloorScreen { id: floorScreen; anchors.fill: parent; teller: true }
+        FloorScreen { id: floorScreen; shared: null; anchors.fill: parent; teller: true }
     }
 }
 )";

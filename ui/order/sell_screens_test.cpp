@@ -49,7 +49,7 @@ Window {
     visible: true
     VeltoShell {
         anchors.fill: parent
-        SellScreen { id: sell; anchors.fill: parent }
+        SellScreen { id: sell; shared: null; anchors.fill: parent }
     }
 }
 )";

@@ -37,7 +37,7 @@ Window {
     visible: true
     VeltoShell {
         anchors.fill: parent
-        SellScreen { id: sell; anchors.fill: parent; hasOwnTill: true }
+        SellScreen { id: sell; shared: null; anchors.fill: parent; hasOwnTill: true }
     }
 }
 )";

@@ -86,6 +86,7 @@ Window {
     Component {
         id: boardC
         KdsBoard {
+            shared: null
             notifier: window.kitchen
             phone: !window.tablet
             timers: window.timers
@@ -95,6 +96,7 @@ Window {
     Component {
         id: onlineC
         OnlineSegment {
+            shared: null
             incoming: window.incoming
             tablet: window.tablet
             screenWidth: window.width
@@ -104,6 +106,7 @@ Window {
     Component {
         id: billsC
         BillsSegment {
+            shared: null
             incoming: window.incoming
             tablet: window.tablet
             screenWidth: window.width

@@ -127,7 +127,7 @@ Window {
             id: tabStack
             anchors.fill: parent
             active: true
-            rootPage: Component { TillScreen { objectName: "till-tab" } }
+            rootPage: Component { TillScreen { shared: null; objectName: "till-tab" } }
         }
     }
 }

@@ -63,7 +63,7 @@ Window {
     height: 800
     VeltoShell {
         anchors.fill: parent
-        TillReportSheet { objectName: "sheet"; anchors.fill: parent }
+        TillReportSheet { shared: null; objectName: "sheet"; anchors.fill: parent }
     }
 }
 )";
@@ -78,7 +78,7 @@ Window {
     height: 800
     VeltoShell {
         anchors.fill: parent
-        TillHistoryScreen { objectName: "sheet"; anchors.fill: parent }
+        TillHistoryScreen { shared: null; objectName: "sheet"; anchors.fill: parent }
     }
 }
 )";

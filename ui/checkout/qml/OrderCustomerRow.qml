@@ -12,7 +12,7 @@ Item {
     id: row
     objectName: "order-customer"
     // The scope's shared state: who may attach customers, and the customer's look-up.
-    property SharedState shared: null
+    required property SharedState shared
     property var customerId: undefined
     // A customer picked (a customerView), or undefined once it was taken off.
     signal changed(var customer)

@@ -15,7 +15,7 @@ VeltoPageScaffold {
     // Teller mode: the charge bar shows and "tables.add_round" is secondary.
     property bool teller: false
     // The scope's shared state: the bill's facts and acts.
-    property SharedState shared: null
+    required property SharedState shared
     // The scope's display choices, handed to the sell screen it pushes.
     property DisplayChoices choices: null
     property bool hasOwnTill: false

@@ -11,7 +11,7 @@ VeltoPageScaffold {
     id: screen
     objectName: "screen-bills"
     // The scope's shared state: the bills' facts and acts.
-    property SharedState shared: null
+    required property SharedState shared
     // The scope's display choices, handed to the sell screen it pushes.
     property DisplayChoices choices: null
     property bool hasOwnTill: false

@@ -14,7 +14,7 @@ VeltoPageScaffold {
     objectName: "screen-floor"
     property bool teller: false
     // The scope's shared state: the floor's facts and acts.
-    property SharedState shared: null
+    required property SharedState shared
     readonly property bool phoneLayout: VeltoLayout.isPhone(width, height)
     signal openTable(string tableId)
     signal openBill(string ticketId, bool teller)

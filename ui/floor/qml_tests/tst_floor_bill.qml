@@ -31,8 +31,8 @@ Item {
     Component { id: orderC; OrderNotifier {} }
     Component { id: rootPageC; VeltoPageScaffold { title: "Floor" } }
     Component { id: stackC; VeltoTabStack { width: root.stackWidth; height: pages.height; active: true; rootPage: rootPageC } }
-    Component { id: billC; BillScreen {} }
-    Component { id: billsC; BillsScreen {} }
+    Component { id: billC; BillScreen { shared: null } }
+    Component { id: billsC; BillsScreen { shared: null } }
     // The sell page the shell hands the bill pages, over the order notifier the test made last.
     property OrderNotifier sellOrder: null
     Component { id: sellC; SellScreen { shared: root.sellOrder ? root.sellOrder.shared : null; orderNotifier: root.sellOrder; pushed: true } }

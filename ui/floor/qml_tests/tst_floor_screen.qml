@@ -37,6 +37,7 @@ Item {
             property var opened: []
             FloorScreen {
                 id: floorScreen
+                shared: null
                 anchors.fill: parent
                 onOpenTable: (tableId) => shellRoot.opened = shellRoot.opened.concat([tableId])
             }

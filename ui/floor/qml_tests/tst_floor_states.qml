@@ -25,7 +25,7 @@ Item {
             width: root.width
             height: root.height
             property alias floor: floorScreen
-            FloorScreen { id: floorScreen; anchors.fill: parent }
+            FloorScreen { id: floorScreen; shared: null; anchors.fill: parent }
         }
     }
 

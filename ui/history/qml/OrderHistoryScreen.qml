@@ -13,7 +13,7 @@ VeltoPageScaffold {
     // The scope the shell opens with (always this till).
     property bool thisTill: true
     // The ready scope's shared state; none: nothing is read.
-    property SharedState shared: null
+    required property SharedState shared
     // The id of the shell's own open till, "" when none.
     property string ownTillId: ""
     // The receipt printing of the ready scope (its charge desk's `receiptPreview()`, owned by the

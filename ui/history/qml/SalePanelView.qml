@@ -17,7 +17,7 @@ Item {
     // The receipt printing of the ready scope and the shared state the preview's paper reads; no
     // reprint without them.
     property ReceiptPreview preview: null
-    property SharedState shared: null
+    required property SharedState shared
     // The receipt the preview sheet shows: the held one, else the core's (the panel finds it).
     property var previewReceipt: undefined
     readonly property alias panel: sp

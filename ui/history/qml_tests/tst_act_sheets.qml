@@ -21,7 +21,7 @@ Item {
     readonly property int fnVoidOrderApproved: scripted.fn.voidOrderApproved
 
     Component { id: shellC; VeltoShell { width: 1280; height: 800 } }
-    Component { id: screenC; OrderHistoryScreen { width: 1280; height: 800; ownTillId: "till-1" } }
+    Component { id: screenC; OrderHistoryScreen { shared: null; width: 1280; height: 800; ownTillId: "till-1" } }
 
     TestCase {
         name: "ActSheets"

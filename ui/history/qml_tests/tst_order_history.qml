@@ -16,7 +16,7 @@ Item {
 
     Component {
         id: screenC
-        OrderHistoryScreen { height: 800; ownTillId: "till-1" }
+        OrderHistoryScreen { shared: null; height: 800; ownTillId: "till-1" }
     }
 
     Component {
@@ -25,7 +25,7 @@ Item {
             width: 1280
             height: 800
             readonly property alias screen: inShell
-            OrderHistoryScreen { id: inShell; anchors.fill: parent; ownTillId: "till-1" }
+            OrderHistoryScreen { id: inShell; shared: null; anchors.fill: parent; ownTillId: "till-1" }
         }
     }
 

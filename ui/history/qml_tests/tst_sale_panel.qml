@@ -22,7 +22,7 @@ Item {
 
     Component {
         id: screenC
-        OrderHistoryScreen { height: 800; ownTillId: "till-1" }
+        OrderHistoryScreen { shared: null; height: 800; ownTillId: "till-1" }
     }
 
     TestCase {

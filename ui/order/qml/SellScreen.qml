@@ -14,7 +14,7 @@ VeltoPageScaffold {
     id: screen
     objectName: "screen-sell"
     // The ready scope's shared state (its core); none: nothing is read.
-    property SharedState shared: null
+    required property SharedState shared
     // The table whose cart this is; null for the walk-in cart.
     property var tableId: null
     // Pushed as a page (a table's cart from the floor or a bill) rather than shown as a tab: a fire

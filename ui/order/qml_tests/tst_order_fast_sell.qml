@@ -25,7 +25,7 @@ Item {
 
     Item { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
-    Component { id: sellC; SellScreen { hasOwnTill: true } }
+    Component { id: sellC; SellScreen { shared: null; hasOwnTill: true } }
     // What the shell opens for a charge: a page standing in for the charge sheet.
     Component { id: chargeC; Rectangle { objectName: "charge-stand-in"; color: Theme.surface } }
 

@@ -24,11 +24,12 @@ Item {
 
     Item { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
-    Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
+    Component { id: sellC; SellScreen { shared: null; width: root.width; height: root.height; hasOwnTill: true } }
     // A tablet too narrow for a roomy cart: the cart is at its narrowest.
     Component {
         id: narrowC
         SellScreen {
+            shared: null
             width: 900; height: root.height; hasOwnTill: true
             // Mirrored in Arabic, as the app's window is.
             LayoutMirroring.enabled: VeltoLocale.rtl

@@ -26,8 +26,8 @@ Item {
 
     Item { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
-    Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
-    Component { id: phoneC; SellScreen { width: 390; height: 844; hasOwnTill: true } }
+    Component { id: sellC; SellScreen { shared: null; width: root.width; height: root.height; hasOwnTill: true } }
+    Component { id: phoneC; SellScreen { shared: null; width: 390; height: 844; hasOwnTill: true } }
 
     TestCase {
         name: "OrderNotes"

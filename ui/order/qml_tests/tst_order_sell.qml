@@ -23,13 +23,13 @@ Item {
     })
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
 
-    Component { id: sellC; SellScreen { width: root.width; height: root.height } }
+    Component { id: sellC; SellScreen { shared: null; width: root.width; height: root.height } }
     Component { id: rowC; CartLineRow { width: 340 } }
     // Where a screen that opens a dialog stands, under the overlays.
     Item { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
-    Component { id: phoneC; SellScreen { width: 390; height: 844 } }
-    Component { id: tablePageC; SellScreen {} }
+    Component { id: phoneC; SellScreen { shared: null; width: 390; height: 844 } }
+    Component { id: tablePageC; SellScreen { shared: null } }
     Component {
         id: rootPageC
         VeltoPageScaffold { title: "Floor" }

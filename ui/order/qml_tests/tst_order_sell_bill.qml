@@ -23,8 +23,8 @@ Item {
     readonly property var latte: ({ key: "k1", itemId: "latte", name: "Latte", qty: 1, unitPriceMinor: 4500 })
     readonly property var tea: ({ key: "k2", itemId: "tea", name: "Tea", qty: 2, unitPriceMinor: 2000 })
 
-    Component { id: sellC; SellScreen { width: root.width; height: root.height } }
-    Component { id: phoneC; SellScreen { width: 390; height: 844 } }
+    Component { id: sellC; SellScreen { shared: null; width: root.width; height: root.height } }
+    Component { id: phoneC; SellScreen { shared: null; width: 390; height: 844 } }
     // The screens go under the window's overlays, as the app's shell lays them.
     VeltoCoverLayer { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }

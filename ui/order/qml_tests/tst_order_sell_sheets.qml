@@ -24,7 +24,7 @@ Item {
 
     Item { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
-    Component { id: sellC; SellScreen { hasOwnTill: true } }
+    Component { id: sellC; SellScreen { shared: null; hasOwnTill: true } }
 
     TestCase {
         name: "OrderSellSheets"

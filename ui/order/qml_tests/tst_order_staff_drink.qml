@@ -25,7 +25,7 @@ Item {
 
     Item { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
-    Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
+    Component { id: sellC; SellScreen { shared: null; width: root.width; height: root.height; hasOwnTill: true } }
 
     TestCase {
         name: "OrderStaffDrink"

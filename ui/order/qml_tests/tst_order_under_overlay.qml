@@ -22,7 +22,7 @@ Item {
     // into it once the overlays are there.
     VeltoCoverLayer { id: pages; anchors.fill: parent }
     VeltoOverlayHost { id: host; anchors.fill: parent }
-    Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
+    Component { id: sellC; SellScreen { shared: null; width: root.width; height: root.height; hasOwnTill: true } }
     Component {
         id: dialogC
         Rectangle { objectName: "over-dialog"; anchors.centerIn: parent; width: 800; height: 600; color: "white"

@@ -20,7 +20,7 @@ Item {
     readonly property var latte: ({ key: "k1", itemId: "i0", name: "Item 0", qty: 1, unitPriceMinor: 4500 })
 
     VeltoShell { id: shell; anchors.fill: parent }
-    Component { id: sellC; SellScreen { width: root.width; height: root.height; hasOwnTill: true } }
+    Component { id: sellC; SellScreen { shared: null; width: root.width; height: root.height; hasOwnTill: true } }
 
     TestCase {
         // Where this test's calls start in the fake's log (it keeps every call since its reset).

@@ -20,7 +20,7 @@ Column {
     property string readyLabel: ""
     property IncomingNotifier incoming: null
     // The scope's shared state: the linked customer is read through it; none: no customer row.
-    property SharedState shared: null
+    required property SharedState shared
     // The order as read alone (undefined until it answers).
     property var fetched: undefined
     readonly property var lines: {

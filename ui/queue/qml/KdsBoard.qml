@@ -13,7 +13,7 @@ Item {
     objectName: "kds-board"
     required property KdsNotifier notifier
     // The scope's shared state (its realtime flag); none: the stream counts as connected.
-    property SharedState shared: null
+    required property SharedState shared
     property bool phone: false
     // The frame's timer source for the clock (none: its own), and a fixed wall-clock start (tests).
     property QtObject timers: null

@@ -15,7 +15,7 @@ Item {
     objectName: "queue-online"
     required property IncomingNotifier incoming
     // The scope's shared state: the linked customer of an order is read through it.
-    property SharedState shared: null
+    required property SharedState shared
     property bool tablet: true
     // The window's width: the layout measures from it (less the shell's rail on a tablet).
     property real screenWidth: width

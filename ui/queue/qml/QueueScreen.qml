@@ -11,7 +11,7 @@ VeltoPageScaffold {
     id: screen
     objectName: "screen-queue"
     // The ready scope's shared state; none: nothing is read.
-    property SharedState shared: null
+    required property SharedState shared
     // The segment the shell asks for ("bills", "online", "kitchen").
     property string segment: "bills"
     // The branch's kitchen routing mode shows the kitchen board ("till" or "both").

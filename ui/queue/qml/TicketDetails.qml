@@ -13,7 +13,7 @@ Column {
     property string tableLabel: ""
     property string currency: ""
     // The scope's shared state: the linked customer is read through it; none: no customer row.
-    property SharedState shared: null
+    required property SharedState shared
     spacing: 12
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
     function text(v) { return v === undefined || v === null ? "" : String(v) }

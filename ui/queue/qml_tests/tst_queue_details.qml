@@ -13,8 +13,8 @@ Item {
 
     readonly property int fnCustomerById: scripted.fn.customerById
 
-    Component { id: ticketC; TicketDetails { width: 440 } }
-    Component { id: deliveryC; DeliveryDetails { width: 440 } }
+    Component { id: ticketC; TicketDetails { shared: null; width: 440 } }
+    Component { id: deliveryC; DeliveryDetails { shared: null; width: 440 } }
 
     TestCase {
         name: "QueueDetails"

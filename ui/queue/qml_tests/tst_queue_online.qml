@@ -22,7 +22,7 @@ Item {
     readonly property int fnDelivery: scripted.fn.listDeliveryOrders
 
     Component { id: shellC; VeltoShell { width: 1280; height: 800 } }
-    Component { id: onlineC; OnlineSegment { width: 1280; height: 700 } }
+    Component { id: onlineC; OnlineSegment { shared: null; width: 1280; height: 700 } }
 
     TestCase {
         name: "QueueOnline"

@@ -22,19 +22,19 @@ Item {
 
     Component {
         id: billsC
-        BillsSegment { width: 1000; height: 600 }
+        BillsSegment { shared: null; width: 1000; height: 600 }
     }
     Component {
         id: onlineC
-        OnlineSegment { width: 1000; height: 600 }
+        OnlineSegment { shared: null; width: 1000; height: 600 }
     }
     Component {
         id: screenC
-        QueueScreen { width: 1280; height: 800 }
+        QueueScreen { shared: null; width: 1280; height: 800 }
     }
     Component {
         id: boardC
-        KdsBoard { width: 900; height: 700 }
+        KdsBoard { shared: null; width: 900; height: 700 }
     }
 
     TestCase {

@@ -12,7 +12,7 @@ Column {
     property TillNotifier till: null
     property string currency: ""
     // The report sheet's shared state and printer.
-    property SharedState shared: null
+    required property SharedState shared
     property TillPrinter printing: null
     // The host's pull from the server, for the report sheets opened here (none: they only re-read).
     property var pull: null

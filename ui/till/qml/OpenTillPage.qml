@@ -8,7 +8,7 @@ import Velto.Till
 VeltoPageScaffold {
     id: page
     objectName: "open-till-page"
-    property SharedState shared: null
+    required property SharedState shared
     property var shellState: null
     property TillSyncNotifier sync: null
     property string currency: ""

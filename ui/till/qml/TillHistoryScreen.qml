@@ -12,7 +12,7 @@ import Velto.Till
 VeltoPageScaffold {
     id: page
     objectName: "screen-till-history"
-    property SharedState shared: null
+    required property SharedState shared
     property var shellState: null
     property TillPrinter printing: null
     // The host's pull from the server, for the report sheets opened here (none: they only re-read).

@@ -12,7 +12,7 @@ import Velto.Till
 Item {
     id: sheet
     objectName: "till-report-sheet"
-    property SharedState shared: null
+    required property SharedState shared
     property TillPrinter printing: null
     // The title key; none: the Z report's title when closed, else the report's.
     property string titleKey: ""

@@ -13,7 +13,7 @@ VeltoPageScaffold {
     objectName: "screen-till"
     signal showOrders()
     // The ready scope's shared state and the shell's notifier; none: the least page it was.
-    property SharedState shared: null
+    required property SharedState shared
     property var shellState: null
     // The printer the reports print through (none: they say there is no printer).
     property TillPrinter printing: null

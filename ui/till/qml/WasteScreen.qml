@@ -10,7 +10,7 @@ import Velto.Till
 VeltoPageScaffold {
     id: page
     objectName: "screen-waste"
-    property SharedState shared: null
+    required property SharedState shared
     property string currency: ""
     holdBody: true
     contentWidth: "form"

@@ -17,7 +17,7 @@ Item {
 
     Component {
         id: sheetC
-        TillReportSheet { width: 1280; height: 800 }
+        TillReportSheet { shared: null; width: 1280; height: 800 }
     }
 
     TestCase {
