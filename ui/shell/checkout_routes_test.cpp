@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -442,6 +443,78 @@ TEST_F(CheckoutThroughTheShell, ATapAfterNewSaleIsTakenWhateverItsTime) {
       }
     }
   }
+}
+
+// "Exact" charges at once, and staff tap on where "Charge" stood, as after a quick tile: that tap
+// puts the done card away and nothing beneath the sheet's place acts (no tile adds its item, the
+// phone's cart bar opens no second charge), on a tablet's dialog and a phone's sheet. The tap
+// after it, the card gone, is the screen's again; and a tap beside the sheet's place still puts
+// the card away and reaches what it lands on.
+TEST_F(CheckoutThroughTheShell, TheTapAfterExactWhereTheSheetStoodPutsTheCardAwayAndNothingElse) {
+  use_manual_clock();
+  Motion::instance()->setChoice(QStringLiteral("full"));
+  fake.answer(f::list_menu_items, testing::latte_and_24_items());
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0003");
+  receipt.order_number = 14;
+  receipt.payment_label = QStringLiteral("Cash");
+  receipt.is_cash = true;
+  receipt.total_minor = receipt.amount_tendered_minor = 4500;
+  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+  fake.answer(f::checkout, receipt);
+  fake.answer(f::cart_change, cart_view_of({latte_line()}));
+  // What the screen beneath has done so far: items added, tabs left, charges opened.
+  const auto acts = [&] {
+    const QQuickItem* shell = shown(QStringLiteral("role-shell"));
+    const QString tab = shell ? shell->property("model").value<QObject*>()->property("activeTab").toString() : QString();
+    return fake.calls_of(f::cart_change) + (tab != QStringLiteral("sell") ? 1 : 0) +
+           (shown(QStringLiteral("charge-charge")) ? 1 : 0);
+  };
+  const auto play_out = [&] {
+    for (int i = 0; i < 30; ++i) {
+      clock->advance(16);
+      QCoreApplication::processEvents();
+    }
+  };
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width() == 390 ? "phone" : "tablet");
+    ASSERT_TRUE(open_tab("sell", "screen-sell", false, size));
+    const int sales = fake.calls_of(f::checkout);
+    tap(QString::fromLatin1(size.width() == 390 ? "sell-bar-cta" : "cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    tap(QStringLiteral("charge-method-cash"));
+    // Charge waits for what was handed over; where it stands is what counts.
+    const std::optional<QRectF> charge_box = rest_box(QStringLiteral("charge-charge"), false);
+    ASSERT_TRUE(charge_box);
+    const QPoint charge = charge_box->center().toPoint();
+    tap(QStringLiteral("charge-exact"));
+    ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == sales + 1; }));
+    ASSERT_TRUE(rest_point(QStringLiteral("done-new-sale")));
+    ASSERT_TRUE(gone(QStringLiteral("charge-charge")));
+    const int before = acts();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, charge);
+    EXPECT_TRUE(gone(QStringLiteral("done-card"))) << "the tap did not put the card away";
+    play_out();
+    EXPECT_EQ(acts(), before) << "what lay under the sheet's place took the tap";
+    EXPECT_EQ(fake.calls_of(f::checkout), sales + 1);
+    // The card gone, the same point is the screen's again.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, charge);
+    EXPECT_TRUE(until([&] { return acts() > before; })) << "the next tap was lost";
+  }
+  // Beside the sheet's place (the tablet's first tile, left of the dialog) the tap still puts the
+  // card away and adds its item.
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  const std::optional<QPoint> tile = rest_point(QStringLiteral("tile-latte"));
+  ASSERT_TRUE(tile);
+  tap(QStringLiteral("cart-cta"));
+  ASSERT_TRUE(sheet_loaded());
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-exact"));
+  ASSERT_TRUE(rest_point(QStringLiteral("done-new-sale")));
+  const int changes = fake.calls_of(f::cart_change);
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *tile);
+  EXPECT_TRUE(until([&] { return fake.calls_of(f::cart_change) == changes + 1; })) << "the tile's tap was lost";
+  EXPECT_TRUE(gone(QStringLiteral("done-card")));
 }
 
 // A bill charged from the queue's pane, with the catalog's English texts, the teller's till open.
