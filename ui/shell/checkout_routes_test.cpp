@@ -49,6 +49,7 @@ using shell::testing::latte_line;
 using shell::testing::mona;
 
 namespace f {
+constexpr int approve_bill_discount = ::velto::ui::core_bridge::fn::approve_bill_discount;
 constexpr int attach_customer = ::velto::ui::core_bridge::fn::attach_customer;
 constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
 constexpr int can = ::velto::ui::core_bridge::fn::can;
@@ -709,6 +710,45 @@ TEST_F(BillChargeThroughTheShell, AQuickTileTendersAndOnlyChargeMakesTheSaleThro
   tap(QStringLiteral("charge-charge"));
   EXPECT_TRUE(wait_for(QStringLiteral("manager-pin-sheet")));
   EXPECT_EQ(fake.calls_of(f::settle_ticket), 0) << "charged before the manager's PIN";
+}
+
+// A manager's PIN refused gives the PIN field the keys again (the press on Approve took them, as a
+// press beside a field does in the app): the next digits typed go into it, with the refusal shown
+// below it, and the second PIN goes to the core.
+TEST_F(BillChargeThroughTheShell, ARefusedManagersPinLeavesTheFieldTakingTheKeys) {
+  fake.answer(f::list_discounts, QList<cb::DiscountView>{staff_discount()});
+  cb::ActDecisionView ask;
+  ask.decision = QStringLiteral("needs_approval");
+  ask.reason = QStringLiteral("A discount above 5% needs a manager.");
+  fake.answer(f::decide_bill_discount, ask);
+  ASSERT_TRUE(open_bill_sheet());
+  tap(QStringLiteral("charge-discount"));
+  tap(QStringLiteral("bill-discount-d10"));
+  ASSERT_TRUE(gone(QStringLiteral("bill-discount-sheet")));
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-quick-150"));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(rest_box(QStringLiteral("manager-pin-approve")));
+  QQuickItem* field = shown(QStringLiteral("manager-pin"));
+  ASSERT_TRUE(field);
+  const auto input = [&] { return field->property("input").value<QQuickItem*>(); };
+  ASSERT_TRUE(until([&] { return input() && input()->hasActiveFocus(); })) << "the PIN field never took the keys";
+  fake.fail(f::approve_bill_discount, cb::VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong pin")));
+  const auto type = [&](const char* digits) {
+    for (const char* c = digits; *c; ++c) QTest::keyClick(window, *c);
+  };
+  type("9999");
+  tap(QStringLiteral("manager-pin-approve"));
+  // The app's frame takes the keys from a field at a press beside it (its keyboard closes).
+  input()->setFocus(false);
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::approve_bill_discount) == 1; }));
+  ASSERT_TRUE(wait_for(QStringLiteral("manager-pin-error")));
+  EXPECT_TRUE(until([&] { return input()->hasActiveFocus(); })) << "the refusal took the field's keys away";
+  type("5678");
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("5678"));
+  tap(QStringLiteral("manager-pin-approve"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::approve_bill_discount) == 2; }));
+  EXPECT_EQ(fake.last(f::approve_bill_discount).arg(QStringLiteral("pin")), QStringLiteral("5678"));
 }
 
 cb::DeliveryOrderView online_order(const char* id, const char* name, const char* status, const char* placed) {
