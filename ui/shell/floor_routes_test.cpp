@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -184,6 +185,35 @@ class FloorThroughTheShell : public testing::ShellCoreTest {
   std::unique_ptr<QObject> host;
   QQuickWindow* window = nullptr;
 };
+
+// A move started from a table's inspector and ended by tapping its banner leaves every table of
+// the plan where it stood: the table the finger goes to next is where it was seen.
+TEST_F(FloorThroughTheShell, AMoveStartedAndEndedMovesNoTableOfThePlan) {
+  ASSERT_TRUE(open_floor(1280, 800));
+  // Where each table's glyph stands in the window.
+  const auto places = [&] {
+    std::vector<QPointF> out;
+    for (const char* name : {"table-T1", "table-T2", "table-T3", "table-T4"}) {
+      const QQuickItem* glyph = find_item(window->contentItem(), QString::fromLatin1(name));
+      out.push_back(glyph ? glyph->mapToScene(QPointF(0, 0)) : QPointF(-1, -1));
+    }
+    return out;
+  };
+  tap(QStringLiteral("table-T1"));
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-detail-move")));
+  for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  const std::vector<QPointF> before = places();
+  tap(QStringLiteral("floor-detail-move"));
+  QQuickItem* banner = wait_for(QStringLiteral("floor-move-banner"));
+  ASSERT_TRUE(banner);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isVisible(); }));
+  for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(places(), before) << "the banner moved the plan";
+  tap(QStringLiteral("floor-move-banner"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }));
+  for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(places(), before) << "the banner's going moved the plan";
+}
 
 // The inspector on a tablet counts with nouns in the count's plural form: a free table's seats
 // beside its guests stepper, which starts from those seats even though the floor still remembers
