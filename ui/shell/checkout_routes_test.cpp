@@ -10,7 +10,9 @@
 // the pane where it is. After "New sale" a tap is taken whatever its time.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -268,6 +271,79 @@ TEST_F(CheckoutThroughTheShell, TheSplitsRemainingAmountReadsAsEveryAmount) {
   for (const char c : {'5', '0'}) QTest::keyClick(window, c);
   EXPECT_TRUE(until([&] { return shown_text() == QString::fromUtf8("\u2066\u22125.00\u2069 ج.م"); }))
       << shown_text().toStdString();
+}
+
+// Which way a chevron drawn in the box `box` of the window points, as its pixels show it: its tip
+// is the column of its drawn pixels furthest along the middle row from its arms' ends at the top.
+// "forward" in a left-to-right layout points right, in Arabic left.
+enum class Points { left, right, unknown };
+Points chevron_in(const QImage& shot, const QRectF& box) {
+  const QRect r = box.toAlignedRect().intersected(shot.rect());
+  if (r.isEmpty()) return Points::unknown;
+  const QColor ground = shot.pixelColor(r.topLeft());
+  const auto ink_x = [&](int from_y, int to_y) {
+    double sum = 0;
+    int n = 0;
+    for (int y = from_y; y < to_y; ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (std::abs(c.lightness() - ground.lightness()) > 60) {
+          sum += x;
+          ++n;
+        }
+      }
+    return n > 0 ? sum / n : -1.0;
+  };
+  const int third = r.height() / 3;
+  const double arms = ink_x(r.top(), r.top() + third);
+  const double tip = ink_x(r.top() + third, r.top() + 2 * third);
+  if (arms < 0 || tip < 0 || std::abs(tip - arms) < 1) return Points::unknown;
+  return tip > arms ? Points::right : Points::left;
+}
+
+// The charge sheet's link ("Add tip", drawn as "Use their rewards" is) and its rows point forward as
+// the layout reads, by the pixels drawn: right in English, left in Arabic with the catalog's own
+// words, the sheet made in English first and the language switched while the program runs.
+TEST_F(CheckoutThroughTheShell, TheChargeSheetsLinksPointForwardInTheLanguageShown) {
+  const auto locale_back = qScopeGuard([] {
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+    Texts::instance()->set_provider({});
+  });
+  // The catalog's own words, Arabic script in Arabic.
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  fake.answer(f::customer_by_id, std::optional<cb::CustomerView>(mona()));
+  // The chevron drawn in the item `name` (the first glyph found under it).
+  const auto chevron_of = [&](const QString& name) -> std::optional<QRectF> {
+    QQuickItem* item = shown(name);
+    if (!item) return std::nullopt;
+    std::function<QQuickItem*(QQuickItem*)> glyph = [&](QQuickItem* at) -> QQuickItem* {
+      if (at->isVisible() && at->inherits("velto::ui::VeltoGlyphIcon")) return at;
+      for (QQuickItem* c : at->childItems())
+        if (QQuickItem* g = glyph(c)) return g;
+      return nullptr;
+    };
+    QQuickItem* g = glyph(item);
+    if (!g) return std::nullopt;
+    return g->mapRectToScene(QRectF(0, 0, g->width(), g->height()));
+  };
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    VeltoLocale::instance()->set(QString::fromLatin1(language));
+    tap(QStringLiteral("cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    const Points forward = QByteArray(language) == "ar" ? Points::left : Points::right;
+    for (const char* name : {"charge-tip", "charge-customer"}) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(rest_box(QString::fromLatin1(name)));
+      const std::optional<QRectF> box = chevron_of(QString::fromLatin1(name));
+      ASSERT_TRUE(box);
+      for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+      EXPECT_EQ(chevron_in(window->grabWindow(), *box), forward);
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(gone(QStringLiteral("charge-charge")));
+  }
 }
 
 TEST_F(CheckoutThroughTheShell, AnOnlineOrdersPickedCustomerIsAttachedToItsSaleOnceFinalised) {
