@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSize>
 #include <QStringList>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -213,6 +215,33 @@ TEST_F(FloorThroughTheShell, AMoveStartedAndEndedMovesNoTableOfThePlan) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }));
   for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(places(), before) << "the banner's going moved the plan";
+}
+
+// The waiter's void sheet on a phone keeps its buttons' words whole, "Confirm void" and "Keep it",
+// in English and in Arabic: the glyph gives its room to the word.
+TEST_F(FloorThroughTheShell, APhonesVoidSheetKeepsItsButtonsWordsWhole) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+  ASSERT_TRUE(open_floor(390, 844));
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    VeltoLocale::instance()->set(QString::fromLatin1(language));
+    tap(QStringLiteral("floor-row-T1"));
+    ASSERT_TRUE(wait_for(QStringLiteral("floor-table-sheet")));
+    tap(QStringLiteral("floor-detail-voidBill"));
+    ASSERT_TRUE(wait_for(QStringLiteral("waiter-void-sheet")));
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+    for (const char* button : {"void-confirm", "void-cancel"}) {
+      QQuickItem* label = find_item(wait_for(QString::fromLatin1(button)), QStringLiteral("button-label"));
+      ASSERT_TRUE(label) << button;
+      EXPECT_FALSE(label->property("cut").toBool()) << button << " reads " << label->property("text").toString().toStdString();
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(gone(QStringLiteral("waiter-void-sheet")));
+  }
 }
 
 // The inspector on a tablet counts with nouns in the count's plural form: a free table's seats
