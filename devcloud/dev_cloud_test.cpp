@@ -1307,6 +1307,66 @@ TEST_F(DevCloudCore, ATablesHistoryEndsAMovedBillWhereItLeftAndListsASeatedBooki
   EXPECT_TRUE(cleared.sittings[0].closed_at.has_value());
 }
 
+// A party of two seated at T2 passes through it three times (to T3 and back, to T4 and back) and is
+// charged there, then a party of four sits: T2 served six guests, not one count per pass. The first
+// pass starts when the two were seated; each later one when the party came back, which is when its
+// stay at the other table ended, not again at the bill's start.
+TEST_F(DevCloudCore, ATablesPassesStartWhenThePartyCameAndEachPartyCountsOnceInTheCovers) {
+  enrol();
+  mona_signed_in(*core, branch);
+  const http::HeaderList bearer{{"Authorization", "Bearer " + core->net().token().value_or("")}};
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  const std::string t2 = seed_table(1), t3 = seed_table(2), t4 = seed_table(3);
+  const std::string till = text_of(seed_value("till.json"), "id");
+  auto delivered = [&] { velto::devcloud::delivered(*core); };
+  auto history_of = [&](const std::string& table) {
+    auto h = velto::table_history(*core, table);
+    EXPECT_TRUE(h.has_value()) << h.error().display();
+    return h ? *h : tables::TableHistoryView{};
+  };
+
+  ASSERT_TRUE(seat_table(*core, t2, 2).has_value());
+  delivered();
+  const std::string pair = fire_bill(running.cloud->base_url(), bearer, teller, branch, t2, 2,
+                                     "7b0c2f3e-0000-4000-8000-000000000310");
+  delivered();
+  for (const std::string& away : {t3, t4}) {
+    ASSERT_TRUE(swap_floor_tables(*core, t2, away).has_value());
+    delivered();
+    ASSERT_TRUE(swap_floor_tables(*core, away, t2).has_value());
+    delivered();
+  }
+  (void)settle_the_bill(*core, branch, till, pair);
+  ASSERT_TRUE(clear_table(*core, t2).has_value());
+  delivered();
+  ASSERT_TRUE(seat_table(*core, t2, 4).has_value());
+  delivered();
+  const std::string four = fire_bill(running.cloud->base_url(), bearer, teller, branch, t2, 4,
+                                     "7b0c2f3e-0000-4000-8000-000000000311");
+  delivered();
+
+  const tables::TableHistoryView h = history_of(t2);
+  ASSERT_EQ(h.sittings.size(), 4u);
+  EXPECT_EQ(h.sittings[0].open_ticket_id, four);
+  EXPECT_EQ(h.covers, 6) << "a party counted once per pass";
+  // The pair's passes, oldest first.
+  std::vector<tables::TableSittingView> passes(h.sittings.rbegin(), h.sittings.rend() - 1);
+  for (const tables::TableSittingView& p : passes) EXPECT_EQ(p.open_ticket_id, pair);
+  EXPECT_EQ(passes[0].status, "moved");
+  EXPECT_EQ(passes[1].status, "moved");
+  EXPECT_EQ(passes[2].status, "settled");
+  const tables::TableSittingView at_t3 = history_of(t3).sittings.at(0);
+  const tables::TableSittingView at_t4 = history_of(t4).sittings.at(0);
+  ASSERT_TRUE(at_t3.closed_at && at_t4.closed_at);
+  EXPECT_EQ(passes[1].seated_at, *at_t3.closed_at) << "the second pass began when the pair came back from T3";
+  EXPECT_EQ(passes[2].seated_at, *at_t4.closed_at) << "the third pass began when the pair came back from T4";
+  EXPECT_EQ(at_t3.seated_at, *passes[0].closed_at) << "T3's pass began when the pair left T2";
+  for (std::size_t i = 1; i < passes.size(); ++i) {
+    ASSERT_TRUE(passes[i - 1].closed_at);
+    EXPECT_GE(*DateTime::parse_rfc3339(passes[i].seated_at), *DateTime::parse_rfc3339(*passes[i - 1].closed_at));
+  }
+}
+
 // A waiter voids a line of a table's bill and then the bill, through the core and the stand-in's
 // replay; the kitchen account, without the bill's void right, is refused by the core before
 // anything is queued, and by the stand-in when its void is replayed all the same.

@@ -771,12 +771,14 @@ Reply open_ticket(Standin& s, const Call& call) {
 
 // One stay of a bill at a table: from its first version naming the table to the version that
 // closed it or, for a bill moved to another table, the first version naming that one (`moved`,
-// `closed_seq` that version's place in the feed).
+// `closed_seq` that version's place in the feed). `moved_in`: the bill stood elsewhere before (at
+// another table, or here before it left), so the stay began with a move.
 struct BillRun {
   api::OpenTicketView last;
   std::int64_t first_seq = 0;
   std::int64_t closed_seq = std::numeric_limits<std::int64_t>::max();
   bool moved = false;
+  bool moved_in = false;
 };
 
 // Every version of a table, by its place in the feed.
@@ -807,12 +809,14 @@ std::vector<std::pair<std::int64_t, DateTime>> seated_times(
 std::vector<BillRun> bill_runs(Standin& s, const Uuid& table) {
   std::vector<BillRun> bills;
   std::map<std::string, std::size_t> here;  // a bill's stay under way at this table
+  std::set<std::string> seen;                // the bills met so far, at any table
   auto versions = s.state->query_all<std::int64_t, std::string, std::string>(
       "SELECT seq, id, data FROM feed WHERE type = ? ORDER BY seq", kTicket);
   if (!versions) return bills;
   for (const auto& [seq, id, data] : *versions) {
     auto t = json::from_json<api::OpenTicketView>(data);
     if (!t) continue;
+    const bool met_before = !seen.insert(id).second;
     const bool names_table = t->table_id.has_value() && t->table_id.value() == table;
     auto at = here.find(id);
     if (!names_table) {
@@ -830,6 +834,7 @@ std::vector<BillRun> bill_runs(Standin& s, const Uuid& table) {
     if (at == here.end()) {
       at = here.emplace(id, bills.size()).first;
       bills.push_back(BillRun{*t, seq});
+      bills.back().moved_in = met_before;
     }
     BillRun& run = bills[at->second];
     if (t->status != "open" && run.closed_seq == std::numeric_limits<std::int64_t>::max()) run.closed_seq = seq;
@@ -841,16 +846,17 @@ std::vector<BillRun> bill_runs(Standin& s, const Uuid& table) {
 // A table's history: one sitting for each stay of a bill on it in the window, and for each booking
 // seated at it with no bill here (newest first), and the window's figures. The window is ?from=
 // to ?to= (query_time's forms), else the 30 days up to now (as the history sheet says); a bill
-// still open is listed whenever it was opened. A sitting keeps the times the terminals sent: it
-// starts when its party was seated (the table's seated time of the seat fed before the bill and
-// after the bill before it closed, else the bill's opening) and ends when its bill was settled or
-// voided, carrying the settled sale's number and total. A bill moved to another table ends its
-// sitting here when it left ("moved", no number or total); its settle counts where it was settled.
-// A booking seated here without a bill at this table sits from its seated time, "seated" while the
-// table is seated by it, else "cleared" when the table was next free; it is listed by its bill's
-// id, else its own. Figures: covers are the sittings' guests; takings, the average bill and the
-// turns a day count the settled sittings; the average length, the closed ones no move ended. An
-// unknown table is a 404.
+// still open is listed whenever it was opened. A sitting keeps the times the terminals sent: a
+// bill's first stay starts when its party was seated (the table's seated time of the seat fed
+// before the bill, else the bill's opening); a stay of a bill moved here starts when it came (its
+// move was fed), whatever seated time the table carried with the party. A stay ends when its bill
+// was settled or voided, carrying the settled sale's number and total. A bill moved to another
+// table ends its stay here when it left ("moved", no number or total); its settle counts where it
+// was settled. A booking seated here without a bill at this table sits from its seated time,
+// "seated" while the table is seated by it, else "cleared" when the table was next free; it is
+// listed by its bill's id, else its own. Figures: covers are the guests of each party seated here,
+// once however often it came and went; takings, the average bill and the turns a day count the
+// settled sittings; the average length, the closed ones no move ended. An unknown table is a 404.
 Reply table_history(Standin& s, const Call& call) {
   const std::string& table_id = call.param("table");
   std::optional<DateTime> window[2];
@@ -876,6 +882,8 @@ Reply table_history(Standin& s, const Call& call) {
   const std::vector<std::pair<std::int64_t, DateTime>> seated = seated_times(versions);
   const Uuid table_uuid = *Uuid::parse(table_id);
   const std::vector<BillRun> bills = bill_runs(s, table_uuid);
+  // The parties counted in the covers so far: a bill's, else a booking's id.
+  std::set<std::string> covered;
   std::map<std::string, json::Value> sales;
   for (json::Value& o : s.latest_rows("order")) {
     std::string id = text_member(o, "id");
@@ -898,8 +906,12 @@ Reply table_history(Standin& s, const Call& call) {
     sitting.open_ticket_id = t.id;
     sitting.opened_at = t.opened_at;
     sitting.seated_at = t.opened_at;
-    for (const auto& [seq, at] : seated) {
-      if (seq < run.first_seq && seq > last_close_seq) sitting.seated_at = at;
+    if (run.moved_in) {
+      if (auto came = s.fed_at(run.first_seq)) sitting.seated_at = *came;
+    } else {
+      for (const auto& [seq, at] : seated) {
+        if (seq < run.first_seq && seq > last_close_seq) sitting.seated_at = at;
+      }
     }
     if (run.moved) {
       if (auto left = s.fed_at(run.closed_seq)) sitting.closed_at = *left;
@@ -930,7 +942,8 @@ Reply table_history(Standin& s, const Call& call) {
       ++closed_count;
       closed_minutes += sitting.minutes;
     }
-    if (sitting.guest_count.has_value()) h.covers += std::max<std::int32_t>(0, sitting.guest_count.value());
+    if (sitting.guest_count.has_value() && covered.insert(t.id.to_string()).second)
+      h.covers += std::max<std::int32_t>(0, sitting.guest_count.value());
     sittings.emplace_back(run.first_seq, std::move(sitting));
   }
 
@@ -980,7 +993,7 @@ Reply table_history(Standin& s, const Call& call) {
       ++closed_count;
       closed_minutes += sitting.minutes;
     }
-    h.covers += std::max<std::int32_t>(0, b->party_size);
+    if (covered.insert(sitting.open_ticket_id.to_string()).second) h.covers += std::max<std::int32_t>(0, b->party_size);
     sittings.emplace_back(seat_seq, std::move(sitting));
   }
   // Newest first: by where each began in the feed (of two bills opened in one second, the later).

@@ -407,10 +407,12 @@ class Terminal {
   }
   // How long the window kept changing after an act, in ms from this call (or from `since`, an act's
   // clock started before): a picture every `step_ms` until `window_ms` from the start, the toast's
-  // pill and the shown done card blanked out (each stays for a person to read; what they cover
-  // counts once they go), and the time of the last picture unlike the one before it; 0 when none
-  // changed.
-  double last_change_ms(int window_ms = 6000, int step_ms = 15, const QElapsedTimer* since = nullptr) {
+  // pill and (unless `done_card_counts`) the shown done card blanked out (each stays for a person to
+  // read; what they cover counts once they go), and the time of the last picture unlike the one
+  // before it; 0 when none changed. With `done_card_counts` the card's own motion counts (its mark
+  // playing, its print line changing): once drawn it stands still, as a person reads it.
+  double last_change_ms(int window_ms = 6000, int step_ms = 15, const QElapsedTimer* since = nullptr,
+                        bool done_card_counts = false) {
     QElapsedTimer own;
     own.start();
     const QElapsedTimer& clock = since != nullptr ? *since : own;
@@ -420,7 +422,7 @@ class Terminal {
       if (const qint64 ahead = next - clock.elapsed(); ahead > 0) QTest::qWait(int(ahead));
       const double at = double(clock.nsecsElapsed()) / 1e6;
       QImage picture = view_.grabWindow().convertToFormat(QImage::Format_RGB32);
-      blank_readable(picture);
+      blank_readable(picture, done_card_counts);
       if (!last.isNull() && picture != last) {
         changed = at;
         // VELTO_SETTLE_TRACE: each change's time and the box of the pixels it changed, for whoever
@@ -470,14 +472,16 @@ class Terminal {
   }
   // The toast's pill and the shown done card painted over in `picture`, their shadows with them
   // (the card's fade as it closes counts).
-  void blank_readable(QImage& picture) {
+  void blank_readable(QImage& picture, bool done_card_counts = false) {
     QQuickItem* host = find(QStringLiteral("app-toast-host"));
     auto* pill = host != nullptr ? host->property("pill").value<QQuickItem*>() : nullptr;
     QPainter painter(&picture);  // in the window's own units: the picture keeps its pixel ratio
-    for (QQuickItem* item : {pill, find(QStringLiteral("done-card"))}) {
-      if (item == nullptr || !item->isVisible()) continue;
-      painter.fillRect(item->mapRectToScene(item->boundingRect()).adjusted(-32, -32, 32, 32), Qt::black);
-    }
+    // The pill with its shadow, which reaches some 50 px beyond it as it fades in and out.
+    if (pill != nullptr && pill->isVisible())
+      painter.fillRect(pill->mapRectToScene(pill->boundingRect()).adjusted(-64, -64, 64, 64), Qt::black);
+    QQuickItem* card = done_card_counts ? nullptr : find(QStringLiteral("done-card"));
+    if (card != nullptr && card->isVisible())
+      painter.fillRect(card->mapRectToScene(card->boundingRect()).adjusted(-32, -32, 32, 32), Qt::black);
   }
 
   static inline int taps_made_ = 0;

@@ -49,6 +49,9 @@ packages=(
   # cross compiler with its windres, which keeps the Windows-only files compiling.
   qt6-multimedia-dev qml6-module-qtmultimedia qt6-connectivity-dev qt6-base-dev dbus-daemon
   xvfb qt6-qpa-plugins x11-utils
+  # Trying the program by hand under an Xvfb: real clicks and keys (xdotool) and pictures of the
+  # window as the display server shows it (imagemagick's import).
+  xdotool imagemagick
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   # Printed documents: shaping, glyphs and logo decoding; the QR and font-subsetting tools of
   # their tests and scripts.

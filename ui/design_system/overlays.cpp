@@ -2,6 +2,7 @@
 
 #include <QJSEngine>
 #include <QQuickWindow>
+#include <QRectF>
 
 #include "design_system/scrim_claim.h"
 #include "design_system/sheet.h"
@@ -133,9 +134,11 @@ QObject* Overlays::showVeltoConfirm(QQuickItem* from, const QString& cancelLabel
 }
 
 QObject* Overlays::showVeltoTopCard(QQuickItem* from, QQmlComponent* content, const QVariantMap& insets,
-                                    const QVariant& dismissalResult) {
-  return push_entry(from, QStringLiteral("topCard"), content,
-                    {{QStringLiteral("insets"), insets}, {QStringLiteral("dismissalResult"), dismissalResult}});
+                                    const QVariant& dismissalResult, const QVariantMap& options) {
+  QVariantMap props{{QStringLiteral("insets"), insets}, {QStringLiteral("dismissalResult"), dismissalResult}};
+  const QVariant guard = options.value(QStringLiteral("guard"));
+  if (guard.canConvert<QRectF>()) props[QStringLiteral("guard")] = guard.toRectF();
+  return push_entry(from, QStringLiteral("topCard"), content, props);
 }
 
 void Overlays::holdPop(QQuickItem* item, bool held) {

@@ -84,8 +84,11 @@ class Overlays : public QObject {
   Q_INVOKABLE QObject* showVeltoConfirm(QQuickItem* from, const QString& cancelLabel, const QString& confirmLabel,
                                         const QString& title, const QString& body = QString());
   // insets: {start, top, end, bottom}; `dismissalResult` answers a card put away by a touch outside.
+  // options: guard (a rect in the window's coordinates, none by default): where the sheet the card
+  // follows stood; while the card is drawn a press there only puts the card away and reaches
+  // nothing beneath, so a second tap meant for that sheet acts on nothing the person did not see.
   Q_INVOKABLE QObject* showVeltoTopCard(QQuickItem* from, QQmlComponent* content, const QVariantMap& insets,
-                                        const QVariant& dismissalResult);
+                                        const QVariant& dismissalResult, const QVariantMap& options = {});
 
   // Closes the surface (sheet page, panel page, top card) that holds `item`; else the overlay that
   // holds it (it may refuse and play its own dismissal); nothing when that overlay already leaves;

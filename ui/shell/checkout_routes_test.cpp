@@ -10,15 +10,19 @@
 // the pane where it is. After "New sale" a tap is taken whatever its time.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +52,7 @@ using shell::testing::latte_line;
 using shell::testing::mona;
 
 namespace f {
+constexpr int approve_bill_discount = ::velto::ui::core_bridge::fn::approve_bill_discount;
 constexpr int attach_customer = ::velto::ui::core_bridge::fn::attach_customer;
 constexpr int available_payment_methods = ::velto::ui::core_bridge::fn::available_payment_methods;
 constexpr int can = ::velto::ui::core_bridge::fn::can;
@@ -268,6 +273,79 @@ TEST_F(CheckoutThroughTheShell, TheSplitsRemainingAmountReadsAsEveryAmount) {
       << shown_text().toStdString();
 }
 
+// Which way a chevron drawn in the box `box` of the window points, as its pixels show it: its tip
+// is the column of its drawn pixels furthest along the middle row from its arms' ends at the top.
+// "forward" in a left-to-right layout points right, in Arabic left.
+enum class Points { left, right, unknown };
+Points chevron_in(const QImage& shot, const QRectF& box) {
+  const QRect r = box.toAlignedRect().intersected(shot.rect());
+  if (r.isEmpty()) return Points::unknown;
+  const QColor ground = shot.pixelColor(r.topLeft());
+  const auto ink_x = [&](int from_y, int to_y) {
+    double sum = 0;
+    int n = 0;
+    for (int y = from_y; y < to_y; ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (std::abs(c.lightness() - ground.lightness()) > 60) {
+          sum += x;
+          ++n;
+        }
+      }
+    return n > 0 ? sum / n : -1.0;
+  };
+  const int third = r.height() / 3;
+  const double arms = ink_x(r.top(), r.top() + third);
+  const double tip = ink_x(r.top() + third, r.top() + 2 * third);
+  if (arms < 0 || tip < 0 || std::abs(tip - arms) < 1) return Points::unknown;
+  return tip > arms ? Points::right : Points::left;
+}
+
+// The charge sheet's link ("Add tip", drawn as "Use their rewards" is) and its rows point forward as
+// the layout reads, by the pixels drawn: right in English, left in Arabic with the catalog's own
+// words, the sheet made in English first and the language switched while the program runs.
+TEST_F(CheckoutThroughTheShell, TheChargeSheetsLinksPointForwardInTheLanguageShown) {
+  const auto locale_back = qScopeGuard([] {
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+    Texts::instance()->set_provider({});
+  });
+  // The catalog's own words, Arabic script in Arabic.
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  fake.answer(f::customer_by_id, std::optional<cb::CustomerView>(mona()));
+  // The chevron drawn in the item `name` (the first glyph found under it).
+  const auto chevron_of = [&](const QString& name) -> std::optional<QRectF> {
+    QQuickItem* item = shown(name);
+    if (!item) return std::nullopt;
+    std::function<QQuickItem*(QQuickItem*)> glyph = [&](QQuickItem* at) -> QQuickItem* {
+      if (at->isVisible() && at->inherits("velto::ui::VeltoGlyphIcon")) return at;
+      for (QQuickItem* c : at->childItems())
+        if (QQuickItem* g = glyph(c)) return g;
+      return nullptr;
+    };
+    QQuickItem* g = glyph(item);
+    if (!g) return std::nullopt;
+    return g->mapRectToScene(QRectF(0, 0, g->width(), g->height()));
+  };
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    VeltoLocale::instance()->set(QString::fromLatin1(language));
+    tap(QStringLiteral("cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    const Points forward = QByteArray(language) == "ar" ? Points::left : Points::right;
+    for (const char* name : {"charge-tip", "charge-customer"}) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(rest_box(QString::fromLatin1(name)));
+      const std::optional<QRectF> box = chevron_of(QString::fromLatin1(name));
+      ASSERT_TRUE(box);
+      for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+      EXPECT_EQ(chevron_in(window->grabWindow(), *box), forward);
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(gone(QStringLiteral("charge-charge")));
+  }
+}
+
 TEST_F(CheckoutThroughTheShell, AnOnlineOrdersPickedCustomerIsAttachedToItsSaleOnceFinalised) {
   cb::DeliveryOrderView order;
   order.id = QStringLiteral("d-1");
@@ -442,6 +520,78 @@ TEST_F(CheckoutThroughTheShell, ATapAfterNewSaleIsTakenWhateverItsTime) {
       }
     }
   }
+}
+
+// "Exact" charges at once, and staff tap on where "Charge" stood, as after a quick tile: that tap
+// puts the done card away and nothing beneath the sheet's place acts (no tile adds its item, the
+// phone's cart bar opens no second charge), on a tablet's dialog and a phone's sheet. The tap
+// after it, the card gone, is the screen's again; and a tap beside the sheet's place still puts
+// the card away and reaches what it lands on.
+TEST_F(CheckoutThroughTheShell, TheTapAfterExactWhereTheSheetStoodPutsTheCardAwayAndNothingElse) {
+  use_manual_clock();
+  Motion::instance()->setChoice(QStringLiteral("full"));
+  fake.answer(f::list_menu_items, testing::latte_and_24_items());
+  cb::ReceiptView receipt;
+  receipt.local_order_id = QStringLiteral("L-7f3a9c21-0003");
+  receipt.order_number = 14;
+  receipt.payment_label = QStringLiteral("Cash");
+  receipt.is_cash = true;
+  receipt.total_minor = receipt.amount_tendered_minor = 4500;
+  receipt.created_at = QStringLiteral("2026-03-01T09:30:00Z");
+  fake.answer(f::checkout, receipt);
+  fake.answer(f::cart_change, cart_view_of({latte_line()}));
+  // What the screen beneath has done so far: items added, tabs left, charges opened.
+  const auto acts = [&] {
+    const QQuickItem* shell = shown(QStringLiteral("role-shell"));
+    const QString tab = shell ? shell->property("model").value<QObject*>()->property("activeTab").toString() : QString();
+    return fake.calls_of(f::cart_change) + (tab != QStringLiteral("sell") ? 1 : 0) +
+           (shown(QStringLiteral("charge-charge")) ? 1 : 0);
+  };
+  const auto play_out = [&] {
+    for (int i = 0; i < 30; ++i) {
+      clock->advance(16);
+      QCoreApplication::processEvents();
+    }
+  };
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width() == 390 ? "phone" : "tablet");
+    ASSERT_TRUE(open_tab("sell", "screen-sell", false, size));
+    const int sales = fake.calls_of(f::checkout);
+    tap(QString::fromLatin1(size.width() == 390 ? "sell-bar-cta" : "cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    tap(QStringLiteral("charge-method-cash"));
+    // Charge waits for what was handed over; where it stands is what counts.
+    const std::optional<QRectF> charge_box = rest_box(QStringLiteral("charge-charge"), false);
+    ASSERT_TRUE(charge_box);
+    const QPoint charge = charge_box->center().toPoint();
+    tap(QStringLiteral("charge-exact"));
+    ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == sales + 1; }));
+    ASSERT_TRUE(rest_point(QStringLiteral("done-new-sale")));
+    ASSERT_TRUE(gone(QStringLiteral("charge-charge")));
+    const int before = acts();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, charge);
+    EXPECT_TRUE(gone(QStringLiteral("done-card"))) << "the tap did not put the card away";
+    play_out();
+    EXPECT_EQ(acts(), before) << "what lay under the sheet's place took the tap";
+    EXPECT_EQ(fake.calls_of(f::checkout), sales + 1);
+    // The card gone, the same point is the screen's again.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, charge);
+    EXPECT_TRUE(until([&] { return acts() > before; })) << "the next tap was lost";
+  }
+  // Beside the sheet's place (the tablet's first tile, left of the dialog) the tap still puts the
+  // card away and adds its item.
+  ASSERT_TRUE(open_tab("sell", "screen-sell"));
+  const std::optional<QPoint> tile = rest_point(QStringLiteral("tile-latte"));
+  ASSERT_TRUE(tile);
+  tap(QStringLiteral("cart-cta"));
+  ASSERT_TRUE(sheet_loaded());
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-exact"));
+  ASSERT_TRUE(rest_point(QStringLiteral("done-new-sale")));
+  const int changes = fake.calls_of(f::cart_change);
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *tile);
+  EXPECT_TRUE(until([&] { return fake.calls_of(f::cart_change) == changes + 1; })) << "the tile's tap was lost";
+  EXPECT_TRUE(gone(QStringLiteral("done-card")));
 }
 
 // A bill charged from the queue's pane, with the catalog's English texts, the teller's till open.
@@ -636,6 +786,45 @@ TEST_F(BillChargeThroughTheShell, AQuickTileTendersAndOnlyChargeMakesTheSaleThro
   tap(QStringLiteral("charge-charge"));
   EXPECT_TRUE(wait_for(QStringLiteral("manager-pin-sheet")));
   EXPECT_EQ(fake.calls_of(f::settle_ticket), 0) << "charged before the manager's PIN";
+}
+
+// A manager's PIN refused gives the PIN field the keys again (the press on Approve took them, as a
+// press beside a field does in the app): the next digits typed go into it, with the refusal shown
+// below it, and the second PIN goes to the core.
+TEST_F(BillChargeThroughTheShell, ARefusedManagersPinLeavesTheFieldTakingTheKeys) {
+  fake.answer(f::list_discounts, QList<cb::DiscountView>{staff_discount()});
+  cb::ActDecisionView ask;
+  ask.decision = QStringLiteral("needs_approval");
+  ask.reason = QStringLiteral("A discount above 5% needs a manager.");
+  fake.answer(f::decide_bill_discount, ask);
+  ASSERT_TRUE(open_bill_sheet());
+  tap(QStringLiteral("charge-discount"));
+  tap(QStringLiteral("bill-discount-d10"));
+  ASSERT_TRUE(gone(QStringLiteral("bill-discount-sheet")));
+  tap(QStringLiteral("charge-method-cash"));
+  tap(QStringLiteral("charge-quick-150"));
+  tap(QStringLiteral("charge-charge"));
+  ASSERT_TRUE(rest_box(QStringLiteral("manager-pin-approve")));
+  QQuickItem* field = shown(QStringLiteral("manager-pin"));
+  ASSERT_TRUE(field);
+  const auto input = [&] { return field->property("input").value<QQuickItem*>(); };
+  ASSERT_TRUE(until([&] { return input() && input()->hasActiveFocus(); })) << "the PIN field never took the keys";
+  fake.fail(f::approve_bill_discount, cb::VeltoError::validation(QStringLiteral("pin"), QStringLiteral("wrong pin")));
+  const auto type = [&](const char* digits) {
+    for (const char* c = digits; *c; ++c) QTest::keyClick(window, *c);
+  };
+  type("9999");
+  tap(QStringLiteral("manager-pin-approve"));
+  // The app's frame takes the keys from a field at a press beside it (its keyboard closes).
+  input()->setFocus(false);
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::approve_bill_discount) == 1; }));
+  ASSERT_TRUE(wait_for(QStringLiteral("manager-pin-error")));
+  EXPECT_TRUE(until([&] { return input()->hasActiveFocus(); })) << "the refusal took the field's keys away";
+  type("5678");
+  EXPECT_EQ(field->property("text").toString(), QStringLiteral("5678"));
+  tap(QStringLiteral("manager-pin-approve"));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::approve_bill_discount) == 2; }));
+  EXPECT_EQ(fake.last(f::approve_bill_discount).arg(QStringLiteral("pin")), QStringLiteral("5678"));
 }
 
 cb::DeliveryOrderView online_order(const char* id, const char* name, const char* status, const char* placed) {

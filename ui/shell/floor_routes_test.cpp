@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSize>
 #include <QStringList>
 #include <QTest>
 
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -184,6 +187,62 @@ class FloorThroughTheShell : public testing::ShellCoreTest {
   std::unique_ptr<QObject> host;
   QQuickWindow* window = nullptr;
 };
+
+// A move started from a table's inspector and ended by tapping its banner leaves every table of
+// the plan where it stood: the table the finger goes to next is where it was seen.
+TEST_F(FloorThroughTheShell, AMoveStartedAndEndedMovesNoTableOfThePlan) {
+  ASSERT_TRUE(open_floor(1280, 800));
+  // Where each table's glyph stands in the window.
+  const auto places = [&] {
+    std::vector<QPointF> out;
+    for (const char* name : {"table-T1", "table-T2", "table-T3", "table-T4"}) {
+      const QQuickItem* glyph = find_item(window->contentItem(), QString::fromLatin1(name));
+      out.push_back(glyph ? glyph->mapToScene(QPointF(0, 0)) : QPointF(-1, -1));
+    }
+    return out;
+  };
+  tap(QStringLiteral("table-T1"));
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-detail-move")));
+  for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  const std::vector<QPointF> before = places();
+  tap(QStringLiteral("floor-detail-move"));
+  QQuickItem* banner = wait_for(QStringLiteral("floor-move-banner"));
+  ASSERT_TRUE(banner);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isVisible(); }));
+  for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(places(), before) << "the banner moved the plan";
+  tap(QStringLiteral("floor-move-banner"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }));
+  for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(places(), before) << "the banner's going moved the plan";
+}
+
+// The waiter's void sheet on a phone keeps its buttons' words whole, "Confirm void" and "Keep it",
+// in English and in Arabic: the glyph gives its room to the word.
+TEST_F(FloorThroughTheShell, APhonesVoidSheetKeepsItsButtonsWordsWhole) {
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] {
+    Texts::instance()->set_provider({});
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+  });
+  ASSERT_TRUE(open_floor(390, 844));
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    VeltoLocale::instance()->set(QString::fromLatin1(language));
+    tap(QStringLiteral("floor-row-T1"));
+    ASSERT_TRUE(wait_for(QStringLiteral("floor-table-sheet")));
+    tap(QStringLiteral("floor-detail-voidBill"));
+    ASSERT_TRUE(wait_for(QStringLiteral("waiter-void-sheet")));
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
+    for (const char* button : {"void-confirm", "void-cancel"}) {
+      QQuickItem* label = find_item(wait_for(QString::fromLatin1(button)), QStringLiteral("button-label"));
+      ASSERT_TRUE(label) << button;
+      EXPECT_FALSE(label->property("cut").toBool()) << button << " reads " << label->property("text").toString().toStdString();
+    }
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(gone(QStringLiteral("waiter-void-sheet")));
+  }
+}
 
 // The inspector on a tablet counts with nouns in the count's plural form: a free table's seats
 // beside its guests stepper, which starts from those seats even though the floor still remembers

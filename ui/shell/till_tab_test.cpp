@@ -14,11 +14,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QScopeGuard>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "core_bridge/gen/api_functions.h"
@@ -333,6 +335,70 @@ TEST_F(TillTabTest, ARefusedOpeningMovesNoButtonUnderTheFinger) {
   settle();
   EXPECT_EQ(shown("open-till-error"), nullptr);
   EXPECT_EQ(tops(), before);
+}
+
+// The close-till page as the shell opens it: a count off with no reason given says so below
+// "Close till", which stays where the finger was; the page around it does not move either.
+class CloseTillThroughTheShell : public testing::ShellWindowTest {};
+
+TEST_F(CloseTillThroughTheShell, ARefusedCloseMovesNoButtonUnderTheFinger) {
+  namespace f = core_bridge::fn;
+  fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
+  fake.answer(f::refresh_till, std::optional<TillView>{});
+  fake.answer(f::till_figures_visible, true);
+  fake.answer(f::branch_open_tills, QList<core_bridge::BranchOpenTillView>{});
+  fake.answer(f::list_cash_movements, QList<core_bridge::LedgerCashMovementView>{});
+  fake.answer(f::list_till_orders, QList<core_bridge::OrderSummaryView>{});
+  fake.answer(f::till_stats_checked, core_bridge::TillStatsView{0, 3});
+  fake.answer(f::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>{});
+  fake.answer(f::pending_manager_actions, QList<core_bridge::ManagerActionView>{});
+  TillReportView report;
+  report.expected_cash_minor = report.opening_cash_minor = 5000;
+  report.synced = true;
+  fake.answer(f::till_drawer_report, ::velto::ui::testing::drawer_report(report));
+  fake.answer(f::till_drawer_report_for, ::velto::ui::testing::drawer_report(report));
+  core_bridge::CloseTillMethodView cash;
+  cash.payment_method_id = QStringLiteral("cash");
+  cash.label = QStringLiteral("Cash");
+  cash.is_cash = true;
+  cash.expected_minor = 5000;
+  core_bridge::CloseTillPreviewView preview;
+  preview.methods = {cash};
+  fake.answer(f::close_till_preview, preview);
+  fake.answer(f::close_figures, preview);
+  fake.answer(f::close_preflight, core_bridge::ClosePreflightView{});
+  core_bridge::CloseCountCheck off;
+  off.counted = true;
+  off.difference_minor = -1;
+  off.differs = true;
+  fake.answer(f::close_count_check, off);
+  for (const QSize size : {QSize(1280, 800), QSize(800, 1280)}) {
+    SCOPED_TRACE(size.width() == 800 ? "upright" : "tablet");
+    ASSERT_TRUE(open_tab("till", "role-shell", false, size));
+    QObject* model = shown(QStringLiteral("role-shell"))->property("model").value<QObject*>();
+    QMetaObject::invokeMethod(model, "openOwned", Q_ARG(QString, QStringLiteral("closeTill")));
+    QQuickItem* page = wait_for(QStringLiteral("screen-close-till"));
+    ASSERT_TRUE(page);
+    QObject* close = page->property("model").value<QObject*>();
+    ASSERT_TRUE(close);
+    QMetaObject::invokeMethod(close, "setCounted", Q_ARG(QVariant, QVariant::fromValue<qint64>(4999)));
+    // The page scrolled to its end, as a person scrolls to "Close till".
+    QQuickItem* button = wait_for(QStringLiteral("close-button"));
+    ASSERT_TRUE(button);
+    for (QQuickItem* p = button->parentItem(); p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      p->setProperty("contentY", std::max(0.0, p->property("contentHeight").toDouble() - p->height()));
+      break;
+    }
+    const std::optional<QRectF> before = rest_box(QStringLiteral("close-button"));
+    ASSERT_TRUE(before);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, before->center().toPoint());
+    ASSERT_TRUE(wait_for(QStringLiteral("close-error"))) << "the refusal shown";
+    EXPECT_EQ(fake.calls_of(f::close_till), 0);
+    const std::optional<QRectF> after = rest_box(QStringLiteral("close-button"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->topLeft(), before->topLeft()) << "the refusal moved Close till";
+  }
 }
 
 // The open-bills banner on the open-till form and on the drawer home: the core's words for the

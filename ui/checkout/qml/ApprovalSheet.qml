@@ -25,6 +25,10 @@ Column {
         function onFinished() { Overlays.close(sheet, true) }
         function onRefused() { pin.text = "" }
     }
+    // A refused PIN is typed again at once: the field takes the keys back (the press on Approve, or
+    // the field's wait, took them).
+    readonly property bool refused: prompt !== null && !prompt.busy && prompt.error !== undefined
+    onRefusedChanged: if (refused) Qt.callLater(() => { if (pin && pin.input) pin.input.forceActiveFocus() })
     Component.onDestruction: if (sheet.prompt && sheet.prompt.open) sheet.prompt.dismiss()
 
     Text {

@@ -31,6 +31,11 @@ Item {
     property Item opener: runner
     readonly property bool panelHost: opener !== null && Overlays.panelHostOf(opener) !== null
     property Item doneView: null
+    // The charge sheet's drawn part while it stands (the dialog's card, the sheet's page), and its
+    // box in the window as it stood when it closed: the done card keeps the next press there, so a
+    // second tap meant for the sheet (Charge after "Exact") reaches nothing beneath it.
+    property Item sheetView: null
+    property rect sheetBox: Qt.rect(0, 0, 0, 0)
     // The sale the card or page now shown reads: its own, kept even once the desk has gone.
     property DoneSaleNotifier done: null
 
@@ -46,6 +51,7 @@ Item {
         }
         runner.sheet = sheet
         runner.answer = answer
+        runner.sheetBox = Qt.rect(0, 0, 0, 0)
         const how = runner.desk.presentation(!runner.phone, runner.panelHost)
         const shown = how === "dialog"
             ? Overlays.showVeltoDialogSurface(runner, runner.views().dialogContent, { dismissible: true })
@@ -55,6 +61,15 @@ Item {
         return true
     }
 
+    // Where the sheet stands as its charge is placed (a sheet slides away before it answers).
+    Connections {
+        target: runner.sheet
+        function onChanged() {
+            const view = runner.sheetView
+            if (runner.sheet.placing && view && view.width > 0 && view.height > 0)
+                runner.sheetBox = view.mapToItem(null, 0, 0, view.width, view.height)
+        }
+    }
     Connections {
         target: runner.desk
         function onEnded(outcome) {
@@ -92,7 +107,7 @@ Item {
             ? Overlays.showVeltoSheet(runner.opener, runner.views().donePageContent, { size: "large" })
             : Overlays.showVeltoTopCard(runner, runner.views().doneCardContent,
                                         runner.phone ? { top: 60, start: 16, end: 16 } : { top: 76, start: 24, end: 24 },
-                                        "notYet")
+                                        "notYet", { guard: runner.sheetBox })
         // A touch beside the card puts it away: the sale's end for it too.
         shown.answered.connect(() => { if (runner.desk) runner.desk.closeDone() })
     }

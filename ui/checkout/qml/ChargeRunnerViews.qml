@@ -18,6 +18,7 @@ QtObject {
             // While a charge runs Back, Escape and a drag of the sheet do not put it away.
             readonly property bool holdsPop: views.runner.sheet !== null && views.runner.sheet.placing
             onHoldsPopChanged: Overlays.holdPop(chargePage, holdsPop)
+            Component.onCompleted: views.runner.sheetView = chargePage
         }
     }
     readonly property Component dialogContent: Component {
@@ -35,7 +36,9 @@ QtObject {
                 enabled: views.runner.sheet !== null && views.runner.sheet.placing
             }
             Rectangle {
+                id: dialogCard
                 objectName: "charge-dialog"
+                Component.onCompleted: views.runner.sheetView = dialogCard
                 anchors.horizontalCenter: parent.horizontalCenter
                 // Centred in what the keyboard leaves.
                 y: Math.max(0, (parent.height - KeyboardDone.keyboardInset - height) / 2)

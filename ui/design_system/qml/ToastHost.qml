@@ -7,9 +7,18 @@ import Velto.DesignSystem
 // own dismissal after the toast's time (round(seconds x 1000) ms on the animation clock) unless the
 // toast is sticky. A new toast with the same id swaps the content at once; a new id presents again.
 // While it leaves it takes no presses, so the action cannot be tapped during the exit.
+//
+// A sticky toast (an alert waiting for its "View") never covers a control a person needs: while a
+// sheet or a dialog of `overlayHost` holds the screen it steps aside (kept, not drawn, and back when
+// they close); over the screen's `content` it stands at its place at the bottom, at the top of the
+// window when a control lies under that place, and steps aside while one lies under both.
 Item {
     id: host
     property var toast   // {id, message, tone, actionLabel, seconds, durationMs, glyph, sticky} or undefined
+    // What the toast stands over (its controls count for a sticky one), and the overlay host whose
+    // sheets and dialogs a sticky toast steps aside for; either may be null.
+    property Item content: null
+    property Item overlayHost: null
     signal actionTapped()
     signal dismissRequested(int id)
     property var shown
@@ -20,6 +29,24 @@ Item {
     readonly property real curved: forward ? Motion.curve("easeOut", t) : 1 - Motion.curve("easeOut", 1 - t)
     readonly property bool leaving: !toast
     readonly property Item pill: pillBox
+    readonly property bool stickyShown: shown !== undefined && !!shown.sticky
+    // A sheet or a dialog stands (not on its way out).
+    readonly property bool screenHeld: overlayHost !== null && overlayHost.stack.some(e => e.holdsScreen && !e.leaves)
+    // Where the sticky toast stands: 0 its place at the bottom, 1 the top; aside, not drawn.
+    readonly property bool aside: stickyShown && (screenHeld || place.clear < 0)
+    readonly property real bottomY: host.height - 40 - Math.max(KeyboardDone.keyboardInset, AppToastNotifier.bottomInset) - pillBox.height
+    readonly property real topY: 8
+
+    VeltoClearPlace {
+        id: place
+        content: host.content
+        active: host.stickyShown && !host.screenHeld
+        boxes: {
+            const at = host.mapToItem(null, pillBox.x, 0)
+            return [Qt.rect(at.x, at.y + host.bottomY, pillBox.width, pillBox.height),
+                    Qt.rect(at.x, at.y + host.topY, pillBox.width, pillBox.height)]
+        }
+    }
 
     Component.onCompleted: {
         previous = toast
@@ -72,13 +99,13 @@ Item {
     Item {
         id: pillBox
         objectName: "toast-pill"
-        visible: host.shown !== undefined
+        visible: host.shown !== undefined && !host.aside
         enabled: !host.leaving
         readonly property color toneColor: host.shown ? Theme.tones[host.shown.tone] ?? Theme.tones.neutral : Theme.textSecondary
         width: Math.min(460, host.width - 32, row.implicitWidth + 32)
         height: row.height + 24
         x: (host.width - width) / 2
-        y: host.height - 40 - Math.max(KeyboardDone.keyboardInset, AppToastNotifier.bottomInset) - height
+        y: host.stickyShown && place.clear === 1 ? host.topY : host.bottomY
         opacity: host.curved
         transform: Translate { y: pillBox.height / 2 * (1 - host.curved) }
         Accessible.role: Accessible.AlertMessage

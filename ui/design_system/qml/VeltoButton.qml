@@ -35,6 +35,10 @@ Item {
     implicitHeight: lines > 1 ? Math.max(spec.height, labelText.height + 16) : spec.height
     // Natural sizes only, so the label's elision never feeds back into the button's own width.
     readonly property real glyphPart: glyph !== "" || icon !== "" ? spec.glyph + (label !== "" ? spec.gap : 0) : 0
+    // Where the button is narrower than its glyph and label need, the glyph gives its room to the
+    // label: a word is never cut to keep a picture beside it.
+    readonly property bool glyphShown: (glyph !== "" || icon !== "")
+        && (label === "" || lines > 1 || width <= 0 || width + 0.5 >= implicitWidth)
     implicitWidth: Math.max(spec.height, glyphPart + labelText.implicitWidth
                             + (trailingLoader.item ? spec.gap + trailingLoader.item.implicitWidth : 0) + 2 * pad)
     Accessible.role: Accessible.Button
@@ -91,7 +95,7 @@ Item {
 
                     // The glyph and the icon, each made the first time the button shows it.
                     VeltoKeptPart {
-                        wanted: root.glyph !== ""
+                        wanted: root.glyph !== "" && root.glyphShown
                         anchors.verticalCenter: parent.verticalCenter
                         sourceComponent: VeltoGlyphIcon {
                             glyph: root.glyph
@@ -101,7 +105,7 @@ Item {
                         }
                     }
                     VeltoKeptPart {
-                        wanted: root.glyph === "" && root.icon !== ""
+                        wanted: root.glyph === "" && root.icon !== "" && root.glyphShown
                         anchors.verticalCenter: parent.verticalCenter
                         sourceComponent: VeltoIcon { name: root.icon; size: root.spec.glyph; color: root.content }
                     }
@@ -118,7 +122,7 @@ Item {
                         horizontalAlignment: root.lines > 1 ? Text.AlignHCenter : Text.AlignLeft
                         width: Math.min(implicitWidth, Math.max(0, root.width - 2 * root.pad
                                - (trailingLoader.item ? trailingLoader.width + root.spec.gap : 0)
-                               - (root.glyph !== "" || root.icon !== "" ? root.spec.glyph + root.spec.gap : 0)))
+                               - (root.glyphShown ? root.spec.glyph + root.spec.gap : 0)))
                     }
                 }
                 Loader {

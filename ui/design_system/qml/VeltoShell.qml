@@ -22,6 +22,7 @@ Rectangle {
     }
     AppToastLayer {
         anchors.fill: parent
+        overlayHost: root.overlays
         VeltoKeyboardDoneBar {
             anchors.fill: parent
             VeltoCoverLayer { id: pageHolder; anchors.fill: parent }

@@ -18,6 +18,10 @@ VeltoOverlayEntry {
     leavingSoon: dismissing
     shielded: cardBox
     holdsScreen: false
+    // Where the sheet the card follows stood, in the window's coordinates (none: an empty rect):
+    // drawn or leaving, the card keeps a press there from the page beneath; the press still puts
+    // the card away (it lands outside the card), so the tap meant for the sheet acts on nothing.
+    property rect guard: Qt.rect(0, 0, 0, 0)
     readonly property real startInset: insets.start || 0
     readonly property real endInset: insets.end || 0
 
@@ -71,6 +75,16 @@ VeltoOverlayEntry {
         target: cardBox
         enabled: !topCard.dismissing && topCard.isTop
         onPressedOutside: topCard.dismiss(topCard.dismissalResult)
+    }
+
+    VeltoCover {
+        objectName: "top-card-guard"
+        readonly property point at: topCard.mapFromItem(null, topCard.guard.x, topCard.guard.y)
+        x: at.x
+        y: at.y
+        width: topCard.guard.width
+        height: topCard.guard.height
+        visible: width > 0 && height > 0
     }
 
     Item {

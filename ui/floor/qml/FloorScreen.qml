@@ -182,15 +182,24 @@ VeltoPageScaffold {
                     }
                 }
             }
-            NoticeBanner {
-                objectName: "floor-move-banner"
-                visible: floorCtl.moveFromTableId !== ""
+            // The move's banner in a place kept for it: the plan and the list stand still when a
+            // move starts or ends, so the table the finger goes to next is where it was (a banner
+            // longer than a line grows the place).
+            Item {
+                objectName: "floor-move-banner-slot"
                 width: parent.width
-                text: floorCtl.moveBanner
-                tone: "accent"
-                glyph: "arrow.triangle.2.circlepath"
-                tappable: true
-                onTapped: floorCtl.endMove()
+                height: moveBanner.implicitHeight
+                NoticeBanner {
+                    id: moveBanner
+                    objectName: "floor-move-banner"
+                    visible: floorCtl.moveFromTableId !== ""
+                    width: parent.width
+                    text: floorCtl.moveBanner
+                    tone: "accent"
+                    glyph: "arrow.triangle.2.circlepath"
+                    tappable: true
+                    onTapped: floorCtl.endMove()
+                }
             }
         }
 

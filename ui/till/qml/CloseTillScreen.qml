@@ -378,14 +378,6 @@ VeltoPageScaffold {
                         font: VeltoType.bodySm
                         color: Theme.textSecondary
                     }
-                    NoticeBanner {
-                        objectName: "close-error"
-                        width: parent.width
-                        visible: close.error !== undefined
-                        tone: "danger"
-                        glyph: "exclamationmark.circle"
-                        text: Texts.revision >= 0 && visible ? Texts.of(close.error) : ""
-                    }
                     VeltoButton {
                         objectName: "close-button"
                         width: parent.width
@@ -397,6 +389,15 @@ VeltoPageScaffold {
                         hint: !close.blind && !close.hasReport ? page.tr("chrome.syncing")
                               : close.counted === undefined ? page.tr("till.count_required") : ""
                         onClicked: page.closeNow()
+                    }
+                    // Below the button: a refusal moves it not from under the finger.
+                    NoticeBanner {
+                        objectName: "close-error"
+                        width: parent.width
+                        visible: close.error !== undefined
+                        tone: "danger"
+                        glyph: "exclamationmark.circle"
+                        text: Texts.revision >= 0 && visible ? Texts.of(close.error) : ""
                     }
                 }
             }

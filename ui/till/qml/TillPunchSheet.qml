@@ -16,6 +16,10 @@ Column {
         shared: sheet.shared
         onPunched: (message) => Overlays.close(sheet, message)
     }
+    // A refused PIN is typed again at once: the field takes the keys back (the press on the button,
+    // or the field's wait, took them).
+    readonly property bool refused: !punch.busy && punch.error !== undefined
+    onRefusedChanged: if (refused) Qt.callLater(() => { if (pin && pin.input) pin.input.forceActiveFocus() })
     Text {
         width: sheet.width - 40
         text: Texts.revision >= 0 ? Texts.tr("staff.till_punch") : ""
@@ -43,13 +47,21 @@ Column {
         onEdited: (t) => { punch.pin = t; if (pin.text !== punch.pin) pin.text = punch.pin }
         onSubmitted: punch.go()
     }
-    NoticeBanner {
-        objectName: "till-punch-error"
+    // The refusal in a place kept for it: neither the field nor the button moves when it comes or
+    // goes (a message longer than two lines grows the place).
+    Item {
+        objectName: "till-punch-error-slot"
         width: sheet.width - 40
-        visible: punch.error !== undefined
-        tone: "danger"
-        glyph: "alertCircle"
-        text: Texts.revision >= 0 && visible ? Texts.of(punch.error) : ""
+        height: Math.max(64, punchError.visible ? punchError.implicitHeight : 0)
+        NoticeBanner {
+            id: punchError
+            objectName: "till-punch-error"
+            width: parent.width
+            visible: punch.error !== undefined
+            tone: "danger"
+            glyph: "alertCircle"
+            text: Texts.revision >= 0 && visible ? Texts.of(punch.error) : ""
+        }
     }
     VeltoButton {
         objectName: "till-punch-go"
