@@ -96,7 +96,9 @@ TEST_F(AlertToast, OverASheetItStepsAsideAndComesBackOnceTheSheetIsPutAway) {
     EXPECT_TRUE(still_current(id));
     // The tablet's settings leave it room at the bottom; a phone's rows and top band leave none, and
     // it stays aside there until a screen with room is shown.
-    if (size.width() != 390) EXPECT_TRUE(until([&] { return pill().has_value(); })) << "the alert did not come back";
+    if (size.width() != 390) {
+      EXPECT_TRUE(until([&] { return pill().has_value(); })) << "the alert did not come back";
+    }
     scope->container()->chrome()->markIncomingSeen();
     EXPECT_TRUE(gone(QStringLiteral("toast-pill")));
     EXPECT_EQ(views, 0);
