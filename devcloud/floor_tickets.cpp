@@ -769,6 +769,9 @@ Reply open_ticket(Standin& s, const Call& call) {
   return row ? json_reply(*row) : error_reply(404, "NOT_FOUND", "no open ticket " + id);
 }
 
+// A table's versions in the feed, by their place in it.
+using TableVersions = std::vector<std::pair<std::int64_t, tables::TableWire>>;
+
 // One stay of a bill at a table: from its first version naming the table to the version that
 // closed it or, for a bill moved to another table, the first version naming that one (`moved`,
 // `closed_seq` that version's place in the feed). `moved_in`: the bill stood elsewhere before (at
@@ -782,8 +785,8 @@ struct BillRun {
 };
 
 // Every version of a table, by its place in the feed.
-std::vector<std::pair<std::int64_t, tables::TableWire>> table_versions(Standin& s, const std::string& table_id) {
-  std::vector<std::pair<std::int64_t, tables::TableWire>> out;
+TableVersions table_versions(Standin& s, const std::string& table_id) {
+  TableVersions out;
   auto versions = s.state->query_all<std::int64_t, std::string>(
       "SELECT seq, data FROM feed WHERE type = 'floor_table' AND id = ? ORDER BY seq", table_id);
   if (!versions) return out;
@@ -794,8 +797,7 @@ std::vector<std::pair<std::int64_t, tables::TableWire>> table_versions(Standin& 
 }
 
 // Every seated time a table has had, by its place in the feed.
-std::vector<std::pair<std::int64_t, DateTime>> seated_times(
-    const std::vector<std::pair<std::int64_t, tables::TableWire>>& versions) {
+std::vector<std::pair<std::int64_t, DateTime>> seated_times(const TableVersions& versions) {
   std::vector<std::pair<std::int64_t, DateTime>> out;
   for (const auto& [seq, t] : versions) {
     if (!t.seated_at) continue;
@@ -843,62 +845,81 @@ std::vector<BillRun> bill_runs(Standin& s, const Uuid& table) {
   return bills;
 }
 
-// A table's history: one sitting for each stay of a bill on it in the window, and for each booking
-// seated at it with no bill here (newest first), and the window's figures. The window is ?from=
-// to ?to= (query_time's forms), else the 30 days up to now (as the history sheet says); a bill
-// still open is listed whenever it was opened. A sitting keeps the times the terminals sent: a
-// bill's first stay starts when its party was seated (the table's seated time of the seat fed
-// before the bill, else the bill's opening); a stay of a bill moved here starts when it came (its
-// move was fed), whatever seated time the table carried with the party. A stay ends when its bill
-// was settled or voided, carrying the settled sale's number and total. A bill moved to another
-// table ends its stay here when it left ("moved", no number or total); its settle counts where it
-// was settled. A booking seated here without a bill at this table sits from its seated time,
-// "seated" while the table is seated by it, else "cleared" when the table was next free; it is
-// listed by its bill's id, else its own. Figures: covers are the guests of each party seated here,
-// once however often it came and went; takings, the average bill and the turns a day count the
-// settled sittings; the average length, the closed ones no move ended. An unknown table is a 404.
-Reply table_history(Standin& s, const Call& call) {
-  const std::string& table_id = call.param("table");
-  std::optional<DateTime> window[2];
+// The window a table's history covers: ?from= to ?to= (query_time's forms), else the 30 days up
+// to now, as the history sheet says.
+struct HistoryWindow {
+  DateTime from, to, now;
+  bool holds(const DateTime& at) const {
+    return at.unix_millis() >= from.unix_millis() && at.unix_millis() <= to.unix_millis();
+  }
+};
+
+// The window asked for, or the 422 that says which bound is not a time.
+std::optional<Reply> read_window(const Call& call, HistoryWindow& window) {
+  std::optional<DateTime> bound[2];
   const char* const names[2] = {"from", "to"};
   for (int i = 0; i < 2; ++i) {
     const std::string text = query_value(call.request.query, names[i]);
     if (text.empty()) continue;
-    window[i] = query_time(text);
-    if (!window[i]) return error_reply(422, "VALIDATION", std::string(names[i]) + " is not a date and time");
+    bound[i] = query_time(text);
+    if (!bound[i]) return error_reply(422, "VALIDATION", std::string(names[i]) + " is not a date and time");
   }
-  const DateTime now = now_time();
-  const DateTime to = window[1].value_or(now);
-  const DateTime from = window[0].value_or(DateTime::from_unix_millis(to.unix_millis() - 30 * kDayMs));
-  if (to.unix_millis() < from.unix_millis()) return error_reply(422, "VALIDATION", "from is after to");
-  const auto in_window = [&](const DateTime& at) {
-    return at.unix_millis() >= from.unix_millis() && at.unix_millis() <= to.unix_millis();
-  };
+  window.now = now_time();
+  window.to = bound[1].value_or(window.now);
+  window.from = bound[0].value_or(DateTime::from_unix_millis(window.to.unix_millis() - 30 * kDayMs));
+  if (window.to.unix_millis() < window.from.unix_millis()) return error_reply(422, "VALIDATION", "from is after to");
+  return std::nullopt;
+}
 
-  std::lock_guard lock(s.mu);
-  const std::optional<tables::TableWire> table = Uuid::parse(table_id) ? table_version(s, table_id) : std::nullopt;
-  if (!table) return error_reply(404, "NOT_FOUND", "no table " + table_id);
-  const auto versions = table_versions(s, table_id);
-  const std::vector<std::pair<std::int64_t, DateTime>> seated = seated_times(versions);
-  const Uuid table_uuid = *Uuid::parse(table_id);
-  const std::vector<BillRun> bills = bill_runs(s, table_uuid);
-  // The parties counted in the covers so far: a bill's, else a booking's id.
-  std::set<std::string> covered;
+// A table's sittings as they are gathered, each with where it began in the feed (for the list's
+// order), and the figures they add up to.
+struct SittingsTally {
+  api::TableHistory& h;
+  const HistoryWindow& window;
+  std::vector<std::pair<std::int64_t, api::TableSitting>> rows;
+  std::set<std::string> covered;  // the parties counted in the covers so far: a bill's, else a booking's id
+  std::int64_t closed_count = 0, closed_minutes = 0;
+
+  // `sitting` listed: its minutes to its close (else to now), its length counted when it closed
+  // (a move's end is no close).
+  void add(std::int64_t began, api::TableSitting sitting, bool closed) {
+    const std::int64_t end_ms =
+        sitting.closed_at.has_value() ? sitting.closed_at.value().unix_millis() : window.now.unix_millis();
+    sitting.minutes = std::max<std::int64_t>(0, (end_ms - sitting.seated_at.unix_millis()) / 60000);
+    if (closed) {
+      ++closed_count;
+      closed_minutes += sitting.minutes;
+    }
+    rows.emplace_back(began, std::move(sitting));
+  }
+  // A party's guests in the covers, once however often it came and went.
+  void count_party(const std::string& party, std::int32_t guests) {
+    if (covered.insert(party).second) h.covers += std::max<std::int32_t>(0, guests);
+  }
+};
+
+// The settled sales by id, for the number and total a settled bill's sitting carries.
+std::map<std::string, json::Value> sales_by_id(Standin& s) {
   std::map<std::string, json::Value> sales;
   for (json::Value& o : s.latest_rows("order")) {
     std::string id = text_member(o, "id");
     sales.emplace(std::move(id), std::move(o));
   }
+  return sales;
+}
 
-  api::TableHistory h;
-  h.table_id = table_uuid;
-  h.label = table->label;
-  h.from = from;
-  h.to = to;
-  std::int64_t closed_count = 0, closed_minutes = 0;
+// One sitting for each stay of a bill on the table: a bill's first stay starts when its party was
+// seated (the table's seated time of the seat fed before the bill, else the bill's opening); a stay
+// of a bill moved here starts when it came (its move was fed), whatever seated time the table
+// carried with the party. A stay ends when its bill was settled or voided, carrying the settled
+// sale's number and total; a bill moved away ends its stay here when it left ("moved", no number
+// or total), its settle counting where it was settled. A bill still open is listed whenever it
+// was opened.
+void add_bill_sittings(Standin& s, const std::vector<BillRun>& bills, const TableVersions& versions,
+                       SittingsTally& tally) {
+  const std::vector<std::pair<std::int64_t, DateTime>> seated = seated_times(versions);
+  const std::map<std::string, json::Value> sales = sales_by_id(s);
   std::int64_t last_close_seq = 0;
-  // Each sitting with the time it began, for the order of the list.
-  std::vector<std::pair<std::int64_t, api::TableSitting>> sittings;
   for (const BillRun& run : bills) {
     const api::OpenTicketView& t = run.last;
     const bool open = t.status == "open" && !run.moved;
@@ -921,9 +942,7 @@ Reply table_history(Standin& s, const Call& call) {
       if (end.has_value()) sitting.closed_at = end.value();
       last_close_seq = std::max(last_close_seq, run.closed_seq);
     }
-    if (!open && !in_window(t.opened_at)) continue;
-    const std::int64_t end_ms = sitting.closed_at.has_value() ? sitting.closed_at.value().unix_millis() : now.unix_millis();
-    sitting.minutes = std::max<std::int64_t>(0, (end_ms - sitting.seated_at.unix_millis()) / 60000);
+    if (!open && !tally.window.holds(t.opened_at)) continue;
     sitting.status = run.moved ? std::string("moved") : t.status;
     sitting.customer_id = t.customer_id;
     sitting.customer_name = t.customer_name;
@@ -934,46 +953,48 @@ Reply table_history(Standin& s, const Call& call) {
       if (auto sale = sales.find(t.order_id.value().to_string()); sale != sales.end()) {
         if (const json::Value* n = sale->second.find("order_number"); n && n->as_i64()) sitting.order_number = held_i32(*n->as_i64());
         sitting.total_amount = held_i32(number_member(sale->second, "total_amount"));
-        h.total_minor += sitting.total_amount.value();
+        tally.h.total_minor += sitting.total_amount.value();
       }
-      ++h.settled_count;
+      ++tally.h.settled_count;
     }
-    if (sitting.closed_at.has_value() && !run.moved) {
-      ++closed_count;
-      closed_minutes += sitting.minutes;
-    }
-    if (sitting.guest_count.has_value() && covered.insert(t.id.to_string()).second)
-      h.covers += std::max<std::int32_t>(0, sitting.guest_count.value());
-    sittings.emplace_back(run.first_seq, std::move(sitting));
+    if (sitting.guest_count.has_value()) tally.count_party(t.id.to_string(), sitting.guest_count.value());
+    const bool closed = sitting.closed_at.has_value() && !run.moved;
+    tally.add(run.first_seq, std::move(sitting), closed);
   }
+}
+// Where the table was seated at `seated_at` in its versions (0 when none), and the first version
+// after it that was not seated (the table freed).
+std::pair<std::int64_t, std::optional<std::int64_t>> seat_and_free(const TableVersions& versions, const DateTime& seated_at) {
+  std::int64_t seat_seq = 0;
+  for (const auto& [seq, t] : versions) {
+    if (t.status != "seated" || !t.seated_at) continue;
+    const auto at = DateTime::parse_rfc3339(*t.seated_at);
+    if (at && at->unix_millis() == seated_at.unix_millis()) {
+      seat_seq = seq;
+      break;
+    }
+  }
+  for (const auto& [seq, t] : versions) {
+    if (seat_seq > 0 && seq > seat_seq && t.status != "seated") return {seat_seq, seq};
+  }
+  return {seat_seq, std::nullopt};
+}
 
-  // The bookings seated here whose party had no bill at this table.
+// One sitting for each booking seated at the table in the window whose party had no bill here:
+// from its seated time, "seated" while the table is seated by it, else "cleared" when the table
+// was next free; listed by its bill's id, else its own.
+void add_booking_sittings(Standin& s, const Uuid& table, const std::vector<BillRun>& bills,
+                          const TableVersions& versions, SittingsTally& tally) {
   for (const json::Value& row : s.latest_rows(kBooking)) {
     auto b = json::from_value<api::BookingView>(row);
-    if (!b || !b->seated_at || !in_window(*b->seated_at)) continue;
-    if (std::find(b->table_ids.begin(), b->table_ids.end(), table_uuid) == b->table_ids.end()) continue;
+    if (!b || !b->seated_at || !tally.window.holds(*b->seated_at)) continue;
+    if (std::find(b->table_ids.begin(), b->table_ids.end(), table) == b->table_ids.end()) continue;
     const bool billed_here = std::any_of(bills.begin(), bills.end(), [&](const BillRun& run) {
       return (run.last.booking_id.has_value() && run.last.booking_id.value() == b->id) ||
              (b->open_ticket_id && *b->open_ticket_id == run.last.id);
     });
     if (billed_here) continue;
-    // The version that seated the table at the booking's time, then the first free one after it.
-    std::int64_t seat_seq = 0;
-    for (const auto& [seq, t] : versions) {
-      if (t.status != "seated" || !t.seated_at) continue;
-      const auto at = DateTime::parse_rfc3339(*t.seated_at);
-      if (at && at->unix_millis() == b->seated_at->unix_millis()) {
-        seat_seq = seq;
-        break;
-      }
-    }
-    std::optional<std::int64_t> freed;
-    for (const auto& [seq, t] : versions) {
-      if (seat_seq > 0 && seq > seat_seq && t.status != "seated") {
-        freed = seq;
-        break;
-      }
-    }
+    const auto [seat_seq, freed] = seat_and_free(versions, *b->seated_at);
     api::TableSitting sitting;
     sitting.open_ticket_id = b->open_ticket_id.value_or(b->id);
     sitting.opened_at = *b->seated_at;
@@ -987,22 +1008,44 @@ Reply table_history(Standin& s, const Call& call) {
     } else {
       sitting.status = "seated";
     }
-    const std::int64_t end_ms = sitting.closed_at.has_value() ? sitting.closed_at.value().unix_millis() : now.unix_millis();
-    sitting.minutes = std::max<std::int64_t>(0, (end_ms - sitting.seated_at.unix_millis()) / 60000);
-    if (sitting.closed_at.has_value()) {
-      ++closed_count;
-      closed_minutes += sitting.minutes;
-    }
-    if (covered.insert(sitting.open_ticket_id.to_string()).second) h.covers += std::max<std::int32_t>(0, b->party_size);
-    sittings.emplace_back(seat_seq, std::move(sitting));
+    tally.count_party(sitting.open_ticket_id.to_string(), b->party_size);
+    const bool closed = sitting.closed_at.has_value();
+    tally.add(seat_seq, std::move(sitting), closed);
   }
+}
+
+// A table's history: its sittings in the window, newest first, and the window's figures. Covers
+// are the guests of each party seated here, once however often it came and went; takings, the
+// average bill and the turns a day count the settled sittings; the average length, the closed
+// ones no move ended. An unknown table is a 404.
+Reply table_history(Standin& s, const Call& call) {
+  const std::string& table_id = call.param("table");
+  HistoryWindow window;
+  if (std::optional<Reply> refused = read_window(call, window)) return std::move(*refused);
+
+  std::lock_guard lock(s.mu);
+  const std::optional<tables::TableWire> table = Uuid::parse(table_id) ? table_version(s, table_id) : std::nullopt;
+  if (!table) return error_reply(404, "NOT_FOUND", "no table " + table_id);
+  const TableVersions versions = table_versions(s, table_id);
+  const Uuid table_uuid = *Uuid::parse(table_id);
+  const std::vector<BillRun> bills = bill_runs(s, table_uuid);
+
+  api::TableHistory h;
+  h.table_id = table_uuid;
+  h.label = table->label;
+  h.from = window.from;
+  h.to = window.to;
+  SittingsTally tally{.h = h, .window = window};
+  add_bill_sittings(s, bills, versions, tally);
+  add_booking_sittings(s, table_uuid, bills, versions, tally);
   // Newest first: by where each began in the feed (of two bills opened in one second, the later).
-  std::stable_sort(sittings.begin(), sittings.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (auto& [seq, sitting] : sittings) h.sittings.push_back(std::move(sitting));
+  std::stable_sort(tally.rows.begin(), tally.rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [seq, sitting] : tally.rows) h.sittings.push_back(std::move(sitting));
   if (h.settled_count > 0) h.average_bill_minor = h.total_minor / h.settled_count;
-  if (closed_count > 0) h.average_minutes = closed_minutes / closed_count;
+  if (tally.closed_count > 0) h.average_minutes = tally.closed_minutes / tally.closed_count;
   // Turns a day over the window's days (a part of a day counts as a day).
-  const std::int64_t days = std::max<std::int64_t>(1, (to.unix_millis() - from.unix_millis() + kDayMs - 1) / kDayMs);
+  const std::int64_t span = window.to.unix_millis() - window.from.unix_millis();
+  const std::int64_t days = std::max<std::int64_t>(1, (span + kDayMs - 1) / kDayMs);
   h.turns_per_day_x100 = h.settled_count * 100 / days;
   return json_reply(json::to_json(h));
 }
