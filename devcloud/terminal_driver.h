@@ -405,24 +405,29 @@ class Terminal {
         limit, Waits::settle);
     return last;
   }
+  // What a settle watch leaves out as there for a person to read. `shown`: the toast's pill and the
+  // shown done card while each is shown (what they cover counts once they go). `toast_kept`: the
+  // place the pill took from its first picture to the watch's end, its going included (a toast's
+  // life is its own, seconds long), while the done card's own motion counts (its mark playing, its
+  // print line changing): once drawn it stands still, as a person reads it.
+  enum class Readable { shown, toast_kept };
   // How long the window kept changing after an act, in ms from this call (or from `since`, an act's
-  // clock started before): a picture every `step_ms` until `window_ms` from the start, the toast's
-  // pill and (unless `done_card_counts`) the shown done card blanked out (each stays for a person to
-  // read; what they cover counts once they go), and the time of the last picture unlike the one
-  // before it; 0 when none changed. With `done_card_counts` the card's own motion counts (its mark
-  // playing, its print line changing): once drawn it stands still, as a person reads it.
+  // clock started before): a picture every `step_ms` until `window_ms` from the start, what
+  // `readable` names blanked out, and the time of the last picture unlike the one before it; 0 when
+  // none changed.
   double last_change_ms(int window_ms = 6000, int step_ms = 15, const QElapsedTimer* since = nullptr,
-                        bool done_card_counts = false) {
+                        Readable readable = Readable::shown) {
     QElapsedTimer own;
     own.start();
     const QElapsedTimer& clock = since != nullptr ? *since : own;
     QImage last;
+    QRect toast_place;
     double changed = 0;
     for (qint64 next = clock.elapsed(); next < window_ms; next += step_ms) {
       if (const qint64 ahead = next - clock.elapsed(); ahead > 0) QTest::qWait(int(ahead));
       const double at = double(clock.nsecsElapsed()) / 1e6;
       QImage picture = view_.grabWindow().convertToFormat(QImage::Format_RGB32);
-      blank_readable(picture, done_card_counts);
+      blank_readable(picture, readable, toast_place);
       if (!last.isNull() && picture != last) {
         changed = at;
         // VELTO_SETTLE_TRACE: each change's time and the box of the pixels it changed, for whoever
@@ -470,16 +475,22 @@ class Terminal {
     }
     return box;
   }
-  // The toast's pill and the shown done card painted over in `picture`, their shadows with them
-  // (the card's fade as it closes counts).
-  void blank_readable(QImage& picture, bool done_card_counts = false) {
+  // What `readable` leaves out painted over in `picture`, shadows with it: the pill's shadow
+  // reaches some 70 px beyond it as it fades in and out (the card's fade as it closes counts).
+  // `toast_place` gathers the places the pill took.
+  void blank_readable(QImage& picture, Readable readable, QRect& toast_place) {
     QQuickItem* host = find(QStringLiteral("app-toast-host"));
     auto* pill = host != nullptr ? host->property("pill").value<QQuickItem*>() : nullptr;
     QPainter painter(&picture);  // in the window's own units: the picture keeps its pixel ratio
-    // The pill with its shadow, which reaches some 50 px beyond it as it fades in and out.
+    QRect toast;
     if (pill != nullptr && pill->isVisible())
-      painter.fillRect(pill->mapRectToScene(pill->boundingRect()).adjusted(-64, -64, 64, 64), Qt::black);
-    QQuickItem* card = done_card_counts ? nullptr : find(QStringLiteral("done-card"));
+      toast = pill->mapRectToScene(pill->boundingRect()).toAlignedRect().adjusted(-80, -80, 80, 80);
+    if (readable == Readable::toast_kept) {
+      toast_place |= toast;
+      toast = toast_place;
+    }
+    if (!toast.isEmpty()) painter.fillRect(toast, Qt::black);
+    QQuickItem* card = readable == Readable::shown ? find(QStringLiteral("done-card")) : nullptr;
     if (card != nullptr && card->isVisible())
       painter.fillRect(card->mapRectToScene(card->boundingRect()).adjusted(-32, -32, 32, 32), Qt::black);
   }

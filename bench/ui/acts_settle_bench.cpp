@@ -11,9 +11,9 @@
 //   through the table picker: the tap on T5 in the picker (`waitlist_seating`);
 // - the seed's booking seated at its table from the arrivals sheet: the tap on its row
 //   (`booking_seated`).
-// How long the window kept changing: a picture every 15 ms up to 6 s after the tap, the toast's pill
-// blanked (it stays for a person to read) but not the done card, whose own motion (its mark, its
-// print line) counts; the time of the last picture unlike the one before it. One process (this
+// How long the window kept changing: a picture every 15 ms up to 6 s after the tap, the places the
+// toast's pill took blanked from its first picture on (it stays for a person to read, and goes some
+// 3 s later of its own) but not the done card, whose own motion (its mark, its print line) counts; the time of the last picture unlike the one before it. One process (this
 // program again, `--acts-part=run`) with a fresh home works the four acts; counters
 // <act>_settle_ms. An act not worked is no figure: the run fails, naming it (a bench that finds
 // nothing fails). VELTO_SETTLE_TRACE=1 prints each change's time and the box it changed.
@@ -67,7 +67,7 @@ std::optional<double> settle_of(dc::Terminal& t, const char* act, const QString&
   QElapsedTimer clock;
   clock.start();
   QTest::mouseClick(&t.view(), Qt::LeftButton, {}, *at);
-  const double ms = t.last_change_ms(6000, 15, &clock, true);
+  const double ms = t.last_change_ms(6000, 15, &clock, dc::Terminal::Readable::toast_kept);
   std::fprintf(stderr, "acts bench: %s: the window changed last %.0f ms after the tap\n", act, ms);
   return ms;
 }
