@@ -48,12 +48,18 @@ void LanNodeState::report(std::string_view code, obs::ReportLevel level, std::st
 }
 
 bool LanNodeState::record_beacon_peer(LanPeer peer) {
-  std::lock_guard lock(peers_mutex_);
-  const std::int64_t now = mono_ms();
-  auto it = peers_.find(peer.device_id);
-  const bool fresh = it == peers_.end() || !peer_live(it->second, peer.branch_id, now);
-  std::string id = peer.device_id;
-  peers_.insert_or_assign(std::move(id), std::move(peer));
+  bool fresh = false;
+  bool tills_changed = false;
+  {
+    std::lock_guard lock(peers_mutex_);
+    const std::int64_t now = mono_ms();
+    auto it = peers_.find(peer.device_id);
+    fresh = it == peers_.end() || !peer_live(it->second, peer.branch_id, now);
+    tills_changed = fresh ? !peer.open_tills.empty() : it->second.open_tills != peer.open_tills;
+    std::string id = peer.device_id;
+    peers_.insert_or_assign(std::move(id), std::move(peer));
+  }
+  if (tills_changed) hooks_->peer_tills_changed();
   return fresh;
 }
 

@@ -63,6 +63,10 @@ class LanSyncHooks {
   // A message this terminal is about to send: the protocol logs it and may raise a line toggle's
   // tap time (`sent_at_ms`) above the one it logged. The default records nothing.
   virtual void record_own(LanMessage&) {}
+  // A peer's beacon announced open tills unlike those it announced before (a till opened, closed
+  // or force-closed there, or a peer new to this terminal with tills open). The default does
+  // nothing.
+  virtual void peer_tills_changed() {}
 };
 
 class BasicSyncHooks : public LanSyncHooks {
@@ -150,7 +154,8 @@ class LanNodeState : public std::enable_shared_from_this<LanNodeState> {
   void report(std::string_view code, obs::ReportLevel level, std::string detail) const;
   std::int64_t mono_ms() const { return clock_.monotonic_millis(); }
 
-  // True when no record of that device was live before.
+  // True when no record of that device was live before. Open tills unlike the live record's are
+  // told to the hooks (peer_tills_changed), after the table's lock is let go.
   bool record_beacon_peer(LanPeer peer);
   NoteOutcome note_peer_record(const LanNoteInput& input, bool from_ui);
   // The UI's report: false when ignored; a peer that was not live gets a link upkeep at once.

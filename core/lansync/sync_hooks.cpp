@@ -32,6 +32,8 @@ void ProtocolHooks::report_clock_skew(std::string_view from, std::int64_t skew_m
   host_.store->publish_view_change("sync");
 }
 
+void ProtocolHooks::peer_tills_changed() { host_.store->publish_view_change("tills"); }
+
 void ProtocolHooks::mirror_outbox() {
   std::optional<std::string> branch;  // the session is not held during the pass
   if (const auto session = host_.session.lock()) {

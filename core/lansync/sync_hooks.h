@@ -11,6 +11,8 @@
 //                      before line toggles; the answers' JSON bodies
 //   record_own         a message this terminal sends: logged under its key, a toggle's tap time
 //                      raised above the logged one
+//   peer_tills_changed a peer's beacon announced other open tills: the view "tills" announced,
+//                      so the branch's open tills are read again
 //
 // What belongs to the core (the signed-in session and the realtime sink chain) is held weakly:
 // once the core is gone the hooks do only the store's part. The session's branch runs the
@@ -54,6 +56,7 @@ class ProtocolHooks final : public lan::LanSyncHooks {
   std::optional<json::Value> lan_sync_tick() override;
   std::vector<json::Value> handle_sync(const json::Value& body) override;
   void record_own(lan::LanMessage& message) override;
+  void peer_tills_changed() override;
 
   // The mirroring pass alone (what the tick and a received digest run first).
   void mirror_outbox();

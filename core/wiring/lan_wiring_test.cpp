@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/sqlite/transaction.h"
@@ -19,6 +20,7 @@
 #include "core/lan/lan_send.h"
 #include "core/session/device_config.h"
 #include "core/session/device_settings.h"
+#include "core/store/change_broadcast.h"
 #include "core/store/store.h"
 #include "core/till/current_till.h"
 #include "core/wiring/till_wiring.h"
@@ -248,6 +250,15 @@ TEST_F(LanCalls, TheTillCallsReadTheRunningNodeAndItsBeaconCarriesTheTillsOpenHe
             (std::vector<lan::BeaconTill>{{"T1", "U1", "Mona", "2024-07-15T08:00:00Z"}}));
   EXPECT_TRUE(node->state()->advert().device_code);
 
+  // Whether the view "tills" was announced since the last look (the till screens read again on it).
+  store::ChangeReceiver changes = core->store().store_subscribe_changes();
+  const auto tills_announced = [&] {
+    bool announced = false;
+    for (auto got = changes.try_recv(); got.status == store::ChangeReceiver::Status::message; got = changes.try_recv()) {
+      announced = announced || std::ranges::find(got.message, "tills") != got.message.end();
+    }
+    return announced;
+  };
   // A peer's beacon announces its till: the branch's list shows it as the LAN's.
   lan::LanPeer peer{.device_id = "dev-b", .branch_id = std::string(kBranch), .role = "teller", .host = "127.0.0.1",
                     .open_tills = {{"T9", "U9", "Sami", "2024-07-15T09:00:00Z"}}, .open_shift_id = "T9",
@@ -261,6 +272,22 @@ TEST_F(LanCalls, TheTillCallsReadTheRunningNodeAndItsBeaconCarriesTheTillsOpenHe
     return out;
   };
   EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{{"T9", "lan"}, {"T1", "both"}}));
+  EXPECT_TRUE(tills_announced());
+  // Its next beacon the same: nothing to read again. Then its till closed there (or force-closed
+  // from here): the list drops it at once and the screens are told; the next one alike is quiet.
+  EXPECT_FALSE(node->state()->record_beacon_peer(peer));
+  EXPECT_FALSE(tills_announced());
+  lan::LanPeer closed = peer;
+  closed.open_tills.clear();
+  closed.open_shift_id.reset();
+  EXPECT_FALSE(node->state()->record_beacon_peer(closed));
+  EXPECT_TRUE(tills_announced());
+  EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{{"T1", "both"}}));
+  EXPECT_FALSE(node->state()->record_beacon_peer(closed));
+  EXPECT_FALSE(tills_announced());
+  // Opened again there: listed and told again.
+  EXPECT_FALSE(node->state()->record_beacon_peer(peer));
+  EXPECT_TRUE(tills_announced());
   EXPECT_TRUE(lan_has_peers(*core));
   // With a bill open, the close warns of the last till only while no peer announces another.
   ASSERT_TRUE(core->store().kv_set("till:active_user", "U1"));
