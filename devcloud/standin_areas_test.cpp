@@ -359,7 +359,9 @@ TEST(DevCloudDoors, EachDoorOpensOnlyForTheOneItIsFor) {
   for (const auto& c : switches) {
     const http::Response r = intake(c.body);
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
-    if (c.status == 422) EXPECT_NE(r.body.find("\"code\":\"VALIDATION\""), std::string::npos) << c.what << ": " << r.body;
+    if (c.status == 422) {
+      EXPECT_NE(r.body.find("\"code\":\"VALIDATION\""), std::string::npos) << c.what << ": " << r.body;
+    }
   }
 
   const http::Response no_route = s.get(mona, "/tills/" + s.till + "/no-such-part");

@@ -333,7 +333,9 @@ TEST_F(KeyedRowsTest, EveryDrawnRowIsTheModelsRowAtItsPlaceAndATapOpensIt) {
       const int tapped = taps;
       EXPECT_EQ(faults_of("table", false).join(u'\n').toStdString(), "");
       EXPECT_EQ(faults_of("grouped", true).join(u'\n').toStdString(), "");
-      if (!rows.isEmpty()) EXPECT_GT(taps, tapped + 1) << "both lists' rows were tapped";
+      if (!rows.isEmpty()) {
+        EXPECT_GT(taps, tapped + 1) << "both lists' rows were tapped";
+      }
     }
   }
 }
