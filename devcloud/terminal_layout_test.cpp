@@ -152,15 +152,9 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
       }));
     }
     walk.shot(size.width() > size.height() ? "queue-online-1280x720" : "queue-online-800x1280");
-    // The channel column takes what the whole names and the fixed columns leave: its lines (and
-    // upright its heading) are cut at their end, as the table cuts a text cell.
-    QStringList table_cut = cut_texts(t.find(QStringLiteral("queue-online-table")));
-    table_cut.removeIf([](const QString& entry) {
-      return entry.startsWith(QStringLiteral("cell-channelLine: ")) ||
-             entry == QStringLiteral("table-header-label: CHANNEL") ||
-             entry == QString::fromUtf8("table-header-label: القناة");
-    });
-    EXPECT_EQ(table_cut.join(QStringLiteral(" | ")).toStdString(), "");
+    // The channel lines whole: in a column of their own where it has the room, else under the
+    // customers' names.
+    EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-table"))), "");
     EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-pane"))), "");
     ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen")));
     EXPECT_TRUE(t.wait_until(QStringLiteral("screen-queue"),
@@ -399,6 +393,58 @@ TEST_P(TerminalLayout, HeadersStandOverScrolledContentUnchanged) {
   ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
   EXPECT_EQ(header_band_changes(t, QStringLiteral("screen-settings"), header), 0) << "Settings";
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+// The screens staff found cut, at a phone's 390x844, an upright tablet's 800x1280 and a landscape
+// one's 1280x800: where the window gives a text its room, every word of it reads whole. The floor
+// plan's chips (T1's time seated), the orders' rows, the online orders' channels and the past
+// tills' rows.
+TEST_P(TerminalLayout, CrampedScreensReadWholeAtEachSize) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), GetParam().preferences);
+  Walk walk(t, GetParam(), "cramped");
+  ASSERT_TRUE(karims_day(t));
+  for (const QSize size : {QSize(390, 844), QSize(800, 1280), QSize(1280, 800)}) {
+    const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    SCOPED_TRACE(name);
+    const bool phone = size.width() < 600;
+    t.view().resize(size);
+    (void)t.settled();
+
+    // The floor (a tablet's plan: each table's chips).
+    ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+    ASSERT_TRUE(t.wait(QStringLiteral("floor-chips")));
+    walk.shot(("floor-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("screen-floor"))), "") << "the floor";
+
+    // The orders' rows: time, type and payment of each sale.
+    ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+    ASSERT_FALSE(t.wait_prefixed(QStringLiteral("orders-row-")).isEmpty());
+    walk.shot(("orders-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("orders-list"))), "") << "the orders' rows";
+
+    // The online orders: each channel's words, its payment and its ready time, and the heading.
+    ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+    ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-online")));
+    ASSERT_TRUE(t.wait(QStringLiteral("queue-online-table")));
+    (void)t.wait_prefixed(QStringLiteral("queue-primary-"));
+    walk.shot(("queue-online-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-table"))), "") << "the online orders";
+
+    // The past tills: each till's day, its times and its figures.
+    ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+    ASSERT_TRUE(t.tap(QStringLiteral("till-link-history")));
+    ASSERT_TRUE(t.wait(QStringLiteral("tills-table")));
+    (void)t.wait_prefixed(QStringLiteral("till-status-"));
+    walk.shot(("till-history-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("screen-till-history"))), "") << "the past tills";
+    ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+    ASSERT_TRUE(t.gone(QStringLiteral("screen-till-history")));
+    (void)phone;
+  }
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 
