@@ -425,6 +425,18 @@ TEST_P(TerminalLayout, CrampedScreensReadWholeAtEachSize) {
     ASSERT_FALSE(t.wait_prefixed(QStringLiteral("orders-row-")).isEmpty());
     walk.shot(("orders-" + name).c_str());
     EXPECT_EQ(cut(t.find(QStringLiteral("orders-list"))), "") << "the orders' rows";
+    // A sale's void sheet: its words whole, the stock going back said beside its mark.
+    ASSERT_TRUE(t.tap(t.wait_prefixed(QStringLiteral("orders-row-"))));
+    ASSERT_TRUE(t.tap(QStringLiteral("sale-void")));
+    ASSERT_TRUE(t.wait(QStringLiteral("void-stock-mark")));
+    walk.shot(("void-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("void-sheet"))), "") << "the void sheet";
+    ASSERT_TRUE(t.tap(QStringLiteral("void-close")));
+    ASSERT_TRUE(t.gone(QStringLiteral("void-sheet")));
+    if (phone && t.find(QStringLiteral("header-back")) != nullptr) {
+      ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+      ASSERT_TRUE(t.gone(QStringLiteral("sale-void")));
+    }
 
     // The online orders: each channel's words, its payment and its ready time, and the heading.
     ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
