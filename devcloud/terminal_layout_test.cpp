@@ -152,15 +152,9 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
       }));
     }
     walk.shot(size.width() > size.height() ? "queue-online-1280x720" : "queue-online-800x1280");
-    // The channel column takes what the whole names and the fixed columns leave: its lines (and
-    // upright its heading) are cut at their end, as the table cuts a text cell.
-    QStringList table_cut = cut_texts(t.find(QStringLiteral("queue-online-table")));
-    table_cut.removeIf([](const QString& entry) {
-      return entry.startsWith(QStringLiteral("cell-channelLine: ")) ||
-             entry == QStringLiteral("table-header-label: CHANNEL") ||
-             entry == QString::fromUtf8("table-header-label: القناة");
-    });
-    EXPECT_EQ(table_cut.join(QStringLiteral(" | ")).toStdString(), "");
+    // The channel lines whole: in a column of their own where it has the room, else under the
+    // customers' names.
+    EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-table"))), "");
     EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-pane"))), "");
     ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-kitchen")));
     EXPECT_TRUE(t.wait_until(QStringLiteral("screen-queue"),
@@ -399,6 +393,150 @@ TEST_P(TerminalLayout, HeadersStandOverScrolledContentUnchanged) {
   ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
   ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
   EXPECT_EQ(header_band_changes(t, QStringLiteral("screen-settings"), header), 0) << "Settings";
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+// The screens staff found cut, at a phone's 390x844, an upright tablet's 800x1280 and a landscape
+// one's 1280x800: where the window gives a text its room, every word of it reads whole. The floor
+// plan's chips (T1's time seated), the orders' rows, the online orders' channels and the past
+// tills' rows.
+TEST_P(TerminalLayout, CrampedScreensReadWholeAtEachSize) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), GetParam().preferences);
+  Walk walk(t, GetParam(), "cramped");
+  ASSERT_TRUE(karims_day(t));
+  for (const QSize size : {QSize(390, 844), QSize(800, 1280), QSize(1280, 800)}) {
+    const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    SCOPED_TRACE(name);
+    const bool phone = size.width() < 600;
+    t.view().resize(size);
+    (void)t.settled();
+
+    // The floor (a tablet's plan: each table's chips).
+    ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+    ASSERT_TRUE(t.wait(QStringLiteral("floor-chips")));
+    walk.shot(("floor-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("screen-floor"))), "") << "the floor";
+
+    // The orders' rows: time, type and payment of each sale.
+    ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+    ASSERT_FALSE(t.wait_prefixed(QStringLiteral("orders-row-")).isEmpty());
+    walk.shot(("orders-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("orders-list"))), "") << "the orders' rows";
+    // A sale's void sheet: its words whole, the stock going back said beside its mark.
+    ASSERT_TRUE(t.tap(t.wait_prefixed(QStringLiteral("orders-row-"))));
+    ASSERT_TRUE(t.tap(QStringLiteral("sale-void")));
+    ASSERT_TRUE(t.wait(QStringLiteral("void-stock-mark")));
+    walk.shot(("void-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("void-sheet"))), "") << "the void sheet";
+    ASSERT_TRUE(t.tap(QStringLiteral("void-close")));
+    ASSERT_TRUE(t.gone(QStringLiteral("void-sheet")));
+    if (phone && t.find(QStringLiteral("header-back")) != nullptr) {
+      ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+      ASSERT_TRUE(t.gone(QStringLiteral("sale-void")));
+    }
+
+    // The online orders: each channel's words, its payment and its ready time, and the heading.
+    ASSERT_TRUE(open_tab(t, QStringLiteral("queue")));
+    ASSERT_TRUE(t.tap(QStringLiteral("queue-segment-online")));
+    ASSERT_TRUE(t.wait(QStringLiteral("queue-online-table")));
+    (void)t.wait_prefixed(QStringLiteral("queue-primary-"));
+    walk.shot(("queue-online-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("queue-online-table"))), "") << "the online orders";
+
+    // The past tills: each till's day, its times and its figures.
+    ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+    ASSERT_TRUE(t.tap(QStringLiteral("till-link-history")));
+    ASSERT_TRUE(t.wait(QStringLiteral("tills-table")));
+    (void)t.wait_prefixed(QStringLiteral("till-status-"));
+    walk.shot(("till-history-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("screen-till-history"))), "") << "the past tills";
+    ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+    ASSERT_TRUE(t.gone(QStringLiteral("screen-till-history")));
+    (void)phone;
+  }
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+// Whether `item` stands whole inside what `viewport` shows of it (a flickable's visible part).
+bool shown_within(QQuickItem* item, QQuickItem* viewport) {
+  return item != nullptr && viewport != nullptr && in_window(viewport).adjusted(-0.5, -0.5, 0.5, 0.5).contains(in_window(item));
+}
+
+// The cart on a tablet, upright and landscape: the deal offered once the third hibiscus is in
+// stands in view with its words whole, and so does the applied deal's row; a line's tools, opened,
+// are scrolled into the cart's view. The cash page's pay-out with its advance: the advance's words
+// whole.
+TEST_P(TerminalLayout, TheCartsDealsAndToolsStandInViewAndWhole) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), GetParam().preferences);
+  Walk walk(t, GetParam(), "cart");
+  ASSERT_TRUE(karims_day(t));
+  const QString drinks = QStringLiteral("category-29edc46d-69e2-5f90-b0e4-bbb8a15cbc2f");
+  for (const QSize size : {QSize(800, 1280), QSize(1280, 800)}) {
+    const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    SCOPED_TRACE(name);
+    t.view().resize(size);
+    (void)t.settled();
+    ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+    ASSERT_TRUE(t.wait(QStringLiteral("screen-sell")));
+    // A cart of five drinks asked for no choices before the three hibiscus: more lines than the
+    // cart shows at once.
+    int count = 0;
+    ASSERT_TRUE(t.tap(QStringLiteral("category-adac7ea8-3863-5e0d-abe9-3b8e9250a46b")));  // hot drinks
+    for (const char* id : {"d684ee2a-c550-5d76-8476-18f9409ef91d", "318cef1d-3ea4-517c-8b7c-4f0406ad5384",
+                           "0e0be4d6-f834-54f1-8455-9843e644f7c1"})  // espresso, Turkish coffee, mint tea
+      ASSERT_TRUE(add_to_cart(t, QStringLiteral("tile-") + QString::fromLatin1(id), ++count));
+    ASSERT_TRUE(t.tap(drinks));
+    for (const char* id : {"ad801d4d-3b22-5f91-9dc6-ad34041186c6", "0d3b8ad0-97ce-5ed8-a266-c53a4937f547"})
+      ASSERT_TRUE(add_to_cart(t, QStringLiteral("tile-") + QString::fromLatin1(id), ++count));  // lemon mint, water
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(add_to_cart(t, kHibiscus, ++count));
+    const QString offered = QStringLiteral("deal-") + kHibiscusDeal;
+    ASSERT_TRUE(t.wait(offered)) << shown_names(t, "deal");
+    walk.shot(("deal-offered-" + name).c_str());
+    QQuickItem* lines = t.find(QStringLiteral("cart-lines"));
+    EXPECT_TRUE(shown_within(t.find(offered), lines)) << "the deal offered stands in the cart's view";
+    EXPECT_EQ(cut(t.find(QStringLiteral("cart-panel"))), "") << "the cart with the deal offered";
+    ASSERT_TRUE(t.tap(QStringLiteral("deal-apply-") + kHibiscusDeal));
+    const QString applied = t.wait_prefixed(QStringLiteral("deal-applied-"));
+    ASSERT_FALSE(applied.isEmpty());
+    walk.shot(("deal-applied-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("cart-panel"))), "") << "the cart with the deal applied";
+
+    // The last line, scrolled to the cart's foot, selected: its tools open in the cart's view.
+    if (QQuickItem* last = t.find(QStringLiteral("line-edit-") + kHibiscus.mid(5));
+        last != nullptr && in_window(last).bottom() + 16 > in_window(lines).bottom()) {
+      lines->setProperty("contentY", lines->property("contentY").toReal() + in_window(last).bottom() + 16 -
+                                         in_window(lines).bottom());
+    }
+    (void)t.settled();
+    ASSERT_TRUE(t.tap(QStringLiteral("line-edit-") + kHibiscus.mid(5)));
+    (void)t.settled();
+    const QList<QQuickItem*> tools = shown_prefixed(lines, QStringLiteral("line-tools-"));
+    ASSERT_EQ(tools.size(), 1);
+    walk.shot(("line-tools-" + name).c_str());
+    EXPECT_TRUE(shown_within(tools.first(), lines)) << "the line's tools stand in the cart's view";
+    ASSERT_TRUE(t.tap(QStringLiteral("line-edit-") + kHibiscus.mid(5)));
+    ASSERT_TRUE(t.gone(tools.first()->objectName()));
+    ASSERT_TRUE(t.tap(QStringLiteral("cart-more")));
+    ASSERT_TRUE(t.tap(QStringLiteral("cart-clear")));
+    ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
+    ASSERT_TRUE(t.gone(QStringLiteral("cart-count")));
+
+    // The cash page's pay-out.
+    ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
+    ASSERT_TRUE(t.tap(QStringLiteral("till-link-cash")));
+    ASSERT_TRUE(t.tap(QStringLiteral("cash-pay-out")));
+    (void)t.settled();
+    walk.shot(("cash-pay-out-" + name).c_str());
+    EXPECT_EQ(cut(t.find(QStringLiteral("screen-cash"))), "") << "the cash page's pay-out";
+    ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+    ASSERT_TRUE(t.gone(QStringLiteral("screen-cash")));
+  }
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 

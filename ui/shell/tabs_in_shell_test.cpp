@@ -800,8 +800,14 @@ TEST_F(TabsInShell, TheOnlineOrdersBesideThePaneKeepNamesWholeAndTheirOrderWhenA
 
     QStringList headers;
     for (QQuickItem* label : all_named(table, QStringLiteral("table-header-label"))) headers.append(label->property("text").toString());
-    EXPECT_TRUE(headers.contains(Texts::instance()->tr(QStringLiteral("queue.col_channel")).toUpper())) << headers.join(u'|').toStdString();
+    // Beside the pane the channel's lines have no column wide enough: each reads whole under its
+    // customer's name instead, and the time goes.
+    EXPECT_FALSE(headers.contains(Texts::instance()->tr(QStringLiteral("queue.col_channel")).toUpper())) << headers.join(u'|').toStdString();
     EXPECT_FALSE(headers.contains(Texts::instance()->tr(QStringLiteral("queue.col_time")).toUpper())) << headers.join(u'|').toStdString();
+    const QList<QQuickItem*> channels = all_named(table, QStringLiteral("cell-channelLine"));
+    EXPECT_EQ(channels.size(), 3);
+    for (QQuickItem* line : channels)
+      EXPECT_FALSE(line->property("cut").toBool()) << "cut: " << line->property("text").toString().toStdString();
     for (QQuickItem* cell : all_named(table, QStringLiteral("cell-customerName")))
       EXPECT_FALSE(cell->property("truncated").toBool()) << "cut: " << cell->property("text").toString().toStdString();
     for (const char* id : {"a1", "a2", "a3"}) {

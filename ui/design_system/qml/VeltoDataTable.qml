@@ -504,6 +504,9 @@ Item {
                             title: titleColumn ? String(rowItem.row[titleColumn.textRole] ?? "") : ""
                             subtitle: layout.phoneSubtitle(layout.metaColumns.map(c =>
                                 layout.figure(String(rowItem.row[c.phoneTextRole || c.textRole] ?? ""), c.numeric)))
+                            // The row's columns said on a phone's narrow line: a second line
+                            // before any of them is cut.
+                            subtitleLines: 2
                             amount: valueColumn && valueColumn.amountRole !== "" ? rowItem.row[valueColumn.amountRole] : undefined
                             currency: valueColumn ? valueColumn.currency : ""
                             figureWidth: valueColumn && valueColumn.width > 0 ? valueColumn.width : 0

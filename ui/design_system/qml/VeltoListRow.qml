@@ -8,6 +8,8 @@ Item {
     property string variant: "nav"   // nav, ledger, bill, pick
     property string title
     property string subtitle
+    // The lines the subtitle may take before it is cut (two at least once a control stands below).
+    property int subtitleLines: 1
     property string glyph
     property var amount: undefined
     property string currency
@@ -124,7 +126,7 @@ Item {
                         sourceComponent: VeltoClippedText {
                             objectName: "row-subtitle"
                             text: root.subtitle
-                            maximumLineCount: root.stacksTrailing ? 2 : 1
+                            maximumLineCount: Math.max(root.subtitleLines, root.stacksTrailing ? 2 : 1)
                             font: VeltoType.bodySm
                             color: Theme.textSecondary
                         }

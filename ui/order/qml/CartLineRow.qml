@@ -338,6 +338,8 @@ Item {
                     visible: row.dealName !== ""
                     text: row.dealName
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                     font: VeltoType.bodySm
                     color: Theme.success

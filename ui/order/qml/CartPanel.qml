@@ -50,6 +50,34 @@ Rectangle {
         panel.selectedKey = panel.selectedKey === lineKey ? "" : lineKey
         return panel.selectedKey === lineKey
     }
+    // A deal newly offered stands in view: the list's head, where it shows, grows above the first
+    // line, which the list would keep where it was.
+    readonly property int dealsOffered: cart && cart.dealSuggestions ? cart.dealSuggestions.length : 0
+    onDealsOfferedChanged: if (dealsOffered > 0) Qt.callLater(showDeals)
+    function showDeals() {
+        if (panel.scrollsWhole)
+            scroller.contentY = Math.min(lines.y, Math.max(0, scroller.contentHeight - scroller.height))
+        else
+            lines.positionViewAtBeginning()
+    }
+    // The line `row` (a row of the list) scrolled whole into the cart's view: the least move that
+    // shows it, in the list or, in a short panel, in the scroll of the whole panel.
+    function revealRow(row) {
+        if (!row || !row.visible)
+            return
+        if (panel.scrollsWhole) {
+            const top = row.mapToItem(body, 0, 0).y
+            const most = Math.max(0, scroller.contentHeight - scroller.height)
+            if (top < scroller.contentY)
+                scroller.contentY = Math.max(0, top)
+            else if (top + row.height > scroller.contentY + scroller.height)
+                scroller.contentY = Math.min(most, top + row.height - scroller.height)
+        } else if (row.y < lines.contentY) {
+            lines.contentY = row.y
+        } else if (row.y + row.height > lines.contentY + lines.height) {
+            lines.contentY = row.y + row.height - lines.height
+        }
+    }
     function tapLine(lineKey, kind) {
         if (panel.toggleLine(lineKey) && panel.editOnTap)
             panel.editLine(lineKey, kind)
@@ -507,6 +535,7 @@ Rectangle {
                 onEdit: (kind) => panel.editNote(kind)
             }
             delegate: CartLineRow {
+                id: lineRow
                 width: lines.width
                 currency: panel.currency
                 onSetQty: (value) => panel.cart.setQtyOf(lineKey, value)
@@ -515,6 +544,10 @@ Rectangle {
                 editOnTap: panel.editOnTap
                 selected: panel.selectedKey === lineKey
                 onToggle: panel.tapLine(lineKey, line ? line.kind : "")
+                // Selected, the line's tools open into the cart's view: the list follows the
+                // line's height as they open.
+                onSelectedChanged: if (selected) Qt.callLater(panel.revealRow, lineRow)
+                onHeightChanged: if (selected) Qt.callLater(panel.revealRow, lineRow)
                 onKitchen: panel.openKitchenSheet(line)
                 onPrintChit: if (panel.notes !== null) panel.notes.printLine(lineKey)
                 // Asked again with the line and whenever the order's state changes (a catalog read).

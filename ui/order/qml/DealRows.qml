@@ -51,6 +51,8 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: applied.stacked ? parent.width : Math.max(0, parent.width - cut.implicitWidth - 8)
                     text: Texts.revision >= 0 ? Texts.tr("deal.applied").replace("{deal}", applied.modelData.name) : ""
+                    // A deal's long name takes a second line before it is cut.
+                    maximumLineCount: 2
                     font: VeltoType.bodySm
                     color: Theme.text
                 }

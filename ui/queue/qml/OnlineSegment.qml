@@ -145,6 +145,7 @@ Item {
     }
 
     VeltoDataTable {
+        id: ordersTable
         objectName: "queue-online-table"
         anchors.left: parent.left
         anchors.leftMargin: segment.side
@@ -172,13 +173,19 @@ Item {
         empty: ({ title: segment.tr("queue.empty"), message: segment.tr("queue.empty_online_hint"), glyph: "tray", actionLabel: "" })
         onRetry: segment.incoming.loadDeliveryOrders()
         trailing: segment.tablet ? null : primaryCell
-        // Only the time may go (the pane says it); the customer's name stays whole, the channel
-        // line takes what is left and is cut at its end.
+        // The customer's name stays whole. The channel line has a column of its own while its
+        // longest line fits there whole; where it would not, the column goes and each line reads
+        // under its customer's name (on two lines if it must). Then only the time may go (the
+        // pane says it).
         VeltoColumn {
             label: segment.tr("order.customer"); textRole: "customerName"; emphasis: true; flex: 2; phoneRole: "title"
+            cell: customerCell
             minWidth: longestName.text === "" ? -1 : Math.min(Math.ceil(longestName.advanceWidth) + 1, 0.45 * banners.width)
         }
-        VeltoColumn { label: segment.tr("queue.col_channel"); textRole: "channelLine"; flex: 3; dropOrder: 0 }
+        VeltoColumn {
+            label: segment.tr("queue.col_channel"); textRole: "channelLine"; flex: 3; dropOrder: 2
+            minWidth: widestChannel.text === "" ? -1 : Math.ceil(widestChannel.advanceWidth) + 1
+        }
         VeltoColumn { label: segment.tr("queue.col_status"); statusRole: "statusPill"; width: 150; dropOrder: 0 }
         VeltoColumn { label: segment.tr("queue.col_time"); textRole: "clock"; numeric: true; muted: true; width: 72; dropOrder: 1; phoneRole: "meta" }
         VeltoColumn { label: segment.tr("order.total"); amountRole: "total"; currency: segment.currency; width: 132; align: "end" }
@@ -201,6 +208,25 @@ Item {
             return longest
         }
     }
+
+    // The listed channel line of most letters in the table's text style: the channel column's
+    // least width.
+    TextMetrics {
+        id: widestChannel
+        font: VeltoType.body
+        text: {
+            let widest = ""
+            const rows = segment.rowsMade >= 0 ? segment.incoming.orders.count : 0
+            for (let i = 0; i < rows; ++i) {
+                const line = segment.rowAt(i) ? segment.rowAt(i).channelLine : ""
+                if (line.length > widest.length)
+                    widest = line
+            }
+            return widest
+        }
+    }
+    // Whether the table lays the channel column out (else each line stands under its name).
+    readonly property bool channelColumn: ordersTable.layout.fitted.some(f => f.column.textRole === "channelLine")
 
     AcceptingRow {
         id: accepting
@@ -318,6 +344,39 @@ Item {
                 minor: sheetBody.row.order ? sheetBody.row.order.totalMinor : 0
                 currency: segment.currency
                 onTapped: Overlays.close(sheetBody, true)
+            }
+        }
+    }
+
+    // The customer's name, and under it the channel line where the channel has no column.
+    Component {
+        id: customerCell
+        Item {
+            property var row: ({})
+            property int index: -1
+            readonly property bool withChannel: !segment.channelColumn && channelText.text !== ""
+            implicitWidth: Math.max(nameText.implicitWidth, withChannel ? channelText.implicitWidth : 0)
+            implicitHeight: withChannel ? channelText.y + channelText.height : nameText.height
+            VeltoClippedText {
+                id: nameText
+                objectName: "cell-customerName"
+                x: VeltoLocale.rtl ? parent.width - width : 0
+                width: Math.min(implicitWidth, parent.width)
+                text: parent.row ? parent.row.customerName ?? "" : ""
+                font: VeltoType.title
+                color: Theme.text
+            }
+            VeltoClippedText {
+                id: channelText
+                objectName: "cell-channelLine"
+                visible: parent.withChannel
+                x: VeltoLocale.rtl ? parent.width - width : 0
+                y: nameText.height + 2
+                width: Math.min(implicitWidth, parent.width)
+                text: parent.row ? parent.row.channelLine ?? "" : ""
+                maximumLineCount: 2
+                font: VeltoType.bodySm
+                color: Theme.textSecondary
             }
         }
     }

@@ -178,6 +178,8 @@ VeltoPageScaffold {
                             glyph: "user"
                             title: Texts.revision >= 0 ? Texts.tr("cash.expense_advance") : ""
                             subtitle: Texts.revision >= 0 ? Texts.tr("cash.expense_advance_hint") : ""
+                            // The hint is a sentence: it takes the lines it needs beside the name.
+                            subtitleLines: 3
                             value: page.cash && page.cash.advanceToName !== "" ? page.cash.advanceToName
                                                                               : Texts.tr("cash.expense_advance_none")
                             tappable: true

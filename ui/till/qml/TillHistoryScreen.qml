@@ -27,7 +27,8 @@ VeltoPageScaffold {
     title: tr("tills.title")
     subtitle: history.subtitle
     holdBody: true
-    contentWidth: "reading"
+    // The whole page: a table of six columns, whose openings and figures want the room.
+    contentWidth: "full"
     canPop: true
 
     TillHistoryNotifier {
@@ -83,6 +84,22 @@ VeltoPageScaffold {
     // Opens or closes a row's orders (the first opening loads them).
     function toggle(id) { table.toggle(id) }
 
+    // The rows' opening of most letters, in the table's figure style.
+    TextMetrics {
+        id: widestOpened
+        font: VeltoType.numMd
+        text: {
+            let widest = ""
+            const rows = history.tillRows.revision >= 0 ? history.tillRows.count : 0
+            for (let i = 0; i < rows; ++i) {
+                const opened = String(history.tillRows.rowAt(i).opened ?? "")
+                if (opened.length > widest.length)
+                    widest = opened
+            }
+            return widest
+        }
+    }
+
     VeltoDataTable {
         id: table
         objectName: "tills-table"
@@ -107,7 +124,12 @@ VeltoPageScaffold {
         }
 
         VeltoColumn { label: page.tr("till.teller"); textRole: "teller"; flex: 2; emphasis: true; phoneRole: "title" }
-        VeltoColumn { label: page.tr("till.opened_at"); textRole: "opened"; flex: 3; numeric: true; muted: true; phoneRole: "meta" }
+        // As wide as the rows' longest opening (a till of another day names its date): the teller
+        // and the opening share what the figures leave, the opening never cut while it fits.
+        VeltoColumn {
+            label: page.tr("till.opened_at"); textRole: "opened"; flex: 3; numeric: true; muted: true; phoneRole: "meta"
+            minWidth: widestOpened.text === "" ? -1 : Math.ceil(widestOpened.advanceWidth) + 1
+        }
         VeltoColumn { label: page.tr("tills.length"); textRole: "length"; width: 104; numeric: true; dropOrder: 2; phoneRole: "meta" }
         VeltoColumn { label: page.tr("tills.declared"); textRole: "declared"; width: 144; align: "end"; numeric: true; dropOrder: 1; phoneRole: "value" }
         VeltoColumn { label: page.tr("till.difference"); textRole: "difference"; width: 128; align: "end"; numeric: true; muted: true; dropOrder: 3; phoneRole: "hidden" }
