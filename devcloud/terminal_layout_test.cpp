@@ -425,10 +425,10 @@ TEST_P(TerminalLayout, CrampedScreensReadWholeAtEachSize) {
     ASSERT_FALSE(t.wait_prefixed(QStringLiteral("orders-row-")).isEmpty());
     walk.shot(("orders-" + name).c_str());
     EXPECT_EQ(cut(t.find(QStringLiteral("orders-list"))), "") << "the orders' rows";
-    // A sale's void sheet: its words whole, the stock going back said beside its mark.
+    // A sale's void sheet: its words whole, the stock going back said as what happens.
     ASSERT_TRUE(t.tap(t.wait_prefixed(QStringLiteral("orders-row-"))));
     ASSERT_TRUE(t.tap(QStringLiteral("sale-void")));
-    ASSERT_TRUE(t.wait(QStringLiteral("void-stock-mark")));
+    ASSERT_TRUE(t.wait(QStringLiteral("void-stock")));
     walk.shot(("void-" + name).c_str());
     EXPECT_EQ(cut(t.find(QStringLiteral("void-sheet"))), "") << "the void sheet";
     ASSERT_TRUE(t.tap(QStringLiteral("void-close")));

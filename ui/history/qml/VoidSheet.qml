@@ -54,31 +54,16 @@ Column {
         reasons: sheet.reasons
         prefix: "void"
     }
-    // A statement, not a choice: a void always puts the sale's stock back. Said as what happens,
-    // beside a mark of it done, so that it never reads as a switch's label with the switch missing.
-    Row {
-        objectName: "void-stock-line"
+    // A statement, not a choice: a void always puts the sale's stock back. Worded as what happens,
+    // so that it never reads as a switch's label with the switch missing.
+    Text {
+        objectName: "void-stock"
         width: sheet.width - 2 * sheet.padding
-        spacing: 8
-        LayoutMirroring.enabled: VeltoLocale.rtl
-        LayoutMirroring.childrenInherit: true
-        VeltoGlyphIcon {
-            objectName: "void-stock-mark"
-            anchors.verticalCenter: parent.verticalCenter
-            glyph: "checkCircle"; size: 16; width: 16; height: 16
-            glyphColor: Theme.success
-        }
-        Text {
-            objectName: "void-stock"
-            width: parent.width - 16 - parent.spacing
-            anchors.verticalCenter: parent.verticalCenter
-            wrapMode: Text.Wrap
-            text: sheet.tr("history.void_stock")
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignLeft
-            font: VeltoType.bodySm
-            color: Theme.textSecondary
-        }
+        wrapMode: Text.Wrap
+        text: sheet.tr("history.void_stock")
+        textFormat: Text.PlainText
+        font: VeltoType.bodySm
+        color: Theme.textSecondary
     }
     NoticeBanner {
         objectName: "void-error"

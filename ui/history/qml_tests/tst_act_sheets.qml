@@ -100,7 +100,7 @@ Item {
         }
 
         // The stock going back is said, not offered: a line in the sheet's words that says what
-        // happens, beside a mark of it done, and no control.
+        // happens, and no control.
         function test_the_void_sheet_says_the_stock_goes_back_data() {
             return [{ tag: "en", language: "en" }, { tag: "ar", language: "ar" }]
         }
@@ -112,7 +112,6 @@ Item {
             verify(stock.visible)
             compare(stock.text, Texts.tr("history.void_stock"))
             verify(stock.contentWidth > 0 && stock.contentWidth <= stock.width, "the line shows whole")
-            verify(find(sheet, "void-stock-mark").visible, "marked as done, not left like a switch's label")
             compare(stock.tapped, undefined, "nothing to tap")
             VeltoLocale.set("en")
         }
