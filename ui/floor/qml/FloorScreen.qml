@@ -32,6 +32,10 @@ VeltoPageScaffold {
             floorCtl.showTableOf(ticketId)
     }
     function tr(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }
+    // The plan or the list, in the header on a tablet and above the chips on a phone; each button
+    // named by its view.
+    readonly property var viewChoices: [{ value: "plan", key: "floor-view-plan", label: tr("tables.view_plan") },
+                                        { value: "list", key: "floor-view-list", label: tr("tables.view_list") }]
 
     title: tr("floor.title")
     contentWidth: "full"
@@ -95,7 +99,7 @@ VeltoPageScaffold {
             objectName: "floor-view-switch"
             visible: !screen.phoneLayout && floorCtl.hasTables
             width: 260
-            items: [{ value: "plan", label: screen.tr("tables.view_plan") }, { value: "list", label: screen.tr("tables.view_list") }]
+            items: screen.viewChoices
             value: floorCtl.view
             onPicked: (v) => floorCtl.view = v
         }
@@ -129,7 +133,7 @@ VeltoPageScaffold {
             VeltoSegmented {
                 visible: screen.phoneLayout
                 width: parent.width
-                items: [{ value: "plan", label: screen.tr("tables.view_plan") }, { value: "list", label: screen.tr("tables.view_list") }]
+                items: screen.viewChoices
                 value: floorCtl.view
                 onPicked: (v) => floorCtl.view = v
             }
