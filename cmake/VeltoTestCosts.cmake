@@ -6,9 +6,12 @@
 # a test not listed costs nothing and runs in its turn.
 set(VELTO_TEST_COSTS
     devcloud.terminal_layout 96
+    devcloud.terminal_layout.cramped.en 90
+    devcloud.terminal_layout.cramped.ar 90
     ui.app.Shell/OverlayTapsTable 76
     ui.app.Tabs/ShellAtRest 54
     ui.app.quick.tst_order_held_strip 50
+    devcloud.terminal_layout.cart 45
     ui.check_includes 44
     ui.app.CheckoutThroughTheShell 36
     devcloud.terminal_day.ar 33
