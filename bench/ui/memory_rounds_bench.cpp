@@ -37,28 +37,23 @@
 // benchmark with that message: it is never a figure.
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <string>
 
-#include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_process.h"
+#include "terminal_memory.h"
 
 namespace {
 
-// A mark the script prints once a round is done (and once after the sign-in).
-const QString kMark = QStringLiteral("role-shell outbox.count");
+namespace vb = velto::bench;
+
 // The parts of a round, in their order.
 const QStringList kParts{QStringLiteral("sell"),   QStringLiteral("sheets"), QStringLiteral("charge"),
                          QStringLiteral("floor"),  QStringLiteral("queue"),  QStringLiteral("orders"),
@@ -89,35 +84,6 @@ QStringList parts_asked(QString& unknown) {
     }
   }
   return out;
-}
-
-struct Resident {
-  double rss_mb = 0, anon_mb = 0, file_mb = 0;
-};
-
-// The process's resident memory now; zeros when it cannot be read.
-Resident resident_of(qint64 pid) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  Resident r;
-  if (!status.open(QIODevice::ReadOnly)) return r;
-  const QString text = QString::fromLatin1(status.readAll());
-  const auto kb = [&](const char* field) {
-    const QRegularExpression re(QString::fromLatin1(field) + QStringLiteral(":\\s+(\\d+) kB"));
-    return re.match(text).captured(1).toDouble() / 1024.0;
-  };
-  r.rss_mb = kb("VmRSS");
-  r.anon_mb = kb("RssAnon");
-  r.file_mb = kb("RssFile") + kb("RssShmem");
-  return r;
-}
-
-double file_mb(const QString& path) {
-  double total = 0;
-  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-    const QFileInfo info(path + suffix);
-    if (info.exists()) total += static_cast<double>(info.size()) / (1024.0 * 1024.0);
-  }
-  return total;
 }
 
 // The seed's hot drinks, their cappuccino (sized: its item sheet) and espresso, the card, the
@@ -170,15 +136,10 @@ QByteArray steps_of(const QString& part, const QStringList& parts) {
 }
 
 QByteArray script(int rounds, const QStringList& parts) {
-  QByteArray s =
-      "size 1280 800\n"
-      "wait setup-form\ntap setup-code\ntype 12345678\ntap setup-activate\nwait pin-pad\n"
-      "tap pin-key-1\ntap pin-key-2\ntap pin-key-3\ntap pin-key-4\ntap teller-sign-in\nwait role-shell\n"
-      "tap rail-tab-0\nwait screen-sell\n"
-      "print role-shell outbox.count\n";
+  QByteArray s = vb::kSignedInSteps;
   QByteArray round;
   for (const QString& part : parts) round += "# " + part.toLatin1() + "\n" + steps_of(part, parts);
-  for (int i = 1; i <= rounds; ++i) s += round + "print role-shell outbox.count\n";
+  for (int i = 1; i <= rounds; ++i) s += round + vb::kMarkStep;
   return s + "quit\n";
 }
 
@@ -192,73 +153,24 @@ void BM_RoundsOfTheEvening(benchmark::State& state) {
                                    .c_str());
   }
   for (auto _ : state) {
-    QTemporaryDir dir;
-    const QString home = dir.filePath(QStringLiteral("home"));
-    velto::devcloud::make_terminal_home(home);
-    auto started = velto::devcloud::DevCloud::start({.seed_dir = VELTO_DEVCLOUD_SEED,
-                                                     .state_file = dir.filePath(QStringLiteral("devcloud.db")).toStdString(),
-                                                     .log = [](const std::string&) {}});
-    if (!started) return state.SkipWithError(("the stand-in did not start: " + started.error().display()).c_str());
-    std::unique_ptr<velto::devcloud::DevCloud> cloud = std::move(*started);
-    const QString steps = dir.filePath(QStringLiteral("steps.txt"));
-    QFile file(steps);
-    if (!file.open(QIODevice::WriteOnly)) return state.SkipWithError("the script could not be written");
-    file.write(script(rounds, parts));
-    file.close();
-
-    QProcess velto;
-    velto.setProcessEnvironment(velto::devcloud::terminal_environment(home, steps, cloud->base_url()));
-    velto.setProcessChannelMode(QProcess::SeparateChannels);
-    velto.start(QStringLiteral(VELTO_RUNTIME_DIR "/velto"), {});
-    if (!velto.waitForStarted(30000)) return state.SkipWithError("velto did not start");
-
-    const QString store = velto::devcloud::terminal_store(home);
-    std::map<int, Resident> seen;  // by round; 0 the sign-in
+    std::map<int, vb::Resident> seen;  // by round; 0 the sign-in
     std::map<int, double> store_mb;
-    QElapsedTimer evening;
     QElapsedTimer round_clock;
-    QString out;
-    QByteArray err;
-    int marks = 0;
     std::fprintf(stderr, "memory_rounds: %d rounds of %s\n", rounds, parts.join(u',').toLatin1().constData());
-    while (marks <= rounds && velto.state() != QProcess::NotRunning) {
-      // The standard error drained as it comes: an evening's warnings are not kept in the pipe.
-      err += velto.readAllStandardError();
-      if (err.size() > 64 * 1024) err = err.right(16 * 1024);
-      if (!velto.waitForReadyRead(1000)) continue;
-      out += QString::fromUtf8(velto.readAllStandardOutput());
-      qsizetype at = 0;
-      while ((at = out.indexOf(kMark)) >= 0) {
-        const qsizetype end = out.indexOf(QLatin1Char('\n'), at);
-        if (end < 0) break;
-        out.remove(0, end + 1);
-        const int round = marks;
-        seen[round] = resident_of(velto.processId());
-        store_mb[round] = file_mb(store);
-        const double round_s = round_clock.isValid() ? static_cast<double>(round_clock.restart()) / 1000.0 : 0;
-        if (round == 0) {
-          evening.start();
-          round_clock.start();
-        }
-        std::fprintf(stderr, "memory_rounds: %s: resident %.1f MB (anonymous %.1f, file %.1f), store %.2f MB, %.1f s\n",
-                     round == 0 ? "signed in" : ("round " + std::to_string(round)).c_str(), seen[round].rss_mb,
-                     seen[round].anon_mb, seen[round].file_mb, store_mb[round], round_s);
-        ++marks;
-      }
-    }
-    const double evening_s = evening.isValid() ? static_cast<double>(evening.elapsed()) / 1000.0 : 0;
-    if (!velto.waitForFinished(120000)) velto.kill();
-    velto.waitForFinished();
-    err += velto.readAllStandardError();
-    if (marks <= rounds) {
+    const vb::MarkedRun run = vb::run_marked(script(rounds, parts), rounds + 1, [&](int round, const vb::Resident& r, double store) {
+      seen[round] = r;
+      store_mb[round] = store;
+      const double round_s = round_clock.isValid() ? static_cast<double>(round_clock.restart()) / 1000.0 : 0;
+      if (round == 0) round_clock.start();
+      std::fprintf(stderr, "memory_rounds: %s: resident %.1f MB (anonymous %.1f, file %.1f), store %.2f MB, %.1f s\n",
+                   round == 0 ? "signed in" : ("round " + std::to_string(round)).c_str(), r.rss_mb, r.anon_mb,
+                   r.file_mb, store, round_s);
+    });
+    if (!run.stopped.empty()) {
       // The drive's own words name the step that failed.
-      const QString text = QString::fromUtf8(err);
-      const qsizetype failed = text.lastIndexOf(QStringLiteral("velto drive:"));
-      const QString why = failed >= 0 ? text.mid(failed, 600) : text.right(2000);
-      return state.SkipWithError(
-          ("round " + std::to_string(marks) + " did not end (exit status " + std::to_string(velto.exitCode()) + "): " + why.toStdString())
-              .c_str());
+      return state.SkipWithError(("round " + std::to_string(run.marks) + " did not end (" + run.stopped + ")").c_str());
     }
+    const double evening_s = run.since_first_s;
     state.SetIterationTime(evening_s);
     state.counters["rss_signed_in_mb"] = seen[0].rss_mb;
     for (int n = 1; n <= rounds; ++n) state.counters["rss_round_" + std::to_string(n) + "_mb"] = seen[n].rss_mb;
