@@ -154,7 +154,11 @@ QVariantList TillHistoryNotifier::rows() const {
   for (const auto& t : summaries()) {
     const TillStatus status = till_status(t);
     QString length;
-    if (!t.closed_at) {
+    if (!t.closed_at && !t.is_open) {
+      // Ended with no closing time (a till force-closed from another device keeps only its forced
+      // close's): its length is not known, and not the time since it opened, which grows on.
+      length = kNoValue;
+    } else if (!t.closed_at) {
       const auto since = api::format_elapsed_since(core(), t.opened_at);
       length = since.ok() ? since.value() : QString();
     } else {

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QPromise>
+#include <QRegularExpression>
+
+#include <map>
 
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/api_functions.h"
@@ -130,6 +133,27 @@ TEST_F(TillHistoryNotifierTest, TheOwnOpenTillComesFirstOnlyWhenTheListLacksIt) 
   const QString label = m.rows()[1].toMap().value(QStringLiteral("status")).toMap().value(QStringLiteral("label")).toString();
   Texts::instance()->set_provider({});
   EXPECT_EQ(label.toStdString(), "this core's word");
+
+  // An open till's length is the time since it opened; a till ended with no closing time (force
+  // closed) shows no length, never one that keeps growing.
+  scripted.answer(fn::format_elapsed_since, QStringLiteral("2h 05m"));
+  TillSummaryView forced = closed("forced", std::nullopt);
+  forced.status = QStringLiteral("force_closed");
+  forced.closed_at.reset();
+  TillSummaryView open_one = closed("open", std::nullopt);
+  open_one.status = QStringLiteral("open");
+  open_one.is_open = true;
+  open_one.closed_at.reset();
+  scripted.answer(fn::list_tills, QList<TillSummaryView>{forced, open_one});
+  m.load();
+  settle();
+  std::map<QString, QString> lengths;
+  for (const QVariant& row : m.rows()) {
+    const QVariantMap r = row.toMap();
+    lengths[r.value(QStringLiteral("id")).toString()] = r.value(QStringLiteral("length")).toString().remove(QRegularExpression(QStringLiteral("[\u2066-\u2069]")));
+  }
+  EXPECT_EQ(lengths[QStringLiteral("forced")].toStdString(), "\u2014");
+  EXPECT_EQ(lengths[QStringLiteral("open")].toStdString(), "2h 05m");
 
   TillSummaryView listed = closed("own", std::nullopt);
   listed.is_open = true;
