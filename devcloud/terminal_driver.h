@@ -25,7 +25,9 @@
 #include <QQuickView>
 #include <QRect>
 #include <QRectF>
+#include <QStringList>
 #include <QStyleHints>
+#include <QVariant>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -203,6 +205,24 @@ inline QQuickItem* find_in(QQuickItem* item, const QString& name, bool prefix = 
   }
   return nullptr;
 }
+
+// Every shown text under `at` that its item cuts ("Start prepari…"), as "name: text": the kit's
+// own judgement where the text has one (a clipped text cut by more than half a pixel), else Qt's.
+inline QStringList cut_texts(const QQuickItem* at) {
+  QStringList out;
+  if (at == nullptr || !at->isVisible() || at->opacity() <= 0) return out;
+  const QVariant kit_cut = at->property("cut");
+  if (at->inherits("QQuickText") && (kit_cut.isValid() ? kit_cut.toBool() : at->property("truncated").toBool())) {
+    const QQuickItem* named = at;
+    while (named != nullptr && named->objectName().isEmpty()) named = named->parentItem();
+    out.append((named ? named->objectName() : QStringLiteral("?")) + QStringLiteral(": ") + at->property("text").toString());
+  }
+  for (const QQuickItem* child : at->childItems()) out += cut_texts(child);
+  return out;
+}
+
+// The same, joined for a failure's message ("" when nothing is cut).
+inline std::string cut(const QQuickItem* at) { return cut_texts(at).join(QStringLiteral(" | ")).toStdString(); }
 
 // The terminal: the UI program's root in a view, over the store in `home`, with the display
 // preferences `preferences` (lines of the preference file's [General] group) chosen before.

@@ -34,24 +34,6 @@ using namespace day;
 // The item's rectangle in the window.
 QRectF in_window(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
-// Every shown text under `at` that its item cuts ("Start prepari…"), as "name: text": the kit's
-// own judgement where the text has one (a clipped text cut by more than half a pixel), else Qt's.
-QStringList cut_texts(const QQuickItem* at) {
-  QStringList out;
-  if (at == nullptr || !at->isVisible() || at->opacity() <= 0) return out;
-  const QVariant kit_cut = at->property("cut");
-  if (at->inherits("QQuickText") && (kit_cut.isValid() ? kit_cut.toBool() : at->property("truncated").toBool())) {
-    const QQuickItem* named = at;
-    while (named != nullptr && named->objectName().isEmpty()) named = named->parentItem();
-    out.append((named ? named->objectName() : QStringLiteral("?")) + QStringLiteral(": ") + at->property("text").toString());
-  }
-  for (const QQuickItem* child : at->childItems()) out += cut_texts(child);
-  return out;
-}
-
-// The same, joined for a failure's message ("" when nothing is cut).
-std::string cut(const QQuickItem* at) { return cut_texts(at).join(QStringLiteral(" | ")).toStdString(); }
-
 // Karim, the manager, signed in with his till opened; an espresso sold by card at the counter; T1
 // seated with two rounds of an espresso.
 bool karims_day(Terminal& t) {
@@ -225,7 +207,6 @@ TEST_P(TerminalLayout, TightScreensShowEveryControlWholeAndInReach) {
   EXPECT_GE(checked, 4) << "T1 to T4 in the list";
   EXPECT_TRUE(t.wait_until(QStringLiteral("floor-row-") + kT1,
                            [](QQuickItem* row) { return row->property("urgency").toString() == QStringLiteral("seated"); }));
-
 
   // The close-till page's back and the charge sheet's tip link, at rest, for the pictures.
   t.view().resize(1280, 800);
