@@ -166,7 +166,7 @@ void SyncGlyph::paint(QPainter* painter) { paint_sync_glyph(*painter, std::min(w
 // --- SettleMark
 
 SettleMark::SettleMark(QQuickItem* parent)
-    : QQuickPaintedItem(parent), play_(kSettleMarkPlayMs, MarkClock::Mode::once, this), fade_(200, MarkClock::Mode::once, this) {
+    : QQuickPaintedItem(parent), play_(1300, MarkClock::Mode::once, this), fade_(200, MarkClock::Mode::once, this) {
   setAntialiasing(true);
   fade_.jump(1);
   repaint_on(this, {&play_, &fade_});

@@ -83,14 +83,10 @@ class SyncGlyph : public QQuickPaintedItem {
   MarkClock spin_, breathe_, trans_;
 };
 
-// The settle mark's whole play: its ring, disc, sparks and check keep their places in it, drawn
-// within 700 ms so that the done card it stands on is still within a second of the charge's tap.
-inline constexpr int kSettleMarkPlayMs = 700;
-
 class SettleMark : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
-  // How far the settle mark has drawn itself, 0..1 over 700 ms once shown; 1 with reduced motion.
+  // How far the settle mark has drawn itself, 0..1 over 1.3 s once shown; 1 with reduced motion.
   Q_PROPERTY(double progress READ progress NOTIFY repainted)
   // The mark's opacity, 0..1: 1 unless reduced motion fades the finished mark in over 200 ms.
   Q_PROPERTY(double fade READ fade NOTIFY repainted)

@@ -31,8 +31,7 @@ struct MarkColors {
   QColor primary, primary_soft, on_primary, success, warning, warning_soft;
 };
 
-// p: the play clock, raw (the item plays it in 700 ms); the fractions below are of a 1300 ms design
-// timeline, the sparks' delays written in its milliseconds.
+// p: the 1300 ms play clock, raw.
 void paint_settle_mark(QPainter& p, double size, double progress, const MarkColors& c);
 // enter: the 550 ms entrance clock, raw; loop: the 4 s clock of the hand, raw.
 void paint_queued_mark(QPainter& p, double size, double enter, double loop, const MarkColors& c);
