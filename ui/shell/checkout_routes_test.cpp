@@ -525,8 +525,9 @@ TEST_F(CheckoutThroughTheShell, ATapAfterNewSaleIsTakenWhateverItsTime) {
 // "Exact" charges at once, and staff tap on where "Charge" stood, as after a quick tile: that tap
 // puts the done card away and nothing beneath the sheet's place acts (no tile adds its item, the
 // phone's cart bar opens no second charge), on a tablet's dialog and a phone's sheet. The tap
-// after it, the card gone, is the screen's again; and a tap beside the sheet's place still puts
-// the card away and reaches what it lands on.
+// after it, the card gone, is the screen's again, as is a tap there a second after "Exact" with
+// the card still up; and a tap beside the sheet's place still puts the card away and reaches what
+// it lands on.
 TEST_F(CheckoutThroughTheShell, TheTapAfterExactWhereTheSheetStoodPutsTheCardAwayAndNothingElse) {
   use_manual_clock();
   Motion::instance()->setChoice(QStringLiteral("full"));
@@ -577,6 +578,24 @@ TEST_F(CheckoutThroughTheShell, TheTapAfterExactWhereTheSheetStoodPutsTheCardAwa
     // The card gone, the same point is the screen's again.
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, charge);
     EXPECT_TRUE(until([&] { return acts() > before; })) << "the next tap was lost";
+    // The sheet's place is kept only for a moment: a tap there a second after "Exact" puts the
+    // card away and reaches what lies beneath, as a tap beside the card always does.
+    ASSERT_TRUE(open_tab("sell", "screen-sell", false, size));
+    tap(QString::fromLatin1(size.width() == 390 ? "sell-bar-cta" : "cart-cta"));
+    ASSERT_TRUE(sheet_loaded());
+    tap(QStringLiteral("charge-method-cash"));
+    tap(QStringLiteral("charge-exact"));
+    ASSERT_TRUE(until([&] { return fake.calls_of(f::checkout) == sales + 2; }));
+    ASSERT_TRUE(rest_point(QStringLiteral("done-new-sale")));
+    for (int i = 0; i < 70; ++i) {
+      clock->advance(16);
+      QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(shown(QStringLiteral("done-card"))) << "the card closed itself before the test's tap";
+    const int later = acts();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, charge);
+    EXPECT_TRUE(gone(QStringLiteral("done-card"))) << "the later tap did not put the card away";
+    EXPECT_TRUE(until([&] { return acts() > later; })) << "the later tap at the sheet's place was kept from the screen";
   }
   // Beside the sheet's place (the tablet's first tile, left of the dialog) the tap still puts the
   // card away and adds its item.

@@ -19,9 +19,12 @@ VeltoOverlayEntry {
     shielded: cardBox
     holdsScreen: false
     // Where the sheet the card follows stood, in the window's coordinates (none: an empty rect):
-    // drawn or leaving, the card keeps a press there from the page beneath; the press still puts
-    // the card away (it lands outside the card), so the tap meant for the sheet acts on nothing.
+    // for a moment after the card comes (`guardMs`), drawn or leaving, it keeps a press there from
+    // the page beneath; the press still puts the card away (it lands outside the card), so a second
+    // tap meant for the sheet acts on nothing. After that moment a press there is the page's again.
     property rect guard: Qt.rect(0, 0, 0, 0)
+    readonly property int guardMs: 1000
+    property bool guardSpent: false
     readonly property real startInset: insets.start || 0
     readonly property real endInset: insets.end || 0
 
@@ -31,7 +34,15 @@ VeltoOverlayEntry {
         NumberAnimation { target: topCard; property: "anim"; to: 0; duration: 220 * topCard.anim }
         ScriptAction { script: topCard.finishLeave() }
     }
+    // The guard's moment, on the animation clock (a motion of no drawing: it runs under reduced motion too).
+    SequentialAnimation {
+        id: guardMoment
+        PauseAnimation { duration: topCard.guardMs }
+        ScriptAction { script: topCard.guardSpent = true }
+    }
     Component.onCompleted: {
+        if (guard.width > 0 && guard.height > 0)
+            guardMoment.start()
         if (Motion.reduced)
             anim = 1
         else
@@ -84,7 +95,7 @@ VeltoOverlayEntry {
         y: at.y
         width: topCard.guard.width
         height: topCard.guard.height
-        visible: width > 0 && height > 0
+        visible: width > 0 && height > 0 && !topCard.guardSpent
     }
 
     Item {
