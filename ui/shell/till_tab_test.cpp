@@ -337,8 +337,8 @@ TEST_F(TillTabTest, ARefusedOpeningMovesNoButtonUnderTheFinger) {
   EXPECT_EQ(tops(), before);
 }
 
-// The close-till page as the shell opens it: a count off with no reason given says so below
-// "Close till", which stays where the finger was; the page around it does not move either.
+// The close-till page as the shell opens it: a count off with no reason given says so above
+// "Close till", in the place kept for it, and the button stays where the finger was.
 class CloseTillThroughTheShell : public testing::ShellWindowTest {};
 
 TEST_F(CloseTillThroughTheShell, ARefusedCloseMovesNoButtonUnderTheFinger) {
@@ -398,6 +398,9 @@ TEST_F(CloseTillThroughTheShell, ARefusedCloseMovesNoButtonUnderTheFinger) {
     const std::optional<QRectF> after = rest_box(QStringLiteral("close-button"));
     ASSERT_TRUE(after);
     EXPECT_EQ(after->topLeft(), before->topLeft()) << "the refusal moved Close till";
+    const std::optional<QRectF> refusal = rest_box(QStringLiteral("close-error"));
+    ASSERT_TRUE(refusal);
+    EXPECT_LE(refusal->bottom(), after->top()) << "the refusal stands below the button";
   }
 }
 

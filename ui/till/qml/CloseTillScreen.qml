@@ -378,6 +378,23 @@ VeltoPageScaffold {
                         font: VeltoType.bodySm
                         color: Theme.textSecondary
                     }
+                    // The refusal above the button, in a place kept for it: neither the button nor
+                    // the page moves under the finger when it comes or goes (a refusal longer than
+                    // two lines grows the place).
+                    Item {
+                        objectName: "close-error-slot"
+                        width: parent.width
+                        height: Math.max(64, closeError.visible ? closeError.implicitHeight : 0)
+                        NoticeBanner {
+                            id: closeError
+                            objectName: "close-error"
+                            width: parent.width
+                            visible: close.error !== undefined
+                            tone: "danger"
+                            glyph: "exclamationmark.circle"
+                            text: Texts.revision >= 0 && visible ? Texts.of(close.error) : ""
+                        }
+                    }
                     VeltoButton {
                         objectName: "close-button"
                         width: parent.width
@@ -389,15 +406,6 @@ VeltoPageScaffold {
                         hint: !close.blind && !close.hasReport ? page.tr("chrome.syncing")
                               : close.counted === undefined ? page.tr("till.count_required") : ""
                         onClicked: page.closeNow()
-                    }
-                    // Below the button: a refusal moves it not from under the finger.
-                    NoticeBanner {
-                        objectName: "close-error"
-                        width: parent.width
-                        visible: close.error !== undefined
-                        tone: "danger"
-                        glyph: "exclamationmark.circle"
-                        text: Texts.revision >= 0 && visible ? Texts.of(close.error) : ""
                     }
                 }
             }
