@@ -378,13 +378,20 @@ VeltoPageScaffold {
                         font: VeltoType.bodySm
                         color: Theme.textSecondary
                     }
-                    // The refusal above the button, in a place kept for it: neither the button nor
-                    // the page moves under the finger when it comes or goes (a refusal longer than
-                    // two lines grows the place).
+                    // The refusal above the button, in a place kept for it as tall as the count's
+                    // refusal at this width: neither the button nor the page moves under the finger
+                    // when it comes or goes (a longer refusal grows the place).
                     Item {
                         objectName: "close-error-slot"
                         width: parent.width
-                        height: Math.max(64, closeError.visible ? closeError.implicitHeight : 0)
+                        height: Math.max(keptFor.implicitHeight, closeError.visible ? closeError.implicitHeight : 0)
+                        NoticeBanner {
+                            id: keptFor
+                            visible: false
+                            width: parent.width
+                            glyph: "exclamationmark.circle"
+                            text: page.tr("till.closing_reason_required")
+                        }
                         NoticeBanner {
                             id: closeError
                             objectName: "close-error"
