@@ -13,6 +13,12 @@ set(VELTO_TEST_COSTS
     ui.app.quick.tst_order_held_strip 50
     devcloud.terminal_layout.cart 45
     ui.check_includes 44
+    devcloud.terminal_audit.floor.en.390x844 40
+    devcloud.terminal_audit.floor.en.800x1280 40
+    devcloud.terminal_audit.floor.en.1280x800 40
+    devcloud.terminal_audit.floor.ar.390x844 40
+    devcloud.terminal_audit.floor.ar.800x1280 40
+    devcloud.terminal_audit.floor.ar.1280x800 40
     ui.app.CheckoutThroughTheShell 36
     devcloud.terminal_day.ar 33
     devcloud.terminal_day.en 32

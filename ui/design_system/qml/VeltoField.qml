@@ -17,6 +17,8 @@ FocusScope {
     property bool submits: false
     readonly property bool focused: input.activeFocus && enabled
     readonly property alias input: input
+    // The width that shows the hint whole beside the glyph (and no trailing control).
+    readonly property real hintWidth: Math.ceil(Hints.advance(input.font, hint)) + 32 + (glyph !== "" || icon !== "" ? 32 : 0)
     signal edited(string text)
     signal submitted(string text)
 

@@ -35,17 +35,17 @@ Item {
     readonly property color stripeColor: stripe.a > 0 ? stripe : tone !== "" ? Theme.tones[tone] ?? Theme.tones.neutral
         : (variant === "bill" && selected ? Theme.primary : "transparent")
 
-    // With a control at its end (a button) that would leave the texts narrower than the title or
-    // the subtitle, or than half the row: the control stands on a line of its own below, at the
-    // end side, and the subtitle may take two lines. Judged from natural widths alone, never the
-    // laid-out ones. Taken up once the change that asks for it has settled: the row's new height
-    // moves the rows of a list, whose width may follow.
+    // With a control at its end (a button) that would leave the texts narrower than the title (a
+    // title takes one line), or than the subtitle or half the row: the control stands on a line of
+    // its own below, at the end side, and the subtitle may take two lines. Judged from natural
+    // widths alone, never the laid-out ones. Taken up once the change that asks for it has
+    // settled: the row's new height moves the rows of a list, whose width may follow.
     readonly property real innerWidth: width - 40 - leadPart.width
     readonly property real endsBesideTrailing: (trailingPart.width > 0 ? 16 + trailingPart.width : 0)
         + (actionLabel !== "" ? 12 + actionLoader.implicitWidth : 0) + (chevron.visible ? 30 : 0)
     readonly property bool stackWanted: !!trailing && trailingLoader.item !== null && width > 0
         && innerWidth - endsBesideTrailing - 12 - trailingLoader.implicitWidth
-           < Math.min(Math.max(Hints.advance(VeltoType.title, title), Hints.advance(VeltoType.bodySm, subtitle)), innerWidth / 2)
+           < Math.max(Hints.advance(VeltoType.title, title), Math.min(Hints.advance(VeltoType.bodySm, subtitle), innerWidth / 2))
     property bool stacksTrailing: false
     function takeStack() { stacksTrailing = stackWanted }
     onStackWantedChanged: Qt.callLater(takeStack)

@@ -40,13 +40,16 @@ Item {
         }
         Repeater {
             model: sheet.rows
-            delegate: VeltoRow {
+            // The act stands on a line of its own below where it would leave the name too narrow
+            // (a phone); the party, the time and the table take a second line beside it.
+            delegate: VeltoListRow {
                 required property var modelData
                 objectName: "floor-sheet-row-" + modelData.id
                 width: column.width
                 glyph: modelData.glyph
                 title: modelData.title
-                detail: modelData.detail
+                subtitle: modelData.detail
+                subtitleLines: 2
                 tappable: true
                 onTapped: sheet.picked(modelData.id)
                 trailing: Component {

@@ -155,13 +155,21 @@ Item {
                 // The pill and its glyph one painted item, its text over it. The glyph and the
                 // text stand where a Row of the two centred in the chip puts them: the glyph first
                 // in the reading direction, 3 apart, the pair and each of them centred on whole
-                // pixels.
+                // pixels. The box's width is judged from an estimate of the text: where the text
+                // drawn is wider, the glyph gives its room to the text, then the pill's sides
+                // narrow to half; a text that still has no room gives way whole, never cut to
+                // "1…" for "15m".
                 delegate: FloorPill {
                     id: chip
                     required property int index
                     readonly property var entry: tg.content.chips[index] || ({ text: "", tone: "neutral", glyph: "" })
                     readonly property bool neutral: entry.tone === "neutral"
+                    readonly property real sides: tg.content.chipFont
                     readonly property bool withGlyph: entry.glyph !== ""
+                                                      && chipText.implicitWidth + glyphSize + 3 + sides <= tg.content.boxWidth
+                    readonly property bool whole: chipText.implicitWidth + (withGlyph ? glyphSize + 3 : 0) + sides / 2
+                                                  <= tg.content.boxWidth
+                    visible: whole
                     readonly property color ink: neutral ? (entry.strong ? Theme.text : Theme.textMuted)
                                                          : Tone.color(Theme, entry.tone, false)
                     readonly property real glyphSize: tg.content.chipFont
@@ -173,9 +181,9 @@ Item {
                     objectName: index === 0 ? "table-chip-" + tg.tableId : "table-chip-" + tg.tableId + "-" + index
                     anchors.horizontalCenter: parent.horizontalCenter
                     height: tg.content.chipHeight
-                    width: Math.min(tg.content.boxWidth, rowWidth + tg.content.chipFont)
+                    width: Math.min(tg.content.boxWidth, rowWidth + sides)
                     color: neutral ? Theme.alpha(Theme.surface, entry.strong ? 1 : 0.85) : Tone.color(Theme, entry.tone, true)
-                    glyph: entry.glyph
+                    glyph: withGlyph ? entry.glyph : ""
                     glyphColor: ink
                     // On whole pixels of the pill's picture, as the glyph's own picture stood.
                     glyphRect: withGlyph ? Qt.rect(Math.round(rowX + (VeltoLocale.rtl ? chipText.width + 3 : 0)),
@@ -188,8 +196,8 @@ Item {
                         id: chipText
                         x: chip.rowX + (VeltoLocale.rtl || !chip.withGlyph ? 0 : chip.glyphSize + 3)
                         y: chip.rowY + tg.centre(chip.rowHeight) - tg.centre(height)
-                        width: Math.min(implicitWidth, tg.content.boxWidth - tg.content.chipFont
-                                        - (chip.withGlyph ? tg.content.chipFont + 3 : 0))
+                        width: Math.min(implicitWidth, tg.content.boxWidth - chip.sides / 2
+                                        - (chip.withGlyph ? chip.glyphSize + 3 : 0))
                         text: chip.entry.text
                         elide: Text.ElideRight
                         color: chip.ink

@@ -87,14 +87,17 @@ VeltoPageScaffold {
             spacing: 12
 
             // The search field and the scope: one row on a tablet (the scope 280 wide), the scope
-            // under the field on a phone.
+            // under the field on a phone, and on a tablet whose sale pane leaves the field too
+            // narrow for its hint.
             Flow {
                 objectName: "orders-header"
                 width: master.width
                 spacing: 12
                 VeltoField {
+                    id: search
                     objectName: "orders-search"
-                    width: screen.phone ? master.width : master.width - scopeControl.width - 12
+                    readonly property bool besideScope: !screen.phone && master.width - scopeControl.width - 12 >= hintWidth
+                    width: besideScope ? master.width - scopeControl.width - 12 : master.width
                     glyph: "search"
                     hint: screen.tr("history.search_hint")
                     onEdited: (text) => notifier.setSearch(text)

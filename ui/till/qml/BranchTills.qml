@@ -51,6 +51,8 @@ Column {
                     title: open.row.tellerName
                     subtitle: VeltoFormat.line([open.where, card.tr("till.open_since") + " "
                               + VeltoFormat.isolate(card.till !== null ? card.till.stamp(open.row.openedAt) : "")], VeltoLocale.code)
+                    // The device and the opening's day and time take a second line on a phone.
+                    subtitleLines: 2
                     showChevron: false
                     trailing: !open.row.thisDevice && card.till !== null && card.till.canForceClose ? forceButton : null
                     Component {

@@ -180,8 +180,17 @@ VeltoPageScaffold {
                             subtitle: Texts.revision >= 0 ? Texts.tr("cash.expense_advance_hint") : ""
                             // The hint is a sentence: it takes the lines it needs beside the name.
                             subtitleLines: 3
-                            value: page.cash && page.cash.advanceToName !== "" ? page.cash.advanceToName
-                                                                              : Texts.tr("cash.expense_advance_none")
+                            // The person (or "Not an advance") at the row's end, on a line of its
+                            // own below where it would leave the title and the hint too narrow (a
+                            // phone).
+                            trailing: Text {
+                                objectName: "cash-advance-to"
+                                text: page.cash && page.cash.advanceToName !== "" ? page.cash.advanceToName
+                                                                                 : Texts.tr("cash.expense_advance_none")
+                                textFormat: Text.PlainText
+                                font: VeltoType.body
+                                color: Theme.textSecondary
+                            }
                             tappable: true
                             onTapped: page.cash.readPeople()
                         }

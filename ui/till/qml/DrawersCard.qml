@@ -129,6 +129,8 @@ Column {
                     variant: "bill"
                     title: drawer.row.tellerName || "\u2014"
                     subtitle: card.tr("till.opened_at") + " " + VeltoFormat.isolate(card.till !== null ? card.till.stamp(drawer.row.openedAt) : "")
+                    // The device and the opening's day and time take a second line on a phone.
+                    subtitleLines: 2
                     amount: drawer.row.closingCashDeclaredMinor
                     currency: card.currency
                     status: drawer.status
