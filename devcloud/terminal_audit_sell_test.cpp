@@ -191,6 +191,11 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   ASSERT_TRUE(t.wait(QStringLiteral("note-editor")));
   look_at(t, walk, "note-editor", QStringLiteral("note-editor"));
   ASSERT_TRUE(close(t, QStringLiteral("note-editor")));
+  // The order's live name, from its chip in the held strip.
+  ASSERT_TRUE(t.tap(QStringLiteral("held-rename-__current__")));
+  ASSERT_TRUE(t.wait(QStringLiteral("live-rename")));
+  look_at(t, walk, "live-name", QStringLiteral("live-rename"));
+  ASSERT_TRUE(close(t, QStringLiteral("live-rename")));
 
   // The charge sheet: its methods, cash with its tender, the tip, a bill discount, the customer
   // sheet.
@@ -202,6 +207,11 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   ASSERT_TRUE(t.tap(kCash));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-tendered")));
   look_at(t, walk, "charge-cash", charge);
+  // "Exact" with the amount due: the amount whole in its tile, beside its word or under it.
+  QQuickItem* exact = find_in(t.find(QStringLiteral("charge-exact")), QStringLiteral("preset-value"));
+  ASSERT_NE(exact, nullptr);
+  EXPECT_LE(exact->property("contentWidth").toReal(), exact->width() + 0.5)
+      << "Exact's " << exact->property("text").toString().toStdString() << " drawn past its room";
   ASSERT_TRUE(t.tap(QStringLiteral("charge-tip")));
   ASSERT_TRUE(t.wait(QStringLiteral("charge-tip-amount")));
   look_at(t, walk, "charge-tip", charge);
@@ -217,6 +227,13 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   ASSERT_TRUE(t.wait(QStringLiteral("customer-sheet")));
   look_at(t, walk, "customer-sheet", QStringLiteral("customer-sheet"));
   ASSERT_TRUE(close(t, QStringLiteral("customer-sheet")));
+
+  // Split between methods, then back to one.
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-split")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-split-legs")));
+  look_at(t, walk, "charge-split", charge);
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-single")));
+  ASSERT_TRUE(t.gone(QStringLiteral("charge-split-legs")));
 
   // By card: the done card, the receipt's preview.
   ASSERT_TRUE(t.tap(kCard));
@@ -247,6 +264,15 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   EXPECT_TRUE(in_sight(t.find(QStringLiteral("printer-status")), audit.size)) << "the test print's answer in sight";
   ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
   ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
+
+  // The sync page, from the settings' sync section.
+  ASSERT_TRUE(t.wait(QStringLiteral("settings-sync-see-all")));
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("settings-sync-see-all")));
+  ASSERT_TRUE(t.tap(QStringLiteral("settings-sync-see-all")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-sync")));
+  look_at(t, walk, "sync", QStringLiteral("screen-sync"));
+  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-sync")));
 
   for (const char* sheet : {"device-sheet", "diagnostics-sheet", "legal-sheet"}) {
     const QString name = QString::fromLatin1(sheet);
