@@ -288,15 +288,20 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
 }
 
 // On a phone, a walk-in cart of a water and an espresso in its sheet: the espresso taken out with
-// its bin, then the removal toast's "Undo" tapped puts it back, with a press and release at one
-// instant as with a person's tap, each time, and nothing beneath the toast takes the tap.
-TEST(TerminalAuditSellPhone, AToastsUndoOverTheCartSheetTakesEveryTap) {
+// its bin, then the removal toast's "Undo" tapped puts it back each time, a press and release at
+// one instant as well as a person's tap, on the word or a little above or below it in the pill;
+// a press on the toast's words undoes nothing and reaches nothing beneath.
+class TerminalAuditSellPhone : public ::testing::TestWithParam<const Look*> {};
+
+TEST_P(TerminalAuditSellPhone, AToastsUndoOverTheCartSheetTakesEveryTap) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
+  const Look& look = *GetParam();
+  const bool arabic = &look == &kArabicDark;
   Branch branch;
   ASSERT_TRUE(branch.cloud);
-  Terminal t(branch.home, branch.cloud->base_url(), kEnglishLight.preferences);
+  Terminal t(branch.home, branch.cloud->base_url(), look.preferences);
   t.view().resize(390, 844);
-  Walk walk(t, kEnglishLight, "sell-undo");
+  Walk walk(t, look, "sell-undo");
   ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
   ASSERT_TRUE(tap_category(t, QStringLiteral("category-29edc46d-69e2-5f90-b0e4-bbb8a15cbc2f")));
@@ -306,8 +311,10 @@ TEST(TerminalAuditSellPhone, AToastsUndoOverTheCartSheetTakesEveryTap) {
   ASSERT_TRUE(t.tap(QStringLiteral("sell-bar-open")));
   ASSERT_TRUE(t.wait(QStringLiteral("phone-cart")));
   const QString espresso = QStringLiteral("line-edit-") + kEspresso.mid(5);
-  for (const int hold_ms : {0, 0, 0, 0, 0, 0, 0, 90}) {
-    SCOPED_TRACE(hold_ms);
+  // The espresso taken out with its bin; the removal toast's pill once in its place (its slide-in
+  // done).
+  QQuickItem* pill = nullptr;
+  const auto remove_espresso = [&] {
     // The line selected shows its tools; put back, it comes back as it was, selected.
     if (find_in(t.view().contentItem(), QStringLiteral("line-remove-"), true) == nullptr) ASSERT_TRUE(t.tap(espresso));
     const QString remove = t.wait_prefixed(QStringLiteral("line-remove-"));
@@ -315,24 +322,56 @@ TEST(TerminalAuditSellPhone, AToastsUndoOverTheCartSheetTakesEveryTap) {
     ASSERT_TRUE(t.tap(remove));
     ASSERT_TRUE(t.gone(espresso));
     ASSERT_TRUE(t.wait(QStringLiteral("toast-action")));
-    // The pill in its place (its slide-in done), then the tap at the middle of its "Undo".
     QQuickItem* host = t.find(QStringLiteral("app-toast-host"));
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(wait_for([&] { return host->property("curved").toReal() >= 1.0; }));
-    QQuickItem* undo = t.find(QStringLiteral("toast-action"));
-    const QPoint at = undo->mapToScene(QPointF(undo->width() / 2, undo->height() / 2)).toPoint();
-    if (hold_ms == 0) walk.shot("undo-toast");
+    pill = host->property("pill").value<QQuickItem*>();
+    ASSERT_NE(pill, nullptr);
+  };
+  const auto press = [&](QPoint at, int hold_ms) {
     QTest::mousePress(&t.view(), Qt::LeftButton, {}, at);
     if (hold_ms > 0) QTest::qWait(hold_ms);
     QTest::mouseRelease(&t.view(), Qt::LeftButton, {}, at);
+  };
+  // Where on "Undo" the finger lands: its middle, or a little above or below the word in the pill
+  // (3 px inside the pill's top and bottom edges); at once, or held as a person's tap is.
+  enum class Spot { middle, above, below };
+  struct Press {
+    Spot spot;
+    int hold_ms;
+  };
+  for (const Press p : {Press{Spot::middle, 0}, Press{Spot::above, 0}, Press{Spot::below, 0}, Press{Spot::middle, 90},
+                        Press{Spot::above, 90}, Press{Spot::middle, 0}}) {
+    SCOPED_TRACE(::testing::Message() << int(p.spot) << " " << p.hold_ms);
+    ASSERT_NO_FATAL_FAILURE(remove_espresso());
+    QQuickItem* undo = t.find(QStringLiteral("toast-action"));
+    const QRectF word = in_window(undo);
+    const QRectF box = in_window(pill);
+    const qreal y = p.spot == Spot::middle ? word.center().y() : p.spot == Spot::above ? box.top() + 3 : box.bottom() - 3;
+    if (p.spot == Spot::middle && p.hold_ms == 0) walk.shot("undo-toast");
+    press(QPointF(word.center().x(), y).toPoint(), p.hold_ms);
     EXPECT_TRUE(t.wait(espresso)) << "the espresso back in the cart";
     EXPECT_TRUE(t.wait_until(QStringLiteral("sell-bar"), [](QQuickItem* bar) { return bar->property("count").toInt() == 2; }))
         << t.property_of(QStringLiteral("sell-bar"), "count").toInt();
     ASSERT_TRUE(t.gone(QStringLiteral("toast-action")));
     ASSERT_TRUE(sell_idle(t));
   }
+  // A press on the toast's words (at the pill's start) is no Undo, and nothing beneath the pill
+  // takes it.
+  ASSERT_NO_FATAL_FAILURE(remove_espresso());
+  const QRectF box = in_window(pill);
+  press(QPointF(arabic ? box.right() - 24 : box.left() + 24, box.center().y()).toPoint(), 0);
+  (void)t.settled();
+  EXPECT_NE(t.find(QStringLiteral("toast-action")), nullptr) << "the toast still stands";
+  EXPECT_EQ(t.find(espresso), nullptr) << "the espresso still out";
+  EXPECT_EQ(t.property_of(QStringLiteral("sell-bar"), "count").toInt(), 1);
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, TerminalAuditSellPhone, ::testing::Values(&kEnglishLight, &kArabicDark),
+                         [](const ::testing::TestParamInfo<const Look*>& info) {
+                           return std::string(info.param == &kEnglishLight ? "en" : "ar");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Audits, TerminalAuditSell,
                          ::testing::Values(Audit{&kEnglishLight, QSize(390, 844)}, Audit{&kEnglishLight, QSize(800, 1280)},
