@@ -158,6 +158,8 @@ Item {
             VeltoChip {
                 id: allChip
                 objectName: "category-all"
+                // At the header's start edge, its gap to the first category after it.
+                x: chipRow.effectiveLayoutDirection === Qt.RightToLeft ? 8 : 0
                 y: (chipRow.height - height) / 2
                 label: Texts.revision >= 0 ? Texts.tr("order.all") : ""
                 selected: root.categoryId === ""
