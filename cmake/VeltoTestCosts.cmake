@@ -15,12 +15,12 @@ set(VELTO_TEST_COSTS
     ui.check_includes 44
     ui.app.CheckoutThroughTheShell 36
     devcloud.terminal_day.ar 33
-    devcloud.terminal_audit.sell.en.390 31
-    devcloud.terminal_audit.sell.en.800 30
-    devcloud.terminal_audit.sell.en.1280 31
-    devcloud.terminal_audit.sell.ar.390 32
-    devcloud.terminal_audit.sell.ar.800 30
-    devcloud.terminal_audit.sell.ar.1280 31
+    devcloud.terminal_audit.sell.en.390 34
+    devcloud.terminal_audit.sell.en.800 34
+    devcloud.terminal_audit.sell.en.1280 34
+    devcloud.terminal_audit.sell.ar.390 34
+    devcloud.terminal_audit.sell.ar.800 34
+    devcloud.terminal_audit.sell.ar.1280 34
     devcloud.terminal_day.en 32
     ui.app.SellTab 29
     devcloud.terminal_language 28

@@ -1,15 +1,15 @@
-// The screens a teller meets from the PIN pad to the done card, and the settings, walked as staff
-// walk them (the driver of devcloud/terminal_driver.h over the stand-in in this process, a printer
-// sink on 127.0.0.1, the real UI program over the real libvelto_core.so, offscreen) at a phone's
-// 390x844, an upright tablet's 800x1280 and a landscape one's 1280x800, in English light and Arabic
-// dark: the set-up form, the PIN pad and a refused PIN; the sell screen with its menu, the item
-// and combo sheets, the cart (on a phone its sheet), a line's tools, the notes, a parked order and
-// the live name; the charge sheet with cash, the tip, a bill discount, the customer sheet and the
-// split; the done card and the receipt's preview; the person sheet, Settings and its printer,
-// device, diagnostics and legal sheets, the metrics and the sync page, the sign-out confirm. Where
-// the window gives a text its room, every word of it reads whole; what a control says back stands
-// where the person sees it. On a phone a removal toast's Undo over the cart sheet takes its tap,
-// an instant one and a person's.
+// The screens a teller meets from the set-up form to the done card, and the settings, walked as
+// staff walk them (the driver of devcloud/terminal_driver.h over the stand-in in this process, a
+// printer sink on 127.0.0.1, the real UI program over the real libvelto_core.so, offscreen) at a
+// phone's 390x844, an upright tablet's 800x1280 and a landscape one's 1280x800, in English light and
+// Arabic dark: the set-up form, the PIN pad and a refused PIN; the sell screen with its menu and
+// categories, the item and combo sheets, the cart (on a phone its sheet), a line's tools, its
+// kitchen sheet and its chit on paper, the order's note and its live name; the charge sheet with
+// cash and Exact, the tip, the discount, the customer sheet and the split; the done card; the
+// person sheet, Settings, its printer sheet with a test print's answer, the sync page and the
+// device, diagnostics and legal sheets. Where the window gives a text its room, every word of it
+// reads whole, and what a control says back stands where the person sees it. On a phone, a
+// removal toast's Undo over the cart sheet takes every tap on and around its word, at once or held.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "devcloud/dev_cloud.h"
@@ -89,6 +90,16 @@ bool tap_category(Terminal& t, const QString& chip) {
   const qreal centre = content->mapFromItem(item, QPointF(item->width() / 2, 0)).x();
   list->setProperty("contentX", std::clamp<qreal>(centre - list->width() / 2, origin, std::max(origin, most)));
   return t.tap(chip);
+}
+
+// A finger held on the shown item `name` until `appears` shows, then lifted.
+bool hold(Terminal& t, const QString& name, const QString& appears) {
+  const std::optional<QPoint> at = t.still_at(QString(), name);
+  if (!at) return false;
+  QTest::mousePress(&t.view(), Qt::LeftButton, {}, *at);
+  const bool held = t.wait(appears);
+  QTest::mouseRelease(&t.view(), Qt::LeftButton, {}, *at);
+  return held;
 }
 
 // The first of `names` shown, once one is; none when none came.
@@ -183,8 +194,25 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   const QString remove = t.wait_prefixed(QStringLiteral("line-remove-"));
   ASSERT_FALSE(remove.isEmpty());
   look_at(t, walk, "line-tools", cart);
+  // The staff drink sheet, from the line's tools where a drink offers it.
+  const QString key = remove.mid(QStringLiteral("line-remove-").size());
+  if (t.find(QStringLiteral("staff-drink-") + key) != nullptr) {
+    ASSERT_TRUE(t.tap(QStringLiteral("staff-drink-") + key));
+    ASSERT_TRUE(t.wait(QStringLiteral("staff-drink-sheet")));
+    look_at(t, walk, "staff-drink", QStringLiteral("staff-drink-sheet"));
+    ASSERT_TRUE(close(t, QStringLiteral("staff-drink-sheet")));
+  }
   ASSERT_TRUE(t.tap(QStringLiteral("line-edit-") + kEspresso.mid(5)));
   ASSERT_TRUE(t.gone(remove));
+  // The line's kitchen sheet (a finger held on the line) and its chit on paper.
+  ASSERT_TRUE(hold(t, QStringLiteral("line-edit-") + kEspresso.mid(5), QStringLiteral("row-kitchen-sheet")));
+  look_at(t, walk, "kitchen-sheet", QStringLiteral("row-kitchen-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("row-kitchen-preview")));
+  ASSERT_TRUE(t.wait(QStringLiteral("chit-line-0")));
+  look_at(t, walk, "chit-preview", QStringLiteral("chit-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("preview-done")));
+  ASSERT_TRUE(t.gone(QStringLiteral("chit-sheet")));
+  if (t.find(QStringLiteral("row-kitchen-sheet")) != nullptr) ASSERT_TRUE(close(t, QStringLiteral("row-kitchen-sheet")));
 
   // The order's note.
   ASSERT_TRUE(t.tap(QStringLiteral("cart-tool-order-note")));
