@@ -21,6 +21,12 @@ set(VELTO_TEST_COSTS
     devcloud.terminal_audit.floor.ar.1280x800 40
     ui.app.CheckoutThroughTheShell 36
     devcloud.terminal_day.ar 33
+    devcloud.terminal_audit.sell.en.390 34
+    devcloud.terminal_audit.sell.en.800 34
+    devcloud.terminal_audit.sell.en.1280 34
+    devcloud.terminal_audit.sell.ar.390 34
+    devcloud.terminal_audit.sell.ar.800 34
+    devcloud.terminal_audit.sell.ar.1280 34
     devcloud.terminal_day.en 32
     ui.app.SellTab 29
     devcloud.terminal_language 28

@@ -40,21 +40,28 @@ Column {
                 border.width: tile.selected ? 0 : 1
                 border.color: Theme.hairline
                 VeltoSpinner { visible: tile.busy; anchors.centerIn: parent; size: 20 }
+                // The caption and the amount side by side where both fit whole, else the amount
+                // under the caption, both at the start side (a tablet's Exact in Arabic).
+                readonly property bool stacked: tile.caption !== ""
+                                                && captionText.implicitWidth + 8 + valueText.implicitWidth > tile.width - 32
                 Text {
                     id: captionText
                     visible: !tile.busy && tile.caption !== ""
                     x: VeltoLocale.rtl ? parent.width - width - 16 : 16
-                    anchors.verticalCenter: parent.verticalCenter
+                    y: parent.stacked ? 8 : (parent.height - height) / 2
                     text: tile.caption
                     font: VeltoType.title
                     color: tile.selected ? Theme.onPrimary : Theme.text
                     textFormat: Text.PlainText
                 }
                 Text {
+                    id: valueText
+                    objectName: "preset-value"
                     visible: !tile.busy
-                    readonly property real room: tile.width - 32 - (tile.caption !== "" ? captionText.implicitWidth + 8 : 0)
-                    x: tile.caption === "" ? (parent.width - width) / 2 : VeltoLocale.rtl ? 16 : parent.width - width - 16
-                    anchors.verticalCenter: parent.verticalCenter
+                    readonly property real room: tile.width - 32 - (tile.caption !== "" && !parent.stacked ? captionText.implicitWidth + 8 : 0)
+                    x: tile.caption === "" ? (parent.width - width) / 2
+                       : VeltoLocale.rtl === parent.stacked ? parent.width - width - 16 : 16
+                    y: parent.stacked ? parent.height - height - 8 : (parent.height - height) / 2
                     width: Math.min(implicitWidth, room)
                     fontSizeMode: tile.caption !== "" ? Text.HorizontalFit : Text.FixedSize
                     minimumPixelSize: 10

@@ -172,8 +172,19 @@ Item {
                     font: VeltoType.with(VeltoType.bodySm, 0, 900)
                     color: pillBox.toneColor
                 }
-                TapHandler { onTapped: host.actionTapped() }
             }
+        }
+        // The action's tap target: its column of the pill, the pill's whole height from 4 before
+        // the label to the pill's end edge, so that a finger a little above or below the word still
+        // lands on it (the word alone is 24 high in a pill twice that).
+        Item {
+            objectName: "toast-action-area"
+            visible: row.hasAction
+            readonly property real start: row.x + action.x - 4
+            x: VeltoLocale.rtl ? 0 : start
+            width: VeltoLocale.rtl ? row.x + action.x + action.width + 4 : pillBox.width - start
+            height: pillBox.height
+            TapHandler { onTapped: host.actionTapped() }
         }
     }
 }

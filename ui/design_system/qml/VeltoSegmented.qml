@@ -30,22 +30,38 @@ Item {
         return true
     }
 
-    implicitHeight: style === "track" ? 48 : 44
+    // As buttons, every segment holds its words whole on one line (padding, the label, gap and
+    // badge); where one would be cut, the buttons stand one under another, each the whole width.
+    readonly property bool labelsFit: {
+        if (style !== "buttons" || glyphsOnly)
+            return true
+        const font = ButtonSizes.spec("compact").font
+        for (const entry of items) {
+            const badge = entry.badge !== undefined && entry.badge !== null ? 8 + Hints.advance(VeltoType.numMd, String(entry.badge)) : 0
+            if (32 + Hints.advance(font, entry.label || "") + badge > buttonWidth + 0.5)
+                return false
+        }
+        return true
+    }
+    readonly property bool stacked: style === "buttons" && !labelsFit && items.length > 1
+
+    implicitHeight: style === "track" ? 48 : stacked ? items.length * 44 + (items.length - 1) * 8 : 44
     implicitWidth: 320
 
-    Row {
+    Grid {
         visible: root.style === "buttons"
         anchors.fill: parent
+        columns: root.stacked ? 1 : Math.max(1, root.items.length)
         spacing: 8
         Repeater {
             model: VeltoKeyedList { key: "key"; items: root.style === "buttons" ? root.items : [] }
             VeltoButton {
                 required property var entry
                 objectName: entry.key || ""
-                width: root.buttonWidth
+                width: root.stacked ? root.width : root.buttonWidth
                 size: "compact"
                 variant: entry.value === root.value ? "primary" : "secondary"
-                glyph: root.glyphsFit ? entry.glyph || "" : ""
+                glyph: root.glyphsFit || root.stacked ? entry.glyph || "" : ""
                 label: root.glyphsOnly && entry.glyph ? "" : entry.label
                 hint: root.glyphsOnly && entry.glyph ? entry.label : ""
                 Accessible.checked: entry.value === root.value

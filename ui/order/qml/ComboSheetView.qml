@@ -40,15 +40,20 @@ FocusScope {
         id: header
         x: 20
         width: parent.width - 40
-        height: 64
+        // A name too long for its place beside the badge and the price takes a second line.
+        height: Math.max(64, comboTitle.implicitHeight + 24)
         spacing: 12
         Text {
+            id: comboTitle
+            objectName: "combo-title"
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - badge.width - price.width - closeButton.width - 36
             text: root.sheet ? root.sheet.title : ""
             textFormat: Text.PlainText
             font: VeltoType.with(VeltoType.title, 18, 900)
             color: Theme.text
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
         }
         StatusChip { id: badge; anchors.verticalCenter: parent.verticalCenter; label: root.t("combo.badge"); tone: "accent" }

@@ -137,7 +137,9 @@ Item {
             }
         }
     }
-    Row {
+    // The chips as one horizontal list: those past the row's end are swiped to (a phone shows
+    // three or four of them).
+    ListView {
         id: chipRow
         objectName: "menu-categories"
         visible: !root.searchOpen && !root.fast
@@ -146,28 +148,35 @@ Item {
         anchors.rightMargin: 8
         height: parent.height
         clip: true
+        orientation: ListView.Horizontal
+        boundsBehavior: Flickable.StopAtBounds
         spacing: 8
-        VeltoChip {
-            objectName: "category-all"
-            y: (chipRow.height - height) / 2
-            label: Texts.revision >= 0 ? Texts.tr("order.all") : ""
-            selected: root.categoryId === ""
-            onTapped: root.categoryId = ""
-        }
-        Repeater {
-            model: root.order.categories
-            delegate: VeltoChip {
-                id: chip
-                required property string categoryId
-                required property string name
-                objectName: "category-" + categoryId
-                // Centred by the row's own height: a chip the repeater lets go of has no parent
-                // for a moment, and an anchor to it would read a null item.
+        model: root.order.categories
+        header: Item {
+            width: allChip.width + 8
+            height: chipRow.height
+            VeltoChip {
+                id: allChip
+                objectName: "category-all"
+                // At the header's start edge, its gap to the first category after it.
+                x: chipRow.effectiveLayoutDirection === Qt.RightToLeft ? 8 : 0
                 y: (chipRow.height - height) / 2
-                label: name
-                selected: root.categoryId === chip.categoryId
-                onTapped: root.categoryId = chip.categoryId
+                label: Texts.revision >= 0 ? Texts.tr("order.all") : ""
+                selected: root.categoryId === ""
+                onTapped: root.categoryId = ""
             }
+        }
+        delegate: VeltoChip {
+            id: chip
+            required property string categoryId
+            required property string name
+            objectName: "category-" + categoryId
+            // Centred by the list's own height: a chip the list lets go of has no parent for a
+            // moment, and an anchor to it would read a null item.
+            y: (chipRow.height - height) / 2
+            label: name
+            selected: root.categoryId === chip.categoryId
+            onTapped: root.categoryId = chip.categoryId
         }
     }
     }

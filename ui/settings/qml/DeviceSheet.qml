@@ -55,14 +55,28 @@ SheetFrame {
         value: root.settings && root.settings.config.branchName !== undefined ? root.settings.config.branchName : "\u2014"
     }
     VeltoSectionHeader { width: parent.width; title: root.t("settings.lan") }
+    // The field's hint inside it where it fits whole (glyph and padding beside it), else as a line
+    // of its own under the empty field (a phone's width cuts it).
+    readonly property string hubHint: root.t("settings.lan_hub_hint")
+    readonly property bool hubHintFits: Hints.advance(VeltoType.with(VeltoType.title, 0, 500), hubHint) <= hubField.width - 32 - 32
     VeltoField {
+        id: hubField
         objectName: "device-hub"
         width: parent.width
         kind: "url"
         glyph: "wifi"
-        hint: root.t("settings.lan_hub_hint")
+        hint: root.hubHintFits ? root.hubHint : ""
         text: root.openedHub
         onEdited: (text) => root.settings.setLanHub(text)
+    }
+    Text {
+        objectName: "device-hub-hint"
+        visible: !root.hubHintFits && hubField.text === ""
+        width: parent.width
+        text: root.hubHint
+        wrapMode: Text.Wrap
+        font: VeltoType.bodySm
+        color: Theme.textMuted
     }
     Text { width: parent.width; text: root.t("settings.lan_caption"); wrapMode: Text.Wrap; font: VeltoType.bodySm; color: Theme.textMuted }
     VeltoCard {

@@ -1,0 +1,411 @@
+// The screens a teller meets from the set-up form to the done card, and the settings, walked as
+// staff walk them (the driver of devcloud/terminal_driver.h over the stand-in in this process, a
+// printer sink on 127.0.0.1, the real UI program over the real libvelto_core.so, offscreen) at a
+// phone's 390x844, an upright tablet's 800x1280 and a landscape one's 1280x800, in English light and
+// Arabic dark: the set-up form, the PIN pad and a refused PIN; the sell screen with its menu and
+// categories, the item and combo sheets, the cart (on a phone its sheet), a line's tools, its
+// kitchen sheet and its chit on paper, the order's note and its live name; the charge sheet with
+// cash and Exact, the tip, the discount, the customer sheet and the split; the done card; the
+// person sheet, Settings, its printer sheet with a test print's answer, the sync page and the
+// device, diagnostics and legal sheets. Where the window gives a text its room, every word of it
+// reads whole, and what a control says back stands where the person sees it. On a phone, a
+// removal toast's Undo over the cart sheet takes every tap on and around its word, at once or held.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QQuickItem>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "devcloud/dev_cloud.h"
+#include "devcloud/terminal_day.h"
+#include "devcloud/terminal_driver.h"
+#include "testing/printed_warnings.h"
+#include "testing/printer_sink.h"
+
+namespace velto::devcloud::audit_sell {
+namespace {
+
+using namespace day;
+
+const QString kHotDrinks = QStringLiteral("category-adac7ea8-3863-5e0d-abe9-3b8e9250a46b");
+const QString kBreakfast = QStringLiteral("category-ac94de61-e58e-52eb-bccc-3f65e9f26868");
+
+struct Audit {
+  const Look* look;
+  QSize size;
+};
+
+std::string name_of(const Audit& a) {
+  return std::string(a.look == &kEnglishLight ? "en" : "ar") + "_" + std::to_string(a.size.width());
+}
+
+// The item's rectangle in the window.
+QRectF in_window(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+// Whether `item` stands whole in the window and inside every clipping item above it (not scrolled
+// out of its flickable's view, not below the fold).
+bool in_sight(QQuickItem* item, const QSize& window) {
+  if (item == nullptr) return false;
+  const QRectF box = in_window(item).adjusted(0.5, 0.5, -0.5, -0.5);
+  if (!QRectF(0, 0, window.width(), window.height()).contains(box)) return false;
+  for (QQuickItem* up = item->parentItem(); up != nullptr; up = up->parentItem()) {
+    if (up->clip() && !in_window(up).contains(box)) return false;
+  }
+  return true;
+}
+
+// A tap on a menu tile, seen in the cart's count (on a phone its bar's), and the sell screen's one
+// action done before the next tap.
+bool add(Terminal& t, const QString& tile, int count) {
+  if (t.view().width() >= 600) return add_to_cart(t, tile, count);
+  if (!t.tap(tile)) return false;
+  const bool seen = t.wait_until(QStringLiteral("sell-bar"), [&](QQuickItem* bar) { return bar->property("count").toInt() == count; });
+  EXPECT_TRUE(seen) << "the bar counts " << t.property_of(QStringLiteral("sell-bar"), "count").toInt() << ", not " << count;
+  return seen && sell_idle(t);
+}
+
+// A category's chip swiped into its row's view, as a person swipes the chips (the list makes the
+// chips it shows), then tapped.
+bool tap_category(Terminal& t, const QString& chip) {
+  QQuickItem* list = t.find(QStringLiteral("menu-categories"));
+  if (list == nullptr) return false;
+  const qreal origin = list->property("originX").toReal();
+  const qreal most = origin + list->property("contentWidth").toReal() - list->width();
+  for (qreal x = origin; t.find(chip) == nullptr && x < most + list->width() / 2; x += list->width() / 2) {
+    list->setProperty("contentX", std::min(x, most));
+    (void)wait_for([&] { return t.find(chip) != nullptr; }, 200);
+  }
+  QQuickItem* item = t.find(chip);
+  if (item == nullptr) return false;
+  if (in_window(list).contains(in_window(item))) return t.tap(chip);
+  auto* content = list->property("contentItem").value<QQuickItem*>();
+  const qreal centre = content->mapFromItem(item, QPointF(item->width() / 2, 0)).x();
+  list->setProperty("contentX", std::clamp<qreal>(centre - list->width() / 2, origin, std::max(origin, most)));
+  return t.tap(chip);
+}
+
+// A finger held on the shown item `name` until `appears` shows, then lifted.
+bool hold(Terminal& t, const QString& name, const QString& appears) {
+  const std::optional<QPoint> at = t.still_at(QString(), name);
+  if (!at) return false;
+  QTest::mousePress(&t.view(), Qt::LeftButton, {}, *at);
+  const bool held = t.wait(appears);
+  QTest::mouseRelease(&t.view(), Qt::LeftButton, {}, *at);
+  return held;
+}
+
+// The first of `names` shown, once one is; none when none came.
+QString wait_any(Terminal& t, const QStringList& names) {
+  QString found;
+  (void)wait_for([&] {
+    for (const QString& name : names) {
+      if (t.find(name) != nullptr) found = name;
+    }
+    return !found.isEmpty();
+  });
+  return found;
+}
+
+class TerminalAuditSell : public ::testing::TestWithParam<Audit> {
+ protected:
+  // A picture of the step and every word shown under `name` (none: the whole window) whole.
+  void look_at(Terminal& t, Walk& walk, const char* step, const QString& name = {}) {
+    walk.shot(step);
+    QQuickItem* at = name.isEmpty() ? t.view().contentItem() : t.find(name);
+    EXPECT_NE(at, nullptr) << step;
+    EXPECT_EQ(cut(at), "") << step;
+  }
+  // The top sheet closed by the keyboard's Escape, as its close does.
+  static bool close(Terminal& t, const QString& sheet) {
+    (void)t.settled();
+    QTest::keyClick(&t.view(), Qt::Key_Escape);
+    return t.gone(sheet);
+  }
+};
+
+TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  const Audit audit = GetParam();
+  const bool phone = audit.size.width() < 600;
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  testing::PrinterSink printer;
+  Terminal t(branch.home, branch.cloud->base_url(), audit.look->preferences);
+  t.view().resize(audit.size);
+  Walk walk(t, *audit.look, ("sell-" + std::to_string(audit.size.width())).c_str());
+
+  // Sign-in: the set-up form, the PIN pad, a refused PIN.
+  ASSERT_TRUE(t.wait(QStringLiteral("setup-form")));
+  look_at(t, walk, "setup");
+  ASSERT_TRUE(t.fill(QStringLiteral("setup-code"), QStringLiteral("12345678")));
+  ASSERT_TRUE(t.tap(QStringLiteral("setup-activate")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+  look_at(t, walk, "pin-pad");
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("9999")));
+  ASSERT_TRUE(t.wait(QStringLiteral("teller-error")));
+  look_at(t, walk, "pin-refused");
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
+
+  // The sell screen, its menu and categories.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-sell")));
+  look_at(t, walk, "sell-empty");
+
+  // The cappuccino's item sheet, the breakfast combo's sheet.
+  ASSERT_TRUE(t.tap(kCappuccino));
+  ASSERT_TRUE(t.wait(QStringLiteral("item-primary")));
+  ASSERT_TRUE(t.tap(QStringLiteral("size-Small")));
+  ASSERT_TRUE(t.wait(QStringLiteral("item-summary-size-Small")));
+  ASSERT_TRUE(t.tap(QStringLiteral("option-%1-%2").arg(kMilks, kFullCream)));
+  ASSERT_TRUE(t.wait(QStringLiteral("item-summary-addon-") + kFullCream));
+  look_at(t, walk, "item-sheet", QStringLiteral("item-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("item-primary")));
+  ASSERT_TRUE(t.gone(QStringLiteral("item-sheet")));
+  ASSERT_TRUE(sell_idle(t));
+  ASSERT_TRUE(tap_category(t, kBreakfast));
+  ASSERT_TRUE(t.tap(kBreakfastCombo));
+  ASSERT_TRUE(t.wait(QStringLiteral("combo-sheet")));
+  look_at(t, walk, "combo-sheet", QStringLiteral("combo-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("combo-save")));
+  ASSERT_TRUE(t.gone(QStringLiteral("combo-sheet")));
+  ASSERT_TRUE(sell_idle(t));
+  ASSERT_TRUE(tap_category(t, kHotDrinks));
+  ASSERT_TRUE(add(t, kEspresso, 3));
+  look_at(t, walk, "sell-cart");
+
+  // On a phone the cart is a sheet over the menu.
+  const QString cart = phone ? QStringLiteral("phone-cart") : QStringLiteral("cart-panel");
+  if (phone) {
+    ASSERT_TRUE(t.tap(QStringLiteral("sell-bar-open")));
+    ASSERT_TRUE(t.wait(cart));
+    look_at(t, walk, "cart-sheet", cart);
+  }
+  // A line's tools.
+  ASSERT_TRUE(t.tap(QStringLiteral("line-edit-") + kEspresso.mid(5)));
+  const QString remove = t.wait_prefixed(QStringLiteral("line-remove-"));
+  ASSERT_FALSE(remove.isEmpty());
+  look_at(t, walk, "line-tools", cart);
+  // The staff drink sheet, from the line's tools where a drink offers it.
+  const QString key = remove.mid(QStringLiteral("line-remove-").size());
+  if (t.find(QStringLiteral("staff-drink-") + key) != nullptr) {
+    ASSERT_TRUE(t.tap(QStringLiteral("staff-drink-") + key));
+    ASSERT_TRUE(t.wait(QStringLiteral("staff-drink-sheet")));
+    look_at(t, walk, "staff-drink", QStringLiteral("staff-drink-sheet"));
+    ASSERT_TRUE(close(t, QStringLiteral("staff-drink-sheet")));
+  }
+  ASSERT_TRUE(t.tap(QStringLiteral("line-edit-") + kEspresso.mid(5)));
+  ASSERT_TRUE(t.gone(remove));
+  // The line's kitchen sheet (a finger held on the line) and its chit on paper.
+  ASSERT_TRUE(hold(t, QStringLiteral("line-edit-") + kEspresso.mid(5), QStringLiteral("row-kitchen-sheet")));
+  look_at(t, walk, "kitchen-sheet", QStringLiteral("row-kitchen-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("row-kitchen-preview")));
+  ASSERT_TRUE(t.wait(QStringLiteral("chit-line-0")));
+  look_at(t, walk, "chit-preview", QStringLiteral("chit-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("preview-done")));
+  ASSERT_TRUE(t.gone(QStringLiteral("chit-sheet")));
+  if (t.find(QStringLiteral("row-kitchen-sheet")) != nullptr) ASSERT_TRUE(close(t, QStringLiteral("row-kitchen-sheet")));
+
+  // The order's note.
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-tool-order-note")));
+  ASSERT_TRUE(t.wait(QStringLiteral("note-editor")));
+  look_at(t, walk, "note-editor", QStringLiteral("note-editor"));
+  ASSERT_TRUE(close(t, QStringLiteral("note-editor")));
+  // The order's live name, from its chip in the held strip.
+  ASSERT_TRUE(t.tap(QStringLiteral("held-rename-__current__")));
+  ASSERT_TRUE(t.wait(QStringLiteral("live-rename")));
+  look_at(t, walk, "live-name", QStringLiteral("live-rename"));
+  ASSERT_TRUE(close(t, QStringLiteral("live-rename")));
+
+  // The charge sheet: its methods, cash with its tender, the tip, a bill discount, the customer
+  // sheet.
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  // A dialog on a tablet, a large sheet's page on a phone.
+  const QString charge = wait_any(t, {QStringLiteral("charge-sheet"), QStringLiteral("charge-sheet-page")});
+  ASSERT_FALSE(charge.isEmpty());
+  look_at(t, walk, "charge", charge);
+  ASSERT_TRUE(t.tap(kCash));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-tendered")));
+  look_at(t, walk, "charge-cash", charge);
+  // "Exact" with the amount due: the amount whole in its tile, beside its word or under it.
+  QQuickItem* exact = find_in(t.find(QStringLiteral("charge-exact")), QStringLiteral("preset-value"));
+  ASSERT_NE(exact, nullptr);
+  EXPECT_LE(exact->property("contentWidth").toReal(), exact->width() + 0.5)
+      << "Exact's " << exact->property("text").toString().toStdString() << " drawn past its room";
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-tip")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-tip-amount")));
+  look_at(t, walk, "charge-tip", charge);
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-tip-remove")));
+  if (t.find(QStringLiteral("charge-discount")) != nullptr) {
+    ASSERT_TRUE(t.tap(QStringLiteral("charge-discount")));
+    const QString discount = wait_any(t, {QStringLiteral("bill-discount-sheet"), QStringLiteral("discount-sheet")});
+    ASSERT_FALSE(discount.isEmpty()) << shown_names(t, "discount");
+    look_at(t, walk, "discount", discount);
+    ASSERT_TRUE(close(t, discount));
+  }
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-customer")));
+  ASSERT_TRUE(t.wait(QStringLiteral("customer-sheet")));
+  look_at(t, walk, "customer-sheet", QStringLiteral("customer-sheet"));
+  ASSERT_TRUE(close(t, QStringLiteral("customer-sheet")));
+
+  // Split between methods, then back to one.
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-split")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-split-legs")));
+  look_at(t, walk, "charge-split", charge);
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-single")));
+  ASSERT_TRUE(t.gone(QStringLiteral("charge-split-legs")));
+
+  // By card: the done card, the receipt's preview.
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-headline")));
+  look_at(t, walk, "done", QStringLiteral("done-card"));
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  // The person sheet and Settings.
+  const QString person = phone ? QStringLiteral("top-person") : QStringLiteral("rail-person");
+  ASSERT_TRUE(t.tap(person));
+  ASSERT_TRUE(t.wait(QStringLiteral("person-sheet")));
+  look_at(t, walk, "person", QStringLiteral("person-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  look_at(t, walk, "settings", QStringLiteral("screen-settings"));
+
+  // The printer sheet: its test print's answer stands where the person sees it.
+  ASSERT_TRUE(t.tap(QStringLiteral("row-printer")));
+  ASSERT_TRUE(t.wait(QStringLiteral("printer-sheet")));
+  ASSERT_TRUE(t.fill(QStringLiteral("printer-host"), QStringLiteral("127.0.0.1:%1").arg(printer.port())));
+  QTest::keyClick(&t.view(), Qt::Key_Return);
+  ASSERT_TRUE(t.tap(QStringLiteral("printer-test")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("printer-status"),
+                           [](QQuickItem* s) { return s->property("state").toString() == QStringLiteral("printed"); }));
+  look_at(t, walk, "printer-printed", QStringLiteral("printer-sheet"));
+  EXPECT_TRUE(in_sight(t.find(QStringLiteral("printer-status")), audit.size)) << "the test print's answer in sight";
+  ASSERT_TRUE(t.tap(QStringLiteral("sheet-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("printer-sheet")));
+
+  // The sync page, from the settings' sync section.
+  ASSERT_TRUE(t.wait(QStringLiteral("settings-sync-see-all")));
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("settings-sync-see-all")));
+  ASSERT_TRUE(t.tap(QStringLiteral("settings-sync-see-all")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-sync")));
+  look_at(t, walk, "sync", QStringLiteral("screen-sync"));
+  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-sync")));
+
+  for (const char* sheet : {"device-sheet", "diagnostics-sheet", "legal-sheet"}) {
+    const QString name = QString::fromLatin1(sheet);
+    // On a phone the row may rest under the tab bar: scrolled to the middle first, as a person would.
+    ASSERT_TRUE(t.wait(QStringLiteral("row-") + name.chopped(6)));
+    (void)Terminal::scroll_into_view(t.find(QStringLiteral("row-") + name.chopped(6)));
+    ASSERT_TRUE(t.tap(QStringLiteral("row-") + name.chopped(6)));
+    ASSERT_TRUE(t.wait(name));
+    look_at(t, walk, sheet, name);
+    ASSERT_TRUE(close(t, name));
+  }
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+// On a phone, a walk-in cart of a water and an espresso in its sheet: the espresso taken out with
+// its bin, then the removal toast's "Undo" tapped puts it back each time, a press and release at
+// one instant as well as a person's tap, on the word or a little above or below it in the pill;
+// a press on the toast's words undoes nothing and reaches nothing beneath.
+class TerminalAuditSellPhone : public ::testing::TestWithParam<const Look*> {};
+
+TEST_P(TerminalAuditSellPhone, AToastsUndoOverTheCartSheetTakesEveryTap) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  const Look& look = *GetParam();
+  const bool arabic = &look == &kArabicDark;
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), look.preferences);
+  t.view().resize(390, 844);
+  Walk walk(t, look, "sell-undo");
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(tap_category(t, QStringLiteral("category-29edc46d-69e2-5f90-b0e4-bbb8a15cbc2f")));
+  ASSERT_TRUE(add(t, QStringLiteral("tile-0d3b8ad0-97ce-5ed8-a266-c53a4937f547"), 1));
+  ASSERT_TRUE(tap_category(t, kHotDrinks));
+  ASSERT_TRUE(add(t, kEspresso, 2));
+  ASSERT_TRUE(t.tap(QStringLiteral("sell-bar-open")));
+  ASSERT_TRUE(t.wait(QStringLiteral("phone-cart")));
+  const QString espresso = QStringLiteral("line-edit-") + kEspresso.mid(5);
+  // The espresso taken out with its bin; the removal toast's pill once in its place (its slide-in
+  // done).
+  QQuickItem* pill = nullptr;
+  const auto remove_espresso = [&] {
+    // The line selected shows its tools; put back, it comes back as it was, selected.
+    if (find_in(t.view().contentItem(), QStringLiteral("line-remove-"), true) == nullptr) ASSERT_TRUE(t.tap(espresso));
+    const QString remove = t.wait_prefixed(QStringLiteral("line-remove-"));
+    ASSERT_FALSE(remove.isEmpty());
+    ASSERT_TRUE(t.tap(remove));
+    ASSERT_TRUE(t.gone(espresso));
+    ASSERT_TRUE(t.wait(QStringLiteral("toast-action")));
+    QQuickItem* host = t.find(QStringLiteral("app-toast-host"));
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(wait_for([&] { return host->property("curved").toReal() >= 1.0; }));
+    pill = host->property("pill").value<QQuickItem*>();
+    ASSERT_NE(pill, nullptr);
+  };
+  const auto press = [&](QPoint at, int hold_ms) {
+    QTest::mousePress(&t.view(), Qt::LeftButton, {}, at);
+    if (hold_ms > 0) QTest::qWait(hold_ms);
+    QTest::mouseRelease(&t.view(), Qt::LeftButton, {}, at);
+  };
+  // Where on "Undo" the finger lands: its middle, or a little above or below the word in the pill
+  // (3 px inside the pill's top and bottom edges); at once, or held as a person's tap is.
+  enum class Spot { middle, above, below };
+  struct Press {
+    Spot spot;
+    int hold_ms;
+  };
+  for (const Press p : {Press{Spot::middle, 0}, Press{Spot::above, 0}, Press{Spot::below, 0}, Press{Spot::middle, 90},
+                        Press{Spot::above, 90}, Press{Spot::middle, 0}}) {
+    SCOPED_TRACE(::testing::Message() << int(p.spot) << " " << p.hold_ms);
+    ASSERT_NO_FATAL_FAILURE(remove_espresso());
+    QQuickItem* undo = t.find(QStringLiteral("toast-action"));
+    const QRectF word = in_window(undo);
+    const QRectF box = in_window(pill);
+    const qreal y = p.spot == Spot::middle ? word.center().y() : p.spot == Spot::above ? box.top() + 3 : box.bottom() - 3;
+    if (p.spot == Spot::middle && p.hold_ms == 0) walk.shot("undo-toast");
+    press(QPointF(word.center().x(), y).toPoint(), p.hold_ms);
+    EXPECT_TRUE(t.wait(espresso)) << "the espresso back in the cart";
+    EXPECT_TRUE(t.wait_until(QStringLiteral("sell-bar"), [](QQuickItem* bar) { return bar->property("count").toInt() == 2; }))
+        << t.property_of(QStringLiteral("sell-bar"), "count").toInt();
+    ASSERT_TRUE(t.gone(QStringLiteral("toast-action")));
+    ASSERT_TRUE(sell_idle(t));
+  }
+  // A press on the toast's words (at the pill's start) is no Undo, and nothing beneath the pill
+  // takes it.
+  ASSERT_NO_FATAL_FAILURE(remove_espresso());
+  const QRectF box = in_window(pill);
+  press(QPointF(arabic ? box.right() - 24 : box.left() + 24, box.center().y()).toPoint(), 0);
+  (void)t.settled();
+  EXPECT_NE(t.find(QStringLiteral("toast-action")), nullptr) << "the toast still stands";
+  EXPECT_EQ(t.find(espresso), nullptr) << "the espresso still out";
+  EXPECT_EQ(t.property_of(QStringLiteral("sell-bar"), "count").toInt(), 1);
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, TerminalAuditSellPhone, ::testing::Values(&kEnglishLight, &kArabicDark),
+                         [](const ::testing::TestParamInfo<const Look*>& info) {
+                           return std::string(info.param == &kEnglishLight ? "en" : "ar");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Audits, TerminalAuditSell,
+                         ::testing::Values(Audit{&kEnglishLight, QSize(390, 844)}, Audit{&kEnglishLight, QSize(800, 1280)},
+                                           Audit{&kEnglishLight, QSize(1280, 800)}, Audit{&kArabicDark, QSize(390, 844)},
+                                           Audit{&kArabicDark, QSize(800, 1280)}, Audit{&kArabicDark, QSize(1280, 800)}),
+                         [](const ::testing::TestParamInfo<Audit>& info) { return name_of(info.param); });
+
+}  // namespace
+}  // namespace velto::devcloud::audit_sell
