@@ -28,6 +28,12 @@ set(VELTO_TEST_COSTS
     devcloud.terminal_audit.sell.ar.800 34
     devcloud.terminal_audit.sell.ar.1280 34
     devcloud.terminal_day.en 32
+    devcloud.terminal_audit.sell.more.en.390 30
+    devcloud.terminal_audit.sell.more.en.800 30
+    devcloud.terminal_audit.sell.more.en.1280 30
+    devcloud.terminal_audit.sell.more.ar.390 30
+    devcloud.terminal_audit.sell.more.ar.800 30
+    devcloud.terminal_audit.sell.more.ar.1280 30
     ui.app.SellTab 29
     devcloud.terminal_language 28
     ui.app.TillScreensTest 27

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,7 @@ namespace {
 using namespace day;
 
 const QString kHotDrinks = QStringLiteral("category-adac7ea8-3863-5e0d-abe9-3b8e9250a46b");
+const QString kLatte = QStringLiteral("tile-569fcfc0-c5dc-5db7-871d-6bd320014263");
 const QString kBreakfast = QStringLiteral("category-ac94de61-e58e-52eb-bccc-3f65e9f26868");
 
 struct Audit {
@@ -315,6 +317,218 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 
+// The rest of a day's screens, walked at each size in each language: Karim the manager's
+// settings, metrics and the sign-out's confirmation; the kitchen account's screen; Mona's item
+// with its extras page, her held orders with their list, rename and table choice; the charge's
+// staff discount with Karim's approval, the loyalty scan, a member's card, her points from the done
+// card; a sale's receipt in Orders.
+class TerminalAuditSellMore : public TerminalAuditSell {};
+
+TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  const Audit audit = GetParam();
+  const bool phone = audit.size.width() < 600;
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), audit.look->preferences);
+  t.view().resize(audit.size);
+  Walk walk(t, *audit.look, ("sell-more-" + std::to_string(audit.size.width())).c_str());
+  const QString person = phone ? QStringLiteral("top-person") : QStringLiteral("rail-person");
+
+  // Karim: his settings and the metrics, then Settings' sign out and its confirmation.
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("5678")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
+  (void)t.settled();
+  if (t.find(person) != nullptr) {
+    ASSERT_TRUE(t.tap(person));
+  } else {
+    ASSERT_TRUE(open_tab(t, QStringLiteral("settings")));
+  }
+  const QString opened = wait_any(t, {QStringLiteral("person-sheet"), QStringLiteral("screen-me"), QStringLiteral("screen-settings")});
+  ASSERT_FALSE(opened.isEmpty()) << shown_names(t, "");
+  if (opened == QStringLiteral("screen-me")) look_at(t, walk, "me", opened);
+  if (opened == QStringLiteral("person-sheet")) {
+    ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+    ASSERT_TRUE(t.wait(QStringLiteral("screen-settings")));
+  }
+  const QString settings = opened == QStringLiteral("screen-me") ? opened : QStringLiteral("screen-settings");
+  look_at(t, walk, "manager-settings", settings);
+  ASSERT_TRUE(t.wait(QStringLiteral("row-metrics")));
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("row-metrics")));
+  ASSERT_TRUE(t.tap(QStringLiteral("row-metrics")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-metrics")));
+  (void)wait_for([&] { return t.find(QStringLiteral("metrics-refreshing")) == nullptr; });
+  look_at(t, walk, "metrics", QStringLiteral("screen-metrics"));
+  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-metrics")));
+  ASSERT_TRUE(t.wait(QStringLiteral("sign-out")));
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("sign-out")));
+  ASSERT_TRUE(t.tap(QStringLiteral("sign-out")));
+  ASSERT_TRUE(t.wait(QStringLiteral("modal-primary")));
+  look_at(t, walk, "sign-out-confirm");
+  ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+
+  // The kitchen account's PIN: its one screen, which only signs out.
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1357")));
+  ASSERT_TRUE(t.wait(QStringLiteral("kitchen-account-screen")));
+  look_at(t, walk, "kitchen-account", QStringLiteral("kitchen-account-screen"));
+  ASSERT_TRUE(t.tap(QStringLiteral("kitchen-sign-out")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+
+  // Mona: the latte's item sheet with its extras page.
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-sell")));
+  ASSERT_TRUE(t.tap(kLatte));
+  ASSERT_TRUE(t.wait(QStringLiteral("item-primary")));
+  ASSERT_TRUE(t.tap(QStringLiteral("size-Medium")));
+  ASSERT_TRUE(t.tap(QStringLiteral("option-a63e91ae-c331-5ee8-81a5-2df3a59130a9-") + kFullCream));
+  ASSERT_TRUE(t.wait(QStringLiteral("item-summary-addon-") + kFullCream));
+  (void)t.settled();
+  if (QQuickItem* extras = find_in(t.view().contentItem(), QStringLiteral("extras-step-"), true)) {
+    (void)Terminal::scroll_into_view(extras);
+    ASSERT_TRUE(t.tap(extras->objectName()));
+    ASSERT_TRUE(t.wait(QStringLiteral("extras-page")));
+    look_at(t, walk, "extras-page", QStringLiteral("extras-page"));
+    ASSERT_TRUE(t.tap(QStringLiteral("extras-back")));
+    ASSERT_TRUE(t.gone(QStringLiteral("extras-page")));
+  } else {
+    look_at(t, walk, "latte-sheet", QStringLiteral("item-sheet"));
+  }
+  ASSERT_TRUE(t.tap(QStringLiteral("item-primary")));
+  ASSERT_TRUE(t.gone(QStringLiteral("item-sheet")));
+  ASSERT_TRUE(sell_idle(t));
+
+  // Two orders held, a third in the cart.
+  const QString cart = phone ? QStringLiteral("phone-cart") : QStringLiteral("cart-panel");
+  const auto park = [&] {
+    if (phone) {
+      ASSERT_TRUE(t.tap(QStringLiteral("sell-bar-open")));
+      ASSERT_TRUE(t.wait(cart));
+    }
+    ASSERT_TRUE(t.tap(QStringLiteral("cart-park")));
+    ASSERT_TRUE(sell_idle(t));
+    if (phone && t.find(cart) != nullptr) {
+      ASSERT_TRUE(close(t, cart));
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(park());
+  ASSERT_TRUE(add(t, kEspresso, 1));
+  ASSERT_NO_FATAL_FAILURE(park());
+  ASSERT_TRUE(add(t, kEspresso, 1));
+  if (phone) {
+    ASSERT_TRUE(t.tap(QStringLiteral("sell-bar-open")));
+    ASSERT_TRUE(t.wait(cart));
+  }
+  look_at(t, walk, "held-orders", cart);
+  // Where the cart folds them, their list, a held order's rename and its table's choice; else the
+  // cart's own name and its table's choice.
+  if (t.find(QStringLiteral("cart-parked-fold")) != nullptr) {
+    ASSERT_TRUE(t.tap(QStringLiteral("cart-parked-fold")));
+    ASSERT_TRUE(t.wait(QStringLiteral("parked-list")));
+    look_at(t, walk, "parked-list", QStringLiteral("parked-list"));
+    // A held order's pencil (the cart's own is the live name's).
+    QQuickItem* rename = nullptr;
+    const std::function<void(QQuickItem*)> seek = [&](QQuickItem* at) {
+      if (at == nullptr || !at->isVisible()) return;
+      if (at->objectName().startsWith(QStringLiteral("parked-rename-")) &&
+          !at->objectName().endsWith(QStringLiteral("__current__")))
+        rename = at;
+      for (QQuickItem* child : at->childItems()) seek(child);
+    };
+    (void)wait_for([&] {
+      seek(t.find(QStringLiteral("parked-list")));
+      return rename != nullptr;
+    });
+    ASSERT_NE(rename, nullptr) << shown_names(t, "parked-");
+    ASSERT_TRUE(t.tap(rename->objectName()));
+    ASSERT_TRUE(t.wait(QStringLiteral("held-rename")));
+    look_at(t, walk, "held-rename", QStringLiteral("held-rename"));
+    ASSERT_TRUE(t.tap(QStringLiteral("held-rename-table")));
+  } else {
+    ASSERT_TRUE(t.tap(QStringLiteral("held-rename-__current__")));
+    ASSERT_TRUE(t.wait(QStringLiteral("live-rename")));
+    ASSERT_TRUE(t.tap(QStringLiteral("live-rename-table")));
+  }
+  const QString choice = wait_any(t, {QStringLiteral("table-choice"), QStringLiteral("table-picker")});
+  ASSERT_FALSE(choice.isEmpty()) << shown_names(t, "");
+  look_at(t, walk, "table-choice", choice);
+  ASSERT_TRUE(close(t, choice));
+  for (const char* sheet : {"held-rename", "live-rename"}) {
+    if (t.find(QString::fromLatin1(sheet)) != nullptr) {
+      ASSERT_TRUE(close(t, QString::fromLatin1(sheet)));
+    }
+  }
+
+  // The charge: the staff discount asks Karim's approval.
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  const QString charge = wait_any(t, {QStringLiteral("charge-sheet"), QStringLiteral("charge-sheet-page")});
+  ASSERT_FALSE(charge.isEmpty());
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-discount")));
+  const QString discount = wait_any(t, {QStringLiteral("bill-discount-sheet"), QStringLiteral("discount-sheet")});
+  ASSERT_FALSE(discount.isEmpty());
+  const QString staff10 = QStringLiteral("9f221046-05f8-59be-9b8b-7c5c57b33372");
+  if (discount == QStringLiteral("discount-sheet")) {
+    ASSERT_TRUE(t.tap(QStringLiteral("discount-preset-") + staff10));
+  } else {
+    ASSERT_TRUE(t.tap(QStringLiteral("bill-discount-") + staff10));
+  }
+  ASSERT_TRUE(t.wait(QStringLiteral("manager-pin")));
+  look_at(t, walk, "approval", QStringLiteral("manager-pin-sheet"));
+  ASSERT_TRUE(t.fill(QStringLiteral("manager-pin"), QStringLiteral("5678")));
+  ASSERT_TRUE(t.tap(QStringLiteral("manager-pin-approve")));
+  ASSERT_TRUE(t.gone(QStringLiteral("manager-pin-sheet")));
+  ASSERT_TRUE(t.gone(discount)) << "the approved preset applied";
+  // The loyalty card's scan, where the charge offers it.
+  if (t.find(QStringLiteral("charge-loyalty")) != nullptr) {
+    ASSERT_TRUE(t.tap(QStringLiteral("charge-loyalty")));
+    ASSERT_TRUE(t.wait(QStringLiteral("loyalty-scan-sheet")));
+    look_at(t, walk, "loyalty-scan", QStringLiteral("loyalty-scan-sheet"));
+    ASSERT_TRUE(close(t, QStringLiteral("loyalty-scan-sheet")));
+  }
+  // A member's card from the customer sheet, then she is chosen.
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-customer")));
+  ASSERT_TRUE(t.wait(QStringLiteral("customer-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("customer-search")));
+  t.type(QStringLiteral("Laila"));
+  ASSERT_TRUE(t.wait(QStringLiteral("customer-card-0")));
+  ASSERT_TRUE(t.tap(QStringLiteral("customer-card-0")));
+  ASSERT_TRUE(t.wait(QStringLiteral("customer-card-no-addresses")));
+  look_at(t, walk, "customer-card", QStringLiteral("customer-card"));
+  ASSERT_TRUE(close(t, QStringLiteral("customer-card")));
+  ASSERT_TRUE(t.tap(QStringLiteral("customer-tile-0")));
+  ASSERT_TRUE(t.gone(QStringLiteral("customer-sheet")));
+  look_at(t, walk, "charge-approved", charge);
+
+  // By card; her points from the done card.
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); }));
+  ASSERT_TRUE(t.tap(QStringLiteral("done-add-points")));
+  ASSERT_TRUE(t.wait(QStringLiteral("loyalty-award-result")));
+  look_at(t, walk, "loyalty-award", QStringLiteral("loyalty-award-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("loyalty-award-done")));
+  ASSERT_TRUE(t.gone(QStringLiteral("loyalty-award-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+
+  // The sale's receipt from its panel in Orders.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  const QString row = t.wait_prefixed(QStringLiteral("orders-row-"));
+  ASSERT_FALSE(row.isEmpty());
+  ASSERT_TRUE(t.tap(row));
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-preview")));
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("sale-preview")));
+  ASSERT_TRUE(t.tap(QStringLiteral("sale-preview")));
+  ASSERT_TRUE(t.wait(QStringLiteral("receipt-sheet")));
+  (void)t.settled();
+  look_at(t, walk, "receipt", QStringLiteral("receipt-sheet"));
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
 // On a phone, a walk-in cart of a water and an espresso in its sheet: the espresso taken out with
 // its bin, then the removal toast's "Undo" tapped puts it back each time, a press and release at
 // one instant as well as a person's tap, on the word or a little above or below it in the pill;
@@ -400,6 +614,12 @@ INSTANTIATE_TEST_SUITE_P(Looks, TerminalAuditSellPhone, ::testing::Values(&kEngl
                          [](const ::testing::TestParamInfo<const Look*>& info) {
                            return std::string(info.param == &kEnglishLight ? "en" : "ar");
                          });
+
+INSTANTIATE_TEST_SUITE_P(Audits, TerminalAuditSellMore,
+                         ::testing::Values(Audit{&kEnglishLight, QSize(390, 844)}, Audit{&kEnglishLight, QSize(800, 1280)},
+                                           Audit{&kEnglishLight, QSize(1280, 800)}, Audit{&kArabicDark, QSize(390, 844)},
+                                           Audit{&kArabicDark, QSize(800, 1280)}, Audit{&kArabicDark, QSize(1280, 800)}),
+                         [](const ::testing::TestParamInfo<Audit>& info) { return name_of(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Audits, TerminalAuditSell,
                          ::testing::Values(Audit{&kEnglishLight, QSize(390, 844)}, Audit{&kEnglishLight, QSize(800, 1280)},

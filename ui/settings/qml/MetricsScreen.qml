@@ -74,10 +74,21 @@ VeltoPageScaffold {
                     glyph: "wifi.slash"
                     text: root.data !== undefined && root.data.offlineNote !== undefined ? root.data.offlineNote : ""
                 }
-                Row {
+                // Three across where each card holds its whole label; else one above the other
+                // (a phone's width).
+                Grid {
+                    id: figures
                     width: parent.width
                     spacing: 12
-                    readonly property real card: (width - 24) / 3
+                    readonly property real across: (width - 24) / 3
+                    readonly property real widestLabel: Math.max(netLabel.advanceWidth, ordersLabel.advanceWidth, averageLabel.advanceWidth)
+                    // A card's sides take 20 each (the kit's figure card).
+                    columns: across - 40 >= Math.ceil(widestLabel) + 1 ? 3 : 1
+                    readonly property real card: columns === 3 ? across : width
+                    readonly property font labelFont: VeltoType.with(VeltoType.label, 0, 0, 0.8)
+                    TextMetrics { id: netLabel; font: figures.labelFont; text: root.t("metrics.net_sales").toUpperCase() }
+                    TextMetrics { id: ordersLabel; font: figures.labelFont; text: root.t("metrics.orders").toUpperCase() }
+                    TextMetrics { id: averageLabel; font: figures.labelFont; text: root.t("metrics.average_ticket").toUpperCase() }
                     VeltoStatCard { width: parent.card; label: root.t("metrics.net_sales"); value: root.data !== undefined ? root.money(root.data.netSalesMinor) : "" }
                     VeltoStatCard { width: parent.card; label: root.t("metrics.orders"); value: root.data !== undefined ? VeltoFormat.ltr(String(root.data.orderCount)) : "" }
                     VeltoStatCard { width: parent.card; label: root.t("metrics.average_ticket"); value: root.data !== undefined ? root.money(root.data.averageTicketMinor) : "" }
