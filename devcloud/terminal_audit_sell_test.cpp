@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -114,6 +115,53 @@ QString wait_any(Terminal& t, const QStringList& names) {
     return !found.isEmpty();
   });
   return found;
+}
+
+// The way a chevron drawn in `box` of `picture` points: +1 right, -1 left, 0 nothing drawn. Its
+// ink (what differs from the box's corner) at its middle row stands further right than at its top
+// for ">", further left for "<".
+int chevron_points(const QImage& picture, const QRectF& box) {
+  const QRect r = box.toAlignedRect().intersected(picture.rect());
+  if (r.width() < 4 || r.height() < 4) return 0;
+  const QRgb ground = picture.pixel(r.topLeft());
+  const auto ink_x = [&](int y) {
+    double sum = 0;
+    int n = 0;
+    // The glyph's own middle half across (a chevron spans 9 to 15 of its 24), not a word beside it.
+    for (int x = r.left() + r.width() / 4; x <= r.right() - r.width() / 4; ++x) {
+      const QRgb c = picture.pixel(x, y);
+      if (std::abs(qGray(c) - qGray(ground)) > 40) {
+        sum += x;
+        ++n;
+      }
+    }
+    return n > 0 ? std::optional<double>(sum / n) : std::nullopt;
+  };
+  std::optional<double> top;
+  for (int y = r.top(); y < r.center().y() && !top; ++y) top = ink_x(y);
+  const std::optional<double> middle = ink_x(r.center().y());
+  if (!top || !middle || std::abs(*middle - *top) < 1) return 0;
+  return *middle > *top ? 1 : -1;
+}
+
+// Every chevron (a glyph icon drawing "chevronForward" or "chevronBack") shown under `at` that
+// points against the language in `picture` (forward is to the left in Arabic, back to the right),
+// named by the nearest named item above it.
+std::string backward_chevrons(QQuickItem* at, const QImage& picture, bool rtl) {
+  std::string out;
+  if (at == nullptr || !at->isVisible() || at->opacity() <= 0) return out;
+  const QString glyph = at->property("glyph").toString();
+  const bool forward = glyph == QStringLiteral("chevronForward");
+  if ((forward || glyph == QStringLiteral("chevronBack")) && at->property("flipped").isValid()) {
+    if (chevron_points(picture, in_window(at)) != (rtl == forward ? -1 : 1)) {
+      QQuickItem* named = at;
+      while (named != nullptr && (named->objectName().isEmpty() || named->objectName() == QStringLiteral("tactile")))
+        named = named->parentItem();
+      out += (named ? named->objectName().toStdString() : std::string("?")) + " ";
+    }
+  }
+  for (QQuickItem* child : at->childItems()) out += backward_chevrons(child, picture, rtl);
+  return out;
 }
 
 class TerminalAuditSell : public ::testing::TestWithParam<Audit> {
@@ -376,7 +424,7 @@ TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
   ASSERT_TRUE(t.tap(QStringLiteral("kitchen-sign-out")));
   ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
 
-  // Mona: the latte's item sheet with its extras page.
+  // Mona: the latte's item sheet.
   ASSERT_TRUE(t.enter_pin(QStringLiteral("1234")));
   ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
@@ -387,16 +435,7 @@ TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
   ASSERT_TRUE(t.tap(QStringLiteral("option-a63e91ae-c331-5ee8-81a5-2df3a59130a9-") + kFullCream));
   ASSERT_TRUE(t.wait(QStringLiteral("item-summary-addon-") + kFullCream));
   (void)t.settled();
-  if (QQuickItem* extras = find_in(t.view().contentItem(), QStringLiteral("extras-step-"), true)) {
-    (void)Terminal::scroll_into_view(extras);
-    ASSERT_TRUE(t.tap(extras->objectName()));
-    ASSERT_TRUE(t.wait(QStringLiteral("extras-page")));
-    look_at(t, walk, "extras-page", QStringLiteral("extras-page"));
-    ASSERT_TRUE(t.tap(QStringLiteral("extras-back")));
-    ASSERT_TRUE(t.gone(QStringLiteral("extras-page")));
-  } else {
-    look_at(t, walk, "latte-sheet", QStringLiteral("item-sheet"));
-  }
+  look_at(t, walk, "latte-sheet", QStringLiteral("item-sheet"));
   ASSERT_TRUE(t.tap(QStringLiteral("item-primary")));
   ASSERT_TRUE(t.gone(QStringLiteral("item-sheet")));
   ASSERT_TRUE(sell_idle(t));
@@ -501,6 +540,8 @@ TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
   ASSERT_TRUE(t.tap(QStringLiteral("customer-tile-0")));
   ASSERT_TRUE(t.gone(QStringLiteral("customer-sheet")));
   look_at(t, walk, "charge-approved", charge);
+  // The rows' and the links' chevrons point forward, to the left in Arabic.
+  EXPECT_EQ(backward_chevrons(t.find(charge), t.settled(), audit.look == &kArabicDark), "");
 
   // By card; her points from the done card.
   ASSERT_TRUE(t.tap(kCard));
@@ -526,6 +567,30 @@ TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
   ASSERT_TRUE(t.wait(QStringLiteral("receipt-sheet")));
   (void)t.settled();
   look_at(t, walk, "receipt", QStringLiteral("receipt-sheet"));
+  ASSERT_TRUE(t.tap(QStringLiteral("preview-done")));
+  ASSERT_TRUE(t.gone(QStringLiteral("receipt-sheet")));
+
+  // On a tablet, the fast sell layout chosen in Settings: the latte's sheet opens beside the menu,
+  // its extras a row of their own whose page lists them.
+  if (!phone) {
+    ASSERT_TRUE(t.tap(person));
+    ASSERT_TRUE(t.tap(QStringLiteral("person-settings")));
+    ASSERT_TRUE(t.wait(QStringLiteral("sell-layout-fast")));
+    ASSERT_TRUE(t.tap(QStringLiteral("sell-layout-fast")));
+    ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+    ASSERT_TRUE(t.wait(QStringLiteral("screen-sell")));
+    ASSERT_TRUE(t.tap(QStringLiteral("category-box-") + kHotDrinks.mid(9)));
+    ASSERT_TRUE(t.tap(kLatte));
+    ASSERT_TRUE(t.wait(QStringLiteral("item-primary")));
+    const QString extras = t.wait_prefixed(QStringLiteral("extras-step-"));
+    ASSERT_FALSE(extras.isEmpty()) << shown_names(t, "item-");
+    (void)Terminal::scroll_into_view(t.find(extras));
+    ASSERT_TRUE(t.tap(extras));
+    ASSERT_TRUE(t.wait(QStringLiteral("extras-page")));
+    look_at(t, walk, "extras-page", QStringLiteral("extras-page"));
+    // The panel's "Back to menu" and the page's own back point back, to the right in Arabic.
+    EXPECT_EQ(backward_chevrons(t.find(QStringLiteral("screen-sell")), t.settled(), audit.look == &kArabicDark), "");
+  }
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 
