@@ -11,14 +11,14 @@ set(VELTO_TEST_COSTS
     ui.app.Shell/OverlayTapsTable 76
     ui.app.Tabs/ShellAtRest 54
     ui.app.quick.tst_order_held_strip 50
+    devcloud.terminal_audit.floor.en.390x844 48
+    devcloud.terminal_audit.floor.en.800x1280 48
+    devcloud.terminal_audit.floor.en.1280x800 48
+    devcloud.terminal_audit.floor.ar.390x844 48
+    devcloud.terminal_audit.floor.ar.800x1280 48
+    devcloud.terminal_audit.floor.ar.1280x800 48
     devcloud.terminal_layout.cart 45
     ui.check_includes 44
-    devcloud.terminal_audit.floor.en.390x844 40
-    devcloud.terminal_audit.floor.en.800x1280 40
-    devcloud.terminal_audit.floor.en.1280x800 40
-    devcloud.terminal_audit.floor.ar.390x844 40
-    devcloud.terminal_audit.floor.ar.800x1280 40
-    devcloud.terminal_audit.floor.ar.1280x800 40
     ui.app.CheckoutThroughTheShell 36
     devcloud.terminal_day.ar 33
     devcloud.terminal_audit.sell.en.390 34

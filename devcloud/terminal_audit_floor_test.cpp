@@ -8,6 +8,11 @@
 // The floor holds tables seated 5 minutes, 15 minutes and an hour and a quarter ago (by another
 // terminal, through the service), round and square, in both sections: their time chips read whole
 // on the plan at every size, or the chip gives way whole.
+//
+// Then T1's bill is charged from its page and cleared from the done card, the till closed short
+// with its reason (refused first without it) and its Z report read, the till tab looked at with no
+// till open, and Youssef, the waiter, signs in: his floor, his bills, his bill and its void sheet.
+// The plan stands still on a phone when a move starts (the banner's place is kept for its two lines).
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -177,9 +182,15 @@ TEST_P(TerminalAuditFloor, EveryScreenReadsWholeAndInReach) {
   ASSERT_TRUE(t.wait(QStringLiteral("floor-detail-move")));
   walk.shot("floor-inspector");
   EXPECT_EQ(cut(t.find(QStringLiteral("floor-detail"))), "") << "T1's inspector";
+  // The plan's place before the move starts, and once its banner shows: the place kept for the
+  // banner holds it whole (on a phone its English takes two lines), so the plan stays still.
+  const QRectF plan_before = in_window(t.find(QStringLiteral("floor-canvas")));
   ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-move")));
   ASSERT_TRUE(t.wait(QStringLiteral("floor-move-banner")));
   walk.shot("floor-move");
+  const QRectF plan_after = in_window(t.find(QStringLiteral("floor-canvas")));
+  EXPECT_EQ(plan_after.top(), plan_before.top()) << "the plan moved down as the move started";
+  EXPECT_EQ(plan_after.height(), plan_before.height()) << "the plan shrank as the move started";
   EXPECT_EQ(cut(t.find(QStringLiteral("screen-floor"))), "") << "the floor in move mode";
   EXPECT_TRUE(window.contains(in_window(t.find(QStringLiteral("floor-move-banner")))));
   // A seated table picked: the swap asked, and refused.
@@ -304,6 +315,34 @@ TEST_P(TerminalAuditFloor, EveryScreenReadsWholeAndInReach) {
     ASSERT_TRUE(t.gone(QStringLiteral("sale-refund")));
   }
 
+  // --- T1's bill charged from its page: the done card's "Cleared" ---
+  ASSERT_TRUE(open_tab(t, QStringLiteral("floor")));
+  ASSERT_TRUE(t.tap(table));
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-openBill")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
+  (void)t.wait_prefixed(QStringLiteral("bill-line-"));
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("bill-charge")));
+  ASSERT_TRUE(t.tap(QStringLiteral("bill-charge")));
+  // A sheet on a tablet, a page on a phone.
+  ASSERT_TRUE(wait_for([&] {
+    return t.find(QStringLiteral("charge-sheet")) != nullptr || t.find(QStringLiteral("charge-sheet-page")) != nullptr;
+  }));
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-clear")));
+  (void)t.settled();
+  walk.shot("bill-charged");
+  EXPECT_EQ(cut(t.view().contentItem()), "") << "the charged bill's done card";
+  EXPECT_TRUE(window.contains(in_window(t.find(QStringLiteral("done-clear")))));
+  ASSERT_TRUE(t.tap(QStringLiteral("done-clear")));
+  ASSERT_TRUE(wait_for([&] {
+    return t.find(QStringLiteral("done-card")) == nullptr && t.find(QStringLiteral("done-page")) == nullptr;
+  }));
+  if (t.find(QStringLiteral("screen-bill")) != nullptr && t.find(QStringLiteral("header-back")) != nullptr) {
+    ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  }
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-bill")));
+
   // --- The till ---
   ASSERT_TRUE(open_tab(t, QStringLiteral("till")));
   ASSERT_TRUE(t.wait(QStringLiteral("till-link-cash")));
@@ -341,8 +380,107 @@ TEST_P(TerminalAuditFloor, EveryScreenReadsWholeAndInReach) {
   ASSERT_TRUE(t.wait(QStringLiteral("screen-close-till")));
   walk.shot("till-close");
   EXPECT_EQ(cut(t.find(QStringLiteral("screen-close-till"))), "") << "the close-till screen";
-  ASSERT_TRUE(t.tap(QStringLiteral("header-back")));
+  // Five short of the float (the day's sales were by card): the verdict asks a reason, and the
+  // close is refused until it is given.
+  ASSERT_TRUE(t.wait(QStringLiteral("close-verdict-place")));
+  ASSERT_TRUE(t.fill(QStringLiteral("close-count"), QStringLiteral("495")));
+  ASSERT_TRUE(t.wait(QStringLiteral("close-reason-required")));
+  walk.shot("till-close-short");
+  EXPECT_EQ(cut(t.find(QStringLiteral("screen-close-till"))), "") << "the close-till screen, short";
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("close-button")));
+  ASSERT_TRUE(t.tap(QStringLiteral("close-button")));
+  ASSERT_TRUE(t.wait(QStringLiteral("close-error")));
+  walk.shot("till-close-refused");
+  EXPECT_EQ(cut(t.find(QStringLiteral("screen-close-till"))), "") << "the close refused";
+  EXPECT_TRUE(window.contains(in_window(t.find(QStringLiteral("close-error")))));
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("close-note")));
+  ASSERT_TRUE(t.fill(QStringLiteral("close-note"), QStringLiteral("Coins short")));
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("close-button")));
+  ASSERT_TRUE(t.tap(QStringLiteral("close-button")));
+  // The held orders (the tables seated elsewhere), then the last till's question, as they come.
+  ASSERT_TRUE(wait_for([&] {
+    return t.find(QStringLiteral("held-close-sheet")) != nullptr || t.find(QStringLiteral("modal-primary")) != nullptr ||
+           t.find(QStringLiteral("till-report-sheet")) != nullptr;
+  }));
+  if (t.find(QStringLiteral("held-close-sheet")) != nullptr) {
+    walk.shot("till-close-held");
+    EXPECT_EQ(cut(t.find(QStringLiteral("held-close-sheet"))), "") << "the held orders";
+    EXPECT_TRUE(window.contains(in_window(t.find(QStringLiteral("held-close-continue")))));
+    ASSERT_TRUE(t.tap(QStringLiteral("held-close-continue")));
+    ASSERT_TRUE(wait_for([&] {
+      return t.find(QStringLiteral("modal-primary")) != nullptr || t.find(QStringLiteral("till-report-sheet")) != nullptr;
+    }));
+  }
+  if (t.find(QStringLiteral("modal-primary")) != nullptr) {
+    walk.shot("till-close-last");
+    EXPECT_EQ(cut(t.find(QStringLiteral("modal-primary"))->parentItem()), "") << "the last till's question";
+    ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
+  }
+  ASSERT_TRUE(t.wait(QStringLiteral("till-report-sheet"))) << "the Z report after the close";
+  ASSERT_TRUE(t.wait(QStringLiteral("till-report-body")));
+  walk.shot("till-z-report");
+  EXPECT_EQ(cut(t.find(QStringLiteral("till-report-sheet"))), "") << "the Z report";
+  (void)Terminal::scroll_into_view(t.find(QStringLiteral("till-report-done")));
+  ASSERT_TRUE(t.tap(QStringLiteral("till-report-done")));
   ASSERT_TRUE(t.gone(QStringLiteral("screen-close-till")));
+
+  // --- No till open: the till tab alone, its open-till form from the last close ---
+  ASSERT_TRUE(t.wait(QStringLiteral("open-till-form")));
+  (void)t.settled();
+  walk.shot("till-none-open");
+  EXPECT_EQ(cut(t.find(QStringLiteral("screen-till"))), "") << "the till tab with no till open";
+  EXPECT_EQ(t.find(QStringLiteral("screen-sell")), nullptr) << "a sell tab with no till open";
+
+  // --- Youssef, the waiter ---
+  ASSERT_TRUE(t.tap(phone ? QStringLiteral("top-person") : QStringLiteral("rail-person")));
+  ASSERT_TRUE(t.tap(QStringLiteral("person-sign-out")));
+  ASSERT_TRUE(t.tap(QStringLiteral("modal-primary")));
+  ASSERT_TRUE(t.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(t.enter_pin(QStringLiteral("2468")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("role-shell"),
+                           [](QQuickItem* s) { return s->property("personName").toString() == QStringLiteral("Youssef"); }));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-floor")));
+  // His floor opens on the list.
+  ASSERT_TRUE(wait_for([&] {
+    return t.find(table) != nullptr || t.find(QStringLiteral("floor-row-") + kT1) != nullptr;
+  }));
+  (void)t.settled();
+  walk.shot("waiter-floor");
+  EXPECT_EQ(cut(t.find(QStringLiteral("screen-floor"))), "") << "the waiter's floor";
+  // T1 seated again, a round sent on a landscape tablet (where the cart counts what it holds): his bill.
+  t.view().resize(1280, 800);
+  ASSERT_TRUE(wait_for([&] { return !t.property_of(QStringLiteral("role-shell"), "phone").toBool(); }));
+  (void)t.settled();
+  ASSERT_TRUE(wait_for([&] {
+    return t.find(table) != nullptr || t.find(QStringLiteral("floor-row-") + kT1) != nullptr;
+  }));
+  ASSERT_TRUE(t.tap(t.find(table) != nullptr ? table : QStringLiteral("floor-row-") + kT1));
+  ASSERT_TRUE(t.tap(QStringLiteral("floor-detail-seatAndOrder")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("screen-sell"), [](QQuickItem* s) { return s->property("tableId").toString() == kT1; }));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.gone(QStringLiteral("screen-sell")));
+  t.view().resize(size);
+  ASSERT_TRUE(open_tab(t, QStringLiteral("bills")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-bills")));
+  const QString his_bill = t.wait_prefixed(QStringLiteral("bills-row-"));
+  ASSERT_FALSE(his_bill.isEmpty());
+  walk.shot("waiter-bills");
+  EXPECT_EQ(cut(t.find(QStringLiteral("screen-bills"))), "") << "the waiter's bills";
+  ASSERT_TRUE(t.tap(his_bill));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-bill")));
+  const QString his_line = t.wait_prefixed(QStringLiteral("bill-line-"));
+  (void)t.settled();
+  walk.shot("waiter-bill");
+  EXPECT_EQ(cut(t.find(QStringLiteral("screen-bill"))), "") << "the waiter's bill";
+  ASSERT_TRUE(t.tap(his_line));
+  ASSERT_TRUE(t.wait(QStringLiteral("waiter-void-sheet")));
+  ASSERT_TRUE(t.tap(QStringLiteral("void-void.reason_mistake")));
+  walk.shot("waiter-void");
+  EXPECT_EQ(cut(t.find(QStringLiteral("waiter-void-sheet"))), "") << "the waiter's void";
+  EXPECT_TRUE(window.contains(in_window(t.find(QStringLiteral("void-confirm")))));
+  ASSERT_TRUE(t.tap(QStringLiteral("void-close")));
+  ASSERT_TRUE(t.gone(QStringLiteral("waiter-void-sheet")));
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 

@@ -334,6 +334,16 @@ QString FloorController::move_banner() const {
   return source ? source->label + QStringLiteral(" · ") + pick : pick;
 }
 
+QString FloorController::move_banner_kept() const {
+  QString longest;
+  if (shared_ && facts()->floor_layout()) {
+    for (const FloorTableStateView& t : facts()->floor_layout()->tables)
+      if (t.label.size() > longest.size()) longest = t.label;
+  }
+  const QString pick = tr(QStringLiteral("tables.swap_pick"));
+  return longest.isEmpty() ? pick : longest + QStringLiteral(" · ") + pick;
+}
+
 QVariantMap FloorController::detail_table() const {
   if (phone_ || selected_.isEmpty()) return {};
   return detailOf(selected_, walk_in_ == selected_);

@@ -110,6 +110,9 @@ class FloorController : public QObject {
   Q_PROPERTY(double planHeight READ plan_height NOTIFY changed)
   // The move banner's text; empty outside move mode.
   Q_PROPERTY(QString moveBanner READ move_banner NOTIFY changed)
+  // The move banner as it reads for the floor's longest table label, in or out of move mode: the
+  // place kept for the banner is as tall as this, so the plan stays put when a move starts.
+  Q_PROPERTY(QString moveBannerKept READ move_banner_kept NOTIFY changed)
   // The detail pane's table (walk-in mode: shown as free): a TableItem's fields, plus sectionName,
   // pendingCovers (0: none) and defaultCovers; empty when none is selected.
   Q_PROPERTY(QVariantMap detailTable READ detail_table NOTIFY changed)
@@ -170,6 +173,7 @@ class FloorController : public QObject {
   double plan_width() const { return bounds_.width(); }
   double plan_height() const { return bounds_.height(); }
   QString move_banner() const;
+  QString move_banner_kept() const;
   QVariantMap detail_table() const;
   QVariantList arrivals() const;
   QVariantList waitlist() const;

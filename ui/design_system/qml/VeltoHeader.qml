@@ -1,8 +1,9 @@
 import QtQuick
 import Velto.DesignSystem
 
-// A page header: an optional back tile, the title (one line, `h1`), the actions, then an optional
-// subtitle lined up with the title and an optional extra block.
+// A page header: an optional back tile, the title (one line, `h1`, or up to `titleLines` where a
+// long title may wrap), the actions, then an optional subtitle lined up with the title and an
+// optional extra block.
 Column {
     id: root
     property string title
@@ -11,6 +12,7 @@ Column {
     property list<Item> actions
     property Component extra
     property bool safeTop: false
+    property int titleLines: 1
     signal back()
     spacing: 0
 
@@ -35,6 +37,7 @@ Column {
                 objectName: "velto.header.title"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - (root.hasBack ? 56 : 0) - actionRow.width
+                maximumLineCount: root.titleLines
                 text: root.title
                 font: VeltoType.h1
                 color: Theme.text

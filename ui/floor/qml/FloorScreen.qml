@@ -186,13 +186,23 @@ VeltoPageScaffold {
                     }
                 }
             }
-            // The move's banner in a place kept for it: the plan and the list stand still when a
-            // move starts or ends, so the table the finger goes to next is where it was (a banner
-            // longer than a line grows the place).
+            // The move's banner in a place kept for it as tall as the banner reads at this width
+            // for the floor's longest table label (on a phone its words take two lines): the plan
+            // and the list stand still when a move starts or ends, so the table the finger goes to
+            // next is where it was (a banner longer still grows the place).
             Item {
                 objectName: "floor-move-banner-slot"
                 width: parent.width
-                height: moveBanner.implicitHeight
+                height: Math.max(keptFor.implicitHeight, moveBanner.implicitHeight)
+                NoticeBanner {
+                    id: keptFor
+                    visible: false
+                    width: parent.width
+                    text: floorCtl.moveBannerKept
+                    tone: "accent"
+                    glyph: "arrow.triangle.2.circlepath"
+                    tappable: true
+                }
                 NoticeBanner {
                     id: moveBanner
                     objectName: "floor-move-banner"

@@ -92,6 +92,8 @@ Item {
         x: 20
         y: 12
         width: parent.width - 40
+        // A report's title takes a second line where a phone's width cuts it (the Z report's in Arabic).
+        titleLines: 2
         title: sheet.tr(sheet.titleKey !== "" ? sheet.titleKey : sheet.closed ? "till.closed_report_title" : "till.report_title")
         subtitle: sheet.r !== undefined
                   ? VeltoFormat.line([VeltoFormat.isolate(sheet.r.tellerName), sheet.tr("till.open_since") + " "
