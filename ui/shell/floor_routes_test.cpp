@@ -211,7 +211,9 @@ TEST_F(FloorThroughTheShell, AMoveStartedAndEndedMovesNoTableOfThePlan) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isVisible(); }));
   for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(places(), before) << "the banner moved the plan";
-  tap(QStringLiteral("floor-move-banner"));
+  // Its close glyph says how the move is left; a tap on it ends the move.
+  ASSERT_TRUE(wait_for(QStringLiteral("floor-move-banner-close"))) << "the banner shows no close glyph";
+  tap(QStringLiteral("floor-move-banner-close"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }));
   for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(places(), before) << "the banner's going moved the plan";

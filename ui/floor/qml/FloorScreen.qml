@@ -202,7 +202,9 @@ VeltoPageScaffold {
                     tone: "accent"
                     glyph: "arrow.triangle.2.circlepath"
                     tappable: true
+                    trailing: moveClose
                 }
+                // The banner's close glyph says how a move is left: a tap on the banner ends it.
                 NoticeBanner {
                     id: moveBanner
                     objectName: "floor-move-banner"
@@ -212,7 +214,17 @@ VeltoPageScaffold {
                     tone: "accent"
                     glyph: "arrow.triangle.2.circlepath"
                     tappable: true
+                    trailing: moveClose
                     onTapped: floorCtl.endMove()
+                }
+                Component {
+                    id: moveClose
+                    VeltoIcon {
+                        objectName: "floor-move-banner-close"
+                        name: "xmark"
+                        size: 16
+                        color: Theme.tones.accent
+                    }
                 }
             }
         }
