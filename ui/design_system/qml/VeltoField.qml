@@ -17,8 +17,10 @@ FocusScope {
     property bool submits: false
     readonly property bool focused: input.activeFocus && enabled
     readonly property alias input: input
-    // The width that shows the hint whole beside the glyph (and no trailing control).
-    readonly property real hintWidth: Math.ceil(Hints.advance(input.font, hint)) + 32 + (glyph !== "" || icon !== "" ? 32 : 0)
+    // The width that shows the hint whole beside the glyph (and no trailing control); `widthFor`
+    // the same for any text in the field's place.
+    readonly property real hintWidth: widthFor(hint)
+    function widthFor(text) { return Math.ceil(Hints.advance(input.font, text)) + 32 + (glyph !== "" || icon !== "" ? 32 : 0) }
     signal edited(string text)
     signal submitted(string text)
 

@@ -58,7 +58,7 @@ SheetFrame {
     // The field's hint inside it where it fits whole (glyph and padding beside it), else as a line
     // of its own under the empty field (a phone's width cuts it).
     readonly property string hubHint: root.t("settings.lan_hub_hint")
-    readonly property bool hubHintFits: Hints.advance(VeltoType.with(VeltoType.title, 0, 500), hubHint) <= hubField.width - 32 - 32
+    readonly property bool hubHintFits: hubField.widthFor(hubHint) <= hubField.width
     VeltoField {
         id: hubField
         objectName: "device-hub"
