@@ -13,8 +13,10 @@
 //   both made at start (none kept); the key is published at GET /auth/authz-keys.
 // - The state file keeps the terminals activated (their device tokens), the staff tokens it gave
 //   (a terminal's session outlives a restart of the stand-in), the push tokens, the replayed
-//   commands by key (a command replayed again with a known key is answered as the first time and
-//   applied once; a sale's totals are the ones the terminal sent), the review flags a manager
+//   commands by key and who applied each (the command replayed again under its key, by its caller
+//   or the teller it names, with its body but for the times a terminal corrects at each try, is
+//   answered as the first time and applied once; a sale's totals are the ones the terminal sent),
+//   each person's touches with the service by the minute and terminal, the review flags a manager
 //   cleared, and the changefeed the pull serves, every version under its own sequence (a replay's
 //   answer names the last).
 // - The feed holds the seed's payment methods, discounts, add-ons, deals, ingredients, branch
@@ -36,22 +38,33 @@
 //   A bill's lines are named from the menu and priced as the terminal prices a requested line, its
 //   bill at the branch's rates with its discount. A line's void is applied once per ticket and
 //   line; a bump or unbump is applied every time (it sets a state) and answered with an empty body.
+// - Every replayed command of a sale, a void, a refund, a till's opening, close, cash movement and
+//   look at its cash is read whole before anything is weighed or stored: its request into its
+//   record (api/models/order_requests.h, till_requests.h) and written back, the sale or till it
+//   names looked up; what is weighed and stored is what was read (a member no record has is not
+//   kept). The other commands read their requests into their records as they are applied.
 // - Each replayed command is decided by the caller's rights, as the terminal decides the act
 //   (standin.h, "rights"): a sale needs "orders.create", a bill's settle "payments.take", a till's
 //   opening "till.open" (the till is the caller's, whoever the body names), its close and its cash
 //   movements "till.operate" (another's till "till.force_close" too), a bill's void or its line's
-//   "tickets.void", a void of a sale "orders.void" within the caller's own-sale and age limits, a
-//   refund "refunds.create" within the amount limit, a spot view the cash spot check; what needs a
-//   manager passes with the manager's approval in the body, honoured only from a terminal the
-//   service enrolled (its credential in X-Velto-Device-Token). A refusal is a 403 in the terminal's
-//   own reason words.
+//   "tickets.void", a void of a sale "orders.void" within the caller's own-sale and age limits (its
+//   age at the time the terminal queued it, no earlier than the sale, no later than its arrival,
+//   nor earlier than a touch of its terminal with the service after it and more than the drain's
+//   longest wait before its arrival), a refund "refunds.create" within the amount limit, a spot
+//   view the cash spot check; what needs a manager passes with the manager's approval in the body,
+//   honoured only from a terminal the service enrolled (its credential in X-Velto-Device-Token). A
+//   refusal is a 403 in the terminal's own reason words.
 // - The replay is refused for a command naming no operation or one it does not know (422,
-//   "UNKNOWN_OP" for an unknown one), a command its caller may not do (403, above), a
-//   bill on a table, or a command of a bill, kitchen line, sale, table, transfer or booking it does
-//   not know, a sale on a till it does not hold (404), a command of a bill no longer open, a void
-//   of a sale no longer completed, a transfer or booking no longer waiting or a swap of two empty
-//   tables (409), a sale whose total is below zero, a request that does not read (422); nothing is
-//   recorded of a refused command.
+//   "UNKNOWN_OP" for an unknown one), a command that does not read (a member missing or of the
+//   wrong type, a figure out of its range: a refund of nothing or less, a float or a count below
+//   zero, a cash movement of nothing), a command its caller may not do (403, above), a bill on a
+//   table, or a command of a bill, kitchen line, sale, table, till, transfer or booking it does not
+//   hold, a sale or a refund on a till it does not hold (404), another command under a known key
+//   (409, once the caller's rights allow it: "another command was applied under the key <key>"),
+//   a command of a bill no longer open, a void of a sale no longer completed, a till opened again
+//   under another key, a transfer or booking no longer waiting or a swap of two empty tables (409),
+//   a sale whose total is below zero, a refund of more than is left of its sale or of a line's
+//   units (422); nothing is recorded of a refused command.
 //
 // A request body over 16 MiB is refused with 413 before it is read whole (its log line written);
 // a held-open realtime stream ends when its terminal closes the connection and costs the server no

@@ -942,18 +942,19 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   auto answer_id = [](const http::Response& r) { return text_of(json::from_json<json::Value>(r.body).value(), "id"); };
 
   const std::string local = "7b0c2f3e-0000-4000-8000-000000000001";
-  const http::Response opened = replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" +
-                                       teller + R"(","origin_device_id":"d","request":{"branch_id":")" + branch +
-                                       R"(","guest_count":2,"idempotency_key":")" + local + R"(","items":)" + lines(2) +
-                                       R"(,"table_id":")" + table + R"("}})");
+  const std::string fire = R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+                           R"(","origin_device_id":"d","request":{"branch_id":")" + branch + R"(","guest_count":2,"idempotency_key":")" +
+                           local + R"(","items":)" + lines(2) + R"(,"table_id":")" + table + R"("}})";
+  const http::Response opened = replay(fire);
   ASSERT_EQ(opened.status, 200) << opened.body;
   const std::string ticket = answer_id(opened);
   EXPECT_NE(ticket, local) << "the service's own id";
+  EXPECT_EQ(replay(fire).body, opened.body) << "the same command again is the first answer";
   EXPECT_EQ(replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
                    R"(","request":{"branch_id":")" + branch + R"(","idempotency_key":")" + local + R"(","items":[]}})")
-                .body,
-            opened.body)
-      << "the same key again is the first answer";
+                .status,
+            409)
+      << "another bill under its key is not the first";
   const http::Response round = replay(
       R"({"op":")" + std::string(store::op::add_ticket_round) + R"(","ticket_id":")" + ticket + R"(","teller_id":")" +
       teller + R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000002","items":)" + lines(1) + "}}");
@@ -2169,9 +2170,11 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   ASSERT_EQ(voided_sale.status, 200);
   const json::Value sale = json::from_json<json::Value>(voided_sale.body).value();
   const std::string order = text_of(sale, "id");
-  const http::Response voided = s.replay(
+  // Stated a year before the sale: voided no earlier than the sale.
+  const std::string void_command =
       R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
-      R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})");
+      R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})";
+  const http::Response voided = s.replay(void_command);
   ASSERT_EQ(voided.status, 200) << voided.body;
 
   auto page = json::from_json<json::Value>(
@@ -2183,7 +2186,8 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   EXPECT_EQ(text_of(last, "id"), order);
   EXPECT_EQ(text_of(*last.find("data"), "status"), "voided");
   EXPECT_EQ(text_of(*last.find("data"), "void_reason"), "customer_changed_mind");
-  EXPECT_EQ(text_of(*last.find("data"), "voided_at"), "2026-01-01T12:00:00Z");
+  EXPECT_EQ(DateTime::parse_rfc3339(text_of(*last.find("data"), "voided_at")).value().unix_millis(),
+            DateTime::parse_rfc3339(text_of(sale, "created_at")).value().unix_millis());
   auto full = json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value();
   std::map<std::string, std::string> status_of;
   for (const json::Value& row : *full.find("data")->find("order")->as_array()) status_of[text_of(row, "id")] = text_of(row, "status");
@@ -2226,11 +2230,12 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   EXPECT_EQ(send("GET", s.base + "/reports/branches/" + s.branch + "/pos-metrics?from=" + day, "", s.bearer).status, 422);
 
   const std::int64_t applied = s.running.cloud->applied_commands();
+  EXPECT_EQ(s.replay(void_command).body, voided.body) << "a sale's void again is answered as the first";
   EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
                      R"(","teller_id":"t","request":{"reason":"other"}})")
-                .body,
-            voided.body)
-      << "a sale's void again is answered as the first";
+                .status,
+            409)
+      << "another void of it is not";
   EXPECT_EQ(s.running.cloud->applied_commands(), applied);
   EXPECT_EQ(
       s.replay(R"({"op":")" + std::string(store::op::void_order) +

@@ -48,6 +48,21 @@ std::string Command::text(std::string_view name) const {
   return v && v->as_string() ? *v->as_string() : "";
 }
 
+std::optional<Reply> read_subject(Command& c, std::string_view what, std::string_view name, std::string_view alias) {
+  const json::Value* v = c.body.find(name);
+  std::string_view key = name;
+  if (v == nullptr && !alias.empty()) {
+    v = c.body.find(alias);
+    key = alias;
+  }
+  if (v == nullptr) return error_reply(422, "VALIDATION", std::string(what) + ": missing field `" + std::string(name) + "`");
+  if (v->as_string() == nullptr || v->as_string()->empty()) {
+    return error_reply(422, "VALIDATION", std::string(what) + ": `" + std::string(key) + "` names no record");
+  }
+  c.subject = *v->as_string();
+  return std::nullopt;
+}
+
 std::uint8_t role_bit(api::UserRole role) {
   const auto bit = session::parse_role(json::enum_word(role));
   return bit ? static_cast<std::uint8_t>(1u << *bit) : 0;
@@ -77,6 +92,19 @@ const SeedPerson* Standin::bearer(const Request& r) {
   std::lock_guard lock(mu);
   auto found = state->query_optional<std::string>("SELECT user_id FROM tokens WHERE token = ?", header->substr(7));
   return found && *found ? person(**found) : nullptr;
+}
+
+void Standin::note_contact(const SeedPerson& who, const Request& r) {
+  // A terminal names itself by its LAN device id; a longer text names none the stand-in keeps.
+  std::string device = r.header("X-Velto-Device").value_or("");
+  if (device.size() > 64) device.clear();
+  const std::int64_t minute = now_seconds() / 60;
+  std::lock_guard lock(mu);
+  std::int64_t& noted = contact_minute[{who.id.to_string(), device}];
+  if (noted == minute) return;
+  auto put = state->execute("INSERT OR IGNORE INTO contacts (user_id, device, minute) VALUES (?, ?, ?)",
+                            who.id.to_string(), device, minute);
+  if (put) noted = minute;
 }
 
 api::CapabilitySet Standin::caps_of(const SeedPerson& p, api::CapabilitySet* ask_manager) const {

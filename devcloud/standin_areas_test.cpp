@@ -23,7 +23,10 @@
 #include "core/wiring/floor_wiring.h"
 #include "core/wiring/pull_wiring.h"
 #include "core/wiring/review_wiring.h"
+#include "base/sqlite/connection.h"
+#include "base/time/datetime.h"
 #include "base/time/zone.h"
+#include "base/uuid.h"
 #include "devcloud/standin_test_support.h"
 #include "testing/stream_socket.h"
 #include "testing/temp_dir.h"
@@ -427,8 +430,8 @@ TEST(DevCloudRights, EachReplayedCommandIsDecidedByItsCallersRightsAndTheApprova
   };
   const std::string new_till = Uuid::v4().to_string();
   const auto open_till = [&](const std::string& named_teller) {
-    return R"({"op":")" + std::string(store::op::open_till) + R"(","id":")" + new_till + R"(","teller_id":")" + named_teller +
-           R"(","request":{"opening_cash":10000}})";
+    return R"({"op":")" + std::string(store::op::open_till) + R"(","teller_id":")" + named_teller + R"(","request":{"id":")" +
+           new_till + R"(","opening_cash":10000}})";
   };
   const std::string close = R"({"op":")" + std::string(store::op::close_till) + R"(","till_id":")" + s.till +
                             R"(","request":{"closing_cash_declared":50000}})";
@@ -726,5 +729,222 @@ TEST_F(DevCloudCore, PushTokensTheKitchensRoutingAndTheAssetArchiveAnswerAsTheTe
   EXPECT_EQ(unpacked->missing, std::vector<std::string>{hash});
 }
 
+
+// Every replayed command is read whole before it is weighed or stored, and a known key answers only
+// its own act: a row for each kind of command and each shape the service refuses (a member of the
+// wrong type or missing, a figure below zero, a record it does not hold, more than is left, another
+// caller or body under a known key, a void's stated time outside what the service knows), each
+// refused in the service's words with its store as it was; and what it takes, stored as read. After
+// each, the terminal signed in beside it pulls and holds every sale's money as the service does.
+TEST_F(DevCloudCore, AReplayedCommandIsReadWholeBeforeItIsWeighedAndAKnownKeyAnswersOnlyItsOwnAct) {
+  clock.set_wall(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  const std::string base = running.cloud->base_url();
+  const std::string till = text_of(seed_value("till.json"), "id");
+  const json::Value staff = seed_value("staff.json");
+  const std::string mona_id = text_of((*staff.as_array())[0], "id");
+  const http::HeaderList mona = bearer_of(base, "1234");
+  const http::HeaderList karim = bearer_of(base, "5678");
+  const http::HeaderList youssef = bearer_of(base, "2468");
+  const auto replay = [&](const http::HeaderList& who, const std::string& body) { return send("POST", base + "/sync/replay", body, who); };
+  const auto op = [](std::string_view name) { return R"({"op":")" + std::string(name) + "\""; };
+  const std::string now = DateTime::from_unix_millis(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         std::chrono::system_clock::now().time_since_epoch())
+                                                         .count() / 1000 * 1000)
+                              .to_rfc3339();
+  const auto minutes_from_now = [&](int minutes) {
+    return DateTime::from_unix_millis(DateTime::parse_rfc3339(now)->unix_millis() + std::int64_t{minutes} * 60000).to_rfc3339();
+  };
+  // A sale of one espresso at `total`, rung up `at`, as a terminal replays it.
+  const auto sale_body = [&](const std::string& key, std::int64_t total, const std::string& at, const std::string& teller) {
+    return op(store::op::create_order) + R"(,"teller_id":")" + teller + R"(","device_id":"terminal-m","request":{"branch_id":")" +
+           branch + R"(","created_at":")" + at + R"(","idempotency_key":")" + key + R"(","items":[{"menu_item_id":")" +
+           "d684ee2a-c550-5d76-8476-18f9409ef91d" + R"(","quantity":1,"unit_price":)" + std::to_string(total) +
+           R"(}],"payment_method":"cash","subtotal":)" + std::to_string(total) + R"(,"tax_amount":0,"till_id":")" + till +
+           R"(","total_amount":)" + std::to_string(total) + "}}";
+  };
+  const auto sell = [&](const http::HeaderList& who, const std::string& key, std::int64_t total, const std::string& at,
+                        const std::string& teller) {
+    const http::Response r = replay(who, sale_body(key, total, at, teller));
+    EXPECT_EQ(r.status, 200) << r.body;
+    return text_of(json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}}), "id");
+  };
+  const std::string k = Uuid::v4().to_string();
+  const std::string monas = sell(mona, k, 9000, now, mona_id);                      // 90.00, now
+  const std::string small = sell(mona, Uuid::v4().to_string(), 3000, now, mona_id);  // 30.00, now
+  const std::string karims = sell(karim, Uuid::v4().to_string(), 4500, now, text_of((*staff.as_array())[1], "id"));
+  const std::string old = sell(mona, Uuid::v4().to_string(), 2000, minutes_from_now(-120), mona_id);
+  const std::string before_sale = sell(mona, Uuid::v4().to_string(), 1500, minutes_from_now(-60), mona_id);
+  const std::string fresh = sell(mona, Uuid::v4().to_string(), 1000, now, mona_id);
+  const std::string kept = sell(mona, Uuid::v4().to_string(), 2500, now, mona_id);
+  const std::string line_of_kept =
+      text_of((*json::from_json<json::Value>(send("GET", base + "/orders/" + kept, {}, karim).body).value().find("items")->as_array())[0], "id");
+
+  // The day as the service knows it: the old sale reached it two hours ago, and Mona's terminal
+  // was in touch an hour ago; then her void stating a minute after the sale.
+  {
+    auto state = sqlite::Connection::open(running.dir.file("devcloud.db"), sqlite::OpenMode::read_write);
+    ASSERT_TRUE(state.has_value());
+    ASSERT_TRUE(state->execute("UPDATE feed_times SET at = ? WHERE seq IN (SELECT seq FROM feed WHERE type = 'order' AND id = ?)",
+                               minutes_from_now(-120), old)
+                    .has_value());
+    ASSERT_TRUE(state->execute("INSERT INTO contacts (user_id, device, minute) VALUES (?, 'terminal-m', ?)", mona_id,
+                               DateTime::parse_rfc3339(minutes_from_now(-60))->unix_millis() / 60000)
+                    .has_value());
+  }
+  http::HeaderList mona_at_terminal = mona;
+  mona_at_terminal.emplace_back("X-Velto-Device", "terminal-m");
+
+  const auto refund = [&](const std::string& order, const std::string& amount, const std::string& more = {}) {
+    return op(store::op::refund_order) + R"(,"teller_id":")" + mona_id + R"(","request":{)" +
+           (amount.empty() ? std::string() : R"("amount":)" + amount + ",") + R"("client_ref":")" + Uuid::v4().to_string() +
+           R"(",)" + more + R"("method":"cash","order_id":")" + order + R"(","reason":"customer_request","till_id":")" + till + "\"}}";
+  };
+  const auto movement = [&](const std::string& till_member, const std::string& amount) {
+    return op(store::op::cash_movement) + till_member + R"(,"request":{"amount":)" + amount + R"(,"client_ref":")" +
+           Uuid::v4().to_string() + R"(","kind":"pay_out","note":"float"}})";
+  };
+  const auto void_of = [&](const std::string& order, const std::string& more = {}) {
+    return op(store::op::void_order) + R"(,"order_id":")" + order + R"(","teller_id":")" + mona_id +
+           R"(","request":{"reason":"mistake")" + more + "}}";
+  };
+  const std::string unknown = "7b0c2f3e-0000-4000-8000-00000000dead";
+
+  // What the service holds: its feed and the commands it applied.
+  const auto held = [&] {
+    auto state = sqlite::Connection::open(running.dir.file("devcloud.db"), sqlite::OpenMode::read_only);
+    if (!state) return std::string("?");
+    auto feed = state->query_one<std::int64_t>("SELECT COALESCE(MAX(seq), 0) FROM feed");
+    auto applied = state->query_one<std::int64_t>("SELECT COUNT(*) FROM applied");
+    return std::to_string(feed.value_or(-1)) + " rows, " + std::to_string(applied.value_or(-1)) + " applied";
+  };
+  // Every sale's money as the service holds it, and as the terminal does once it pulled: its
+  // status, its total and what was refunded of it; and the till's cash moved.
+  const auto figure = [](const json::Value& v, std::string_view key) {
+    const json::Value* f = v.find(key);
+    return f != nullptr && f->as_i64() ? std::to_string(*f->as_i64()) : std::string("?");
+  };
+  const auto service_money = [&] {
+    std::map<std::string, std::string> out;
+    const json::Value list = json::from_json<json::Value>(send("GET", base + "/orders?per_page=200", {}, karim).body).value();
+    for (const json::Value& o : *list.find("data")->as_array()) {
+      const std::string id = text_of(o, "id");
+      const json::Value back =
+          json::from_json<json::Value>(send("GET", base + "/refunds/order/" + id, {}, karim).body).value_or(json::Value{json::Object{}});
+      out[id] = text_of(o, "status") + " " + figure(o, "total_amount") + " back " + figure(back, "refunded_amount");
+    }
+    auto report = json::from_json<api::TillReportResponse>(send("GET", base + "/tills/" + till + "/report", {}, karim).body);
+    out["till"] = report ? std::to_string(report->cash_movements_net) : "?";
+    return out;
+  };
+  const auto terminal_money = [&] {
+    std::map<std::string, std::string> out;
+    auto locked = core->store().store_lock();
+    auto sales = locked.conn().query_all<std::string, std::string, std::int64_t, std::int64_t>(
+        "SELECT o.server_id, o.status, o.total_amount, COALESCE((SELECT SUM(r.amount) FROM ledger_refunds r WHERE r.order_id = "
+        "o.server_id), 0) FROM ledger_orders o WHERE o.server_id IS NOT NULL");
+    for (const auto& [id, status, total, back] : sales.value()) {
+      out[id] = status + " " + std::to_string(total) + " back " + std::to_string(back);
+    }
+    auto cash = locked.conn().query_one<std::int64_t>("SELECT COALESCE(SUM(amount), 0) FROM ledger_cash WHERE till_id = ?", till);
+    out["till"] = cash ? std::to_string(*cash) : "?";
+    return out;
+  };
+  const auto agree = [&] {
+    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+    EXPECT_EQ(terminal_money(), service_money()) << "the terminal and the service on every sale's money";
+  };
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  agree();
+
+  const struct {
+    const char* what;
+    const http::HeaderList& who;
+    std::string command;
+    int status;
+    const char* words;
+  } refused[] = {
+      {"a refund of the text \"9000\"", mona, refund(monas, "\"9000\""), 422, "refund: invalid type: string \"9000\", expected i32"},
+      {"a refund of 9000.0", mona, refund(monas, "9000.0"), 422, nullptr},
+      {"a refund of 9000.5", mona, refund(monas, "9000.5"), 422, nullptr},
+      {"a refund of lines alone, a line's share 90.00", mona,
+       refund(monas, "", R"("lines":[{"amount":9000,"order_item_id":")" + line_of_kept + R"(","quantity":1}],)"), 422,
+       "refund: missing field `amount`"},
+      {"a refund of -90.00", mona, refund(monas, "-9000"), 422, "refund: a refund gives back a positive amount"},
+      {"a refund of a request that is a number", mona, op(store::op::refund_order) + R"(,"request":5})", 422, nullptr},
+      {"a refund of 10.00 of a sale the service does not hold", mona, refund(unknown, "1000"), 404, "no order 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a refund of 40.00 of a 30.00 sale", mona, refund(small, "4000"), 422, "refund: only 30.00 of this sale can still be refunded"},
+      {"a refund of a line another sale has", mona,
+       refund(monas, "1000", R"("lines":[{"amount":1000,"order_item_id":")" + line_of_kept + R"(","quantity":1}],)"), 422,
+       "refund: that item is not on this sale"},
+      {"a pay-out from a till the service does not hold", mona, movement(R"(,"till_id":")" + unknown + "\"", "-1000"), 404,
+       "no till 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a pay-out naming no till", mona, movement("", "-1000"), 422, "cash movement: missing field `till_id`"},
+      {"a pay-out of the text \"-1000\"", mona, movement(R"(,"till_id":")" + till + "\"", "\"-1000\""), 422, nullptr},
+      {"a close of a till the service does not hold", mona,
+       op(store::op::close_till) + R"(,"till_id":")" + unknown + R"(","request":{"closing_cash_declared":50000}})", 404,
+       "no till 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a close naming nothing", mona, op(store::op::close_till) + "}", 422, "close till: missing field `till_id`"},
+      {"a close counted below zero", mona,
+       op(store::op::close_till) + R"(,"till_id":")" + till + R"(","request":{"closing_cash_declared":-1}})", 422,
+       "close till: a counted drawer can't hold less than nothing"},
+      {"an opening of a request that is an empty list", mona, op(store::op::open_till) + R"(,"request":[]})", 422, nullptr},
+      {"an opening float below zero", mona, op(store::op::open_till) + R"(,"request":{"opening_cash":-100}})", 422,
+       "open till: an opening float can't be below zero"},
+      {"Youssef's void of Karim's sale under the key of Mona's sale", youssef,
+       op(store::op::void_order) + R"(,"idempotency_key":")" + k + R"(","order_id":")" + karims + R"(","request":{"reason":"mistake"}})",
+       403, "This needs a manager's approval."},
+      {"Karim's void of his sale under the key of Mona's sale", karim,
+       op(store::op::void_order) + R"(,"idempotency_key":")" + k + R"(","order_id":")" + karims + R"(","request":{"reason":"mistake"}})",
+       409, nullptr},
+      {"Mona's sale again under its key with a total of 999.00", mona, sale_body(k, 99900, now, mona_id), 409,
+       nullptr},
+      {"Karim replaying Mona's sale under its key", karim, sale_body(k, 9000, now, mona_id), 409, nullptr},
+      {"Mona's void of her two-hour-old sale stated a minute after it, her terminal in touch an hour ago", mona_at_terminal,
+       void_of(old, R"(,"voided_at":")" + minutes_from_now(-119) + "\""), 403, "This is over your limit — a manager must approve."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const std::string before = held();
+    const http::Response r = replay(c.who, c.command);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    if (c.words != nullptr) {
+      const json::Value answer = json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}});
+      const json::Value* words = answer.find("error");
+      EXPECT_EQ(words != nullptr && words->as_string() != nullptr ? *words->as_string() : std::string("-"), c.words) << r.body;
+    }
+    EXPECT_EQ(held(), before) << "a refused command left something recorded";
+    agree();
+  }
+  // The 409 says why in the service's words.
+  EXPECT_EQ(replay(mona, sale_body(k, 99900, now, mona_id)).body,
+            R"({"code":"CONFLICT","error":"another command was applied under the key )" + k + "\"}");
+  // Mona's own sale again under its key is its first answer.
+  EXPECT_EQ(text_of(json::from_json<json::Value>(replay(mona, sale_body(k, 9000, now, mona_id)).body).value(), "id"), monas);
+
+  // What it takes is stored as read, its void's time within what the service knows: a void stated
+  // before its sale is voided at the sale's time, one stated past its arrival at the arrival; a
+  // refund's members no record has are not kept.
+  const auto row_of = [&](const std::string& type, const std::string& id) {
+    auto state = sqlite::Connection::open(running.dir.file("devcloud.db"), sqlite::OpenMode::read_only);
+    auto row = state->query_one<std::string>("SELECT data FROM feed WHERE type = ? AND id = ? ORDER BY seq DESC LIMIT 1", type, id);
+    return json::from_json<json::Value>(row.value_or("{}")).value_or(json::Value{json::Object{}});
+  };
+  ASSERT_EQ(replay(mona, void_of(before_sale, R"(,"voided_at":")" + minutes_from_now(-90) + "\"")).status, 200);
+  EXPECT_EQ(text_of(row_of("order", before_sale), "voided_at"), minutes_from_now(-60));
+  agree();
+  ASSERT_EQ(replay(mona, void_of(fresh, R"(,"voided_at":")" + minutes_from_now(20) + "\"")).status, 200);
+  const std::string voided_at = text_of(row_of("order", fresh), "voided_at");
+  EXPECT_GE(DateTime::parse_rfc3339(voided_at)->unix_millis(), DateTime::parse_rfc3339(now)->unix_millis());
+  EXPECT_LT(DateTime::parse_rfc3339(voided_at)->unix_millis(), DateTime::parse_rfc3339(minutes_from_now(1))->unix_millis())
+      << voided_at << ": no later than its arrival";
+  agree();
+  const http::Response taken = replay(mona, refund(kept, "1000", R"("bonus":"all of it",)"));
+  ASSERT_EQ(taken.status, 200) << taken.body;
+  EXPECT_EQ(row_of("refund", text_of(json::from_json<json::Value>(taken.body).value(), "id")).find("bonus"), nullptr);
+  EXPECT_EQ(replay(mona, refund(kept, "1600")).status, 422) << "15.00 is left of it";
+  agree();
+}
 }  // namespace
 }  // namespace velto::devcloud
