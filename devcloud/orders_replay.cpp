@@ -4,13 +4,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/models/order_requests.h"
 #include "api/models/orders.h"
 #include "api/models/refunds.h"
 #include "api/models/sync.h"
+#include "base/json/json.h"
 #include "base/sqlite/transaction.h"
+#include "base/time/datetime.h"
+#include "base/uuid.h"
 #include "core/ledger/overlay.h"
 #include "core/store/names.h"
 #include "core/sync/pull_apply.h"

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <mutex>
+#include <string>
 
 #include "api/models/tills.h"
 #include "base/sqlite/transaction.h"

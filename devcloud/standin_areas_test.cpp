@@ -776,19 +776,23 @@ TEST_F(DevCloudCore, AReplayedCommandIsReadWholeBeforeItIsWeighedAndAKnownKeyAns
   const std::string karims = sell(karim, Uuid::v4().to_string(), 4500, now, text_of((*staff.as_array())[1], "id"));
   const std::string old = sell(mona, Uuid::v4().to_string(), 2000, minutes_from_now(-120), mona_id);
   const std::string before_sale = sell(mona, Uuid::v4().to_string(), 1500, minutes_from_now(-60), mona_id);
+  const std::string away = sell(mona, Uuid::v4().to_string(), 1800, minutes_from_now(-40), mona_id);
   const std::string fresh = sell(mona, Uuid::v4().to_string(), 1000, now, mona_id);
   const std::string kept = sell(mona, Uuid::v4().to_string(), 2500, now, mona_id);
   const std::string line_of_kept =
       text_of((*json::from_json<json::Value>(send("GET", base + "/orders/" + kept, {}, karim).body).value().find("items")->as_array())[0], "id");
 
-  // The day as the service knows it: the old sale reached it two hours ago, and Mona's terminal
-  // was in touch an hour ago; then her void stating a minute after the sale.
+  // The day as the service knows it: the old sale reached it two hours ago, another 40 minutes
+  // ago, and Mona's terminal was in touch an hour ago; then her void of the first stating a minute
+  // after it, and of the second stating five minutes after it (her terminal away since).
   {
     auto state = sqlite::Connection::open(running.dir.file("devcloud.db"), sqlite::OpenMode::read_write);
     ASSERT_TRUE(state.has_value());
-    ASSERT_TRUE(state->execute("UPDATE feed_times SET at = ? WHERE seq IN (SELECT seq FROM feed WHERE type = 'order' AND id = ?)",
-                               minutes_from_now(-120), old)
-                    .has_value());
+    for (const auto& [sale, at] : {std::pair{old, minutes_from_now(-120)}, std::pair{away, minutes_from_now(-40)}}) {
+      ASSERT_TRUE(state->execute("UPDATE feed_times SET at = ? WHERE seq IN (SELECT seq FROM feed WHERE type = 'order' AND id = ?)",
+                                 at, sale)
+                      .has_value());
+    }
     ASSERT_TRUE(state->execute("INSERT INTO contacts (user_id, device, minute) VALUES (?, 'terminal-m', ?)", mona_id,
                                DateTime::parse_rfc3339(minutes_from_now(-60))->unix_millis() / 60000)
                     .has_value());
@@ -920,12 +924,21 @@ TEST_F(DevCloudCore, AReplayedCommandIsReadWholeBeforeItIsWeighedAndAKnownKeyAns
   // The 409 says why in the service's words.
   EXPECT_EQ(replay(mona, sale_body(k, 99900, now, mona_id)).body,
             R"({"code":"CONFLICT","error":"another command was applied under the key )" + k + "\"}");
-  // Mona's own sale again under its key is its first answer.
+  // Mona's own sale again under its key is its first answer; so is her sale a peer's terminal
+  // replayed first from its LAN backup, under Karim's session, when hers comes. Youssef, who may
+  // not sell, is refused it by his rights before its key is weighed.
   EXPECT_EQ(text_of(json::from_json<json::Value>(replay(mona, sale_body(k, 9000, now, mona_id)).body).value(), "id"), monas);
+  const std::string mirrored = sale_body(Uuid::v4().to_string(), 1200, now, mona_id);
+  const http::Response by_peer = replay(karim, mirrored);
+  ASSERT_EQ(by_peer.status, 200) << by_peer.body;
+  EXPECT_EQ(replay(mona, mirrored).body, by_peer.body);
+  EXPECT_EQ(replay(youssef, mirrored).status, 403);
+  agree();
 
   // What it takes is stored as read, its void's time within what the service knows: a void stated
-  // before its sale is voided at the sale's time, one stated past its arrival at the arrival; a
-  // refund's members no record has are not kept.
+  // before its sale is voided at the sale's time, one stated past its arrival at the arrival, one
+  // queued while its terminal was away at the time it states; a refund's members no record has are
+  // not kept.
   const auto row_of = [&](const std::string& type, const std::string& id) {
     auto state = sqlite::Connection::open(running.dir.file("devcloud.db"), sqlite::OpenMode::read_only);
     auto row = state->query_one<std::string>("SELECT data FROM feed WHERE type = ? AND id = ? ORDER BY seq DESC LIMIT 1", type, id);
@@ -939,6 +952,10 @@ TEST_F(DevCloudCore, AReplayedCommandIsReadWholeBeforeItIsWeighedAndAKnownKeyAns
   EXPECT_GE(DateTime::parse_rfc3339(voided_at)->unix_millis(), DateTime::parse_rfc3339(now)->unix_millis());
   EXPECT_LT(DateTime::parse_rfc3339(voided_at)->unix_millis(), DateTime::parse_rfc3339(minutes_from_now(1))->unix_millis())
       << voided_at << ": no later than its arrival";
+  agree();
+  ASSERT_EQ(replay(mona_at_terminal, void_of(away, R"(,"voided_at":")" + minutes_from_now(-35) + "\"")).status, 200)
+      << "voided offline five minutes after the sale, within her 30";
+  EXPECT_EQ(text_of(row_of("order", away), "voided_at"), minutes_from_now(-35));
   agree();
   const http::Response taken = replay(mona, refund(kept, "1000", R"("bonus":"all of it",)"));
   ASSERT_EQ(taken.status, 200) << taken.body;

@@ -6,12 +6,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/models/metrics.h"
 #include "api/models/till_requests.h"
 #include "api/models/tills.h"
 #include "base/time/civil.h"
+#include "base/uuid.h"
 #include "base/time/zone.h"
 #include "core/store/names.h"
 #include "devcloud/standin.h"
