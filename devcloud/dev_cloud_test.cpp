@@ -1430,7 +1430,8 @@ TEST_F(DevCloudCore, AWaiterVoidsABillsLineAndTheBillAndTheKitchenAccountIsRefus
 
 // The seed's add-ons and slots are of the types the terminal names: each type has a group title of
 // its own in both languages ("order.addon_" + the type), so no two of an item's groups both read
-// "Options".
+// "Options"; and a slot is called by its type's title, so one group has one name on every item's
+// sheet, the one an item without slots shows.
 TEST(DevCloud, TheSeedsAddOnTypesEachHaveAGroupTitleOfTheirOwn) {
   std::set<std::string> types;
   const json::Value addons = seed_value("addon_items.json");
@@ -1439,7 +1440,16 @@ TEST(DevCloud, TheSeedsAddOnTypesEachHaveAGroupTitleOfTheirOwn) {
   for (const json::Value& item : *items.as_array()) {
     const json::Value* slots = item.find("addon_slots");
     if (slots == nullptr || slots->as_array() == nullptr) continue;
-    for (const json::Value& slot : *slots->as_array()) types.insert(text_of(slot, "addon_type"));
+    for (const json::Value& slot : *slots->as_array()) {
+      const std::string type = text_of(slot, "addon_type");
+      types.insert(type);
+      SCOPED_TRACE(text_of(item, "name") + " " + type);
+      const json::Value* names = slot.find("label_translations");
+      ASSERT_NE(names, nullptr);
+      EXPECT_EQ(text_of(slot, "label"), text::catalog_lookup("en", "order.addon_" + type));
+      for (const char* language : {"en", "ar"})
+        EXPECT_EQ(text_of(*names, language), text::catalog_lookup(language, "order.addon_" + type)) << language;
+    }
   }
   EXPECT_EQ(types, (std::set<std::string>{"extra", "flavour", "milk_type"}));
   for (const char* language : {"en", "ar"}) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -98,9 +99,16 @@ Result<void> feed_seed(Standin& s) {
   return {};
 }
 
+// The refusals a teller meets at the award and the scan, in words the terminal knows and shows in
+// its own language.
+constexpr std::string_view kNoSuchMember = "No member has that card or phone number.";
+constexpr std::string_view kSaleEarnsNothing = "This sale has a refund or was voided, so it can't earn points.";
+
 std::optional<Reply> loyalty_refusal(const Standin& s, const Uuid& branch) {
-  if (!s.loyalty.enabled) return error_reply(409, "LOYALTY_DISABLED", "the loyalty programme is off");
-  if (branch != s.org.branch.id) return error_reply(403, "NOT_YOUR_BRANCH", "not this branch");
+  if (!s.loyalty.enabled) return error_reply(409, "LOYALTY_DISABLED", "The loyalty programme is off.");
+  if (branch != s.org.branch.id) {
+    return error_reply(403, "NOT_YOUR_BRANCH", "The loyalty programme is another branch's.");
+  }
   return std::nullopt;
 }
 
@@ -111,7 +119,7 @@ Reply lookup(Standin& s, const Call& call) {
   if (!ask) return error_reply(422, "VALIDATION", "lookup body: " + ask.error().display());
   if (auto refused = loyalty_refusal(s, ask->branch_id)) return *refused;
   const SeedMember* m = find_member(s, ask->customer_id, ask->token, ask->phone);
-  if (m == nullptr) return error_reply(404, "MEMBER_NOT_FOUND", "no member with that card or phone");
+  if (m == nullptr) return error_reply(404, "MEMBER_NOT_FOUND", kNoSuchMember);
   api::ScanResult scan;
   scan.any_item = s.loyalty.reward_any_item.value_or(false);
   scan.any_item_cost = s.loyalty.default_reward_cost;
@@ -146,7 +154,7 @@ Reply lookup(Standin& s, const Call& call) {
 std::expected<api::AwardResult, Reply> award(Standin& s, const api::AwardRequest& ask) {
   if (auto refused = loyalty_refusal(s, ask.branch_id)) return std::unexpected(*refused);
   const SeedMember* m = find_member(s, ask.customer_id, ask.token, ask.phone);
-  if (m == nullptr) return std::unexpected(error_reply(404, "MEMBER_NOT_FOUND", "no member with that card or phone"));
+  if (m == nullptr) return std::unexpected(error_reply(404, "MEMBER_NOT_FOUND", kNoSuchMember));
   std::optional<json::Value> sale;
   for (json::Value& o : s.latest_rows(store::row::order)) {
     const std::string id = text_member(o, "id");
@@ -156,9 +164,11 @@ std::expected<api::AwardResult, Reply> award(Standin& s, const api::AwardRequest
       break;
     }
   }
-  if (!sale) return std::unexpected(error_reply(404, "ORDER_NOT_FOUND", "the service has no such sale yet"));
+  if (!sale) return std::unexpected(error_reply(404, "ORDER_NOT_FOUND", "The service doesn't have this sale yet."));
+  // A sale voided, refunded or partly refunded earns nothing (the terminal words the refusal in its
+  // own language).
   if (text_member(*sale, "status") != "completed") {
-    return std::unexpected(error_reply(409, "CONFLICT", "the sale is " + text_member(*sale, "status")));
+    return std::unexpected(error_reply(409, "CONFLICT", kSaleEarnsNothing));
   }
   api::AwardResult result;
   result.order_id = *Uuid::parse(text_member(*sale, "id"));

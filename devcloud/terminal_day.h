@@ -455,7 +455,11 @@ inline void sell_for_cash(Day& d) {
   ASSERT_TRUE(t.tap(QStringLiteral("option-%1-%2").arg(kMilks, kFullCream)));
   ASSERT_TRUE(t.wait(QStringLiteral("item-summary-addon-") + kFullCream));
   ASSERT_TRUE(t.tap(QStringLiteral("group-head-") + kSyrups));
-  ASSERT_TRUE(t.tap(QStringLiteral("option-%1-%2").arg(kSyrups, kVanilla))) << shown_names(t, "option-");
+  // The flavours open under the milks, at the foot of the sheet: a swipe up shows them whole.
+  const QString vanilla = QStringLiteral("option-%1-%2").arg(kSyrups, kVanilla);
+  ASSERT_TRUE(t.wait(vanilla)) << shown_names(t, "option-");
+  scroll_into_view(t.find(vanilla));
+  ASSERT_TRUE(t.tap(vanilla));
   ASSERT_TRUE(t.wait(QStringLiteral("item-summary-addon-") + kVanilla));
   walk.shot("item-sheet");
   ASSERT_TRUE(t.tap(QStringLiteral("item-primary")));

@@ -3,7 +3,8 @@
 // real UI program over the real libvelto_core.so, offscreen): an espresso's kitchen chit looked at
 // on paper before it is sent, the customer added in the charge sheet, the card sale's order naming
 // her at the service, and the points added from the done card landing on the member's balance; the
-// seed's member found by name and phone in the charge sheet's customer search, her sale hers.
+// seed's member found by name and phone in the charge sheet's customer search, her sale hers; and
+// in Arabic, the points of a sale with a refund refused in the screen's words.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -262,6 +263,87 @@ TEST(TerminalPoints, TheSeedsMemberIsFoundByNameAndByPhoneAndTheSaleIsHers) {
     else EXPECT_TRUE(t.gone(row));
   }
   EXPECT_EQ(service.log->unserved(), std::vector<std::string>{}) << "every request served";
+  const QStringList printed = warnings.all();
+  EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
+}
+
+// In Arabic, a card sale of two espressos with one given back: "Add points" in its panel in Orders
+// answers, under the phone the teller typed, in the screen's words: a phone no member has is not
+// identified, and Laila's is refused the points of a sale with a refund.
+TEST(TerminalPointsRefused, ASalePartlyRefundedIsRefusedItsPointsInTheScreensLanguage) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  Service service;
+  ASSERT_TRUE(service.cloud) << service.refusal;
+  Terminal t(service.home, service.cloud->base_url(), kArabicDark.preferences);
+  Walk walk(t, kArabicDark, "points-refused");
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
+  ASSERT_TRUE(t.wait(QStringLiteral("role-shell")));
+
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  ASSERT_TRUE(t.tap(kEspressoCategory));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 1));
+  ASSERT_TRUE(add_to_cart(t, kEspresso, 2));
+  ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+  ASSERT_TRUE(t.wait(QStringLiteral("charge-sheet")));
+  ASSERT_TRUE(t.tap(kCard));
+  ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+  ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("done-card"), [](QQuickItem* c) { return !queued(c); })) << "the sale reached the service";
+  ASSERT_TRUE(t.tap(QStringLiteral("done-new-sale")));
+  ASSERT_TRUE(t.gone(QStringLiteral("done-card")));
+  const std::string store = store_file(service.home);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return query(store, "SELECT okey FROM ledger_orders WHERE srv_seq = 0").empty(); }, kWaitMs))
+      << "the sale's version from the service";
+
+  // One espresso given back (45.00, within what the teller refunds alone).
+  ASSERT_TRUE(open_tab(t, QStringLiteral("orders")));
+  const QString row = t.wait_prefixed(QStringLiteral("orders-row-"));
+  ASSERT_FALSE(row.isEmpty());
+  ASSERT_TRUE(t.tap(row));
+  ASSERT_TRUE(t.tap(QStringLiteral("sale-refund")));
+  ASSERT_TRUE(t.wait(QStringLiteral("refund-sheet")));
+  const QString step = t.wait_prefixed(QStringLiteral("refund-step-"));
+  ASSERT_FALSE(step.isEmpty());
+  ASSERT_TRUE(t.tap(step, QStringLiteral("stepper-plus")));
+  ASSERT_TRUE(t.wait_until(QStringLiteral("refund-amount"),
+                           [](QQuickItem* a) { return a->property("value").toLongLong() == kEspressoMinor; }));
+  ASSERT_TRUE(t.tap(QStringLiteral("refund-reason-customer")));
+  scroll_into_view(t.find(QStringLiteral("refund-confirm")));
+  ASSERT_TRUE(t.tap(QStringLiteral("refund-confirm")));
+  ASSERT_TRUE(t.gone(QStringLiteral("refund-sheet"))) << t.property_of(QStringLiteral("refund-error"), "text").toString().toStdString();
+  ASSERT_TRUE(t.wait(QStringLiteral("sale-refunds")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return t.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0 &&
+               t.property_of(QStringLiteral("role-shell"), "outbox.state").toString() == QStringLiteral("synced");
+      },
+      kWaitMs))
+      << "the refund at the service";
+
+  ASSERT_TRUE(t.tap(QStringLiteral("sale-add-points")));
+  ASSERT_TRUE(t.wait(QStringLiteral("loyalty-award-input")));
+  ASSERT_TRUE(t.tap(QStringLiteral("loyalty-switch")));
+  // What the sheet says under the phone once it has looked it up (a text other than the last).
+  QString said;
+  const auto answer_to = [&](const QString& phone) {
+    const QString before = said;
+    if (!t.tap(QStringLiteral("loyalty-phone"))) return QString();
+    QTest::keyClick(&t.view(), Qt::Key_A, Qt::ControlModifier);
+    t.type(phone);
+    if (!t.tap(QStringLiteral("loyalty-look-up"))) return QString();
+    (void)t.wait_until(QStringLiteral("loyalty-error"), [&](QQuickItem* e) {
+      said = e->property("text").toString();
+      return !said.isEmpty() && said != before;
+    });
+    return said;
+  };
+  EXPECT_EQ(answer_to(QStringLiteral("01119876543")).toStdString(), "لم يتم التعرف على العميل");
+  EXPECT_EQ(answer_to(kMemberPhone).toStdString(), "على هذه العملية استرداد أو أُبطلت، فلا تُكتسب عليها نقاط.");
+  walk.shot("refused");
+  EXPECT_TRUE(t.find(QStringLiteral("loyalty-award-input"))) << "the sheet stays for another try";
+
+  EXPECT_EQ(service.log->unserved(), std::vector<std::string>{"POST /loyalty/award 404 -"})
+      << "every request served but the look-up of the phone no member has";
   const QStringList printed = warnings.all();
   EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
 }
