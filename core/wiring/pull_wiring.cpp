@@ -5,6 +5,7 @@
 #include "core/ledger_ops/ledger_parity_pass.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/net/server_error.h"
+#include "core/session/core_can.h"
 #include "core/session/session.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "core/wiring/till_wiring.h"
@@ -71,7 +72,8 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
                                           .sleeper = core.sleeper(),
                                           .log = core.event_log(),
                                           .label = payment_label(core),
-                                          .online = session && session->online});
+                                          .online = session && session->online,
+                                          .reads_open_tills = session::core_can(core.session(), "till.cash_spot_check")});
         }
         return pulled;
       },
