@@ -629,7 +629,9 @@ std::optional<Reply> apply_transfer(Standin& s, Command& c) {
     if (t->occupant_kind != "held_order" && table->status != "seated") {
       table->status = "seated";
       table->seated_at = now;
-      table->party_size.reset();
+      // The party's size where the transfer has one (the seed's waiting parties say how many).
+      const auto size = s.waitlist_party_sizes.find(t->id);
+      table->party_size = size != s.waitlist_party_sizes.end() ? std::optional<std::int32_t>(size->second) : std::nullopt;
       put_table(c, *table);
     }
   }

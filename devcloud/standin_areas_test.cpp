@@ -561,7 +561,7 @@ TEST(DevCloudTills, AManagerForceClosesATillOnceAndATellerMayNot) {
 }
 
 // The seed's party waiting for any terrace table is seated at the one a waiter picks (not at an
-// indoor one), and a feed page since then names it fulfilled; the seed's booking is due today at
+// indoor one) with its 3 guests, and a feed page since then names it fulfilled; the seed's booking is due today at
 // T6, which carries its hint, and seated there with its party; a no-show of a seated booking is
 // refused.
 TEST(DevCloudFloor, TheWaitingPartyAndTheBookingAreSeatedWhereTheyAsked) {
@@ -587,6 +587,7 @@ TEST(DevCloudFloor, TheWaitingPartyAndTheBookingAreSeatedWhereTheyAsked) {
   ASSERT_TRUE(floor.has_value());
   const auto table = [&](const std::string& id) { return *tables::find_table(*floor, id); };
   EXPECT_EQ(table(kT5).status, "seated");
+  EXPECT_EQ(table(kT5).party_size, std::optional<std::int32_t>(3)) << "the Farouks are 3";
 
   // The booking: today in the branch's zone, T6 carrying its hint.
   const json::Value snapshot = json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", youssef).body).value();

@@ -75,8 +75,8 @@ SaleFigures sale_figures(const core_bridge::OrderSummaryView& sale, const std::o
 // The totals rows (see above); titles are text keys except the deals' names.
 QList<PanelRow> total_rows(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderDetailView>& detail,
                            const SaleFigures& figures, bool inclusive);
-// The text key that blocks a void (its state, or refunds on it), or "" when none.
-QString void_block_key(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderRefundsView>& refunds);
+// The text key that blocks a void (the sale's state: voided, queued or failed), or "" when none.
+QString void_block_key(const core_bridge::OrderSummaryView& sale);
 // The text key that blocks a refund, or "" when none.
 QString refund_block_key(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderRefundsView>& refunds);
 
@@ -143,7 +143,7 @@ class SalePanel : public QObject {
   Q_PROPERTY(qint64 refundsSummaryAmount READ refunds_summary_amount NOTIFY changed)
   // False when the refund is blocked: voided, queued or failed, or refunded in full.
   Q_PROPERTY(bool refundEnabled READ refund_enabled NOTIFY changed)
-  // False when the void is blocked: voided, queued or failed, or refunds on it.
+  // False when the void is blocked: voided, queued or failed (refunds on a sale leave it enabled).
   Q_PROPERTY(bool voidEnabled READ void_enabled NOTIFY changed)
   // Why the refund or the void is blocked, in words (both when they differ); "" when neither is.
   Q_PROPERTY(QString blockText READ block_text NOTIFY changed)

@@ -205,6 +205,10 @@ void ReadyScope::arm(QPointer<ScopeContainer> container) {
     emit connectivityChanged();
   }
   if (connectivity_.refresh) container->state()->connectivity_refresh()->set(connectivity_.refresh);
+  // The core found itself offline (or back) between the watch's checks: the watch is told.
+  connect(container->state()->ticks()->sync(), &frame::TickNotifier::changed, this, [this] {
+    if (connectivity_.status_moved) connectivity_.status_moved();
+  });
   QPointer<ReadyScope> self(this);
   container->state()->device_reset()->set([self] { if (self) self->deviceReset(); });
   container->set_armed();
