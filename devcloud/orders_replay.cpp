@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "api/models/order_requests.h"
@@ -261,6 +262,8 @@ std::optional<Reply> read_create_order(Standin& s, Command& c) {
   c.read = json::to_value(*sale);
   c.request = &c.read;
   c.out = c.read;
+  if (auto bad = refusal_of_lines("order", sale->items)) return bad;
+  if (auto bad = refusal_of_redemptions("order", sale->loyalty_redemptions)) return bad;
   c.subject = sale->till_id.to_string();
   if (!s.latest_row("till", c.subject)) return record_not_found("no till " + c.subject);
   return std::nullopt;
@@ -279,8 +282,12 @@ std::optional<Reply> apply_create_order(Standin& s, Command& c) {
   if (const std::string sale_key = c.text("idempotency_key"); Uuid::parse(sale_key)) {
     c.out.set("idempotency_key", json::Value(sale_key));
   }
+  // A reward its member cannot pay for is given without points, the sale kept.
+  std::optional<std::string> refused;
+  if (auto failed = redeem(s, sale->loyalty_customer_id, sale->loyalty_redemptions, c.entity, refused)) return failed;
+  if (refused) c.out.set("loyalty_redemption_refused", json::Value(*refused));
   c.rows.push_back({"order", c.entity, json::to_json(c.out)});
-  return redeem(s, sale->loyalty_customer_id, sale->loyalty_redemptions, c.entity);
+  return std::nullopt;
 }
 
 // A void as read: the sale it names (a sale the stand-in does not hold is 404), its request, its
@@ -491,6 +498,92 @@ std::optional<Reply> apply_refund(Standin& s, Command& c) {
   c.rows.push_back({"refund", c.entity, json::to_json(c.out)});
   if (sale) c.rows.push_back(std::move(*sale));
   return std::nullopt;
+}
+
+// A waste as its terminal records it: what was wasted (a menu item or an ingredient), how much
+// of it in its unit, why, when (RFC 3339), on the till open then (null when none).
+struct WasteRequest {
+  std::string branch_id;
+  std::optional<std::string> device_id;
+  std::string id;
+  json::Maybe<std::string> note;
+  std::string occurred_at;
+  double quantity = 0;
+  std::string reason;
+  json::Maybe<std::string> size_label;
+  std::string subject_id;
+  std::string subject_kind;
+  json::Maybe<std::string> till_id;
+  std::string unit;
+
+  static constexpr std::string_view json_name = "WasteRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = WasteRequest;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(device_id), VELTO_FIELD(id), VELTO_FIELD(note),
+                           VELTO_FIELD(occurred_at), VELTO_FIELD(quantity), VELTO_FIELD(reason), VELTO_FIELD(size_label),
+                           VELTO_FIELD(subject_id), VELTO_FIELD(subject_kind), VELTO_FIELD(till_id), VELTO_FIELD(unit));
+  }
+};
+
+// A staff drink as its terminal records it: the item and how many, the day's allowance and what
+// was drunk of it before, when (RFC 3339), on the till open then (null when none).
+struct StaffDrinkRequest {
+  std::int64_t allowance_at_record = 0;
+  std::string branch_id;
+  std::optional<std::string> device_id;
+  std::string id;
+  std::string item_name;
+  std::string menu_item_id;
+  std::string note;
+  json::Maybe<std::string> order_id;
+  bool overspent = false;
+  std::int64_t quantity = 0;
+  std::string recorded_at;
+  json::Maybe<std::string> size_label;
+  json::Maybe<std::string> till_id;
+  std::int64_t used_before = 0;
+
+  static constexpr std::string_view json_name = "StaffDrinkRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = StaffDrinkRequest;
+    return std::make_tuple(VELTO_FIELD(allowance_at_record), VELTO_FIELD(branch_id), VELTO_FIELD(device_id), VELTO_FIELD(id),
+                           VELTO_FIELD(item_name), VELTO_FIELD(menu_item_id), VELTO_FIELD(note), VELTO_FIELD(order_id),
+                           VELTO_FIELD(overspent), VELTO_FIELD(quantity), VELTO_FIELD(recorded_at), VELTO_FIELD(size_label),
+                           VELTO_FIELD(till_id), VELTO_FIELD(used_before));
+  }
+};
+
+// What a waste and a staff drink share as read: the branch's, at a time that reads, on a till the
+// stand-in holds when it names one.
+std::optional<Reply> refusal_of_record(Standin& s, std::string_view what, const std::string& branch, std::string_view time_name,
+                                       const std::string& time, const json::Maybe<std::string>& till) {
+  if (!s.own_branch(branch)) return record_not_found("no such branch");
+  if (!DateTime::parse_rfc3339(time)) {
+    return error_reply(422, "VALIDATION", std::string(what) + ": `" + std::string(time_name) + "` is not an RFC 3339 time");
+  }
+  if (till.has_value() && !s.latest_row("till", till.value())) return record_not_found("no till " + till.value());
+  return std::nullopt;
+}
+
+std::optional<Reply> read_waste(Standin& s, Command& c) {
+  WasteRequest request;
+  if (auto bad = read_request(c, "waste", request)) return bad;
+  if (!(request.quantity > 0)) return error_reply(422, "VALIDATION", "waste: what was wasted is more than nothing");
+  return refusal_of_record(s, "waste", request.branch_id, "occurred_at", request.occurred_at, request.till_id);
+}
+
+std::optional<Reply> read_staff_drink(Standin& s, Command& c) {
+  StaffDrinkRequest request;
+  if (auto bad = read_request(c, "staff drink", request)) return bad;
+  if (request.quantity < 1) return error_reply(422, "VALIDATION", "staff drink: a drink is at least one unit");
+  if (request.allowance_at_record < 0 || request.used_before < 0) {
+    return error_reply(422, "VALIDATION", "staff drink: an allowance can't be below zero");
+  }
+  return refusal_of_record(s, "staff drink", request.branch_id, "recorded_at", request.recorded_at, request.till_id);
 }
 
 // The live events of a command just applied: each names the entity, what the answer calls it by
@@ -829,8 +922,8 @@ constexpr Operation kOperations[] = {
     {store::op::void_order, &apply_void_order, &read_void_order},
     {store::op::refund_order, &apply_refund, &read_refund},
     // A waste and a staff drink: recorded by their keys; the terminal pulls nothing of them.
-    {store::op::record_waste, &apply_recorded},
-    {store::op::record_staff_drink, &apply_recorded},
+    {store::op::record_waste, &apply_recorded, &read_waste},
+    {store::op::record_staff_drink, &apply_recorded, &read_staff_drink},
 };
 
 }  // namespace orders_area

@@ -6,7 +6,9 @@
 #include <climits>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "api/models/order_requests.h"
 #include "api/models/tills.h"
 #include "base/sqlite/transaction.h"
 #include "core/session/capability_catalogue.h"
@@ -63,6 +65,40 @@ std::optional<Reply> read_subject(Command& c, std::string_view what, std::string
   }
   c.subject = *v->as_string();
   return std::nullopt;
+}
+
+void read_no_request(Command& c) {
+  c.read = json::Value{json::Object{}};
+  c.request = nullptr;
+  c.out = json::Value{json::Object{}};
+}
+
+std::optional<Reply> refusal_of_lines(std::string_view what, const std::vector<api::OrderItemInput>& items) {
+  const auto refused = [&](std::string_view words) { return error_reply(422, "VALIDATION", std::string(what) + ": " + std::string(words)); };
+  for (const api::OrderItemInput& line : items) {
+    if (line.quantity < 1) return refused("a line holds at least one unit");
+    if (line.unit_price.has_value() && line.unit_price.value() < 0) return refused("a line's price can't be below zero");
+    for (const api::AddonInput& addon : line.addons.value_or(std::vector<api::AddonInput>{})) {
+      if (addon.quantity.value_or(1) < 1) return refused("an add-on holds at least one unit");
+      if (addon.unit_price.has_value() && addon.unit_price.value() < 0) return refused("an add-on's price can't be below zero");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Reply> refusal_of_redemptions(std::string_view what,
+                                            const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions) {
+  for (const api::LoyaltyRedemptionInput& r : redemptions.value_or(std::vector<api::LoyaltyRedemptionInput>{})) {
+    if (r.units.has_value() && r.units.value() < 0) {
+      return error_reply(422, "VALIDATION", std::string(what) + ": a reward can't be redeemed a negative number of times");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Reply> refusal_below_zero(std::string_view what, std::string_view figure, const json::Maybe<std::int32_t>& value) {
+  if (!value.has_value() || value.value() >= 0) return std::nullopt;
+  return error_reply(422, "VALIDATION", std::string(what) + ": " + std::string(figure) + " can't be below zero");
 }
 
 std::uint8_t role_bit(api::UserRole role) {

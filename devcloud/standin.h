@@ -300,9 +300,12 @@ inline constexpr std::int64_t kDrainLongestWaitSeconds = 300;
 std::optional<Reply> apply_recorded(Standin& s, Command& c);
 
 // The rewards a sale or a settled bill took off its member's balance (loyalty_customers.cpp).
+// When the member is not one of the programme's, or holds less than the rewards take, nothing is
+// taken and `refused` says why in the service's words: the sale stands and its reward is recorded
+// without points (its answer's "loyalty_redemption_refused").
 std::optional<Reply> redeem(Standin& s, const json::Maybe<Uuid>& member,
                             const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
-                            const std::string& order_id);
+                            const std::string& order_id, std::optional<std::string>& refused);
 
 // The lines a member's rewards covered, marked on the sale as the service records them: the line
 // each redemption names (`line_of` finds it among the sale's lines) is a reward line with the units
@@ -321,6 +324,22 @@ std::optional<Reply> read_request(Command& c, std::string_view what, R& record);
 // The body's text member `name` (or, when given, `alias` in its place): `c.subject`. A 422 when
 // it is missing, empty or not text.
 std::optional<Reply> read_subject(Command& c, std::string_view what, std::string_view name, std::string_view alias = {});
+// The body's own members (beside its request) read as the record `R`, for a command whose
+// terminal sends its figures there (a customer put on a sale or a bill). A 422 naming `what`.
+template <class R>
+std::optional<Reply> read_members(const Command& c, std::string_view what, R& record);
+// A command its terminal sends without a request: nothing of one is weighed, stored or answered.
+void read_no_request(Command& c);
+// The lines of a sale or a round as the terminal rings them up: each of at least one unit at a
+// price not below zero, its add-ons too. A 422 naming `what`.
+std::optional<Reply> refusal_of_lines(std::string_view what, const std::vector<api::OrderItemInput>& items);
+// A member's rewards as a sale or a bill redeems them: none of fewer than no units. A 422 naming
+// `what`.
+std::optional<Reply> refusal_of_redemptions(std::string_view what,
+                                            const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions);
+// A figure the terminal never sends below zero (a total, a tip, a payment): a 422 naming `what`
+// and the figure's words ("a tip") when it is.
+std::optional<Reply> refusal_below_zero(std::string_view what, std::string_view figure, const json::Maybe<std::int32_t>& value);
 
 // ---- small helpers ----
 
@@ -360,6 +379,14 @@ std::int64_t number_member(const json::Value& v, std::string_view key);
 template <class T>
 std::optional<T> opt_of(const json::Maybe<T>& v) {
   return v.has_value() ? std::optional<T>(v.value()) : std::nullopt;
+}
+
+template <class R>
+std::optional<Reply> read_members(const Command& c, std::string_view what, R& record) {
+  auto read = json::from_value<R>(c.body);
+  if (!read) return error_reply(422, "VALIDATION", std::string(what) + ": " + read.error().display());
+  record = std::move(*read);
+  return std::nullopt;
 }
 
 template <class R>
