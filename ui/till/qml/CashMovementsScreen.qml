@@ -13,17 +13,10 @@ VeltoPageScaffold {
     property string currency: ""
     property bool figuresVisible: true
     property bool advances: false
-    // The own till is open here: the page works on it, and goes (saying why) when it closes under
-    // the page, as when a manager force-closes it from another device.
-    property bool tillOpen: true
+    // A page of the own till: it goes (the till tab says why) when the till closes under it, as
+    // when a manager force-closes it from another device.
+    readonly property bool ownTillPage: true
     property var people: []
-    onTillOpenChanged: {
-        if (tillOpen)
-            return
-        if (cash)
-            cash.tillGone()
-        VeltoPages.pop(page)
-    }
     holdBody: true
     contentWidth: "form"
     canPop: true

@@ -54,6 +54,9 @@ VeltoPageScaffold {
     holdBody: true
     contentWidth: "full"
     canPop: true
+    // A page of the own till: it goes (the till tab says why) when the till closes under it, as
+    // when a manager force-closes it from another device; a close made here is its own going.
+    readonly property bool ownTillPage: !close.busy && close.closedTillId === ""
 
     CloseTillNotifier { id: close; shared: page.shared; shell: page.shellState }
     CashSpotFlow { id: spotFlow; shared: page.shared }

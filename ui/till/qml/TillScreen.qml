@@ -79,6 +79,23 @@ VeltoPageScaffold {
     }
     function cashPageComponent() { return pages().cashPageComponent }
 
+    // The pages of the till over this tab (those that say `ownTillPage`: cash in and out, waste,
+    // closing the till, wherever they were pushed from) work on the own till: when it closes under
+    // them, as when a manager force-closes it from another device, they go, and the tab says why
+    // over the open-till form. One watch for them all; a close made on the close page is its own.
+    onHasOwnTillChanged: if (!hasOwnTill) leaveTillPages()
+    function leaveTillPages() {
+        const stack = VeltoPages.navigatorOf(screen)
+        if (!stack || stack.veltoTabStack !== true)
+            return
+        let top = stack.depth - 1
+        while (top > 0 && stack.get(top).ownTillPage === true)
+            --top
+        if (top === stack.depth - 1)
+            return
+        stack.pop(stack.get(top))
+        cashMovements.tillGone()
+    }
     // A page pushed from here refreshes the till when it goes (back gesture included).
     function push(component, properties) {
         const answer = VeltoPages.push(screen, component, properties || {})

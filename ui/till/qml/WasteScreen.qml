@@ -12,6 +12,9 @@ VeltoPageScaffold {
     objectName: "screen-waste"
     required property SharedState shared
     property string currency: ""
+    // A page of the till: it goes (the till tab says why) when the own till closes under it, as
+    // when a manager force-closes it from another device.
+    readonly property bool ownTillPage: true
     holdBody: true
     contentWidth: "form"
     canPop: true
