@@ -396,40 +396,63 @@ class CloseTillThroughTheShell : public testing::ShellWindowTest {
   }
 };
 
-// The teller stands on a page of her till (closing it, cash in and out, waste) when a manager
-// force-closes the till from another device: the page goes, the till tab shows the open-till form,
-// and a toast says why. A close she makes herself keeps its Z report and says nothing of the kind.
+// The teller stands on a page of her till (closing it, cash in and out with a pay-out's question
+// open, waste) or has the tab's cash spot open when a manager force-closes the till from another
+// device: the page goes with what stands over it, the till tab shows the open-till form, and a
+// toast says why. A close she makes herself keeps its Z report and says nothing of the kind.
 TEST_F(CloseTillThroughTheShell, EveryPageOfTheTillGoesWhenTheTillIsClosedFromAnotherDevice) {
   namespace f = core_bridge::fn;
   ASSERT_TRUE(screen_references::use_catalog_texts());
   const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
   till_open_to_close();
+  fake.answer(f::cash_spot_access, core_bridge::ActDecisionView{QStringLiteral("allow"), QString()});
+  core_bridge::CashSpotView spot;
+  spot.id = QStringLiteral("spot-1");
+  spot.report.opening_cash_minor = spot.report.expected_cash_minor = 5000;
+  fake.answer(f::cash_spot_view, spot);
   struct Case {
-    const char* page;
-    const char* screen;
+    const char* name;
+    const char* shown;  // what stands for the open till: a page, or the cash spot's sheet over the tab
+    const char* over;   // what stands over that page, to go with it ("": nothing)
   };
-  for (const Case& c : {Case{"close", "screen-close-till"}, Case{"cash", "screen-cash"}, Case{"waste", "screen-waste"}}) {
-    SCOPED_TRACE(c.page);
+  for (const Case& c : {Case{"close", "screen-close-till", ""}, Case{"cash", "screen-cash", "modal-primary"},
+                        Case{"waste", "screen-waste", ""}, Case{"spot", "till-report-sheet", ""}}) {
+    SCOPED_TRACE(c.name);
+    const std::string_view name(c.name);
     fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
     ASSERT_TRUE(open_tab("till", "drawer-home"));
-    if (std::string_view(c.page) == "close") {
+    if (name == "close") {
       // As the shell opens it (a teller switched at the lock, the phone's close).
       QMetaObject::invokeMethod(role_model(), "openOwned", Q_ARG(QString, QStringLiteral("closeTill")));
+    } else if (name == "spot") {
+      tap(QStringLiteral("till-header-spot"));
     } else {
-      tap(QString::fromLatin1(c.page == std::string_view("cash") ? "till-link-cash" : "till-link-waste"));
+      tap(QString::fromLatin1(name == "cash" ? "till-link-cash" : "till-link-waste"));
     }
-    QQuickItem* page = wait_for(QString::fromLatin1(c.screen));
+    QQuickItem* page = wait_for(QString::fromLatin1(c.shown));
     ASSERT_TRUE(page);
-    if (QObject* close = page->property("model").value<QObject*>(); std::string_view(c.page) == "close" && close)
+    if (QObject* close = page->property("model").value<QObject*>(); name == "close" && close)
       QMetaObject::invokeMethod(close, "setCounted", Q_ARG(QVariant, QVariant::fromValue<qint64>(60000)));
+    if (name == "cash") {
+      // A pay-out typed, its question asked.
+      QObject* cash = page->property("cash").value<QObject*>();
+      ASSERT_TRUE(cash);
+      QMetaObject::invokeMethod(cash, "set_direction", Q_ARG(bool, false));
+      QMetaObject::invokeMethod(cash, "set_amount", Q_ARG(qint64, 2000));
+      QMetaObject::invokeMethod(cash, "set_note", Q_ARG(QString, QStringLiteral("Milk")));
+      QMetaObject::invokeMethod(page, "recordNow");
+    }
+    if (*c.over != 0) ASSERT_TRUE(wait_for(QString::fromLatin1(c.over)));
 
     fake.feedback()->clear();
     fake.reply_to(f::own_open_till, ok(std::optional<TillView>{}));
     shell_rereads();
-    EXPECT_TRUE(gone(QString::fromLatin1(c.screen))) << "the page goes with its till";
+    EXPECT_TRUE(gone(QString::fromLatin1(c.shown))) << "it stays with its till closed";
+    if (*c.over != 0) EXPECT_TRUE(gone(QString::fromLatin1(c.over))) << "what stood over the page stays";
     EXPECT_TRUE(wait_for(QStringLiteral("till-open-form"))) << "the open-till form";
     EXPECT_TRUE(until([&] { return said().count(kClosedElsewhere) == 1; })) << said().join(u'|').toStdString();
   }
+  EXPECT_EQ(fake.calls_of(f::record_cash_movement), 0) << "the pay-out's question answered itself";
 
   // Her own close: the shell finds no till once it is closed, and the page stays on its Z report.
   fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
