@@ -177,7 +177,7 @@ TEST(TerminalElsewhere, ATillClosedElsewhereLeavesItsPagesAndOnlyABillClosedElse
     EXPECT_EQ(toasts.count(kBillGone), 0) << "a charge waiting on the service taken for a bill closed elsewhere: "
                                           << toasts.all();
   }
-  EXPECT_EQ(d.log->unserved(), std::vector<std::string>{}) << "every request of Mona's terminal served";
+  EXPECT_EQ(d.log->unserved(), std::vector<std::string>{}) << "every request of both terminals served";
 }
 
 // Karim's terminal, as the test above starts it (skipped when run alone): his till opened; Mona's
