@@ -34,6 +34,7 @@
 #include "api/tills_api.h"
 #include "base/http/client.h"
 #include "base/json/json.h"
+#include "base/time/clock.h"
 #include "base/time/datetime.h"
 #include "base/time/zone.h"
 #include "core/cart/add_item.h"
@@ -71,6 +72,7 @@
 #include "core/text/catalog.h"
 #include "core/lan/lan_beacon.h"
 #include "core/lan/lan_options.h"
+#include "core/ledger/retention.h"
 #include "core/till/current_till.h"
 #include "core/till/till_commands.h"
 #include "core/till_ops/till_lock.h"
@@ -2762,6 +2764,42 @@ TEST_F(DevCloudTwoTerminalsOnTheLan, AForceClosedTillLeavesTheBeaconOfTheTermina
   ASSERT_TRUE(second_hears({}));
 }
 
+// Mona's till, open since the seed's New Year's morning, takes a sale; Karim force-closes it from
+// the second terminal. An hour later each terminal's retention pass dates the till by that close,
+// not by its opening a year before: the till and its sale stay on both.
+TEST_F(DevCloudTwoTerminals, AFortyDayOldTillForceClosedNowKeepsItsSalesThroughTheRetentionPass) {
+  enrol();
+  ASSERT_TRUE(activate_device(*other, "1234 5678").has_value());
+  monas_till_open(*core, branch);
+  ASSERT_TRUE(sign_in(*other, pin("5678", branch)).has_value());
+  auto adopted = refresh_till(*core);
+  ASSERT_TRUE(adopted.has_value() && adopted->has_value()) << (adopted ? "none" : adopted.error().display());
+  const std::string till_id = (*adopted)->id;
+  ASSERT_TRUE(sell_espresso(*core).has_value());
+  delivered(*core);
+  ASSERT_TRUE(pull_sync_with_status(*other, true, true).has_value());
+
+  ASSERT_TRUE(force_close_till(*other, till_id, "left open").has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*other, false, true).has_value());
+
+  // The terminals' clocks at the service's now and an hour on: the till was opened long before
+  // the 30 days the ledger keeps closed tills.
+  clock.set_wall(SystemClock::instance().now_unix_nanos() + std::int64_t{3'600} * 1'000'000'000);
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "Mona's terminal" : "Karim's terminal");
+    const auto read = [&](const char* sql) {
+      auto locked = c->store().store_lock();
+      return locked.conn().query_one<std::string>(sql, till_id).value_or("?");
+    };
+    ASSERT_EQ(read("SELECT status FROM ledger_tills WHERE id=?1"), "force_closed");
+    ASSERT_EQ(read("SELECT CAST(COUNT(*) AS TEXT) FROM ledger_orders WHERE till_id=?1"), "1");
+    ASSERT_TRUE(ledger::ledger_prune_retention(c->store()).has_value());
+    EXPECT_EQ(read("SELECT CAST(COUNT(*) AS TEXT) FROM ledger_orders WHERE till_id=?1"), "1") << "the sale of the till closed today";
+    EXPECT_EQ(read("SELECT CAST(COUNT(*) AS TEXT) FROM ledger_tills WHERE id=?1"), "1") << "the till closed today";
+  }
+}
+
 // Mona closes her own till on the first terminal: its beacon drops it at once, and neither the
 // close's answer, the pulls nor the refreshes after it bring it back.
 TEST_F(DevCloudTwoTerminalsOnTheLan, AClosedTillLeavesTheBeaconAndStaysOut) {
@@ -2925,6 +2963,52 @@ TEST_F(DevCloudCore, AFinalisedOnlineOrderCarriesItsVatIntoTheSaleAndTheTill) {
 
 namespace velto::devcloud {
 namespace {
+
+// An espresso (45.00) in cash with a 10.00 tip in cash, 100.00 handed over: the drawer holds both,
+// so the close expects them, and the till's report counts the tip among the cash sales, here and
+// at the service alike, before and after the sale reached it.
+TEST_F(DevCloudCore, ACashTipIsInTheExpectedCashAndTheReportsCashSales) {
+  enrol();
+  monas_till_open(*core, branch);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto before = till_close_figures(*core);
+  ASSERT_TRUE(before.has_value()) << before.error().display();
+  auto report_before = till_report_local(*core);
+  ASSERT_TRUE(report_before.has_value()) << report_before.error().display();
+
+  ASSERT_TRUE(cart::add_item_to_cart(cart_env(*core), "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
+  checkout::CheckoutInput in;
+  in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";  // cash
+  in.tendered_minor = 10000;
+  in.tip_minor = 1000;
+  auto receipt = charge(*core, std::nullopt, in);
+  ASSERT_TRUE(receipt.has_value()) << receipt.error().display();
+  EXPECT_EQ(receipt->change_minor, 10000 - 4500 - 1000);
+
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    auto after = till_close_figures(*core);
+    ASSERT_TRUE(after.has_value()) << after.error().display();
+    EXPECT_EQ(after->expected_cash - before->expected_cash, 5500) << "the sale and its tip in the drawer";
+    auto report = till_report_local(*core);
+    ASSERT_TRUE(report.has_value()) << report.error().display();
+    EXPECT_EQ(report->expected_cash - report_before->expected_cash, 5500);
+    EXPECT_EQ(report->cash_sales - report_before->cash_sales, 5500) << "the report's cash sales";
+  };
+  check("queued here");
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  check("at the service");
+
+  auto till = till::require_current_till(core->store());
+  ASSERT_TRUE(till.has_value());
+  const std::string base = running.cloud->base_url();
+  const http::Response served = send("GET", base + "/tills/" + till->id + "/report", {}, bearer_of(base, "5678"));
+  ASSERT_EQ(served.status, 200) << served.body;
+  const json::Value r = json::from_json<json::Value>(served.body).value();
+  EXPECT_EQ(r.find("cash_tips")->as_i64(), std::optional<std::int64_t>(1000)) << served.body;
+}
 
 // The attendance link is on in the seed: after the teller signs in the till offers the punch, the
 // branch's people are listed (not the kitchen's screen account), and a PIN punches its person in,

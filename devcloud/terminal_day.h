@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,13 +100,39 @@ struct Look {
 inline const Look kEnglishLight{"en-light", "velto.motion=reduced\n"};
 inline const Look kArabicDark{"ar-dark", "velto.locale=ar\nvelto.theme=dark\nvelto.motion=reduced\n"};
 
-// The stand-in's log lines, kept as they come (from its threads).
+// The stand-in's log lines, kept as they come (from its threads). Each line is written on the
+// server's thread after its request was served and before its answer goes: while the log is
+// frozen every answer waits there, as a service that has stopped answering (the requests still
+// reach it and it still applies them), until the freeze ends.
 struct Log {
   std::mutex mutex;
+  std::condition_variable thawed;
   std::vector<std::string> lines;
+  bool frozen = false;
   void add(const std::string& line) {
-    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     lines.push_back(line);
+    thawed.wait(lock, [this] { return !frozen; });
+  }
+  // The service frozen until the answer goes (it thaws it): a terminal's requests wait on their
+  // answers meanwhile. Thawed before the terminal or the stand-in goes, which wait on them.
+  class Freeze {
+   public:
+    explicit Freeze(Log& log) : log_(log) { log_.set_frozen(true); }
+    ~Freeze() { log_.set_frozen(false); }
+    Freeze(const Freeze&) = delete;
+    Freeze& operator=(const Freeze&) = delete;
+
+   private:
+    Log& log_;
+  };
+  [[nodiscard]] Freeze freeze() { return Freeze(*this); }
+  void set_frozen(bool on) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      frozen = on;
+    }
+    thawed.notify_all();
   }
   std::vector<std::string> all() {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -316,6 +343,64 @@ inline bool add_to_cart(Terminal& t, const QString& tile, int count) {
   EXPECT_TRUE(seen) << "the cart counts " << t.property_of(QStringLiteral("cart-count"), "text").toString().toStdString()
                     << ", not " << count;
   return seen && sell_idle(t);
+}
+
+// ---- steps on any terminal ----
+
+// The open-till form: the float counted and the till opened, the drawer home shown.
+inline bool open_till(Terminal& t, const QString& amount = QStringLiteral("500")) {
+  if (!t.wait(QStringLiteral("open-till-form")) || !t.tap(QStringLiteral("open-till-amount"))) return false;
+  if (!wait_for([&] { return t.view().activeFocusItem() != nullptr; })) return false;
+  // Whatever the form suggests, the float as counted in its place.
+  QTest::keyClick(&t.view(), Qt::Key_A, Qt::ControlModifier);
+  t.type(amount);
+  return t.tap(QStringLiteral("open-till-button")) && t.wait(QStringLiteral("drawer-home"));
+}
+
+// The one signed in signs out to the PIN pad: a teller from the person sheet, a waiter (whose
+// avatar is his me tab) from there.
+inline bool sign_out_to_pin(Terminal& t) {
+  if (!t.tap(QStringLiteral("rail-person"))) return false;
+  (void)wait_for([&] { return t.find(QStringLiteral("person-sign-out")) != nullptr || t.find(QStringLiteral("sign-out")) != nullptr; });
+  const QString button = t.find(QStringLiteral("person-sign-out")) != nullptr ? QStringLiteral("person-sign-out") : QStringLiteral("sign-out");
+  if (QQuickItem* item = t.find(button)) Terminal::scroll_into_view(item);
+  return t.tap(button) && t.tap(QStringLiteral("modal-primary")) && t.wait(QStringLiteral("pin-pad"));
+}
+
+// `pin` on the PIN pad, until `name` is the one signed in.
+inline bool sign_in_as(Terminal& t, const QString& pin, const QString& name) {
+  return t.enter_pin(pin) && t.wait_until(QStringLiteral("role-shell"), [&](QQuickItem* s) {
+    return s->property("personName").toString() == name;
+  });
+}
+
+// From the floor tab: the table (by its id) seated and a first round of one espresso sent.
+inline bool seat_with_a_round(Terminal& t, const QString& table_id) {
+  const QString table = QStringLiteral("table-") + table_id;
+  if (!open_tab(t, QStringLiteral("floor")) || !t.wait(table)) return false;
+  if (t.property_of(table, "selected") != true && !t.tap(table)) return false;
+  if (!t.tap(QStringLiteral("floor-detail-seatAndOrder"))) return false;
+  if (!t.wait_until(QStringLiteral("screen-sell"), [&](QQuickItem* s) { return s->property("tableId").toString() == table_id; }))
+    return false;
+  return add_to_cart(t, kEspresso, 1) && t.tap(QStringLiteral("cart-cta")) && t.gone(QStringLiteral("screen-sell"));
+}
+
+// From the floor tab: the table's bill page, its lines shown.
+inline bool open_bill_page(Terminal& t, const QString& table_id) {
+  const QString table = QStringLiteral("table-") + table_id;
+  if (!open_tab(t, QStringLiteral("floor")) || !t.wait(table)) return false;
+  if (t.property_of(table, "selected") != true && !t.tap(table)) return false;
+  return t.tap(QStringLiteral("floor-detail-openBill")) && t.wait(QStringLiteral("screen-bill")) &&
+         !t.wait_prefixed(QStringLiteral("bill-line-")).isEmpty();
+}
+
+// The open bill of the table `table_id` as the store of the terminal in `home` holds it once
+// pulled (empty until then).
+inline QString open_bill_of(const QString& home, const QString& table_id) {
+  const std::string sql = bill_sql("id") + " AND json_extract(data, '$.table_id') = '" + table_id.toStdString() +
+                          "' AND json_extract(data, '$.status') = 'open'";
+  const auto rows = query(store_file(home), sql.c_str());
+  return rows.size() == 1 ? QString::fromStdString(rows[0][0]) : QString();
 }
 
 // The sink has closed `n` jobs, the event loop running meanwhile: a print that starts from a

@@ -27,6 +27,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <QStyleHints>
+#include <QUrl>
 #include <QVariant>
 #include <QTest>
 
@@ -38,6 +39,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -519,6 +521,51 @@ class Terminal {
   QQuickView view_;
   QQuickItem* root_ = nullptr;
   QPointer<QQuickItem> overlay_host_;
+};
+
+// Every toast the terminal shows from this watch's making on, by its words, in order: the kit's one
+// toast notifier watched as it changes, so that a toast shown and gone between two looks of a test
+// counts too.
+class Toasts {
+ public:
+  explicit Toasts(Terminal& t) {
+    QQmlComponent component(&t.engine());
+    component.setData(R"(
+import QtQml
+import Velto.DesignSystem
+QtObject {
+    property var said: []
+    property int lastId: -1
+    property Connections watch: Connections {
+        target: AppToastNotifier
+        function onCurrentChanged() {
+            const shown = AppToastNotifier.current
+            if (shown === undefined || shown === null || shown.id === lastId)
+                return
+            lastId = shown.id
+            said = said.concat([shown.message])
+        }
+    }
+}
+)",
+                      QUrl());
+    watch_.reset(component.create());
+    EXPECT_NE(watch_, nullptr) << component.errorString().toStdString();
+  }
+  QStringList said() const { return watch_ ? watch_->property("said").toStringList() : QStringList(); }
+  int count(const QString& words) const { return int(said().count(words)); }
+  // Until the toast `words` has been shown `n` times.
+  bool until_said(const QString& words, int n = 1) {
+    return wait_for([&] { return count(words) >= n; });
+  }
+  void clear() {
+    if (watch_) watch_->setProperty("said", QStringList());
+  }
+  // For a failure's message.
+  std::string all() const { return said().join(QStringLiteral(" | ")).toStdString(); }
+
+ private:
+  std::unique_ptr<QObject> watch_;
 };
 
 }  // namespace velto::devcloud

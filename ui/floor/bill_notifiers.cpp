@@ -204,7 +204,10 @@ void BillNotifier::read() {
   }
   if (had && !page_.ticket && !gone_said_) {
     gone_said_ = true;
-    if (shared()) frame::show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
+    // "bill.gone" is news of a bill settled or voided elsewhere: one this terminal is settling or
+    // voiding (from this page, the floor or the queue; its answer still coming) goes unsaid.
+    if (shared() && !shared()->facts()->closing_here(ticket_id_))
+      frame::show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
     emit gone();
   }
 }

@@ -46,6 +46,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -169,6 +170,12 @@ class ScopeFacts : public QObject {
   void drop_pending_covers(const std::optional<QString>& table_id);
   // The two tables' counts trade places (a party moved or swapped).
   void swap_pending_covers(const QString& first, const QString& second);
+  // The bills this terminal is settling or voiding, from whichever screen (a bill's page, the
+  // floor, the queue): a bill of these leaving the open bills is its own act here, no news of a
+  // bill closed elsewhere. A settle or void refused drops its bill again.
+  void mark_closing_here(const QString& ticket_id) { closing_here_.insert(ticket_id); }
+  void drop_closing_here(const QString& ticket_id) { closing_here_.remove(ticket_id); }
+  bool closing_here(const QString& ticket_id) const { return closing_here_.contains(ticket_id); }
 
  signals:
   void changed();
@@ -207,6 +214,7 @@ class ScopeFacts : public QObject {
   QList<core_bridge::TransferQueueView> transfers_;
   QList<core_bridge::TicketView> tickets_;
   QHash<QString, int> covers_;
+  QSet<QString> closing_here_;
 };
 
 }  // namespace velto::ui::frame

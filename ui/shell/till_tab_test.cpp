@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <tuple>
 
 #include "core_bridge/gen/api_functions.h"
@@ -339,7 +340,142 @@ TEST_F(TillTabTest, ARefusedOpeningMovesNoButtonUnderTheFinger) {
 
 // The close-till page as the shell opens it: a count off with no reason given says so above
 // "Close till", in the place kept for it, and the button stays where the finger was.
-class CloseTillThroughTheShell : public testing::ShellWindowTest {};
+class CloseTillThroughTheShell : public testing::ShellWindowTest {
+ protected:
+  // The teller's till open with 50.00 expected in cash, the close's figures and its count off.
+  void till_open_to_close() {
+    namespace f = core_bridge::fn;
+    fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
+    fake.answer(f::refresh_till, std::optional<TillView>{});
+    fake.answer(f::till_figures_visible, true);
+    fake.answer(f::branch_open_tills, QList<core_bridge::BranchOpenTillView>{});
+    fake.answer(f::list_cash_movements, QList<core_bridge::LedgerCashMovementView>{});
+    fake.answer(f::list_till_orders, QList<core_bridge::OrderSummaryView>{});
+    fake.answer(f::till_stats_checked, core_bridge::TillStatsView{0, 3});
+    fake.answer(f::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>{});
+    fake.answer(f::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>{});
+    fake.answer(f::pending_manager_actions, QList<core_bridge::ManagerActionView>{});
+    fake.answer(f::can_record_waste, true);
+    fake.answer(f::waste_items, QList<core_bridge::WasteItemView>{});
+    fake.answer(f::waste_ingredients, QList<core_bridge::WasteIngredientView>{});
+    fake.answer(f::waste_reasons, QList<core_bridge::WasteReasonView>{});
+    TillReportView report;
+    report.expected_cash_minor = report.opening_cash_minor = 5000;
+    report.synced = true;
+    fake.answer(f::till_drawer_report, ::velto::ui::testing::drawer_report(report));
+    fake.answer(f::till_drawer_report_for, ::velto::ui::testing::drawer_report(report));
+    core_bridge::CloseTillMethodView cash;
+    cash.payment_method_id = QStringLiteral("cash");
+    cash.label = QStringLiteral("Cash");
+    cash.is_cash = true;
+    cash.expected_minor = 5000;
+    core_bridge::CloseTillPreviewView preview;
+    preview.methods = {cash};
+    fake.answer(f::close_till_preview, preview);
+    fake.answer(f::close_figures, preview);
+    fake.answer(f::close_preflight, core_bridge::ClosePreflightView{});
+    core_bridge::CloseCountCheck off;
+    off.counted = true;
+    off.difference_minor = -1;
+    off.differs = true;
+    fake.answer(f::close_count_check, off);
+  }
+  QObject* role_model() { return shown(QStringLiteral("role-shell"))->property("model").value<QObject*>(); }
+  const QString kClosedElsewhere = QStringLiteral("Your till was closed from another device.");
+  // The toasts shown since the log was last cleared.
+  QStringList said() const {
+    QStringList out;
+    for (const ToastData& t : fake.feedback()->toasts()) out.append(t.message);
+    return out;
+  }
+  // The shell reads the till again, as it does when the service says a till closed.
+  void shell_rereads() {
+    QObject* notifier = role_model()->property("shell").value<QObject*>();
+    ASSERT_TRUE(notifier);
+    QMetaObject::invokeMethod(notifier, "refresh");
+  }
+};
+
+// The teller stands on a page of her till (closing it, cash in and out with a pay-out's question
+// open, waste) or has the tab's cash spot open when a manager force-closes the till from another
+// device: the page goes with what stands over it, the till tab shows the open-till form, and a
+// toast says why. A close she makes herself keeps its Z report and says nothing of the kind.
+TEST_F(CloseTillThroughTheShell, EveryPageOfTheTillGoesWhenTheTillIsClosedFromAnotherDevice) {
+  namespace f = core_bridge::fn;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  till_open_to_close();
+  fake.answer(f::cash_spot_access, core_bridge::ActDecisionView{QStringLiteral("allow"), QString()});
+  core_bridge::CashSpotView spot;
+  spot.id = QStringLiteral("spot-1");
+  spot.report.opening_cash_minor = spot.report.expected_cash_minor = 5000;
+  fake.answer(f::cash_spot_view, spot);
+  struct Case {
+    const char* name;
+    const char* shown;  // what stands for the open till: a page, or the cash spot's sheet over the tab
+    const char* over;   // what stands over that page, to go with it ("": nothing)
+  };
+  for (const Case& c : {Case{"close", "screen-close-till", ""}, Case{"cash", "screen-cash", "modal-primary"},
+                        Case{"waste", "screen-waste", ""}, Case{"spot", "till-report-sheet", ""}}) {
+    SCOPED_TRACE(c.name);
+    const std::string_view name(c.name);
+    fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
+    ASSERT_TRUE(open_tab("till", "drawer-home"));
+    if (name == "close") {
+      // As the shell opens it (a teller switched at the lock, the phone's close).
+      QMetaObject::invokeMethod(role_model(), "openOwned", Q_ARG(QString, QStringLiteral("closeTill")));
+    } else if (name == "spot") {
+      tap(QStringLiteral("till-header-spot"));
+    } else {
+      tap(QString::fromLatin1(name == "cash" ? "till-link-cash" : "till-link-waste"));
+    }
+    QQuickItem* page = wait_for(QString::fromLatin1(c.shown));
+    ASSERT_TRUE(page);
+    if (QObject* close = page->property("model").value<QObject*>(); name == "close" && close)
+      QMetaObject::invokeMethod(close, "setCounted", Q_ARG(QVariant, QVariant::fromValue<qint64>(60000)));
+    if (name == "cash") {
+      // A pay-out typed, its question asked.
+      QObject* cash = page->property("cash").value<QObject*>();
+      ASSERT_TRUE(cash);
+      QMetaObject::invokeMethod(cash, "set_direction", Q_ARG(bool, false));
+      QMetaObject::invokeMethod(cash, "set_amount", Q_ARG(qint64, 2000));
+      QMetaObject::invokeMethod(cash, "set_note", Q_ARG(QString, QStringLiteral("Milk")));
+      QMetaObject::invokeMethod(page, "recordNow");
+    }
+    if (*c.over != 0) ASSERT_TRUE(wait_for(QString::fromLatin1(c.over)));
+
+    fake.feedback()->clear();
+    fake.reply_to(f::own_open_till, ok(std::optional<TillView>{}));
+    shell_rereads();
+    EXPECT_TRUE(gone(QString::fromLatin1(c.shown))) << "it stays with its till closed";
+    if (*c.over != 0) EXPECT_TRUE(gone(QString::fromLatin1(c.over))) << "what stood over the page stays";
+    EXPECT_TRUE(wait_for(QStringLiteral("till-open-form"))) << "the open-till form";
+    EXPECT_TRUE(until([&] { return said().count(kClosedElsewhere) == 1; })) << said().join(u'|').toStdString();
+  }
+  EXPECT_EQ(fake.calls_of(f::record_cash_movement), 0) << "the pay-out's question answered itself";
+
+  // Her own close: the shell finds no till once it is closed, and the page stays on its Z report.
+  fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
+  ASSERT_TRUE(open_tab("till", "drawer-home"));
+  QMetaObject::invokeMethod(role_model(), "openOwned", Q_ARG(QString, QStringLiteral("closeTill")));
+  QQuickItem* page = wait_for(QStringLiteral("screen-close-till"));
+  ASSERT_TRUE(page);
+  QObject* close = page->property("model").value<QObject*>();
+  ASSERT_TRUE(close);
+  core_bridge::CloseCountCheck even;
+  even.counted = true;
+  fake.answer(f::close_count_check, even);
+  QMetaObject::invokeMethod(close, "setCounted", Q_ARG(QVariant, QVariant::fromValue<qint64>(5000)));
+  fake.answer(f::close_till, core_bridge::CloseTillOutcomeView{});
+  fake.reply_to(f::own_open_till, ok(std::optional<TillView>{}));
+  QMetaObject::invokeMethod(close, "closeTill", Q_ARG(QString, QString()));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::close_till) == 1; }));
+  fake.feedback()->clear();
+  shell_rereads();
+  EXPECT_TRUE(wait_for(QStringLiteral("till-report-sheet"))) << "the Z report of her close";
+  EXPECT_TRUE(shown(QStringLiteral("screen-close-till")));
+  EXPECT_FALSE(said().contains(kClosedElsewhere)) << said().join(u'|').toStdString();
+}
 
 TEST_F(CloseTillThroughTheShell, ARefusedCloseMovesNoButtonUnderTheFinger) {
   namespace f = core_bridge::fn;

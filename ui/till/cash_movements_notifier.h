@@ -11,8 +11,8 @@
 // Recorded: the list read again first, then the entry cleared (the direction stays), the shell
 // re-read and the drawer tick bumped. Refused: the core's words ("err.generic" for any other
 // failure), the entry kept as typed; refused for want of an open till (closed meanwhile, from
-// another device), the shell reconciles the till too, so the tab follows it. `tillGone` (the cash
-// page, its till gone under it) says "till.closed_elsewhere" in a toast.
+// another device), the shell reconciles the till too, so the tab follows it. `tillGone` (the till
+// tab, its pages gone with the till closed under them) says "till.closed_elsewhere" in a toast.
 //
 // The rows carry their texts, made when the list changes (never in a binding): the title by kind
 // and sign with the trimmed note, the person and the stamp, the signed amount.

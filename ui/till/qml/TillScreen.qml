@@ -79,6 +79,46 @@ VeltoPageScaffold {
     }
     function cashPageComponent() { return pages().cashPageComponent }
 
+    // The pages of the till over this tab (those that say `ownTillPage`: cash in and out, waste,
+    // closing the till, wherever they were pushed from) work on the own till, and so do the
+    // questions and sheets over them and the tab's cash spot: when it closes under them, as when a
+    // manager force-closes it from another device, they go, and the tab says why over the
+    // open-till form. One watch for them all; a close made on the close page is its own.
+    onHasOwnTillChanged: if (!hasOwnTill) leaveTillPages()
+    // The cash spot's PIN and report sheets over this tab.
+    property var tillOverlays: []
+    function forTill(answer) {
+        if (answer)
+            tillOverlays = tillOverlays.filter(a => !a.done).concat([answer])
+        return answer
+    }
+    // Puts away those of `answers` still standing; how many there were.
+    function putAway(answers) {
+        let standing = 0
+        for (const answer of answers || []) {
+            if (answer && !answer.done) {
+                answer.dismiss()
+                ++standing
+            }
+        }
+        return standing
+    }
+    function leaveTillPages() {
+        let left = putAway(tillOverlays)
+        tillOverlays = []
+        const stack = VeltoPages.navigatorOf(screen)
+        if (stack && stack.veltoTabStack === true) {
+            let top = stack.depth - 1
+            while (top > 0 && stack.get(top).ownTillPage === true)
+                --top
+            for (let i = top + 1; i < stack.depth; ++i)
+                left += putAway(stack.get(i).tillOverlays) + 1
+            if (top < stack.depth - 1)
+                stack.pop(stack.get(top))
+        }
+        if (left > 0)
+            cashMovements.tillGone()
+    }
     // A page pushed from here refreshes the till when it goes (back gesture included).
     function push(component, properties) {
         const answer = VeltoPages.push(screen, component, properties || {})
@@ -153,13 +193,13 @@ VeltoPageScaffold {
         target: spotFlow
         function onPinNeeded(prompt) {
             screen.spotPrompt = prompt
-            if (!Overlays.showVeltoSheet(screen, screen.pages().spotPinSheetComponent, { size: "hug", maxWidth: 420 }))
+            if (!screen.forTill(Overlays.showVeltoSheet(screen, screen.pages().spotPinSheetComponent, { size: "hug", maxWidth: 420 })))
                 prompt.dismiss()
         }
         function onSpotOpened(report, viewId) {
             screen.spotReport = report
             screen.spotId = viewId
-            const answer = Overlays.showVeltoSheet(screen, screen.pages().spotSheetComponent, { size: "large" })
+            const answer = screen.forTill(Overlays.showVeltoSheet(screen, screen.pages().spotSheetComponent, { size: "large" }))
             const done = () => { spotFlow.looked(); till.refresh() }
             if (answer)
                 answer.answered.connect(done)

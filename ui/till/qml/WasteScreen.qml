@@ -12,6 +12,17 @@ VeltoPageScaffold {
     objectName: "screen-waste"
     required property SharedState shared
     property string currency: ""
+    // A page of the till: it goes (the till tab says why) when the own till closes under it, as
+    // when a manager force-closes it from another device.
+    readonly property bool ownTillPage: true
+    // The questions and sheets standing over this page for the own till: the till tab puts them
+    // away with the page when the till closes under it.
+    property var tillOverlays: []
+    function forTill(answer) {
+        if (answer)
+            tillOverlays = tillOverlays.filter(a => !a.done).concat([answer])
+        return answer
+    }
     holdBody: true
     contentWidth: "form"
     canPop: true
@@ -240,7 +251,7 @@ VeltoPageScaffold {
             if (!prompt)
                 return
             page.wastePrompt = prompt
-            if (!Overlays.showVeltoSheet(page, wastePin, { size: "hug", maxWidth: 420 }))
+            if (!page.forTill(Overlays.showVeltoSheet(page, wastePin, { size: "hug", maxWidth: 420 })))
                 prompt.dismiss()
         }
     }
