@@ -2,7 +2,7 @@
 // 390x844, an upright tablet's 800x1280 and a landscape one's 1280x800, in English light and Arabic
 // dark (one walk a size and a look, each its own test): every screen, sheet and notable state read
 // for texts cut where they have the room and for controls out of reach, a picture of each step
-// written under VELTO_WALKTHROUGH_DIR when it is set. The driver of devcloud/terminal_driver.h over
+// written under VELTO_WALKTHROUGH_DIR when it is set. The driver of ui/tests/system/terminal_driver.h over
 // the stand-in in this process, the real UI program over the real libvelto_core.so, offscreen.
 //
 // The floor holds tables seated 5 minutes, 15 minutes and an hour and a quarter ago (by another
@@ -29,9 +29,9 @@
 #include "base/json/json.h"
 #include "core/store/names.h"
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud::audit_floor {
 namespace {

@@ -1,5 +1,5 @@
 // The screens a teller meets from the set-up form to the done card, and the settings, walked as
-// staff walk them (the driver of devcloud/terminal_driver.h over the stand-in in this process, a
+// staff walk them (the driver of ui/tests/system/terminal_driver.h over the stand-in in this process, a
 // printer sink on 127.0.0.1, the real UI program over the real libvelto_core.so, offscreen) at a
 // phone's 390x844, an upright tablet's 800x1280 and a landscape one's 1280x800, in English light and
 // Arabic dark: the set-up form, the PIN pad and a refused PIN; the sell screen with its menu and
@@ -27,10 +27,10 @@
 #include <string>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
 #include "testing/printer_sink.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud::audit_sell {
 namespace {

@@ -1,5 +1,5 @@
 // A branch's day on one terminal, as its staff work it, for the day's test
-// (devcloud/terminal_day_test.cpp) and its benchmark (bench/ui/day_bench.cpp), which work the same
+// (ui/tests/system/terminal_day_test.cpp) and its benchmark (bench/ui/day_bench.cpp), which work the same
 // steps: the stand-in of the cloud service in this process, a printer sink on 127.0.0.1, the real UI
 // program over the real libvelto_core.so on a temporary folder, offscreen.
 //
@@ -24,7 +24,7 @@
 // terminal, and each step checks what it shows with gtest's assertions (a failed ASSERT ends the
 // day where it stands); with `Pictures::taken` a picture of every step, VELTO_WALKTHROUGH_DIR=<dir>
 // writing them there, downscaled (the README's walkthrough images). Header only, over the driver
-// (devcloud/terminal_driver.h); the including program also links the stand-in and the test support.
+// (ui/tests/system/terminal_driver.h); the including program also links the stand-in and the test support.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,11 +49,11 @@
 
 #include "core/store/names.h"
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/mono_png.h"
 #include "testing/printer_sink.h"
 #include "testing/raster_stream.h"
 #include "testing/temp_dir.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud::day {
 

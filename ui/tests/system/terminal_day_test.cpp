@@ -1,4 +1,4 @@
-// A branch's day on one terminal, as its staff work it (the steps in devcloud/terminal_day.h, which
+// A branch's day on one terminal, as its staff work it (the steps in ui/tests/system/terminal_day.h, which
 // the day's benchmark works too): the till's day and a table's evening, once in English light and
 // once in Arabic dark, with a picture of every step; VELTO_WALKTHROUGH_DIR=<dir> writes them there,
 // downscaled (the README's walkthrough images). And a sale made while the service is down.
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
 #include "testing/temp_dir.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud {
 namespace {

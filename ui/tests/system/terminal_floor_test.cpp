@@ -1,4 +1,4 @@
-// A waiter's table on one terminal as staff work it (the driver of devcloud/terminal_driver.h over
+// A waiter's table on one terminal as staff work it (the driver of ui/tests/system/terminal_driver.h over
 // the stand-in in this process, the real UI program over the real libvelto_core.so, offscreen):
 // Youssef seats T1 and sends its first round, opens T1's history from the floor (the sitting still
 // open), opens the bill's page and asks a line's void (the sheet names the item, not the order),
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud {
 namespace {

@@ -1,5 +1,5 @@
 // The language changed in the middle of a day, on one terminal as staff work it (the driver of
-// devcloud/terminal_driver.h over the stand-in in this process, the real UI program over the real
+// ui/tests/system/terminal_driver.h over the stand-in in this process, the real UI program over the real
 // libvelto_core.so, offscreen): Karim, the manager, opens his till, sells an espresso at the counter
 // and seats T1 with a round, and looks at every tab in English (the sell screen, the floor with T1's
 // inspector, the queue's bills, online orders and kitchen, the orders with the sale's panel, the
@@ -24,9 +24,9 @@
 #include <string>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud {
 namespace {

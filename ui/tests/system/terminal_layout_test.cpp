@@ -1,5 +1,5 @@
 // What a person sees where the screens are tight, on one terminal as staff work it (the driver of
-// devcloud/terminal_driver.h over the stand-in in this process, the real UI program over the real
+// ui/tests/system/terminal_driver.h over the stand-in in this process, the real UI program over the real
 // libvelto_core.so, offscreen), in English and in Arabic: the queue's segments and the channels'
 // pills side by side at 1280x720 and 800x1280, the kitchen segment tapped, the online orders' names
 // and next steps whole; the sell screen's cart and a sale's panel whole at 1280x720; the floor's
@@ -22,9 +22,9 @@
 #include <string>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud {
 namespace {

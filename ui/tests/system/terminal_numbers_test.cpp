@@ -1,4 +1,4 @@
-// One sale, one number, on one terminal as staff work it (the driver of devcloud/terminal_driver.h
+// One sale, one number, on one terminal as staff work it (the driver of ui/tests/system/terminal_driver.h
 // over the stand-in in this process, the real UI program over the real libvelto_core.so,
 // offscreen): T1's bill, charged from the queue, goes by its bill's reference "#T1-0001" on the done
 // card, in the orders list, in its panel and in T1's history; the seed's ready online order D-1003,
@@ -14,9 +14,9 @@
 #include <string>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud {
 namespace {

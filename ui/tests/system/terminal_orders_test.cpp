@@ -1,5 +1,5 @@
 // The orders tab of a teller's till of eight sales as staff search it, key by key (the driver of
-// devcloud/terminal_driver.h over the stand-in in this process, the real UI program over the real
+// ui/tests/system/terminal_driver.h over the stand-in in this process, the real UI program over the real
 // libvelto_core.so, offscreen), while the sales are acknowledged under it: after every key the list
 // draws exactly the model's rows, each with its own number and total, nothing of a row it no longer
 // holds, and a tap on each drawn row opens that sale's panel.
@@ -13,10 +13,10 @@
 #include <string>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
 #include "testing/temp_dir.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud {
 namespace {

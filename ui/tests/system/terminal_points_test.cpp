@@ -1,5 +1,5 @@
 // A teller's sale for a customer, on one terminal as staff work it (the driver of
-// devcloud/terminal_driver.h over the stand-in in this process, a printer sink on 127.0.0.1, the
+// ui/tests/system/terminal_driver.h over the stand-in in this process, a printer sink on 127.0.0.1, the
 // real UI program over the real libvelto_core.so, offscreen): an espresso's kitchen chit looked at
 // on paper before it is sent, the customer added in the charge sheet, the card sale's order naming
 // her at the service, and the points added from the done card landing on the member's balance; the
@@ -15,10 +15,10 @@
 #include <utility>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/printed_warnings.h"
 #include "testing/temp_dir.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace velto::devcloud {
 namespace {

@@ -25,8 +25,8 @@
 
 #include "base/json/json.h"
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_driver.h"
 #include "testing/temp_dir.h"
+#include "ui/tests/system/terminal_driver.h"
 #include "ui_test_support.h"
 
 namespace velto::devcloud {

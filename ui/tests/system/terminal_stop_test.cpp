@@ -32,9 +32,9 @@
 #include <string_view>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_driver.h"
-#include "devcloud/terminal_process.h"
 #include "testing/temp_dir.h"
+#include "ui/tests/system/terminal_driver.h"
+#include "ui/tests/system/terminal_process.h"
 
 namespace velto::devcloud {
 namespace {
