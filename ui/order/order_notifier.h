@@ -47,7 +47,6 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QSortFilterProxyModel>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -70,6 +69,7 @@
 #include "frame/kitchen_routing.h"
 #include "frame/order_desk.h"
 #include "cart_notes.h"
+#include "menu_item_list_model.h"
 #include "category_list_model.h"
 #include "cart_notifier.h"
 #include "frame/calls.h"
@@ -84,99 +84,6 @@ class SellController;
 
 // True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
 bool looks_like_time_label(const QString& text);
-
-// The menu's items as rows, changed by rows (by id): id, name, price, category, picture and kind
-// (a grid's own filter adds each item's count in the cart that grid's screen shows). Names are folded to lower case, and each picture checked
-// against the core's picture folder (`tile_image_source`), once per catalog load.
-class MenuItemListModel : public frame::KeyedListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("owned by its notifier")
- public:
-  enum Role {
-    IdRole = Qt::UserRole + 1,
-    NameRole,
-    PriceRole,
-    CategoryRole,
-    ImageRole,
-    KindRole,
-    ActiveRole,
-    InCartRole,
-    ItemRole,
-  };
-  using frame::KeyedListModel::KeyedListModel;
-
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-
-  const QList<core_bridge::MenuItemView>& rows() const { return rows_; }
-  // The item's name folded to lower case (empty for an unknown id).
-  QString folded_name(const QString& id) const { return folded_.value(id); }
-  void apply(const QList<core_bridge::MenuItemView>& next);
-  // The folder pictures may come from (none: no pictures); the next load checks against it.
-  void set_images_dir(const QString& dir) { images_dir_ = dir; }
-
- protected:
-  qsizetype size() const override { return rows_.size(); }
-
- private:
-  QList<core_bridge::MenuItemView> rows_;
-  QHash<QString, QString> folded_;
-  QHash<QString, QString> pictures_;  // item id to the picture's file URL (absent: none)
-  QString images_dir_;
-};
-
-// The items one menu grid shows: active ones of `items`, of the category picked (none: all), whose
-// folded name holds the folded search text; each with its count in `cart`, the cart that grid's
-// screen shows (none: 0). Each grid has its own, so two screens never share a filter or counts.
-class MenuFilterModel : public QSortFilterProxyModel {
-  Q_OBJECT
-  QML_ELEMENT
-  // The scope's menu items this grid filters; null shows nothing.
-  Q_PROPERTY(velto::ui::order::MenuItemListModel* items READ items WRITE set_items NOTIFY itemsChanged)
-  // The cart this grid's screen shows, whose counts mark the tiles; null: every count 0.
-  Q_PROPERTY(velto::ui::order::CartNotifier* cart READ cart WRITE set_cart NOTIFY cartChanged)
-  // The id of the category picked; "" shows every category.
-  Q_PROPERTY(QString categoryId READ category_id WRITE set_category_id NOTIFY filterChanged)
-  // The search text as typed; matched folded against the items' names, "" matches all.
-  Q_PROPERTY(QString search READ search WRITE set_search NOTIFY filterChanged)
-  // How many items the grid shows now.
-  Q_PROPERTY(int count READ count NOTIFY countChanged)
- public:
-  explicit MenuFilterModel(QObject* parent = nullptr);
-  MenuItemListModel* items() const { return items_; }
-  void set_items(MenuItemListModel* items);
-  CartNotifier* cart() const { return cart_; }
-  void set_cart(CartNotifier* cart);
-  QString category_id() const { return category_; }
-  void set_category_id(const QString& category_id);
-  QString search() const { return search_text_; }
-  void set_search(const QString& search);
-  int count() const { return rowCount(); }
-  // The row's values; InCartRole: its item's count in the cart.
-  QVariant data(const QModelIndex& index, int role) const override;
-
- signals:
-  void itemsChanged();
-  void cartChanged();
-  void filterChanged();
-  void countChanged();
-
- protected:
-  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
-
- private:
-  // Takes the cart's counts; only rows whose count moved signal.
-  void read_counts();
-
-  QPointer<MenuItemListModel> items_;
-  QPointer<CartNotifier> cart_;
-  QMetaObject::Connection cart_link_;
-  QHash<QString, qint64> counts_;
-  QString category_;
-  QString search_text_;
-  QString search_;  // folded
-};
 
 class OrderNotifier : public QObject {
   Q_OBJECT
