@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPromise>
 
+#include "checkout/loyalty_capture.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/motion.h"

@@ -6,6 +6,7 @@
 // its error; the staff member can scan or type instead. GUI thread only.
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -15,13 +16,19 @@
 
 #include <optional>
 
-#include "loyalty_capture.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
 
+// The capture `bindCapture` takes, for its own meta-object (ui/CMakeLists.txt).
+#ifdef VELTO_OWN_CHECKOUT
+Q_MOC_INCLUDE("loyalty_capture.h")
+#endif
+
 namespace velto::ui::checkout {
+
+class LoyaltyCaptureController;
 
 // A count in the programme's unit with its plural form ("loyalty.orders_count" for a visits
 // programme, else "loyalty.points_count"): "1 point", "120 points" (Arabic "120 نقطة"), the count

@@ -15,6 +15,7 @@
 #include "feedback_log.h"
 #include "frame/timer_source.h"
 #include "core_printer.h"
+#include "order/menu_item_list_model.h"
 #include "real_core.h"
 #include "testing/printer_sink.h"
 #endif

@@ -12,6 +12,8 @@
 #include <deque>
 
 #include "core_bridge/gen/api_functions.h"
+#include "order/cart_notes.h"
+#include "order/menu_item_list_model.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {

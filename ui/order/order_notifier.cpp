@@ -16,6 +16,7 @@
 #include "frame/instant.h"
 #include "frame/say.h"
 #include "order/cart_notifier.h"
+#include "order/category_list_model.h"
 #include "order/menu_item_list_model.h"
 #include "order/notifier_desk.h"
 #include "order/sell_controller.h"

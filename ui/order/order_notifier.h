@@ -68,19 +68,28 @@
 #include "checkout/chit_printing.h"
 #include "frame/kitchen_routing.h"
 #include "frame/order_desk.h"
-#include "cart_notes.h"
-#include "menu_item_list_model.h"
-#include "category_list_model.h"
-#include "cart_notifier.h"
 #include "frame/calls.h"
-#include "sell_controller.h"
-#include "staff_drink.h"
+
+// The types its properties and methods hand to QML, for its own meta-object (ui/CMakeLists.txt).
+#ifdef VELTO_OWN_ORDER
+Q_MOC_INCLUDE("cart_notes.h")
+Q_MOC_INCLUDE("cart_notifier.h")
+Q_MOC_INCLUDE("category_list_model.h")
+Q_MOC_INCLUDE("menu_item_list_model.h")
+Q_MOC_INCLUDE("sell_controller.h")
+Q_MOC_INCLUDE("staff_drink.h")
+#endif
 
 namespace velto::ui::order {
 
+class CartNotesNotifier;
 class CartNotifier;
 class CartRegistryNotifier;
+class CategoryListModel;
+class MenuItemListModel;
 class SellController;
+class StaffDrinkPreviews;
+class StaffDrinkSheet;
 
 // True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
 bool looks_like_time_label(const QString& text);

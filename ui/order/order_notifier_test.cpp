@@ -10,6 +10,7 @@
 
 #include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
+#include "order/category_list_model.h"
 #include "order/menu_filter_model.h"
 #include "order_test_support.h"
 

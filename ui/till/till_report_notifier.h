@@ -39,10 +39,11 @@
 #include "frame/providers.h"
 #include "frame/timer_source.h"
 #include "history/sale_rows.h"
-#include "report_tables.h"
 #include "till_printer.h"
 
 namespace velto::ui::till {
+
+class ReportTableRows;
 
 // A report with its drawer's cash sales: a tillDrawerReport as it is; a bare tillReportView (a cash
 // spot's) with as cash sales what the drawer's other figures leave of the expected cash, so its
