@@ -13,6 +13,7 @@
 
 #include "core_bridge/gen/api_functions.h"
 #include "order/cart_notes.h"
+#include "order/kitchen_chits.h"
 #include "order/menu_item_list_model.h"
 #include "order_test_support.h"
 
@@ -293,8 +294,8 @@ TEST_F(KitchenChitsTest, ALinesChitGoesToItsKitchenPrinterElseTheTerminalsAndIts
     scripted.feedback()->clear();
     const int from = next_index();
     std::optional<checkout::PrintState> outcome;
-    order->print_kitchen_chit(line_of("k1", "latte"), t1, QStringLiteral("T1"), QStringLiteral("R-7"),
-                              [&](checkout::PrintState s) { outcome = s; });
+    order->chits()->print_line(line_of("k1", "latte"), t1, QStringLiteral("T1"), QStringLiteral("R-7"),
+                               [&](checkout::PrintState s) { outcome = s; });
     settle();
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(printer->sent, c.sent);
@@ -345,8 +346,8 @@ TEST_F(KitchenChitsTest, ALinesRecipeChitGoesWhereItsChitNamesAndSaysItsOwnOutco
     scripted.feedback()->clear();
     const int from = next_index();
     std::optional<checkout::PrintState> outcome;
-    order->print_recipe_chit(line_of("k1", "latte"), std::nullopt, std::nullopt, QStringLiteral("R-7"),
-                             [&](checkout::PrintState s) { outcome = s; });
+    order->chits()->print_recipe(line_of("k1", "latte"), std::nullopt, std::nullopt, QStringLiteral("R-7"),
+                                 [&](checkout::PrintState s) { outcome = s; });
     settle();
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(printer->sent, c.sent);
@@ -394,7 +395,7 @@ TEST_F(KitchenChitsTest, ALineHasARecipeWhenItsItemOrAPicksItemHasOne) {
       {"a combo whose second pick has one", combo_of({QStringLiteral("plain"), QStringLiteral("soup")}), true},
       {"a combo whose picks have none", combo_of({QStringLiteral("plain"), QStringLiteral("gone")}), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(order->line_has_recipe(c.line), c.has) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(order->chits()->has_recipe(c.line), c.has) << c.name;
 }
 
 TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgain) {

@@ -15,8 +15,11 @@
 #include "frame/calls.h"
 #include "frame/instant.h"
 #include "frame/say.h"
+#include "order/cart_notes.h"
 #include "order/cart_notifier.h"
 #include "order/category_list_model.h"
+#include "order/held_orders.h"
+#include "order/kitchen_chits.h"
 #include "order/menu_item_list_model.h"
 #include "order/notifier_desk.h"
 #include "order/sell_controller.h"
@@ -52,7 +55,11 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       menu_(new MenuItemListModel(this)),
       desk_(new NotifierDesk(this)),
       own_facts_(new frame::ScopeFacts(core_, this)),
-      category_model_(new CategoryListModel(this)) {
+      category_model_(new CategoryListModel(this)),
+      held_(new HeldOrders(*this)),
+      chits_(new KitchenChits(*this)) {
+  // The held orders' changes are told as this notifier's.
+  connect(held_, &HeldOrders::changed, this, &OrderNotifier::changed);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
   follow_staff_previews();
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
@@ -91,11 +98,31 @@ OrderNotifier::OrderNotifier(QObject* parent)
       menu_(new MenuItemListModel(this)),
       desk_(new NotifierDesk(this)),
       own_facts_(new frame::ScopeFacts(core_bridge::CoreHandle{}, this)),
-      category_model_(new CategoryListModel(this)) {
+      category_model_(new CategoryListModel(this)),
+      held_(new HeldOrders(*this)),
+      chits_(new KitchenChits(*this)) {
+  // The held orders' changes are told as this notifier's.
+  connect(held_, &HeldOrders::changed, this, &OrderNotifier::changed);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
   follow_staff_previews();
   follow_facts();
   follow_language();
+}
+
+int OrderNotifier::draft_count() const { return held_->count(); }
+
+void OrderNotifier::set_printer(std::shared_ptr<checkout::ReceiptPrinter> printer) {
+  chits_->set_printer(std::move(printer));
+}
+
+CartNotesNotifier* OrderNotifier::notesFor(CartNotifier* cart) {
+  if (cart == nullptr) return nullptr;
+  auto* notes = cart->findChild<CartNotesNotifier*>(QString(), Qt::FindDirectChildrenOnly);
+  if (notes == nullptr) {
+    notes = new CartNotesNotifier(this, cart);
+    notes->read();
+  }
+  return notes;
 }
 
 // The staff pool's previews dropped (a ticket tick, a mark changed): the rows ask again whether
@@ -369,7 +396,7 @@ void OrderNotifier::init(frame::Done done) {
   emit changed();
   frame::Join all(std::move(done));
   facts()->ensure_started(while_alive(this, all.part()));
-  load_catalog([this, menu = all.part()] { fetch_catalog_if_empty([this, menu] { load_drafts(menu); }); });
+  load_catalog([this, menu = all.part()] { fetch_catalog_if_empty([this, menu] { held_->load(menu); }); });
   all.seal();
 }
 
@@ -451,29 +478,17 @@ void OrderNotifier::refresh_server_data(frame::Done done) {
                    QStringLiteral("success"));
         end();
       });
-      load_drafts(both.part());
+      held_->load(both.part());
       facts()->load_floor(while_alive(this, both.part()));
       both.seal();
     });
   });
 }
 
-void OrderNotifier::load_drafts(frame::Done done) {
-  frame::when(api::list_drafts(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::DraftView>> r) {
-    if (auto error = frame::failure_of(r)) {
-      report(*error);
-    } else {
-      drafts_ = r.value();
-      emit changed();
-    }
-    finish(done);
-  });
-}
-
 void OrderNotifier::after_sale(frame::Done done) {
   frame::Join all(std::move(done));
   facts()->load_till_stats(while_alive(this, all.part()));
-  load_drafts(all.part());
+  held_->load(all.part());
   facts()->load_floor(while_alive(this, all.part()));
   all.seal();
 }
