@@ -29,6 +29,7 @@
 #include "devcloud/dev_cloud.h"
 #include "testing/printed_warnings.h"
 #include "testing/printer_sink.h"
+#include "ui/tests/system/screen_audit.h"
 #include "ui/tests/system/terminal_day.h"
 #include "ui/tests/system/terminal_driver.h"
 
@@ -36,22 +37,14 @@ namespace velto::devcloud::audit_sell {
 namespace {
 
 using namespace day;
+using audit::Audit;
+using audit::close_by_escape;
+using audit::in_window;
+using audit::look_at;
 
 const QString kHotDrinks = QStringLiteral("category-adac7ea8-3863-5e0d-abe9-3b8e9250a46b");
 const QString kLatte = QStringLiteral("tile-569fcfc0-c5dc-5db7-871d-6bd320014263");
 const QString kBreakfast = QStringLiteral("category-ac94de61-e58e-52eb-bccc-3f65e9f26868");
-
-struct Audit {
-  const Look* look;
-  QSize size;
-};
-
-std::string name_of(const Audit& a) {
-  return std::string(a.look == &kEnglishLight ? "en" : "ar") + "_" + std::to_string(a.size.width());
-}
-
-// The item's rectangle in the window.
-QRectF in_window(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 // Whether `item` stands whole in the window and inside every clipping item above it (not scrolled
 // out of its flickable's view, not below the fold).
@@ -164,22 +157,7 @@ std::string backward_chevrons(QQuickItem* at, const QImage& picture, bool rtl) {
   return out;
 }
 
-class TerminalAuditSell : public ::testing::TestWithParam<Audit> {
- protected:
-  // A picture of the step and every word shown under `name` (none: the whole window) whole.
-  void look_at(Terminal& t, Walk& walk, const char* step, const QString& name = {}) {
-    walk.shot(step);
-    QQuickItem* at = name.isEmpty() ? t.view().contentItem() : t.find(name);
-    EXPECT_NE(at, nullptr) << step;
-    EXPECT_EQ(cut(at), "") << step;
-  }
-  // The top sheet closed by the keyboard's Escape, as its close does.
-  static bool close(Terminal& t, const QString& sheet) {
-    (void)t.settled();
-    QTest::keyClick(&t.view(), Qt::Key_Escape);
-    return t.gone(sheet);
-  }
-};
+class TerminalAuditSell : public ::testing::TestWithParam<Audit> {};
 
 TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   testing::PrintedWarnings warnings{/*qml_only=*/true};
@@ -250,7 +228,7 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
     ASSERT_TRUE(t.tap(QStringLiteral("staff-drink-") + key));
     ASSERT_TRUE(t.wait(QStringLiteral("staff-drink-sheet")));
     look_at(t, walk, "staff-drink", QStringLiteral("staff-drink-sheet"));
-    ASSERT_TRUE(close(t, QStringLiteral("staff-drink-sheet")));
+    ASSERT_TRUE(close_by_escape(t, QStringLiteral("staff-drink-sheet")));
   }
   ASSERT_TRUE(t.tap(QStringLiteral("line-edit-") + kEspresso.mid(5)));
   ASSERT_TRUE(t.gone(remove));
@@ -262,18 +240,20 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   look_at(t, walk, "chit-preview", QStringLiteral("chit-sheet"));
   ASSERT_TRUE(t.tap(QStringLiteral("preview-done")));
   ASSERT_TRUE(t.gone(QStringLiteral("chit-sheet")));
-  if (t.find(QStringLiteral("row-kitchen-sheet")) != nullptr) ASSERT_TRUE(close(t, QStringLiteral("row-kitchen-sheet")));
+  if (t.find(QStringLiteral("row-kitchen-sheet")) != nullptr) {
+    ASSERT_TRUE(close_by_escape(t, QStringLiteral("row-kitchen-sheet")));
+  }
 
   // The order's note.
   ASSERT_TRUE(t.tap(QStringLiteral("cart-tool-order-note")));
   ASSERT_TRUE(t.wait(QStringLiteral("note-editor")));
   look_at(t, walk, "note-editor", QStringLiteral("note-editor"));
-  ASSERT_TRUE(close(t, QStringLiteral("note-editor")));
+  ASSERT_TRUE(close_by_escape(t, QStringLiteral("note-editor")));
   // The order's live name, from its chip in the held strip.
   ASSERT_TRUE(t.tap(QStringLiteral("held-rename-__current__")));
   ASSERT_TRUE(t.wait(QStringLiteral("live-rename")));
   look_at(t, walk, "live-name", QStringLiteral("live-rename"));
-  ASSERT_TRUE(close(t, QStringLiteral("live-rename")));
+  ASSERT_TRUE(close_by_escape(t, QStringLiteral("live-rename")));
 
   // The charge sheet: its methods, cash with its tender, the tip, a bill discount, the customer
   // sheet.
@@ -299,12 +279,12 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
     const QString discount = wait_any(t, {QStringLiteral("bill-discount-sheet"), QStringLiteral("discount-sheet")});
     ASSERT_FALSE(discount.isEmpty()) << shown_names(t, "discount");
     look_at(t, walk, "discount", discount);
-    ASSERT_TRUE(close(t, discount));
+    ASSERT_TRUE(close_by_escape(t, discount));
   }
   ASSERT_TRUE(t.tap(QStringLiteral("charge-customer")));
   ASSERT_TRUE(t.wait(QStringLiteral("customer-sheet")));
   look_at(t, walk, "customer-sheet", QStringLiteral("customer-sheet"));
-  ASSERT_TRUE(close(t, QStringLiteral("customer-sheet")));
+  ASSERT_TRUE(close_by_escape(t, QStringLiteral("customer-sheet")));
 
   // Split between methods, then back to one.
   ASSERT_TRUE(t.tap(QStringLiteral("charge-split")));
@@ -360,7 +340,7 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
     ASSERT_TRUE(t.tap(QStringLiteral("row-") + name.chopped(6)));
     ASSERT_TRUE(t.wait(name));
     look_at(t, walk, sheet, name);
-    ASSERT_TRUE(close(t, name));
+    ASSERT_TRUE(close_by_escape(t, name));
   }
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
@@ -450,7 +430,7 @@ TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
     ASSERT_TRUE(t.tap(QStringLiteral("cart-park")));
     ASSERT_TRUE(sell_idle(t));
     if (phone && t.find(cart) != nullptr) {
-      ASSERT_TRUE(close(t, cart));
+      ASSERT_TRUE(close_by_escape(t, cart));
     }
   };
   ASSERT_NO_FATAL_FAILURE(park());
@@ -494,10 +474,10 @@ TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
   const QString choice = wait_any(t, {QStringLiteral("table-choice"), QStringLiteral("table-picker")});
   ASSERT_FALSE(choice.isEmpty()) << shown_names(t, "");
   look_at(t, walk, "table-choice", choice);
-  ASSERT_TRUE(close(t, choice));
+  ASSERT_TRUE(close_by_escape(t, choice));
   for (const char* sheet : {"held-rename", "live-rename"}) {
     if (t.find(QString::fromLatin1(sheet)) != nullptr) {
-      ASSERT_TRUE(close(t, QString::fromLatin1(sheet)));
+      ASSERT_TRUE(close_by_escape(t, QString::fromLatin1(sheet)));
     }
   }
 
@@ -525,7 +505,7 @@ TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
     ASSERT_TRUE(t.tap(QStringLiteral("charge-loyalty")));
     ASSERT_TRUE(t.wait(QStringLiteral("loyalty-scan-sheet")));
     look_at(t, walk, "loyalty-scan", QStringLiteral("loyalty-scan-sheet"));
-    ASSERT_TRUE(close(t, QStringLiteral("loyalty-scan-sheet")));
+    ASSERT_TRUE(close_by_escape(t, QStringLiteral("loyalty-scan-sheet")));
   }
   // A member's card from the customer sheet, then she is chosen.
   ASSERT_TRUE(t.tap(QStringLiteral("charge-customer")));
@@ -536,7 +516,7 @@ TEST_P(TerminalAuditSellMore, TheRestReadsWhole) {
   ASSERT_TRUE(t.tap(QStringLiteral("customer-card-0")));
   ASSERT_TRUE(t.wait(QStringLiteral("customer-card-no-addresses")));
   look_at(t, walk, "customer-card", QStringLiteral("customer-card"));
-  ASSERT_TRUE(close(t, QStringLiteral("customer-card")));
+  ASSERT_TRUE(close_by_escape(t, QStringLiteral("customer-card")));
   ASSERT_TRUE(t.tap(QStringLiteral("customer-tile-0")));
   ASSERT_TRUE(t.gone(QStringLiteral("customer-sheet")));
   look_at(t, walk, "charge-approved", charge);
@@ -623,7 +603,9 @@ TEST_P(TerminalAuditSellPhone, AToastsUndoOverTheCartSheetTakesEveryTap) {
   QQuickItem* pill = nullptr;
   const auto remove_espresso = [&] {
     // The line selected shows its tools; put back, it comes back as it was, selected.
-    if (find_in(t.view().contentItem(), QStringLiteral("line-remove-"), true) == nullptr) ASSERT_TRUE(t.tap(espresso));
+    if (find_in(t.view().contentItem(), QStringLiteral("line-remove-"), true) == nullptr) {
+      ASSERT_TRUE(t.tap(espresso));
+    }
     const QString remove = t.wait_prefixed(QStringLiteral("line-remove-"));
     ASSERT_FALSE(remove.isEmpty());
     ASSERT_TRUE(t.tap(remove));
@@ -680,17 +662,9 @@ INSTANTIATE_TEST_SUITE_P(Looks, TerminalAuditSellPhone, ::testing::Values(&kEngl
                            return std::string(info.param == &kEnglishLight ? "en" : "ar");
                          });
 
-INSTANTIATE_TEST_SUITE_P(Audits, TerminalAuditSellMore,
-                         ::testing::Values(Audit{&kEnglishLight, QSize(390, 844)}, Audit{&kEnglishLight, QSize(800, 1280)},
-                                           Audit{&kEnglishLight, QSize(1280, 800)}, Audit{&kArabicDark, QSize(390, 844)},
-                                           Audit{&kArabicDark, QSize(800, 1280)}, Audit{&kArabicDark, QSize(1280, 800)}),
-                         [](const ::testing::TestParamInfo<Audit>& info) { return name_of(info.param); });
+INSTANTIATE_TEST_SUITE_P(Audits, TerminalAuditSellMore, ::testing::ValuesIn(audit::kAudits), audit::name_of);
 
-INSTANTIATE_TEST_SUITE_P(Audits, TerminalAuditSell,
-                         ::testing::Values(Audit{&kEnglishLight, QSize(390, 844)}, Audit{&kEnglishLight, QSize(800, 1280)},
-                                           Audit{&kEnglishLight, QSize(1280, 800)}, Audit{&kArabicDark, QSize(390, 844)},
-                                           Audit{&kArabicDark, QSize(800, 1280)}, Audit{&kArabicDark, QSize(1280, 800)}),
-                         [](const ::testing::TestParamInfo<Audit>& info) { return name_of(info.param); });
+INSTANTIATE_TEST_SUITE_P(Audits, TerminalAuditSell, ::testing::ValuesIn(audit::kAudits), audit::name_of);
 
 }  // namespace
 }  // namespace velto::devcloud::audit_sell

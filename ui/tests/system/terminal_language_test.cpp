@@ -33,7 +33,7 @@ namespace {
 
 using namespace day;
 
-const QString kSeed = QStringLiteral(VELTO_DEVCLOUD_SEED);
+const QString kSeedDir = QStringLiteral(VELTO_DEVCLOUD_SEED);
 
 // A run of Latin words with its ends' blanks and punctuation cut ("Up to date." -> "Up to date").
 QString latin_core(const QString& run) {
@@ -42,7 +42,7 @@ QString latin_core(const QString& run) {
 }
 
 QJsonValue seed_file(const QString& name) {
-  QFile file(kSeed + u'/' + name);
+  QFile file(kSeedDir + u'/' + name);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
   return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
@@ -78,7 +78,7 @@ struct English {
 const English& english() {
   static const English e = [] {
     English out;
-    QFile file(kSeed + QStringLiteral("/../../assets/texts/catalog.tsv"));
+    QFile file(kSeedDir + QStringLiteral("/../../assets/texts/catalog.tsv"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
     static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z_]+\\}"));

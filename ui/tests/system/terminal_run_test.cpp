@@ -16,7 +16,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,17 +24,13 @@
 
 #include "base/json/json.h"
 #include "devcloud/dev_cloud.h"
+#include "devcloud/standin_requests.h"
 #include "testing/temp_dir.h"
 #include "ui/tests/system/terminal_driver.h"
 #include "ui_test_support.h"
 
 namespace velto::devcloud {
 namespace {
-
-json::Value seed_value(const std::string& name) {
-  std::ifstream in(std::string(VELTO_DEVCLOUD_SEED) + "/" + name);
-  return json::from_json<json::Value>(std::string(std::istreambuf_iterator<char>(in), {})).value();
-}
 
 // A QML object in the terminal's engine that asks the core through the bridge, as screens do.
 std::unique_ptr<QObject> bridge_probe(QQmlEngine& engine) {
