@@ -4,6 +4,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
+#include "order/cart_line_list_model.h"
 #include "order/cart_notifier.h"
 #include "order/kitchen_chits.h"
 #include "order/order_notifier.h"

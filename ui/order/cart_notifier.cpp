@@ -2,6 +2,8 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "order/cart_line_list_model.h"
+#include "order/cart_registry_notifier.h"
 #include "order/held_orders.h"
 #include "order/kitchen_chits.h"
 #include "order/order_notifier.h"

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include "order/cart_line_list_model.h"
+#include "order/cart_registry_notifier.h"
 #include "order/held_orders.h"
 #include "order_test_support.h"
 

@@ -12,7 +12,9 @@
 #include <deque>
 
 #include "core_bridge/gen/api_functions.h"
+#include "order/cart_line_list_model.h"
 #include "order/cart_notes.h"
+#include "order/cart_registry_notifier.h"
 #include "order/kitchen_chits.h"
 #include "order/menu_item_list_model.h"
 #include "order_test_support.h"

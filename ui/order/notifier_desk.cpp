@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "order/cart_line_list_model.h"
 #include "order/cart_notifier.h"
+#include "order/cart_registry_notifier.h"
 #include "order/held_orders.h"
 #include "order/held_strip.h"
 #include "order/order_notifier.h"

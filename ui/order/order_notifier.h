@@ -62,6 +62,7 @@
 #ifdef VELTO_OWN_ORDER
 Q_MOC_INCLUDE("cart_notes.h")
 Q_MOC_INCLUDE("cart_notifier.h")
+Q_MOC_INCLUDE("cart_registry_notifier.h")
 Q_MOC_INCLUDE("category_list_model.h")
 Q_MOC_INCLUDE("menu_item_list_model.h")
 Q_MOC_INCLUDE("sell_controller.h")
