@@ -37,7 +37,9 @@
 #include "core_bridge/gen/records.h"
 #include "frame/keyed_rows.h"
 #include "history/act_forms.h"
+#include "history/refund_form.h"
 #include "history/manager_prompt.h"
+#include "history/void_form.h"
 #include "history/sale_rows.h"
 
 namespace velto::ui::history {
