@@ -8,6 +8,7 @@
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "frame/calls.h"
+#include "history/order_rows.h"
 #include "till/report_tables.h"
 #include "till/till_notifier.h"
 

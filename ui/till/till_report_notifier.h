@@ -38,7 +38,7 @@
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
-#include "history/sale_rows.h"
+#include "history/order_rows.h"
 #include "till_printer.h"
 
 namespace velto::ui::till {
