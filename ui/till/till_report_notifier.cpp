@@ -11,6 +11,7 @@
 #include "history/order_rows.h"
 #include "till/report_tables.h"
 #include "till/till_notifier.h"
+#include "till/till_report_state.h"
 
 namespace velto::ui::till {
 
