@@ -27,6 +27,7 @@
 #include "order/sell_controller.h"
 #include "order/sell_rules.h"
 #include "order/staff_drink.h"
+#include "order/staff_drink_previews.h"
 
 namespace velto::ui::order {
 
