@@ -9,6 +9,7 @@
 #include "history/manager_prompt.h"
 #include "order/cart_notifier.h"
 #include "order/held_orders.h"
+#include "order/held_tabs_model.h"
 #include "order/order_notifier.h"
 #include "order/sell_rules.h"
 

@@ -4,6 +4,7 @@
 #include "order/held_strip.h"
 
 #include "order/held_orders.h"
+#include "order/held_tabs_model.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
