@@ -10,6 +10,7 @@
 #include "checkout/chit_preview.h"
 #include "checkout/done_sale.h"
 #include "checkout/loyalty_award.h"
+#include "checkout/points_given.h"
 #include "checkout/receipt_paper.h"
 #include "frame/calls.h"
 
