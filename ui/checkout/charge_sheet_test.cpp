@@ -15,6 +15,8 @@
 #include <QtQuickTest/quicktest.h>
 
 #include "checkout/charge_desk.h"
+#include "checkout/charge_flow.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
 #include "design_system/texts.h"
 #include "screen_references.h"

@@ -1,5 +1,6 @@
 #include "checkout/done_sale.h"
 
+#include "checkout/points_given.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
 #include "frame/calls.h"

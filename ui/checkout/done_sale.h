@@ -32,6 +32,7 @@
 #include "checkout_notifier.h"
 #include "chit_printing.h"
 #include "loyalty_award.h"
+#include "points_given.h"
 #include "view_hold.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"

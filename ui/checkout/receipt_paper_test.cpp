@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "checkout/checkout_test_support.h"
+#include "checkout/receipt_paper_notifier.h"
 #include "feedback_log.h"
 #include "visual_text.h"
 

@@ -29,6 +29,7 @@
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
 #include "design_system/typography.h"
+#include "frame/providers.h"
 #include "frame/window_shot.h"
 #include "screen_references.h"
 #include "ui_test_support.h"

@@ -3,7 +3,6 @@
 // table dirty and leaves its clear to the done card; a cart's charge asks once; one clear prompt
 // per pending clear, whichever screen offers it;
 // the history's failures (a retry only offline); the bills list's groups and a new takeaway bill.
-#include "floor/bill_notifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,10 @@
 
 #include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
+#include "floor/bill_notifier.h"
+#include "floor/bills_notifier.h"
+#include "floor/table_clear_prompt.h"
+#include "floor/table_history_notifier.h"
 #include "order/order_test_support.h"
 
 namespace velto::ui::floor {

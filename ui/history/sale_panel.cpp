@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "checkout/chit_printing.h"
+#include "checkout/points_given.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"

@@ -17,6 +17,7 @@
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "feedback_log.h"
+#include "history/panel_rows_model.h"
 #include "scripted_core.h"
 
 namespace velto::ui::history::panel_test {

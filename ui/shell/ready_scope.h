@@ -50,7 +50,7 @@
 #include "shell/shell_notifier.h"
 #include "settings/me_bills_notifier.h"
 #include "settings/settings_notifier.h"
-#include "till/till_report_notifier.h"
+#include "till/till_printer.h"
 #include "settings/sync_notifier.h"
 
 namespace velto::ui::shell {

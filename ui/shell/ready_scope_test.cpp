@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "checkout/charge_sheet.h"
 #include "design_system/theme.h"
 #include "frame/host_vault.h"
 #include "frame/providers.h"

@@ -35,6 +35,7 @@
 #include "frame/kitchen_routing.h"
 #include "frame/scope_facts.h"
 #include "frame/timer_source.h"
+#include "order/cart_notifier.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
 #include "screen_references.h"

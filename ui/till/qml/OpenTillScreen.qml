@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Till
+import Velto.Frame
 
 // The open-till form of a teller without an own till here: the notices (the own till open on
 // another device, bills left open, the till-open sync), the float with the last close's count
@@ -9,7 +10,7 @@ import Velto.Till
 Column {
     id: form
     objectName: "open-till"
-    property var shared: null
+    required property SharedState shared
     property var shell: null
     property TillSyncNotifier sync: null
     property string currency: ""
