@@ -33,7 +33,8 @@
 // Facts made over a shared state run `sync_from_status` on every connectivity pulse once a family
 // showing them asked (`follow_pulse`) and, once started for a user, read the floor again on every
 // floor tick (whether or not a floor screen is open: the
-// shell shows the Floor tab from this floor). Paused sending anew moves the re-sign-in request; the
+// shell shows the Floor tab from this floor), and the open tickets again on every switch of
+// language once they were read (the core names their lines in the language in force). Paused sending anew moves the re-sign-in request; the
 // terminal back online runs one sync pass (its outbox pushed, the server's changes pulled) and, once
 // that has answered, whatever it found, asks a teller's till to be reconciled (the shell routes
 // `tillReconcileRequested`); a return while that pass runs adds none. Failed reads go to the connectivity watch. GUI thread only; a reply that

@@ -10,19 +10,23 @@
 
 #include <QCoreApplication>
 #include <QJSValue>
+#include <QPoint>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
 #include <QScopeGuard>
+#include <QSize>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
@@ -537,6 +541,152 @@ TEST_F(CloseTillThroughTheShell, ARefusedCloseMovesNoButtonUnderTheFinger) {
     const std::optional<QRectF> refusal = rest_box(QStringLiteral("close-error"));
     ASSERT_TRUE(refusal);
     EXPECT_LE(refusal->bottom(), after->top()) << "the refusal stands below the button";
+  }
+}
+
+// The open-till form as the signed-in shell shows it, at a landscape and an upright tablet's size
+// and a phone's: "Open till" and "Switch teller" stand where they stood while the manager's banner
+// (below the form) goes, and while the reason comes and goes as the float is typed; a refused
+// opening says why above "Open till", in a place kept for it, in sight of the person who tapped it.
+// The waste page's answer to a record made from its scrolled end stands in sight too.
+class OpenTillThroughTheShell : public testing::ShellWindowTest {
+ protected:
+  void SetUp() override {
+    ShellWindowTest::SetUp();
+    namespace f = core_bridge::fn;
+    fake.reply_to(f::own_open_till, ok(std::optional<TillView>{}));
+    fake.answer(f::refresh_till, std::optional<TillView>{});
+    fake.answer(f::till_figures_visible, true);
+    fake.answer(f::branch_open_tills, QList<core_bridge::BranchOpenTillView>{});
+    fake.answer(f::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>{});
+    fake.answer(f::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>{});
+    fake.answer(f::suggested_opening_cash_minor, qint64{5000});
+    fake.answer(f::can_record_waste, true);
+    fake.reply_to(f::refresh_review_flags, ok());
+    core_bridge::ManagerActionView act;
+    act.id = QStringLiteral("a1");
+    act.what = QStringLiteral("Void");
+    waiting.actions = {act};
+    waiting.count = 1;
+    waiting.headline = QStringLiteral("1 action needs a manager");
+  }
+  // The scene top of each of the form's buttons.
+  std::vector<double> tops() {
+    std::vector<double> out;
+    for (const char* name : {"open-till-button", "open-till-switch"}) {
+      const std::optional<QRectF> box = rest_box(QString::fromLatin1(name));
+      out.push_back(box ? box->top() : -1);
+    }
+    return out;
+  }
+  // Whether the shown item stands whole inside the window and every clipping item above it.
+  bool in_sight(const QString& name) {
+    const std::optional<QRectF> box = rest_box(name, false);
+    if (!box) return false;
+    const QQuickItem* item = shown(name);
+    if (!QRectF(0, 0, window->width(), window->height()).contains(box->adjusted(0.5, 0.5, -0.5, -0.5))) return false;
+    for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+      if (up->clip() && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(box->adjusted(0.5, 0.5, -0.5, -0.5)))
+        return false;
+    }
+    return true;
+  }
+  core_bridge::ManagerActionsView waiting;
+};
+
+TEST_F(OpenTillThroughTheShell, TheFormsButtonsStayPutAndARefusalStandsAboveOpenTillInSight) {
+  namespace f = core_bridge::fn;
+  for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(390, 844)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    fake.answer(f::pending_manager_actions, waiting);
+    ASSERT_TRUE(open_tab("till", "open-till-button", false, size));
+    ASSERT_TRUE(wait_for(QStringLiteral("till-review-banner")));
+    QObject* opening = shown(QStringLiteral("till-open-form"))->property("model").value<QObject*>();
+    ASSERT_TRUE(opening);
+    ASSERT_TRUE(until([&] { return opening->property("suggestedMinor").toLongLong() == 5000; }));
+    const std::vector<double> before = tops();
+    {
+      SCOPED_TRACE("the manager's banner gone");
+      fake.answer(f::pending_manager_actions, core_bridge::ManagerActionsView{});
+      scope->container()->state()->ticks()->drawer()->bump();
+      ASSERT_TRUE(gone(QStringLiteral("till-review-banner")));
+      EXPECT_EQ(tops(), before);
+    }
+    {
+      SCOPED_TRACE("the reason come and gone");
+      opening->setProperty("openingMinor", qint64{4500});
+      ASSERT_TRUE(wait_for(QStringLiteral("open-till-reason")));
+      EXPECT_EQ(tops(), before);
+      opening->setProperty("openingMinor", qint64{5000});
+      ASSERT_TRUE(gone(QStringLiteral("open-till-reason")));
+      EXPECT_EQ(tops(), before);
+    }
+    {
+      SCOPED_TRACE("a refusal");
+      opening->setProperty("openingMinor", qint64{4500});
+      ASSERT_TRUE(wait_for(QStringLiteral("open-till-reason")));
+      const std::optional<QPoint> at = rest_point(QStringLiteral("open-till-button"));
+      ASSERT_TRUE(at);
+      QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
+      ASSERT_TRUE(wait_for(QStringLiteral("open-till-error"))) << "the refusal shown";
+      EXPECT_EQ(fake.calls_of(f::open_till), 0);
+      EXPECT_EQ(tops(), before) << "the refusal moved the buttons";
+      EXPECT_TRUE(in_sight(QStringLiteral("open-till-error"))) << "the refusal stands out of sight";
+      const std::optional<QRectF> refusal = rest_box(QStringLiteral("open-till-error"), false);
+      ASSERT_TRUE(refusal);
+      EXPECT_LE(refusal->bottom(), before[0]) << "the refusal stands below Open till";
+    }
+  }
+}
+
+TEST_F(OpenTillThroughTheShell, AWasteRecordedFromThePagesEndIsAnsweredInSight) {
+  namespace f = core_bridge::fn;
+  fake.answer(f::pending_manager_actions, core_bridge::ManagerActionsView{});
+  core_bridge::WasteItemView latte;
+  latte.id = QStringLiteral("i1");
+  latte.name = QStringLiteral("Latte");
+  fake.answer(f::waste_items, QList<core_bridge::WasteItemView>{latte});
+  fake.answer(f::waste_reasons, QList<core_bridge::WasteReasonView>{{QStringLiteral("spoiled"), QStringLiteral("Spoiled")}});
+  core_bridge::WastePreviewView preview;
+  preview.lines = {core_bridge::WasteLineView{QStringLiteral("Milk"), 0.25, QStringLiteral("l")}};
+  preview.decision.decision = QStringLiteral("allow");
+  fake.answer(f::preview_waste, preview);
+  core_bridge::WasteRecordedView recorded;
+  recorded.id = QStringLiteral("w1");
+  recorded.name = QStringLiteral("Latte");
+  recorded.quantity = 2;
+  recorded.unit = QStringLiteral("pcs");
+  fake.reply_to(f::record_waste, ok(recorded));
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    ASSERT_TRUE(open_tab("till", "till-open-waste", false, size));
+    tap(QStringLiteral("till-open-waste"));
+    QQuickItem* page = wait_for(QStringLiteral("screen-waste"));
+    ASSERT_TRUE(page);
+    QObject* waste = page->property("model").value<QObject*>();
+    ASSERT_TRUE(waste);
+    QMetaObject::invokeMethod(waste, "pick", Q_ARG(int, 0));
+    waste->setProperty("quantity", QStringLiteral("2"));
+    waste->setProperty("reason", QStringLiteral("spoiled"));
+    ASSERT_TRUE(wait_for(QStringLiteral("waste-preview")));
+    // The page scrolled to its end, as a person scrolls to "Record waste", once it is laid out.
+    QQuickItem* button = wait_for(QStringLiteral("waste-record"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+    for (QQuickItem* p = button->parentItem(); p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      p->setProperty("contentY", std::max(0.0, p->property("contentHeight").toDouble() - p->height()));
+      break;
+    }
+    const std::optional<QPoint> at = rest_point(QStringLiteral("waste-record"));
+    ASSERT_TRUE(at);
+    // No toast of the start over the button (a pill there takes the tap, as it would a person's).
+    for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+    ASSERT_TRUE(gone(QStringLiteral("toast-pill")));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
+    ASSERT_TRUE(wait_for(QStringLiteral("waste-done"))) << "the record answered";
+    EXPECT_TRUE(until([&] { return in_sight(QStringLiteral("waste-done")); })) << "the answer stands out of sight";
   }
 }
 

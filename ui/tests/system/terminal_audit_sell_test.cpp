@@ -10,15 +10,23 @@
 // device, diagnostics and legal sheets. Where the window gives a text its room, every word of it
 // reads whole, and what a control says back stands where the person sees it. On a phone, a
 // removal toast's Undo over the cart sheet takes every tap on and around its word, at once or held.
+// In a program just started, the first removal toast's Undo and the first done card's "Add points"
+// each take a press and release at one instant, and nothing beneath them does; the charge sheet's
+// chevrons point the language's way.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
+#include <QPoint>
+#include <QPointF>
 #include <QQuickItem>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +40,10 @@
 #include "ui/tests/system/screen_audit.h"
 #include "ui/tests/system/terminal_day.h"
 #include "ui/tests/system/terminal_driver.h"
+
+// The window system's mouse event as the test library hands it on (QtGui's own, for tests).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
+                                      Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace velto::devcloud::audit_sell {
 namespace {
@@ -656,6 +668,119 @@ TEST_P(TerminalAuditSellPhone, AToastsUndoOverTheCartSheetTakesEveryTap) {
   EXPECT_EQ(t.property_of(QStringLiteral("sell-bar"), "count").toInt(), 1);
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
+
+// The first overlays of a program just started, as its staff meet them with the motion it starts
+// with: a landscape tablet in English, a phone in Arabic. The first removal toast's "Undo" and the
+// first done card's "Add points" (the sale's member attached) each pressed once, press and
+// release at one instant, once they stand still: each does its act, and nothing drawn beneath them
+// (a tile, a cart line) takes the press. The charge sheet's chevrons point the reading way.
+class TerminalFirstTaps : public ::testing::TestWithParam<const Look*> {};
+
+TEST_P(TerminalFirstTaps, TheFirstToastAndDoneCardTakeAnInstantPress) {
+  testing::PrintedWarnings warnings{/*qml_only=*/true};
+  const bool arabic = GetParam() == &kArabicDark;
+  Branch branch;
+  ASSERT_TRUE(branch.cloud);
+  Terminal t(branch.home, branch.cloud->base_url(), arabic ? QByteArray("velto.locale=ar\nvelto.theme=dark\n") : QByteArray());
+  const bool phone = arabic;
+  t.view().resize(phone ? QSize(390, 844) : QSize(1280, 800));
+  // Its pictures (none unless VELTO_WALKTHROUGH_DIR is set): where it stopped, when it fails.
+  Walk walk(t, *GetParam(), "first-taps");
+  ASSERT_TRUE(t.enrol_and_enter(QStringLiteral("1234")));
+  const std::string store = store_file(branch.home);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !query(store, "SELECT id FROM sync_rows WHERE type = 'customer'").empty(); }, kWaitMs))
+      << "the pull brings the branch's customers";
+  ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
+  const QString water = QStringLiteral("tile-0d3b8ad0-97ce-5ed8-a266-c53a4937f547");
+  if (phone) ASSERT_TRUE(tap_category(t, QStringLiteral("category-29edc46d-69e2-5f90-b0e4-bbb8a15cbc2f")));
+  ASSERT_TRUE(add(t, water, 1));
+  if (phone) ASSERT_TRUE(tap_category(t, kHotDrinks));
+  ASSERT_TRUE(add(t, kEspresso, 2));
+  // What the cart counts, on a phone its bar's.
+  const auto counted = [&] {
+    return phone ? t.property_of(QStringLiteral("sell-bar"), "count").toInt()
+                 : t.property_of(QStringLiteral("cart-count"), "text").toString().toInt();
+  };
+  if (phone) {
+    ASSERT_TRUE(t.tap(QStringLiteral("sell-bar-open")));
+    ASSERT_TRUE(t.wait(QStringLiteral("phone-cart")));
+  }
+  // A press and its release stamped with one time, at the middle of the shown item once it stands
+  // still, as a quick finger or a mouse's click gives them.
+  const auto instant = [&](const QString& name) {
+    // Where the item stands once it has not moved for 150 ms (the driver's own look waits out a
+    // toast over the item; here the item is the toast's).
+    std::optional<QPoint> at;
+    QElapsedTimer still;
+    if (!wait_for([&] {
+          QQuickItem* item = t.find(name);
+          if (item == nullptr || !item->isEnabled()) return false;
+          const QPoint now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+          if (!at || *at != now) {
+            at = now;
+            still.start();
+          }
+          return still.elapsed() >= 150;
+        }))
+      return false;
+    static int stamp = 700000000;
+    stamp += 5000;
+    const QPointF local(*at);
+    const QPointF global = t.view().mapToGlobal(local);
+    qt_handleMouseEvent(&t.view(), local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier, stamp);
+    qt_handleMouseEvent(&t.view(), local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier, stamp);
+    return true;
+  };
+
+  {
+    SCOPED_TRACE("the first removal toast's Undo");
+    const QString espresso = QStringLiteral("line-edit-") + kEspresso.mid(5);
+    ASSERT_TRUE(t.tap(espresso));
+    const QString remove = t.wait_prefixed(QStringLiteral("line-remove-"));
+    ASSERT_FALSE(remove.isEmpty());
+    ASSERT_TRUE(t.tap(remove));
+    ASSERT_TRUE(t.gone(espresso));
+    QQuickItem* host = t.find(QStringLiteral("app-toast-host"));
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(wait_for([&] { return host->property("curved").toReal() >= 1.0; }));
+    ASSERT_TRUE(instant(QStringLiteral("toast-action-area")));
+    EXPECT_TRUE(t.wait(espresso)) << "the espresso back in the cart";
+    EXPECT_TRUE(wait_for([&] { return counted() == 2; })) << "the cart counts " << counted() << ", not 2";
+    ASSERT_TRUE(t.gone(QStringLiteral("toast-action")));
+    ASSERT_TRUE(sell_idle(t));
+    EXPECT_EQ(counted(), 2) << "something beneath the toast took the press";
+  }
+  {
+    SCOPED_TRACE("the first done card's Add points");
+    ASSERT_TRUE(t.tap(QStringLiteral("cart-cta")));
+    const QString charge = wait_any(t, {QStringLiteral("charge-sheet"), QStringLiteral("charge-sheet-page")});
+    ASSERT_FALSE(charge.isEmpty());
+    // The sheet's chevrons point the way its language reads.
+    EXPECT_EQ(backward_chevrons(t.find(charge), t.settled(), arabic), "");
+    ASSERT_TRUE(t.tap(QStringLiteral("charge-customer")));
+    ASSERT_TRUE(t.fill(QStringLiteral("customer-search"), QStringLiteral("Laila")));
+    ASSERT_TRUE(t.wait_until(QStringLiteral("customer-tile-0"),
+                             [](QQuickItem* tile) { return tile->property("name").toString() == QStringLiteral("Laila Hassan"); }));
+    ASSERT_TRUE(t.tap(QStringLiteral("customer-tile-0")));
+    ASSERT_TRUE(t.gone(QStringLiteral("customer-sheet")));
+    EXPECT_EQ(backward_chevrons(t.find(charge), t.settled(), arabic), "") << "with the customer";
+    ASSERT_TRUE(t.tap(kCard));
+    ASSERT_TRUE(t.tap(QStringLiteral("charge-charge")));
+    ASSERT_TRUE(t.wait(QStringLiteral("done-card")));
+    ASSERT_TRUE(instant(QStringLiteral("done-add-points")));
+    EXPECT_TRUE(t.wait(QStringLiteral("loyalty-award-result"))) << "no points added";
+    EXPECT_EQ(t.find(QStringLiteral("item-sheet")), nullptr) << "a tile beneath the card opened its sheet";
+    EXPECT_EQ(counted(), 0) << "a tile beneath the card added to the next cart";
+    ASSERT_TRUE(t.tap(QStringLiteral("loyalty-award-done")));
+    ASSERT_TRUE(t.gone(QStringLiteral("loyalty-award-sheet")));
+  }
+  EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, TerminalFirstTaps, ::testing::Values(&kEnglishLight, &kArabicDark),
+                         [](const ::testing::TestParamInfo<const Look*>& info) {
+                           return std::string(info.param == &kEnglishLight ? "en_1280" : "ar_390");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Looks, TerminalAuditSellPhone, ::testing::Values(&kEnglishLight, &kArabicDark),
                          [](const ::testing::TestParamInfo<const Look*>& info) {

@@ -4,10 +4,11 @@ import Velto.DesignSystem
 import Velto.Frame
 import Velto.Till
 
-// The till tab: without an own open till here the open-till form (with the manager's banner and,
-// for managers, the drawers below it); with one the drawer home: the figures, the links to every
-// till task, the latest cash movements, the branch's open tills and the drawers. Every page pushed
-// from here refreshes the till when it is closed. `showOrders` selects the orders tab.
+// The till tab: without an own open till here the open-till form (with the manager's banner, the
+// waste row and, for managers, the drawers below it); with one the drawer home: the figures, the
+// links to every till task, the latest cash movements, the branch's open tills and the drawers.
+// Every page pushed from here refreshes the till when it is closed. `showOrders` selects the
+// orders tab.
 VeltoPageScaffold {
     id: screen
     objectName: "screen-till"
@@ -171,6 +172,17 @@ VeltoPageScaffold {
     }
 
     Component {
+        id: reviewBanner
+        NoticeBanner {
+            objectName: "till-review-banner"
+            tone: "warning"
+            glyph: "exclamationmark.triangle"
+            text: review.headline
+            tappable: true
+            onTapped: screen.push(screen.pages().reviewPageComponent)
+        }
+    }
+    Component {
         id: drawersCard
         DrawersCard {
             till: screen.model
@@ -234,18 +246,12 @@ VeltoPageScaffold {
                 width: flick.width
                 spacing: 24
 
-                // Made the first time a manager's act waits.
+                // Made the first time a manager's act waits: above the drawer home; without an own
+                // till, below the open-till form (its coming or going moves no button of the form).
                 VeltoKeptPart {
                     width: parent.width
-                    wanted: review.count > 0
-                    sourceComponent: NoticeBanner {
-                        objectName: "till-review-banner"
-                        tone: "warning"
-                        glyph: "exclamationmark.triangle"
-                        text: review.headline
-                        tappable: true
-                        onTapped: screen.push(screen.pages().reviewPageComponent)
-                    }
+                    wanted: review.count > 0 && screen.hasOwnTill
+                    sourceComponent: reviewBanner
                 }
 
                 OpenTillScreen {
@@ -256,6 +262,7 @@ VeltoPageScaffold {
                     shell: screen.shellState
                     sync: screen.sync
                     currency: screen.currency
+                    VeltoKeptPart { width: parent.width; wanted: review.count > 0 && !screen.hasOwnTill; sourceComponent: reviewBanner }
                     Loader { width: parent.width; active: screen.figures.canRecordWaste === true; visible: active; sourceComponent: VeltoCard {
                         flush: true
                         VeltoListRow {

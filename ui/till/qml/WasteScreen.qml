@@ -41,6 +41,7 @@ VeltoPageScaffold {
         text: Texts.revision >= 0 && visible ? Texts.of(waste.loadError) : ""
     }
     Flickable {
+        id: scroller
         anchors.fill: parent
         visible: waste.loadError === undefined
         contentHeight: body.implicitHeight + 24
@@ -245,7 +246,14 @@ VeltoPageScaffold {
     Component { id: wastePin; ApprovalSheet { prompt: page.wastePrompt } }
     Connections {
         target: waste
-        function onRecorded() { quantity.text = ""; note.text = ""; search.text = "" }
+        // The form starts over, and the page with it: "Waste recorded" stands at its top, in sight
+        // of the person who recorded from its end.
+        function onRecorded() {
+            quantity.text = ""
+            note.text = ""
+            search.text = ""
+            scroller.contentY = scroller.originY
+        }
         function onApprovalNeeded(reason) {
             const prompt = waste.askManager(reason)
             if (!prompt)
