@@ -1,6 +1,7 @@
 #include "core/core.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -123,7 +124,8 @@ struct CoreCensus {
   std::condition_variable ended;
   std::size_t live = 0;  // GUARDED_BY(mutex)
   // The cores wholly made and not yet going (each in from the end of its construction to the
-  // start of its destruction): what stop_every_core reaches.
+  // start of its destruction): what stop_every_core reaches, and what something still holds.
+  // `ended` is told when one leaves it too.
   std::vector<Core*> whole;  // GUARDED_BY(mutex)
 };
 
@@ -160,6 +162,12 @@ void stop_every_core() {
     core->stop_tasks();
     core->net().cut_requests();
   }
+}
+
+bool wait_until_every_core_let_go(std::chrono::milliseconds at_most) {
+  CoreCensus& c = census();
+  std::unique_lock lock(c.mutex);
+  return c.ended.wait_for(lock, at_most, [&c] { return c.whole.empty(); });
 }
 
 bool wait_until_no_core(std::chrono::milliseconds at_most) {
@@ -205,6 +213,7 @@ Core::~Core() {
     std::lock_guard lock(census().mutex);
     std::erase(census().whole, this);
   }
+  census().ended.notify_all();  // let go: its end has begun
   threads_.stop_all();
   // A ledger in memory ends with its core: the pictures it downloaded into the system's temporary
   // folder (assets::assets_dir) can no longer be named by anything, so they go with it. A file's
