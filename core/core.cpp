@@ -38,6 +38,7 @@
 #include "core/store/store.h"
 #include "core/sync/outbox_drain.h"
 #include "core/sync/event_publisher.h"
+#include "core/lan/lan_options.h"
 #include "core/lan/lan_send.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
@@ -265,7 +266,19 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   // 2. No cart context survives a restart.
   if (auto ctx = store->kv_get("cart:context"); ctx && *ctx) (void)store->kv_delete("cart:context");
 
-  // 3. Crash reporting, when the environment names an endpoint; its thread starts with the core.
+  // 3. A LAN of this machine alone when the environment asks for one (lan_options.h); then crash
+  // reporting, when the environment names an endpoint; its thread starts with the core.
+  std::optional<lan::LanOptions> lan_options;
+  {
+    const std::string name(lan::kLanLoopbackPortVariable);
+    std::optional<std::string> port;
+    if (env.env) {
+      port = env.env(name);
+    } else if (const char* value = std::getenv(name.c_str())) {
+      port = std::string(value);
+    }
+    if (port) lan_options = lan::loopback_lan_options(*port);
+  }
   auto event_log = std::make_shared<obs::EventLogRing>(clock);
   auto reporter = obs::obs_init({.store = store,
                                  .environment = config.environment,
@@ -343,6 +356,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
       .clock_skew = core->clock_skew_,
   });
   bind_pull_tasks(*core);
+  if (lan_options) core->lan_->set_options(std::make_shared<const lan::LanOptions>(std::move(*lan_options)));
   if (core->reporter_) (void)core->reporter_->start(core->threads_);
 
   // 14. The integrity check of a file store.
