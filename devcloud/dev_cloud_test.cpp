@@ -66,6 +66,7 @@
 #include "core/till/cash_spot.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
+#include "core/sync/event_publisher.h"
 #include "core/sync/replay_ops.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
@@ -165,8 +166,10 @@ void monas_till_open(Core& core, const std::string& branch) {
   ASSERT_TRUE(open_till(core, 0, std::nullopt).has_value());
 }
 
-// An espresso charged in cash with 100.00 tendered on the open till: its receipt, none when the
-// charge was refused (the failure added).
+// An espresso charged in cash with 100.00 tendered on the open till, once the sale's own try to
+// reach the service (the publisher's pass, on a thread of its own) has ended: a try that fails is
+// recorded on the test's clock as it stands then, never after the test has moved it. Its receipt,
+// none when the charge was refused (the failure added).
 std::optional<api::ReceiptView> sell_espresso(Core& core) {
   if (!cart::add_item_to_cart(cart_env(core), "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0)) {
     ADD_FAILURE() << "the espresso did not go in the cart";
@@ -180,6 +183,7 @@ std::optional<api::ReceiptView> sell_espresso(Core& core) {
     ADD_FAILURE() << receipt.error().display();
     return std::nullopt;
   }
+  if (!core.publisher().wait_idle(std::chrono::minutes(1))) ADD_FAILURE() << "the sale's own pass never ended";
   return *receipt;
 }
 
@@ -654,7 +658,7 @@ TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsR
   auto offline = sell();
   ASSERT_TRUE(offline.has_value());
   running.restart();
-  clock.advance(std::chrono::minutes(10));  // past the wait of its failed try
+  clock.advance(std::chrono::minutes(10));  // past the wait of its failed try, recorded in sell()
   delivered();
 
   const std::string code = session::ensure_device_code(core->store());

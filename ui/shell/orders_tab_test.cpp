@@ -16,6 +16,7 @@
 
 #include "core_bridge/gen/api_functions.h"
 #include "checkout/receipt_paper.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "feedback_log.h"
 #include "frame/timer_source.h"
@@ -501,6 +502,22 @@ TEST_F(ShellOrdersTab, AnotherSalePickedShowsNoneOfTheFirstsLinesThenItsOwn) {
   EXPECT_FALSE(any_has(texts, QStringLiteral("Mint tea")) || any_has(texts, QStringLiteral("Koshari")))
       << texts.join(u" | ").toStdString();
   EXPECT_FALSE(find_item(pane, QStringLiteral("sale-line-1"), testing::Shown::subtree)) << "one line, one row";
+}
+
+// A test that looks its texts up its own way (a provider of its own, or none, as the screen tests
+// that show keys do) leaves the next test the core's texts, as the program's start-up set them: a
+// panel after it says "Refunded in full", never "history.refund_all". The two run in this order
+// unless shuffled.
+class TextsBetweenTests : public testing::ShellCoreTest {};
+
+TEST_F(TextsBetweenTests, ATestShowsKeysOfItsOwn) {
+  Texts::instance()->set_provider({});
+  EXPECT_EQ(Texts::instance()->tr(QStringLiteral("history.refund_all")), QStringLiteral("history.refund_all"));
+}
+
+TEST_F(TextsBetweenTests, TheNextLooksThemUpInTheCore) {
+  fake.answer_for(fn::tr, QStringLiteral("Refunded in full"), QStringLiteral("history.refund_all"));
+  EXPECT_EQ(Texts::instance()->tr(QStringLiteral("history.refund_all")), QStringLiteral("Refunded in full"));
 }
 
 }  // namespace orders_tab_test
