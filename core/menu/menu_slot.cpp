@@ -54,26 +54,35 @@ auto find_build(Builds& builds, std::string_view locale, std::uint64_t generatio
 
 }  // namespace
 
-bool MenuSlot::begin_build(std::string_view locale, std::uint64_t generation) {
+bool MenuSlot::begin_build(std::string_view locale, std::uint64_t generation, bool task) {
   std::lock_guard lock(mutex_);
-  if (generation != generation_ || find_build(building_, locale, generation) != building_.end()) return false;
+  if (generation != generation_) return false;
+  // A reader's build holds back every other; the task's only another task's.
+  for (const Build& b : building_) {
+    if (b.generation == generation && b.locale == locale && (task || !b.task)) return false;
+  }
   std::erase_if(building_, [&](const Build& b) { return b.generation != generation_; });
-  building_.push_back({std::string(locale), generation});
+  building_.push_back({std::string(locale), generation, task});
   return true;
 }
 
-void MenuSlot::end_build(std::string_view locale, std::uint64_t generation) {
+void MenuSlot::end_build(std::string_view locale, std::uint64_t generation, bool task) {
   {
     std::lock_guard lock(mutex_);
-    if (auto at = find_build(building_, locale, generation); at != building_.end()) building_.erase(at);
+    const auto at = std::ranges::find_if(
+        building_, [&](const Build& b) { return b.generation == generation && b.locale == locale && b.task == task; });
+    if (at != building_.end()) building_.erase(at);
   }
   built_.notify_all();
 }
 
-void MenuSlot::wait_build(std::string_view locale, std::uint64_t generation) const {
+void MenuSlot::wait_build(std::string_view locale, std::uint64_t generation, bool task) const {
   std::unique_lock lock(mutex_);
   built_.wait(lock, [&] {
-    return generation != generation_ || find_build(building_, locale, generation) == building_.end();
+    if (generation != generation_) return true;
+    return std::ranges::none_of(building_, [&](const Build& b) {
+      return b.generation == generation && b.locale == locale && (task || !b.task);
+    });
   });
 }
 

@@ -10,9 +10,12 @@
 //   - A build that began before an invalidation is not stored: find() hands out the slot's
 //     generation, store() keeps the menu only while that generation is still current, and
 //     invalidate() moves to the next one. Such a build is still returned to its caller.
-//   - At most one build of a locale runs for one generation: begin_build() claims it, a second
-//     reader waits in wait_build() until end_build() and then finds its menu (or builds in turn
-//     when that build failed or came too late to be stored). request_build() lets callers that
+//   - At most one reader's build of a locale runs for one generation, and one of the core's task:
+//     begin_build() claims it, a second reader waits in wait_build() until end_build() and then
+//     finds its menu (or builds in turn when that build failed or came too late to be stored).
+//     The task's build runs at a lowered priority, so a reader never waits on it: a reader who
+//     finds only the task's build under way builds hers at her own priority (both store the same
+//     menu); the task waits on a reader's build as on its own. request_build() lets callers that
 //     never build themselves ask for one build, until the one who started it says request_done().
 // Thread-safe.
 #pragma once
@@ -50,14 +53,15 @@ class MenuSlot {
   void invalidate();
   // The menu stored last, whatever its locale; null when empty.
   std::shared_ptr<const SharedMenu> current() const;
-  // Claims the build of `locale` for `generation`: false when one is under way for them, or when
-  // the slot has moved past `generation`.
-  bool begin_build(std::string_view locale, std::uint64_t generation);
+  // Claims the build of `locale` for `generation`, a reader's or (`task`) the core's task's: false
+  // when one it would wait on is under way for them (a reader's, or for the task any), or when the
+  // slot has moved past `generation`.
+  bool begin_build(std::string_view locale, std::uint64_t generation, bool task = false);
   // Ends a claimed build (stored or not) and wakes its waiters.
-  void end_build(std::string_view locale, std::uint64_t generation);
-  // Waits while a build of `locale` claimed for `generation` is under way (returns at once when
-  // none is, or when the slot moved past `generation`).
-  void wait_build(std::string_view locale, std::uint64_t generation) const;
+  void end_build(std::string_view locale, std::uint64_t generation, bool task = false);
+  // Waits while a build of `locale` claimed for `generation` that the caller waits on is under way
+  // (returns at once when none is, or when the slot moved past `generation`).
+  void wait_build(std::string_view locale, std::uint64_t generation, bool task = false) const;
   // Whether the slot has moved past `generation` (an invalidation since it was handed out).
   bool superseded(std::uint64_t generation) const;
   // The current generation for the first asking of a build of `locale` in it, until
@@ -75,6 +79,7 @@ class MenuSlot {
   struct Build {
     std::string locale;
     std::uint64_t generation = 0;
+    bool task = false;  // the core's task's build, at its lowered priority
   };
   std::vector<Build> building_;   // GUARDED_BY(mutex_)
   std::vector<Build> requested_;  // GUARDED_BY(mutex_)

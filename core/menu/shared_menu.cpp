@@ -241,16 +241,17 @@ namespace {
 // Ends a claimed build however the build ends.
 class BuildClaim {
  public:
-  BuildClaim(MenuSlot& slot, std::string_view locale, std::uint64_t generation)
-      : slot_(slot), locale_(locale), generation_(generation) {}
+  BuildClaim(MenuSlot& slot, std::string_view locale, std::uint64_t generation, bool task)
+      : slot_(slot), locale_(locale), generation_(generation), task_(task) {}
   BuildClaim(const BuildClaim&) = delete;
   BuildClaim& operator=(const BuildClaim&) = delete;
-  ~BuildClaim() { slot_.end_build(locale_, generation_); }
+  ~BuildClaim() { slot_.end_build(locale_, generation_, task_); }
 
  private:
   MenuSlot& slot_;
   std::string_view locale_;
   std::uint64_t generation_;
+  bool task_;
 };
 
 }  // namespace
@@ -258,16 +259,17 @@ class BuildClaim {
 Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::string_view locale,
                                                           const MenuSources& sources) {
   MenuSlot::Found found = slot.find(locale);
+  const bool task = sources.leave_when_superseded;  // the core's task's build, lowered
   for (;;) {
     if (found.menu) return std::move(found.menu);
     if (!sources.may_build) return fail(menu_not_built());
     if (sources.stop.stop_requested()) return fail(menu_stopped());  // neither waits nor builds
-    if (slot.begin_build(locale, found.generation)) break;
-    slot.wait_build(locale, found.generation);
+    if (slot.begin_build(locale, found.generation, task)) break;
+    slot.wait_build(locale, found.generation, task);
     // Its menu; or, when that build failed or an invalidation dropped it, a build of this reader's.
     found = slot.find(locale);
   }
-  BuildClaim claim(slot, locale, found.generation);
+  BuildClaim claim(slot, locale, found.generation, task);
   const MenuSlot* watched = sources.leave_when_superseded ? &slot : nullptr;
   auto built = build_shared_menu(std::string(locale), sources, watched, found.generation);
   if (!built) return std::unexpected(std::move(built.error()));

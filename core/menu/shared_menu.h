@@ -216,7 +216,8 @@ struct MenuSources {
   // build began, the build stops at its next step (every 64 items of the list, and between its
   // steps) and the load answers menu_superseded(), storing nothing. Catalog changes in quick
   // succession then leave one build running, of the newest catalog, not one for each change.
-  // A caller that waits for a menu (false) keeps building hers and gets it.
+  // A caller that waits for a menu (false) keeps building hers and gets it. True also marks the
+  // build as the task's, which runs lowered: a caller that waits never waits on it (MenuSlot).
   bool leave_when_superseded = false;
   // Asked once the core is ending (Core::ending): the build leaves at the same points as a
   // superseded one, whoever builds (the core's task, or a call still running that waits for a

@@ -439,6 +439,30 @@ TEST_F(SharedMenuTest, ABuildLeavesOnceTheCoreIsEndingAndStoresNothing) {
   EXPECT_EQ(ending.error().detail, "menu: stopped");
 }
 
+// The core's task builds at a lowered priority: a reader that found its build under way and
+// waited for it waited as long as the machine's other work kept the task from a core (a screen's
+// list, and the core's end behind it). A reader builds hers instead, while the task's is under way
+// (here the reader asks from within the task's build, where a wait would never end), and both
+// come back with the whole menu.
+TEST_F(SharedMenuTest, AReaderNeverWaitsOnTheTasksBuild) {
+  const auto catalog = velto::testing::generate_catalog({.items = 130, .combos = 4});
+  ASSERT_TRUE(store().kv_set_batch(catalog.entries()));
+  invalidate_catalog_view(core->menu());
+  Result<std::shared_ptr<const SharedMenu>> read = fail(menu_not_built());
+  MenuSources task = velto::menu_sources(*core);
+  task.leave_when_superseded = true;
+  task.picture_hashes = [&] {
+    read = load_menu_items(core->menu(), "en", velto::menu_sources(*core));
+    return std::unordered_map<std::string, std::string>{};
+  };
+  const auto built = load_menu_items(core->menu(), "en", task);
+  ASSERT_TRUE(read.has_value()) << read.error().display();
+  EXPECT_EQ((*read)->items.size(), 134u);
+  ASSERT_TRUE(built.has_value()) << built.error().display();
+  EXPECT_EQ((*built)->items.size(), 134u);
+  EXPECT_NE(core->menu().find("en").menu, nullptr);
+}
+
 TEST_F(SharedMenuTest, AnItemTheUnifiedDocumentNamesWithoutGroupsLosesItsSlots) {
   const std::string slot = R"("addon_slots":[{"id":"11111111-0000-0000-0000-0000000000ff","addon_type":"milk",)"
                            R"("is_required":false,"min_selections":0}])";

@@ -77,7 +77,10 @@ void ensure_menu_built(Core& core) {
   if (!generation) return;
   std::weak_ptr<Core> weak = core.self_ref();
   const bool spawned = core.spawn_task("velto-menu", [weak, locale, generation = *generation](std::stop_token) {
-    idle_this_thread();  // the thread ends with the build
+    // Lowered, not idle: in the idle class the build ran only while no other thread of the machine
+    // wanted a core, so beside any busy process it all but stopped, and what waited on it waited
+    // too (a screen's read that joined it, the core's end that asked it to stop at its next step).
+    lower_this_thread_priority();  // the thread ends with the build
     const auto core = weak.lock();
     if (!core) return;
     // Built here, or by a screen's list whose build this joined: the quick calls that were told it
