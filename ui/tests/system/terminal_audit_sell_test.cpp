@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QMetaObject>
 #include <QPoint>
 #include <QPointF>
 #include <QQuickItem>
@@ -85,11 +86,14 @@ bool add(Terminal& t, const QString& tile, int count) {
 bool tap_category(Terminal& t, const QString& chip) {
   QQuickItem* list = t.find(QStringLiteral("menu-categories"));
   if (list == nullptr) return false;
+  // The chips come with the menu's categories, an answer of the core's that a loaded machine gives
+  // late: the row is swiped through once they are in it, never before.
+  if (!wait_for([&] { return list->property("count").toInt() > 0; })) return false;
   const qreal origin = list->property("originX").toReal();
   const qreal most = origin + list->property("contentWidth").toReal() - list->width();
   for (qreal x = origin; t.find(chip) == nullptr && x < most + list->width() / 2; x += list->width() / 2) {
     list->setProperty("contentX", std::min(x, most));
-    (void)wait_for([&] { return t.find(chip) != nullptr; }, 200);
+    QMetaObject::invokeMethod(list, "forceLayout");  // the chips of the new place made now
   }
   QQuickItem* item = t.find(chip);
   if (item == nullptr) return false;

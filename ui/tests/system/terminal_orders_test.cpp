@@ -123,7 +123,8 @@ TEST(TerminalOrders, ASearchTypedKeyByKeyDrawsOnlyTheSalesItFindsAndATapOpensThe
     ASSERT_TRUE(t.tap(QStringLiteral("orders-search")));
   }
   auto* model = t.find(QStringLiteral("orders-list"))->property("model").value<QAbstractItemModel*>();
-  EXPECT_EQ(model->rowCount(), 1) << "180.00 alone";
+  // The search's answer comes from the core: waited for, as a person waits for the list.
+  EXPECT_TRUE(wait_for([&] { return model->rowCount() == 1; })) << "180.00 alone, not " << model->rowCount();
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     QTest::keyClick(&t.view(), Qt::Key_Backspace);
@@ -131,7 +132,7 @@ TEST(TerminalOrders, ASearchTypedKeyByKeyDrawsOnlyTheSalesItFindsAndATapOpensThe
     EXPECT_EQ(faults_of(t).join(u'\n').toStdString(), "");
     ASSERT_TRUE(t.tap(QStringLiteral("orders-search")));
   }
-  EXPECT_EQ(model->rowCount(), 8) << "the search cleared";
+  EXPECT_TRUE(wait_for([&] { return model->rowCount() == 8; })) << "the search cleared, not " << model->rowCount();
   const QStringList printed = warnings.all();
   EXPECT_TRUE(printed.isEmpty()) << "the screens printed:\n" << printed.join(u'\n').toStdString();
 }
