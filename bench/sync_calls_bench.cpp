@@ -39,13 +39,12 @@
 // `preview_waste/menu_item/no_menu` the same with the menu dropped before each call (read for itself).
 // `first/floor_beside_background` is the `first/` rows' floor on a machine of two cores: bare work of
 // their CPU time (300 µs of the timed thread's own CPU, spun), beside bare threads of the kinds the
-// core runs after a catalog change, which share no lock and no allocation with it: one in the idle
-// class spinning (a menu's build), one at nice 10 writing 4 KiB pages to a file of its own and syncing
+// core runs after a catalog change, which share no lock and no allocation with it: one at nice 10
+// spinning (a menu's build), one at nice 10 writing 4 KiB pages to a file of its own and syncing
 // it every 4 MiB (the store's log copier). What the scheduler alone costs the timed thread beside
 // such threads shows here, apart from what the core's own threads cost it in the rows above (a lock
 // or an allocator's arena held by one of them, the store's busy wait).
 #include <benchmark/benchmark.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -500,8 +499,7 @@ class BackgroundLoad {
   void start() {
     if (!threads_.empty()) return;
     threads_.emplace_back([](std::stop_token stop) {
-      const sched_param param{};
-      (void)::sched_setscheduler(0, SCHED_IDLE, &param);
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
       std::uint64_t x = 1;
       while (!stop.stop_requested()) {
         for (int i = 0; i < 100000; ++i) x = x * 6364136223846793005u + 1442695040888963407u;
