@@ -375,6 +375,11 @@ Result<void> write_settle(const SettleContext& context, const SettleTicketInput&
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
         auto row = ledger::ledger_get(db, ledger::kOrder, input.ticket_id);
         if (!row) return fail(std::move(row.error()));
+        // A sale of the bill that no settle of this terminal's made: another terminal charged it
+        // (its settle mirrored here) or the service holds it. The transaction takes nothing back.
+        if (*row && queued->outcome == store::Repend::inserted) {
+          return fail(VeltoError::validation("ticket_id", std::string(kBillAlreadyCharged)));
+        }
         // A re-settle rewrites the row it wrote itself, never a server version.
         if (!*row || (queued->outcome == store::Repend::repended && (*row)->origin == "local")) {
           auto w = ledger::ledger_upsert(db, ledger::kOrder, input.ticket_id, record, ledger::LedgerWriteOrigin::Local());
