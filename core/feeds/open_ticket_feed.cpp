@@ -129,6 +129,7 @@ struct QueuedRound {
   std::string key;
   std::string event_at;
   std::vector<api::OrderItemInput> items;
+  bool mirrored = false;  // a peer's, mirrored here: not this terminal's to send
 };
 
 std::vector<QueuedRound> collect_rounds(std::span<const store::OutboxEntry> pending,
@@ -150,7 +151,7 @@ std::vector<QueuedRound> collect_rounds(std::span<const store::OutboxEntry> pend
       auto read = json::from_value<api::AddRoundRequest>(*request);
       if (!read || !read->idempotency_key.has_value()) continue;
       round = QueuedRound{std::string(*ticket), read->idempotency_key.value().to_string(), entry.event_at,
-                          std::move(read->items)};
+                          std::move(read->items), true};
     }
     if (round && keys.insert(round->key).second) rounds.push_back(std::move(*round));
   }
@@ -224,7 +225,7 @@ void lay_round(ledger::TicketView& view, std::size_t synced_lines, const QueuedR
                                     view.bill->service_charge_taxable};
     view.bill = ledger::ticket_bill_for_subtotal(view.subtotal, rates, discount, false);
   }
-  view.queued = true;
+  if (!round.mirrored) view.queued = true;
 }
 
 void attach_ticket_customers(store::Store& store, std::vector<ledger::TicketView>& views) {
@@ -341,6 +342,8 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
     if (listed(id)) continue;
     discounts.emplace(id, discount_of(read->discount_type, read->discount_value));
     views.push_back(queued_ticket_view(*read, std::move(id), m.entry->event_at, std::nullopt, context.rates, names));
+    // Opened on another terminal: "queued" by its status, but not this terminal's to send.
+    views.back().queued = false;
   }
 
   for (const QueuedRound& round : collect_rounds(*pending, mirrored_of)) {

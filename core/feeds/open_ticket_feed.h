@@ -15,7 +15,8 @@
 //    "settle_open_ticket" items and mirrored "settle_open_ticket"/"void_open_ticket"; removed;
 // 4. queued tickets: pending "open_ticket" items, then mirrored "fire_open_ticket" (id: the
 //    request's idempotency key, lower case; none: skipped), in outbox order, each skipped when
-//    withdrawn or already listed: status "queued", queued, one round numbered 1 fired at the
+//    withdrawn or already listed: status "queued", queued when opened here (a peer's is not this
+//    terminal's to send: `queued` false, so it is charged here as any bill), one round numbered 1 fired at the
 //    item's event time, lines named from the menu ("Item" unknown or unreadable), size labels as
 //    requested, the opener's name for a local one, a bill from the session's rates with the
 //    request's discount (none while signed out);
@@ -24,7 +25,8 @@
 //    before dropped. Each round on a listed ticket, unless a line of it was fired at or after the
 //    round's instant (both readable), adds its lines (numbered one above the highest round, size
 //    labels neither blank nor one-size), grows the subtotal, prices the bill again (when there is
-//    one) with the ticket's discount and marks the ticket queued. The discount is the server
+//    one) with the ticket's discount and marks the ticket queued (a round queued here; a peer's
+//    mirrored round leaves the mark as it was). The discount is the server
 //    record's; a queued ticket, which has none, keeps the discount of its own open command. Only
 //    the lines of the server's record can show a round is there already: a round beside a queued
 //    or mirrored opening of the same instant (a peer's caught up in one pass) is laid;

@@ -210,6 +210,10 @@ TEST_F(PeerBill, ABillFiredOnOneTerminalIsListedNumberedAndChargedOnceFromTheOth
   const ledger::TicketView there = *bill(*b, ticket);
   EXPECT_EQ(lines_of(there), numbered);
   EXPECT_EQ(there.table_id, std::string(kTable));
+  // Waiting to be sent on the waiter's terminal; opened elsewhere for the teller's, who charges it.
+  EXPECT_TRUE(bill(*a, ticket)->queued);
+  EXPECT_FALSE(there.queued);
+  EXPECT_EQ(there.status, "queued");
   EXPECT_EQ(there.subtotal, 1200);  // 2 x 4.50 and 3.00
   ASSERT_TRUE(there.bill);
   EXPECT_EQ(there.bill->total, 1320);  // 10 % on top
