@@ -490,7 +490,7 @@ Reply bulk_review(Standin& s, const Call& call) {
 }
 
 // The branch's settings row (its name and the business's, its tax policy, where it works its
-// kitchen tickets, its loyalty programme) and the seed's flags, their times moved to the hour
+// kitchen tickets, its loyalty programme, its staff drink pool) and the seed's flags, their times moved to the hour
 // before the stand-in's first start (their order and gaps kept).
 Result<void> feed_seed(Standin& s) {
   json::Value settings{json::Object{}};
@@ -500,6 +500,7 @@ Result<void> feed_seed(Standin& s) {
   settings.set("kitchen_routing_effective", json::Value(std::string(kDefaultRoutingMode)));
   settings.set("tax_policy", json::to_value(s.org.tax_policy));
   settings.set("loyalty", json::to_value(s.loyalty));
+  settings.set("staff_pool", s.staff_pool);
   if (auto r = s.publish_once("branch_settings", s.org.branch.id.to_string(), json::to_json(settings)); !r) return r;
   std::int64_t latest = 0;
   for (const api::CachedFlag& f : s.review_flags) {
