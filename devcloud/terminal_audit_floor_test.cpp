@@ -11,7 +11,8 @@
 //
 // Then T1's bill is charged from its page and cleared from the done card, the till closed short
 // with its reason (refused first without it) and its Z report read, the till tab looked at with no
-// till open, and Youssef, the waiter, signs in: his floor, his bills, his bill and its void sheet.
+// till open, and Youssef, the waiter, signs in: his floor, his bills, his bill and its void sheet,
+// and his Me tab.
 // The plan stands still on a phone when a move starts (the banner's place is kept for its two lines).
 #include <gtest/gtest.h>
 
@@ -481,6 +482,14 @@ TEST_P(TerminalAuditFloor, EveryScreenReadsWholeAndInReach) {
   EXPECT_TRUE(window.contains(in_window(t.find(QStringLiteral("void-confirm")))));
   ASSERT_TRUE(t.tap(QStringLiteral("void-close")));
   ASSERT_TRUE(t.gone(QStringLiteral("waiter-void-sheet")));
+  // His Me tab, as he reaches it from his bar: his bill among his own, then the sync card.
+  ASSERT_TRUE(open_tab(t, QStringLiteral("me")));
+  ASSERT_TRUE(t.wait(QStringLiteral("screen-me")));
+  ASSERT_TRUE(t.wait(QStringLiteral("me-bill-0"))) << "his bill on his Me tab";
+  (void)t.settled();
+  walk.shot("waiter-me");
+  EXPECT_EQ(cut(t.find(QStringLiteral("screen-me"))), "") << "the waiter's Me tab";
+  EXPECT_TRUE(window.contains(in_window(t.find(QStringLiteral("me-bill-0")))));
   EXPECT_EQ(branch.log->unserved(), std::vector<std::string>{});
 }
 
