@@ -342,7 +342,9 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
     if (listed(id)) continue;
     discounts.emplace(id, discount_of(read->discount_type, read->discount_value));
     views.push_back(queued_ticket_view(*read, std::move(id), m.entry->event_at, std::nullopt, context.rates, names));
-    // Opened on another terminal: "queued" by its status, but not this terminal's to send.
+    // Opened on another terminal, which holds it and sends it: here it is one of the branch's open
+    // bills, listed and charged as any other.
+    views.back().status = "open";
     views.back().queued = false;
   }
 

@@ -15,8 +15,9 @@
 //    "settle_open_ticket" items and mirrored "settle_open_ticket"/"void_open_ticket"; removed;
 // 4. queued tickets: pending "open_ticket" items, then mirrored "fire_open_ticket" (id: the
 //    request's idempotency key, lower case; none: skipped), in outbox order, each skipped when
-//    withdrawn or already listed: status "queued", queued when opened here (a peer's is not this
-//    terminal's to send: `queued` false, so it is charged here as any bill), one round numbered 1 fired at the
+//    withdrawn or already listed: status "queued" and queued when opened here; a peer's, which that
+//    terminal holds and sends, is one of the branch's open bills here (status "open", not queued:
+//    the queue lists it and charges it as any other); one round numbered 1 fired at the
 //    item's event time, lines named from the menu ("Item" unknown or unreadable), size labels as
 //    requested, the opener's name for a local one, a bill from the session's rates with the
 //    request's discount (none while signed out);

@@ -210,10 +210,12 @@ TEST_F(PeerBill, ABillFiredOnOneTerminalIsListedNumberedAndChargedOnceFromTheOth
   const ledger::TicketView there = *bill(*b, ticket);
   EXPECT_EQ(lines_of(there), numbered);
   EXPECT_EQ(there.table_id, std::string(kTable));
-  // Waiting to be sent on the waiter's terminal; opened elsewhere for the teller's, who charges it.
+  // Waiting to be sent on the waiter's terminal; one of the branch's open bills on the teller's,
+  // which her queue lists and charges.
   EXPECT_TRUE(bill(*a, ticket)->queued);
+  EXPECT_EQ(bill(*a, ticket)->status, "queued");
   EXPECT_FALSE(there.queued);
-  EXPECT_EQ(there.status, "queued");
+  EXPECT_EQ(there.status, "open");
   EXPECT_EQ(there.subtotal, 1200);  // 2 x 4.50 and 3.00
   ASSERT_TRUE(there.bill);
   EXPECT_EQ(there.bill->total, 1320);  // 10 % on top
