@@ -732,8 +732,11 @@ TEST_F(OutboxDrainTest, ABodyNamingWhatAnEarlierItemOpenedWaitsForThatAnswersCom
 TEST_F(OutboxDrainTest, ExpiredSessionPausesAndSendsNothingMore) {
   const auto seq = queue("s1", "create_order", sale_payload(), "A");
   cloud.script("POST", "/sync/replay", Reply{.status = 401, .body = R"({"error":"token expired"})"});
+  // Marked offline by an outage the terminal was in: the refusal is the service's answer.
+  session::set_session_online(core->session(), false);
   flush();
   EXPECT_TRUE(core->session().auth_paused());
+  EXPECT_TRUE(core->session().snapshot()->online) << "the service answered";
   EXPECT_EQ(status(seq), "pending");
   EXPECT_TRUE(logged("sync paused — session expired; sign in again to resume"));
   clock.advance(std::chrono::minutes(1));
