@@ -64,6 +64,19 @@ constexpr std::string_view kMirroredSale = "lanmirror:create_order:";
 constexpr std::string_view kMirroredSettle = "lanmirror:settle_open_ticket:";
 constexpr std::string_view kMirroredVoid = "lanmirror:void_order:";
 constexpr std::string_view kMirroredRefund = "lanmirror:refund_order:";
+// A peer's bill opened, mirrored here under its bill's id (its request's idempotency key).
+constexpr std::string_view kMirroredFire = "lanmirror:fire_open_ticket:";
+
+// A peer's command of a bill mirrored here ("lan_mirror" with a "ticket_id"): a round, a void, a
+// settle, a customer set; its body names the bill by the service's id once that is known here.
+bool is_mirrored_bill_command(const store::OutboxEntry& item) {
+  if (item.op_type != store::op::lan_mirror || item.id.starts_with(kMirroredFire)) return false;
+  for (const std::string_view op : {store::op::add_ticket_round, store::op::void_open_ticket, store::op::void_ticket_line,
+                                    store::op::settle_open_ticket, store::op::set_ticket_customer}) {
+    if (item.id.starts_with("lanmirror:" + std::string(op) + ":")) return true;
+  }
+  return item.payload.find("\"ticket_id\"") != std::string::npos;
+}
 
 bool is_mirrored_sale(const store::OutboxEntry& item) {
   return item.op_type == store::op::lan_mirror && (item.id.starts_with(kMirroredSale) || item.id.starts_with(kMirroredSettle));
@@ -154,7 +167,7 @@ std::vector<std::string> named_sales(const store::OutboxEntry& item) {
 bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
                     const store::OutboxEntry& item) {
   if (goes_alone(item)) return true;
-  const bool ticket = is_ticket_op(item.op_type);
+  const bool ticket = is_ticket_op(item.op_type) || is_mirrored_bill_command(item);
   const std::vector<std::string> sales = named_sales(item);
   for (const std::size_t at : batch) {
     const store::OutboxEntry& sent = due[at];
@@ -162,7 +175,7 @@ bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vecto
       return true;
     }
     if (item.depends_on_seq == sent.seq) return true;
-    if (ticket && sent.op_type == store::op::open_ticket) return true;
+    if (ticket && (sent.op_type == store::op::open_ticket || sent.id.starts_with(kMirroredFire))) return true;
     const std::string_view id = sent.id;
     for (const std::string& sale : sales) {
       if (sale.empty()) continue;
@@ -350,6 +363,11 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     // sale by its local key (this terminal's own or a peer's mirrored one).
     if (is_mirrored_sale(item) && item.entity_type == store::row::order && item.entity_id) {
       ids.push_back({store::row::order, *item.entity_id, *server_id});
+    }
+    // A peer's bill opened from here: the service's id of it, for its rounds, its settle and its
+    // voids, a peer's mirrored ones and this terminal's own, which name it by the peer's id.
+    if (item.id.starts_with(kMirroredFire) && item.id.size() > kMirroredFire.size()) {
+      ids.push_back({store::row::open_ticket, std::string_view(item.id).substr(kMirroredFire.size()), *server_id});
     }
     return Note{};
   }

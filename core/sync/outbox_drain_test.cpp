@@ -976,6 +976,51 @@ TEST_F(OutboxDrainTest, VoidsAndRefundsOfAMirroredSaleNameItByItsServerId) {
   }
 }
 
+// A peer's bill opened and given a round while the service was away, charged here: this terminal
+// sends the peer's opening (mirrored) first, and its round and this terminal's own settle name the
+// bill by the id the service's answer gave it, as the peer's own commands do; none is refused for
+// naming a bill the service does not know.
+TEST_F(OutboxDrainTest, APeersBillsRoundAndItsSettleHereNameItByTheServicesId) {
+  const std::string bill = "b1000000-0000-4000-8000-000000000001";
+  const std::string round = "b1000000-0000-4000-8000-000000000002";
+  std::mutex named_mutex;
+  std::vector<std::string> named;  // "<op> <ticket id>" of each command of the bill
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    auto body = json::parse(r.body).value();
+    const std::string op = *body.find("op")->as_string();
+    if (op == "fire_open_ticket") return Reply{.body = R"({"id":"S-bill","status":"open"})"};
+    const json::Value* ticket = body.find("ticket_id");
+    const std::string id = ticket && ticket->as_string() ? *ticket->as_string() : "-";
+    {
+      std::lock_guard hold(named_mutex);
+      named.push_back(op + " " + id);
+    }
+    if (id != "S-bill") return Reply{.status = 404, .body = R"({"code":"NOT_FOUND","message":"no open ticket"})"};
+    return Reply{.body = op == "settle_open_ticket" ? R"({"id":"S-sale","ticket_id":"S-bill"})" : R"({"id":"S-bill"})"};
+  });
+  const auto fire = queue("lanmirror:fire_open_ticket:" + bill, "lan_mirror",
+                          R"({"op":"fire_open_ticket","request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" +
+                              bill + R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2"})");
+  const auto added = queue("lanmirror:add_ticket_round:" + round, "lan_mirror",
+                           R"({"op":"add_ticket_round","request":{"idempotency_key":")" + round +
+                               R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2","ticket_id":")" + bill +
+                               R"("})");
+  const auto settle = queue(bill + ":settle", "settle_open_ticket",
+                            R"({"request":{"payment_method":"card","till_id":")" + std::string(kTill) +
+                                R"("},"ticket_id":")" + bill + R"("})",
+                            kTill);
+  for (int pass = 0; pass < 3 && store::outbox_pending_count(store).value() > 0; ++pass) {
+    clock.advance(std::chrono::minutes(10));
+    flush();
+  }
+  EXPECT_EQ(status(fire), "acked");
+  EXPECT_EQ(status(added), "acked") << entry(added).last_error.value_or("");
+  EXPECT_EQ(status(settle), "acked") << entry(settle).last_error.value_or("");
+  EXPECT_EQ(store.id_map_get("open_ticket", bill).value(), "S-bill");
+  std::lock_guard hold(named_mutex);
+  EXPECT_EQ(named, (std::vector<std::string>{"add_ticket_round S-bill", "settle_open_ticket S-bill"}));
+}
+
 TEST(RefusalText, ByCodeMessageAndStatus) {
   struct Case {
     const char* locale;

@@ -151,11 +151,19 @@ std::optional<std::string> known_sale_server_id(store::Store& store, const std::
 // A mirrored void or refund names the sale as its terminal knew it when the command was mirrored,
 // perhaps by the sale's local key; it goes by the server id this terminal knows now, as this
 // terminal's own void or refund of the sale would, so the service hears one sale named one way.
-void resolve_mirrored_sale(store::Store& store, json::Value& payload) {
+void resolve_mirrored_ids(store::Store& store, json::Value& payload) {
   if (!payload.is_object()) return;
   const json::Value* op = payload.find("op");
   const std::string* op_text = op ? op->as_string() : nullptr;
   if (op_text == nullptr) return;
+  // A command of a peer's bill names it by the peer's id: the service's, once an answer gave it.
+  if (*op_text != store::op::fire_open_ticket) {
+    const json::Value* ticket = payload.find("ticket_id");
+    if (const std::string* local = ticket ? ticket->as_string() : nullptr) {
+      std::string resolved = resolve_ticket_id(store, *local);
+      if (resolved != *local) payload.set("ticket_id", json::Value(std::move(resolved)));
+    }
+  }
   json::Value* holder = nullptr;
   if (*op_text == store::op::void_order) {
     holder = &payload;
@@ -288,7 +296,7 @@ std::optional<Built> customer_body(const BodyInput& in) {
     auto payload = json::parse(item.payload);
     if (!payload) return payload_refusal(payload.error());
     if (op == store::op::lan_mirror) {
-      resolve_mirrored_sale(env.store, *payload);
+      resolve_mirrored_ids(env.store, *payload);
       return done(std::move(*payload), R::needs_record);
     }
     json::Value body = base_body(op, teller);

@@ -8,7 +8,9 @@
 // request, re-written through its record where the command has one (so only the record's members
 // go), or as queued. A "lan_mirror" body is its payload as read, whatever JSON it is, except that
 // a mirrored void's order_id and a mirrored refund's request.order_id go by the sale's server id
-// where this terminal knows one, as its own void or refund of that sale would.
+// where this terminal knows one, as its own void or refund of that sale would, and a mirrored
+// command of a bill (any but its opening) names the bill ("ticket_id") by the service's id where
+// the id map holds one (a peer's opening acknowledged from here, outbox_drain.h).
 //
 // A sale's server id: the ledger's (ledger_orders.server_id, when not the key itself), else the id
 // map's entry "order" (written when this terminal's replay of the sale, its own or a peer's mirror,
