@@ -15,7 +15,7 @@
 // IMMEDIATE transaction on the same store: the queued item, the order row, its payment leg, the
 // day counter and the cart's entries set to their empty values, each entry written only when its
 // value changes (the charge's own `WHERE v IS NOT excluded.v`: of the twelve reset entries a sale
-// changes five, and only those pass the kv triggers). The rows are those of a model charge, written
+// changes one, the cart's lines, and only that one passes the kv triggers). The rows are those of a model charge, written
 // again under a new key, day number and order reference per sale. What a run adds is removed after
 // it.
 #include <benchmark/benchmark.h>

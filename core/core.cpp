@@ -1,6 +1,7 @@
 #include "core/core.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -37,6 +38,7 @@
 #include "core/store/store.h"
 #include "core/sync/outbox_drain.h"
 #include "core/sync/event_publisher.h"
+#include "core/lan/lan_options.h"
 #include "core/lan/lan_send.h"
 #include "core/sync/scheduler.h"
 #include "core/sync/sync_status.h"
@@ -123,7 +125,8 @@ struct CoreCensus {
   std::condition_variable ended;
   std::size_t live = 0;  // GUARDED_BY(mutex)
   // The cores wholly made and not yet going (each in from the end of its construction to the
-  // start of its destruction): what stop_every_core reaches.
+  // start of its destruction): what stop_every_core reaches, and what something still holds.
+  // `ended` is told when one leaves it too.
   std::vector<Core*> whole;  // GUARDED_BY(mutex)
 };
 
@@ -160,6 +163,12 @@ void stop_every_core() {
     core->stop_tasks();
     core->net().cut_requests();
   }
+}
+
+bool wait_until_every_core_let_go(std::chrono::milliseconds at_most) {
+  CoreCensus& c = census();
+  std::unique_lock lock(c.mutex);
+  return c.ended.wait_for(lock, at_most, [&c] { return c.whole.empty(); });
 }
 
 bool wait_until_no_core(std::chrono::milliseconds at_most) {
@@ -205,6 +214,7 @@ Core::~Core() {
     std::lock_guard lock(census().mutex);
     std::erase(census().whole, this);
   }
+  census().ended.notify_all();  // let go: its end has begun
   threads_.stop_all();
   // A ledger in memory ends with its core: the pictures it downloaded into the system's temporary
   // folder (assets::assets_dir) can no longer be named by anything, so they go with it. A file's
@@ -256,7 +266,19 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
   // 2. No cart context survives a restart.
   if (auto ctx = store->kv_get("cart:context"); ctx && *ctx) (void)store->kv_delete("cart:context");
 
-  // 3. Crash reporting, when the environment names an endpoint; its thread starts with the core.
+  // 3. A LAN of this machine alone when the environment asks for one (lan_options.h); then crash
+  // reporting, when the environment names an endpoint; its thread starts with the core.
+  std::optional<lan::LanOptions> lan_options;
+  {
+    const std::string name(lan::kLanLoopbackPortVariable);
+    std::optional<std::string> port;
+    if (env.env) {
+      port = env.env(name);
+    } else if (const char* value = std::getenv(name.c_str())) {
+      port = std::string(value);
+    }
+    if (port) lan_options = lan::loopback_lan_options(*port);
+  }
   auto event_log = std::make_shared<obs::EventLogRing>(clock);
   auto reporter = obs::obs_init({.store = store,
                                  .environment = config.environment,
@@ -334,6 +356,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
       .clock_skew = core->clock_skew_,
   });
   bind_pull_tasks(*core);
+  if (lan_options) core->lan_->set_options(std::make_shared<const lan::LanOptions>(std::move(*lan_options)));
   if (core->reporter_) (void)core->reporter_->start(core->threads_);
 
   // 14. The integrity check of a file store.

@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <shared_mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -172,8 +173,15 @@ class Core : public std::enable_shared_from_this<Core> {
   // core goes, and an exception it throws ends only that thread (noted in the event log). The
   // body must hold the core only weakly while it waits. False when no thread could be started.
   bool spawn_task(std::string name, obs::BackgroundThreads::Body body);
-  // Asks every task of this core to stop at its next wait, joining none (the core's end joins them).
-  void stop_tasks() { threads_.request_stop_all(); }
+  // Asks every task of this core to stop at its next wait, joining none (the core's end joins them),
+  // and marks the core as ending: work that only readers of the core would use (a menu's build,
+  // for a task or for a call still running) leaves at its next step (ending()).
+  void stop_tasks() {
+    ending_.request_stop();
+    threads_.request_stop_all();
+  }
+  // Asked once stop_tasks was: the core is ending.
+  std::stop_token ending() const { return ending_.get_token(); }
   // The threads spawn_task starts, for the areas below the root that start the core's tasks
   // themselves (the event publisher, the bounded flush).
   obs::BackgroundThreads& tasks() { return threads_; }
@@ -227,6 +235,8 @@ class Core : public std::enable_shared_from_this<Core> {
   const std::unique_ptr<ledger_ops::TillFills> till_fills_;
   const std::unique_ptr<ledger_ops::BranchHistoryFetches> branch_history_;
 
+  std::stop_source ending_;  // asked by stop_tasks
+
   mutable std::shared_mutex locale_mutex_;
   std::string locale_;  // GUARDED_BY(locale_mutex_)
 
@@ -243,6 +253,9 @@ std::size_t live_cores();
 // its requests to the service cut (net::NetState::cut_requests: those in flight end, later ones
 // fail at once), so a core held by a call or a task waiting on a silent service goes at once.
 void stop_every_core();
+// Waits until every core has been let go by what held it (a call, a task), so that each has begun
+// its end (its tasks joined, its store closed), at most `at_most`; whether every one has.
+bool wait_until_every_core_let_go(std::chrono::milliseconds at_most);
 // Waits until no core lives, at most `at_most`; whether none does.
 bool wait_until_no_core(std::chrono::milliseconds at_most);
 

@@ -3,8 +3,11 @@
 // branch's people and the till's PIN punch) and the review flags a manager clears.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "api/models/authz_snapshot.h"
@@ -13,6 +16,7 @@
 #include "api/models/push_tokens.h"
 #include "api/models/staff.h"
 #include "api/models/tills.h"
+#include "base/json/json.h"
 #include "base/json/reader.h"
 #include "core/auth/login_exchange.h"
 #include "core/auth/session_fetches.h"
@@ -369,6 +373,20 @@ Reply branch_people(Standin& s, const Call& call) {
 
 // A punch at a till: the till is known by its device token or a staff token of this stand-in;
 // the person by their PIN at the branch. In when they are out, out when they are in.
+// A punch as the terminal sends it: {"branch_id", "pin"}.
+struct PunchBody {
+  std::string branch_id;
+  std::string pin;
+
+  static constexpr std::string_view json_name = "PunchBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = PunchBody;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(pin));
+  }
+};
+
 Reply till_punch(Standin& s, const Call& call) {
   const Request& r = call.request;
   bool till_known = s.bearer(r) != nullptr;
@@ -381,10 +399,10 @@ Reply till_punch(Standin& s, const Call& call) {
   if (std::find(s.org.modules.begin(), s.org.modules.end(), "wenra") == s.org.modules.end()) {
     return error_reply(409, "MODULE_OFF", "the attendance module is off");
   }
-  auto body = json::from_json<json::Value>(r.body);
-  const std::string branch = body && body->is_object() ? text_member(*body, "branch_id") : "";
-  const std::string pin = body && body->is_object() ? text_member(*body, "pin") : "";
-  if (!s.own_branch(branch)) return error_reply(403, "NOT_YOUR_BRANCH", "not this branch");
+  auto body = json::from_json<PunchBody>(r.body);
+  if (!body) return error_reply(422, "VALIDATION", "till punch: " + body.error().display());
+  const std::string& pin = body->pin;
+  if (!s.own_branch(body->branch_id)) return error_reply(403, "NOT_YOUR_BRANCH", "not this branch");
   const SeedPerson* who = nullptr;
   for (const SeedPerson& p : s.staff) {
     if (!pin.empty() && p.pin == pin && p.role != api::UserRole::kitchen) who = &p;
@@ -427,16 +445,43 @@ Reply review_flags(Standin& s, const Call&) {
   return json_reply(body + "]");
 }
 
+// A review as the terminal sends it: {"approval"?, "flag_ids", "note"}, the approval naming its
+// approver (its other members are the terminal's record of it).
+struct ReviewApproval {
+  std::string approver_id;
+
+  static constexpr std::string_view json_name = "ReviewApproval";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = ReviewApproval;
+    return std::make_tuple(VELTO_FIELD(approver_id));
+  }
+};
+
+struct ReviewBody {
+  std::optional<ReviewApproval> approval;
+  std::vector<std::int64_t> flag_ids;
+  std::string note;
+
+  static constexpr std::string_view json_name = "ReviewBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = ReviewBody;
+    return std::make_tuple(VELTO_FIELD(approval), VELTO_FIELD(flag_ids), VELTO_FIELD(note, json::Presence::defaulted));
+  }
+};
+
 // {"flag_ids": [...], "note", "approval"?}: a flag is cleared when whoever signs for it (the
 // approval's approver, else the bearer) holds the capability the act lacked; a flag cleared before
 // is cleared again; any other stays, with the reason, in "pending".
 Reply bulk_review(Standin& s, const Call& call) {
-  auto body = json::from_json<json::Value>(call.request.body);
-  const json::Value* ids = body && body->is_object() ? body->find("flag_ids") : nullptr;
-  if (ids == nullptr || ids->as_array() == nullptr) return error_reply(422, "VALIDATION", "flag_ids is a list of flag ids");
+  auto body = json::from_json<ReviewBody>(call.request.body);
+  if (!body) return error_reply(422, "VALIDATION", "review: " + body.error().display());
   const SeedPerson* signer = call.who;
-  if (const json::Value* approval = body->find("approval"); approval != nullptr && approval->is_object()) {
-    signer = s.person(text_member(*approval, "approver_id"));
+  if (body->approval) {
+    signer = s.person(body->approval->approver_id);
     if (signer == nullptr) return error_reply(422, "VALIDATION", "the approval's approver is not of the branch's staff");
     // An approval written by hand proves nothing: it is honoured only from a terminal the service
     // enrolled, its credential beside it, as a replay's is.
@@ -444,7 +489,7 @@ Reply bulk_review(Standin& s, const Call& call) {
       return error_reply(403, "FORBIDDEN", "a manager's approval is taken only from a terminal of this branch");
     }
   }
-  const std::string note = text_member(*body, "note");
+  const std::string& note = body->note;
   json::Array resolved, pending, cleared;
   const auto leave = [&](std::int64_t id, std::string reason) {
     json::Value entry{json::Object{}};
@@ -453,9 +498,7 @@ Reply bulk_review(Standin& s, const Call& call) {
     pending.push_back(std::move(entry));
   };
   std::lock_guard lock(s.mu);
-  for (const json::Value& v : *ids->as_array()) {
-    if (!v.as_i64()) return error_reply(422, "VALIDATION", "flag_ids is a list of flag ids");
-    const std::int64_t id = *v.as_i64();
+  for (const std::int64_t id : body->flag_ids) {
     auto row = s.state->query_optional<std::string, std::optional<std::string>>(
         "SELECT data, reviewed_at FROM review_flags WHERE id = ?", id);
     if (!row) return error_reply(500, "STATE", "state: " + row.error().message);

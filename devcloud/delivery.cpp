@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "api/models/delivery.h"
 #include "api/models/orders.h"
 #include "api/models/staff.h"
+#include "base/json/json.h"
+#include "base/uuid.h"
 #include "devcloud/standin.h"
 #include "rules/money.h"
 
@@ -32,29 +38,139 @@ bool channel_known(std::string_view channel) {
   return channel == "in_mall" || channel == "outside" || channel == "pickup" || channel == "umbrella";
 }
 
-// A new online order: {"customer_name", "customer_phone", "channel" (in_mall, outside, pickup or
-// umbrella; outside when left out), "items": [{"menu_item_id", "quantity"}], and optionally
-// "address_line" and "delivery_notes"}; priced from the menu, the channel's fee on top.
-Reply new_order(Standin& s, const Call& call) {
-  auto body = json::from_json<json::Value>(call.request.body);
-  if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the order is not a JSON object");
-  const auto text = [&](std::string_view key) { return text_member(*body, key); };
-  if (text("customer_name").empty()) return error_reply(422, "VALIDATION", "customer_name is required");
-  if (text("customer_phone").empty()) return error_reply(422, "VALIDATION", "customer_phone is required");
-  const std::string channel = text("channel").empty() ? std::string("outside") : text("channel");
-  if (!channel_known(channel)) return error_reply(422, "VALIDATION", "channel is in_mall, outside, pickup or umbrella");
-  const json::Value* items = body->find("items");
-  if (items == nullptr || items->as_array() == nullptr || items->as_array()->empty()) {
-    return error_reply(422, "VALIDATION", "items: at least one {menu_item_id, quantity}");
+// ---- the bodies as read ----
+//
+// Each change's body read whole into its record before the order is touched: a member of the
+// wrong type or missing is a 422 naming the change, as the terminal's client writes them
+// (api/delivery_api.h).
+
+// A customer's order: {"customer_name", "customer_phone", "channel"?, "items", "address_line"?,
+// "delivery_notes"?}, each item {"menu_item_id", "quantity"?} (one when left out).
+struct NewOrderItem {
+  std::string menu_item_id;
+  std::optional<std::int64_t> quantity;
+
+  static constexpr std::string_view json_name = "NewOrderItem";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = NewOrderItem;
+    return std::make_tuple(VELTO_FIELD(menu_item_id), VELTO_FIELD(quantity));
   }
+};
+
+struct NewOrderBody {
+  std::optional<std::string> address_line;
+  std::optional<std::string> channel;
+  std::string customer_name;
+  std::string customer_phone;
+  std::optional<std::string> delivery_notes;
+  std::vector<NewOrderItem> items;
+
+  static constexpr std::string_view json_name = "NewOrderBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = NewOrderBody;
+    return std::make_tuple(VELTO_FIELD(address_line), VELTO_FIELD(channel), VELTO_FIELD(customer_name),
+                           VELTO_FIELD(customer_phone), VELTO_FIELD(delivery_notes), VELTO_FIELD(items));
+  }
+};
+
+// {"status"}: the step it moves to.
+struct StatusBody {
+  std::string status;
+
+  static constexpr std::string_view json_name = "StatusBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = StatusBody;
+    return std::make_tuple(VELTO_FIELD(status));
+  }
+};
+
+// {"extra_prep_minutes"}.
+struct PrepTimeBody {
+  std::int64_t extra_prep_minutes = 0;
+
+  static constexpr std::string_view json_name = "PrepTimeBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = PrepTimeBody;
+    return std::make_tuple(VELTO_FIELD(extra_prep_minutes));
+  }
+};
+
+// {"reason": text or null, "restore_inventory"}: either may be left out (no reason, no restock).
+struct CancelBody {
+  std::optional<std::string> reason;
+  bool restore_inventory = false;
+
+  static constexpr std::string_view json_name = "CancelBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = CancelBody;
+    return std::make_tuple(VELTO_FIELD(reason), VELTO_FIELD(restore_inventory, json::Presence::defaulted));
+  }
+};
+
+// {"payment_method", "till_id"}: how it was paid, and the till the sale goes on.
+struct FinalizeBody {
+  std::string payment_method;
+  Uuid till_id;
+
+  static constexpr std::string_view json_name = "FinalizeBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = FinalizeBody;
+    return std::make_tuple(VELTO_FIELD(payment_method), VELTO_FIELD(till_id));
+  }
+};
+
+// {"branch_id", "channel", "mode"}.
+struct AcceptingBody {
+  std::string branch_id;
+  std::string channel;
+  std::string mode;
+
+  static constexpr std::string_view json_name = "AcceptingBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = AcceptingBody;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(channel), VELTO_FIELD(mode));
+  }
+};
+
+// The request's body as `B`; a 422 naming `what` when it does not read (an empty body reads as {}).
+template <class B>
+std::optional<Reply> read_body(const Call& call, std::string_view what, B& body) {
+  auto read = json::from_json<B>(call.request.body.empty() ? std::string("{}") : call.request.body);
+  if (!read) return error_reply(422, "VALIDATION", std::string(what) + ": " + read.error().display());
+  body = std::move(*read);
+  return std::nullopt;
+}
+
+// A new online order, priced from the menu, the channel's fee on top.
+Reply new_order(Standin& s, const Call& call) {
+  NewOrderBody body;
+  if (auto bad = read_body(call, "order", body)) return *bad;
+  if (body.customer_name.empty()) return error_reply(422, "VALIDATION", "customer_name is required");
+  if (body.customer_phone.empty()) return error_reply(422, "VALIDATION", "customer_phone is required");
+  const std::string channel = body.channel.value_or("").empty() ? std::string("outside") : *body.channel;
+  if (!channel_known(channel)) return error_reply(422, "VALIDATION", "channel is in_mall, outside, pickup or umbrella");
+  if (body.items.empty()) return error_reply(422, "VALIDATION", "items: at least one {menu_item_id, quantity}");
   json::Array lines;
   std::int64_t subtotal = 0;
-  for (const json::Value& item : *items->as_array()) {
-    const std::string id = text_member(item, "menu_item_id");
+  for (const NewOrderItem& item : body.items) {
+    const std::string& id = item.menu_item_id;
     const auto price = s.item_prices.find(id);
     if (price == s.item_prices.end()) return error_reply(422, "VALIDATION", "no menu item " + id);
-    const json::Value* qty = item.find("quantity");
-    const std::int64_t quantity = qty == nullptr ? 1 : qty->as_i64().value_or(0);
+    const std::int64_t quantity = item.quantity.value_or(1);
     if (quantity < 1 || quantity > 99) return error_reply(422, "VALIDATION", "quantity is 1 to 99");
     json::Value line{json::Object{}};
     line.set("item_name", json::Value(s.item_names.at(id)));
@@ -74,15 +190,15 @@ Reply new_order(Standin& s, const Call& call) {
   o.cart = std::move(cart);
   o.channel = channel;
   o.created_at = o.updated_at = now;
-  o.customer_name = text("customer_name");
-  o.customer_phone = text("customer_phone");
+  o.customer_name = body.customer_name;
+  o.customer_phone = body.customer_phone;
   const api::BranchDeliverySettings& settings = s.delivery_settings;
   o.delivery_fee = channel == "in_mall"    ? settings.in_mall_fee
                    : channel == "pickup"   ? settings.pickup_fee
                    : channel == "umbrella" ? settings.umbrella_fee
                                            : 0;
-  if (!text("address_line").empty()) o.address_line = text("address_line");
-  if (!text("delivery_notes").empty()) o.delivery_notes = text("delivery_notes");
+  if (!body.address_line.value_or("").empty()) o.address_line = *body.address_line;
+  if (!body.delivery_notes.value_or("").empty()) o.delivery_notes = *body.delivery_notes;
   auto count = s.state->query_one<std::int64_t>("SELECT COUNT(DISTINCT id) FROM feed WHERE type = 'delivery'");
   o.delivery_ref = "D-" + std::to_string(1001 + (count ? *count : 0));
   o.id = Uuid::v4();
@@ -102,22 +218,21 @@ constexpr std::array<std::string_view, 6> kSteps = {"received", "confirmed", "pr
                                                     "delivered"};
 bool closed(const api::DeliveryOrder& o) { return o.status == "rejected" || o.status == "delivered" || o.status == "cancelled"; }
 
-// What a change of one order asks: the order found (under `mu`), the body read.
+// What a change of one order asks: the order found (under `mu`), its body read as `B`.
+template <class B>
 struct Change {
   std::optional<api::DeliveryOrder> order;
-  json::Value body;
+  B body;
 };
 
 // The order a change names and its body; a reply when there is none to make.
-std::optional<Reply> changing(Standin& s, const Call& call, Change& change) {
+template <class B>
+std::optional<Reply> changing(Standin& s, const Call& call, std::string_view what, Change<B>& change) {
   const std::string& id = call.param("order");
   if (!Uuid::parse(id)) return record_not_found("no delivery order " + id);
   change.order = delivery_version(s, id);
   if (!change.order) return error_reply(404, "NOT_FOUND", "no delivery order " + id);
-  auto body = json::from_json<json::Value>(call.request.body.empty() ? std::string("{}") : call.request.body);
-  if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the body is not a JSON object");
-  change.body = std::move(*body);
-  return std::nullopt;
+  return read_body(call, what, change.body);
 }
 
 // The order changed: its new version fed, announced, and answered.
@@ -140,11 +255,11 @@ Reply get_order(Standin& s, const Call& call) {
 // {"status"}: the next step (any later one), or "rejected" before the order is made.
 Reply set_status(Standin& s, const Call& call) {
   std::lock_guard lock(s.mu);
-  Change change;
-  if (auto refused = changing(s, call, change)) return *refused;
+  Change<StatusBody> change;
+  if (auto refused = changing(s, call, "status", change)) return *refused;
   api::DeliveryOrder& o = *change.order;
   const DateTime now = now_time();
-  const std::string status = text_member(change.body, "status");
+  const std::string& status = change.body.status;
   const auto at = std::find(kSteps.begin(), kSteps.end(), status);
   const auto from = std::find(kSteps.begin(), kSteps.end(), o.status);
   if (status != "rejected" && at == kSteps.end()) return error_reply(422, "VALIDATION", "no status " + status);
@@ -167,48 +282,44 @@ Reply set_status(Standin& s, const Call& call) {
 // {"extra_prep_minutes"}: 0 to 1440 more minutes to prepare.
 Reply set_prep_time(Standin& s, const Call& call) {
   std::lock_guard lock(s.mu);
-  Change change;
-  if (auto refused = changing(s, call, change)) return *refused;
+  Change<PrepTimeBody> change;
+  if (auto refused = changing(s, call, "prep time", change)) return *refused;
   api::DeliveryOrder& o = *change.order;
-  const json::Value* minutes = change.body.find("extra_prep_minutes");
-  if (minutes == nullptr || !minutes->as_i64() || *minutes->as_i64() < 0 || *minutes->as_i64() > 24 * 60) {
-    return error_reply(422, "VALIDATION", "extra_prep_minutes is 0 to 1440");
-  }
+  const std::int64_t minutes = change.body.extra_prep_minutes;
+  if (minutes < 0 || minutes > 24 * 60) return error_reply(422, "VALIDATION", "extra_prep_minutes is 0 to 1440");
   if (closed(o)) return error_reply(409, "CONFLICT", "the order is " + o.status);
-  o.extra_prep_minutes = static_cast<std::int32_t>(*minutes->as_i64());
+  o.extra_prep_minutes = static_cast<std::int32_t>(minutes);
   return changed(s, call, o, now_time());
 }
 
 // {"reason"?, "restore_inventory"?}: an order not yet a sale, cancelled.
 Reply cancel(Standin& s, const Call& call) {
   std::lock_guard lock(s.mu);
-  Change change;
-  if (auto refused = changing(s, call, change)) return *refused;
+  Change<CancelBody> change;
+  if (auto refused = changing(s, call, "cancel", change)) return *refused;
   api::DeliveryOrder& o = *change.order;
   if (closed(o) || o.order_id.has_value()) return error_reply(409, "CONFLICT", "the order is " + o.status);
   const DateTime now = now_time();
   o.status = "cancelled";
   o.cancelled_at = now;
-  const json::Value* reason = change.body.find("reason");
-  o.cancel_reason = reason != nullptr && reason->as_string() ? json::Maybe<std::string>(*reason->as_string())
-                                                              : json::Maybe<std::string>::null();
-  const json::Value* restock = change.body.find("restore_inventory");
-  o.cancel_restocked = restock != nullptr && restock->as_bool() == std::optional<bool>(true);
+  o.cancel_reason = change.body.reason ? json::Maybe<std::string>(*change.body.reason) : json::Maybe<std::string>::null();
+  o.cancel_restocked = change.body.restore_inventory;
   return changed(s, call, o, now);
 }
 
-// {"payment_method", "till_id"}: an accepted order made a sale on that till, delivered.
+// {"payment_method", "till_id"}: an accepted order made a sale on that till (one the stand-in
+// holds, else 404), delivered.
 Reply finalize(Standin& s, const Call& call) {
   std::lock_guard lock(s.mu);
-  Change change;
-  if (auto refused = changing(s, call, change)) return *refused;
+  Change<FinalizeBody> change;
+  if (auto refused = changing(s, call, "finalize", change)) return *refused;
   api::DeliveryOrder& o = *change.order;
+  const std::string& method = change.body.payment_method;
+  if (!s.cash_flag(method).has_value()) return error_reply(422, "VALIDATION", "no payment method " + method);
+  const std::optional<Uuid> till_id = change.body.till_id;
+  if (!s.latest_row("till", till_id->to_string())) return record_not_found("no till " + till_id->to_string());
   if (o.order_id.has_value()) return error_reply(409, "CONFLICT", "the order is already a sale");
   if (closed(o) || o.status == "received") return error_reply(409, "CONFLICT", "the order is " + o.status);
-  const std::string method = text_member(change.body, "payment_method");
-  if (!s.cash_flag(method).has_value()) return error_reply(422, "VALIDATION", "no payment method " + method);
-  auto till_id = Uuid::parse(text_member(change.body, "till_id"));
-  if (!till_id) return error_reply(422, "VALIDATION", "till_id is not an id");
   const DateTime now = now_time();
   const Uuid sale_id = Uuid::v4();
   api::OrderFull sale;
@@ -290,13 +401,12 @@ Reply settings(Standin& s, const Call&) {
 // The switch of a channel's intake: its override word ("auto", "open" or "closed"). A field
 // missing is a 422 as a wrong one is; a branch named that is not the stand-in's a 404.
 Reply accepting(Standin& s, const Call& call) {
-  auto body = json::from_json<json::Value>(call.request.body);
-  if (!body || !body->is_object()) return error_reply(422, "VALIDATION", "the body is not a JSON object");
-  const std::string branch = text_member(*body, "branch_id");
-  if (branch.empty()) return error_reply(422, "VALIDATION", "branch_id is required");
-  if (!s.own_branch(branch)) return error_reply(404, "NOT_FOUND", "no such branch");
-  const std::string channel = text_member(*body, "channel");
-  const std::string mode = text_member(*body, "mode");
+  AcceptingBody body;
+  if (auto bad = read_body(call, "accepting", body)) return *bad;
+  if (body.branch_id.empty()) return error_reply(422, "VALIDATION", "branch_id is required");
+  if (!s.own_branch(body.branch_id)) return error_reply(404, "NOT_FOUND", "no such branch");
+  const std::string& channel = body.channel;
+  const std::string& mode = body.mode;
   if (!channel_known(channel)) return error_reply(422, "VALIDATION", "channel is in_mall, outside, pickup or umbrella");
   if (mode != "auto" && mode != "open" && mode != "closed") return error_reply(422, "VALIDATION", "mode is auto, open or closed");
   std::lock_guard lock(s.mu);

@@ -46,6 +46,11 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS devices (device_id TEXT PRIMARY KEY, token TEXT NOT NULL UNIQUE, code TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS applied (key TEXT PRIMARY KEY, op TEXT NOT NULL, entity TEXT NOT NULL,"
     " seq INTEGER NOT NULL UNIQUE, request TEXT NOT NULL, answer TEXT NOT NULL);"
+    // Who applied each command (a state file from before has none for its older commands).
+    "CREATE TABLE IF NOT EXISTS applied_by (key TEXT PRIMARY KEY, caller TEXT NOT NULL);"
+    // Each person's touches with the service by the minute, from the terminal each named.
+    "CREATE TABLE IF NOT EXISTS contacts (user_id TEXT NOT NULL, device TEXT NOT NULL, minute INTEGER NOT NULL,"
+    " PRIMARY KEY (user_id, device, minute));"
     "CREATE TABLE IF NOT EXISTS feed (seq INTEGER PRIMARY KEY AUTOINCREMENT, type TEXT, id TEXT, data TEXT);"
     "CREATE INDEX IF NOT EXISTS feed_by_row ON feed (type, id, seq);"
     // What the stand-in keeps across its starts: the branch's LAN secret, made at the first.
@@ -93,10 +98,10 @@ std::span<const Family* const> families() {
   return all;
 }
 
-Apply operation(std::string_view op) {
+const Operation* operation(std::string_view op) {
   for (const Family* family : families()) {
     for (const Operation& o : family->operations) {
-      if (o.op == op) return o.apply;
+      if (o.op == op) return &o;
     }
   }
   return nullptr;
@@ -147,6 +152,7 @@ struct DevCloud::Impl {
     if (best->access == Access::staff) {
       call.who = s.bearer(r);
       if (call.who == nullptr) return error_reply(401, "UNAUTHENTICATED", "sign in first");
+      s.note_contact(*call.who, r);
     }
     return best->handler(s, call);
   }
@@ -171,6 +177,10 @@ Result<std::unique_ptr<DevCloud>> DevCloud::start(DevCloudOptions options) {
   s.state.emplace(std::move(*db));
   if (auto schema = s.state->exec(frame_area::kSchema); !schema) return fail(VeltoError::internal("state: " + schema.error().message));
   if (auto secret = frame_area::kept_lan_secret(s); !secret) return fail(secret.error());
+  // The touches of more than a week ago weigh no void any more.
+  if (auto pruned = s.state->execute("DELETE FROM contacts WHERE minute < ?", now_seconds() / 60 - 7 * 24 * 60); !pruned) {
+    return fail(VeltoError::internal("state: " + pruned.error().message));
+  }
   {
     std::lock_guard lock(s.mu);
     for (const Family* family : families()) {

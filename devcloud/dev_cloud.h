@@ -13,8 +13,10 @@
 //   both made at start (none kept); the key is published at GET /auth/authz-keys.
 // - The state file keeps the terminals activated (their device tokens), the staff tokens it gave
 //   (a terminal's session outlives a restart of the stand-in), the push tokens, the replayed
-//   commands by key (a command replayed again with a known key is answered as the first time and
-//   applied once; a sale's totals are the ones the terminal sent), the review flags a manager
+//   commands by key and who applied each (the command replayed again under its key, by its caller
+//   or the teller it names, with its body but for the times a terminal corrects at each try, is
+//   answered as the first time and applied once; a sale's totals are the ones the terminal sent),
+//   each person's touches with the service by the minute and terminal, the review flags a manager
 //   cleared, and the changefeed the pull serves, every version under its own sequence (a replay's
 //   answer names the last).
 // - The feed holds the seed's payment methods, discounts, add-ons, deals, ingredients, branch
@@ -36,22 +38,45 @@
 //   A bill's lines are named from the menu and priced as the terminal prices a requested line, its
 //   bill at the branch's rates with its discount. A line's void is applied once per ticket and
 //   line; a bump or unbump is applied every time (it sets a state) and answered with an empty body.
+// - Every replayed command is read whole before anything is weighed or stored: its request into
+//   its record (api/models/order_requests.h, till_requests.h, ticket_requests.h, floor_commands.h,
+//   loyalty.h; the stand-in's own records of the table, swap, booking, customer, waste and staff
+//   drink requests as the terminal writes them, and of the members a customer's command carries
+//   beside its request) and written back, the records it names looked up; what is weighed and
+//   stored is what was read (a member no record has is not kept). A sale's or a bill's reward
+//   its member cannot pay for (or of no member of the programme) is given without points: the sale
+//   is kept, its answer's "loyalty_redemption_refused" saying why.
 // - Each replayed command is decided by the caller's rights, as the terminal decides the act
 //   (standin.h, "rights"): a sale needs "orders.create", a bill's settle "payments.take", a till's
 //   opening "till.open" (the till is the caller's, whoever the body names), its close and its cash
 //   movements "till.operate" (another's till "till.force_close" too), a bill's void or its line's
-//   "tickets.void", a void of a sale "orders.void" within the caller's own-sale and age limits, a
-//   refund "refunds.create" within the amount limit, a spot view the cash spot check; what needs a
-//   manager passes with the manager's approval in the body, honoured only from a terminal the
-//   service enrolled (its credential in X-Velto-Device-Token). A refusal is a 403 in the terminal's
-//   own reason words.
+//   "tickets.void", a void of a sale "orders.void" within the caller's own-sale and age limits (its
+//   age at the time the terminal queued it, no earlier than the sale, no later than its arrival,
+//   nor earlier than a touch of its terminal with the service after it and more than the drain's
+//   longest wait before its arrival), a refund "refunds.create" within the amount limit, a spot
+//   view the cash spot check; what needs a manager passes with the manager's approval in the body,
+//   honoured only from a terminal the service enrolled (its credential in X-Velto-Device-Token). A
+//   refusal is a 403 in the terminal's own reason words.
 // - The replay is refused for a command naming no operation or one it does not know (422,
-//   "UNKNOWN_OP" for an unknown one), a command its caller may not do (403, above), a
-//   bill on a table, or a command of a bill, kitchen line, sale, table, transfer or booking it does
-//   not know, a sale on a till it does not hold (404), a command of a bill no longer open, a void
-//   of a sale no longer completed, a transfer or booking no longer waiting or a swap of two empty
-//   tables (409), a sale whose total is below zero, a request that does not read (422); nothing is
-//   recorded of a refused command.
+//   "UNKNOWN_OP" for an unknown one), a command that does not read (a member missing or of the
+//   wrong type, a figure out of its range: a refund of nothing or less, a float or a count below
+//   zero, a cash movement of nothing, a line of less than one unit or priced below zero, a
+//   settle's total, tip, payment, tender, change or discount below zero, a reward redeemed a
+//   negative number of times, a party or a bill's guests below zero, a waste of nothing, a staff
+//   drink of no units), a command its caller may not do (403, above), a bill on a table, or a
+//   command of a bill, its line, a kitchen line, sale, table, floor section, till, transfer or
+//   booking it does not hold, or of another branch ("no such branch"), a sale, a settle, a refund,
+//   a waste or a staff drink on a till it does not hold (404), another command under a known key
+//   (409, once the caller's rights allow it: "another command was applied under the key <key>"),
+//   a command of a bill no longer open, a void of a sale no longer completed, a till opened again
+//   under another key, a transfer or booking no longer waiting or a swap of two empty tables (409),
+//   a sale whose total is below zero, a refund of more than is left of its sale or of a line's
+//   units (422); nothing is recorded of a refused command.
+//
+// A route's body (a sign-in, an activation, a device's registration, a push token, a punch, a
+// review, the assets asked for, an online order and its changes, a channel's intake, a look-up or
+// an award of points, the kitchen's routing, a forced close) is read whole into its record before
+// anything is changed: a member missing or of the wrong type is a 422.
 //
 // A request body over 16 MiB is refused with 413 before it is read whole (its log line written);
 // a held-open realtime stream ends when its terminal closes the connection and costs the server no
@@ -110,8 +135,9 @@
 //                                           priced from the menu, the channel's fee on top (201)
 //   GET  /delivery-orders/{id}  POST .../status  .../prep-time  .../cancel  .../finalize
 //                                           the order, its next step (or its rejection), its extra
-//                                           minutes, its cancel, its sale on the given till; each
-//                                           change fed back as its "delivery" row
+//                                           minutes, its cancel, its sale on the given till (one
+//                                           it holds, else 404); each change fed back as its
+//                                           "delivery" row
 //   GET  /floor/sections  /floor/tables     the floor plan, its tables as they stand
 //   GET  /floor/transfers                   the waitlist's transfers (?since=: those changed since)
 //   GET  /floor/tables/{id}/history         the table's sittings (one each stay of a bill on it,

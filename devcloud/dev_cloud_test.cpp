@@ -34,6 +34,7 @@
 #include "api/tills_api.h"
 #include "base/http/client.h"
 #include "base/json/json.h"
+#include "base/time/clock.h"
 #include "base/time/datetime.h"
 #include "base/time/zone.h"
 #include "core/cart/add_item.h"
@@ -65,12 +66,14 @@
 #include "core/till/cash_spot.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/sync_rows.h"
+#include "core/sync/event_publisher.h"
 #include "core/sync/replay_ops.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/open_tickets.h"
 #include "core/text/catalog.h"
 #include "core/lan/lan_beacon.h"
 #include "core/lan/lan_options.h"
+#include "core/ledger/retention.h"
 #include "core/till/current_till.h"
 #include "core/till/till_commands.h"
 #include "core/till_ops/till_lock.h"
@@ -163,8 +166,10 @@ void monas_till_open(Core& core, const std::string& branch) {
   ASSERT_TRUE(open_till(core, 0, std::nullopt).has_value());
 }
 
-// An espresso charged in cash with 100.00 tendered on the open till: its receipt, none when the
-// charge was refused (the failure added).
+// An espresso charged in cash with 100.00 tendered on the open till, once the sale's own try to
+// reach the service (the publisher's pass, on a thread of its own) has ended: a try that fails is
+// recorded on the test's clock as it stands then, never after the test has moved it. Its receipt,
+// none when the charge was refused (the failure added).
 std::optional<api::ReceiptView> sell_espresso(Core& core) {
   if (!cart::add_item_to_cart(cart_env(core), "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0)) {
     ADD_FAILURE() << "the espresso did not go in the cart";
@@ -178,6 +183,7 @@ std::optional<api::ReceiptView> sell_espresso(Core& core) {
     ADD_FAILURE() << receipt.error().display();
     return std::nullopt;
   }
+  if (!core.publisher().wait_idle(std::chrono::minutes(1))) ADD_FAILURE() << "the sale's own pass never ended";
   return *receipt;
 }
 
@@ -652,7 +658,7 @@ TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsR
   auto offline = sell();
   ASSERT_TRUE(offline.has_value());
   running.restart();
-  clock.advance(std::chrono::minutes(10));  // past the wait of its failed try
+  clock.advance(std::chrono::minutes(10));  // past the wait of its failed try, recorded in sell()
   delivered();
 
   const std::string code = session::ensure_device_code(core->store());
@@ -942,18 +948,19 @@ TEST_F(DevCloudCore, ATablesBillItsRoundsVoidsBumpsAndSettleComeBackThroughThePu
   auto answer_id = [](const http::Response& r) { return text_of(json::from_json<json::Value>(r.body).value(), "id"); };
 
   const std::string local = "7b0c2f3e-0000-4000-8000-000000000001";
-  const http::Response opened = replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" +
-                                       teller + R"(","origin_device_id":"d","request":{"branch_id":")" + branch +
-                                       R"(","guest_count":2,"idempotency_key":")" + local + R"(","items":)" + lines(2) +
-                                       R"(,"table_id":")" + table + R"("}})");
+  const std::string fire = R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
+                           R"(","origin_device_id":"d","request":{"branch_id":")" + branch + R"(","guest_count":2,"idempotency_key":")" +
+                           local + R"(","items":)" + lines(2) + R"(,"table_id":")" + table + R"("}})";
+  const http::Response opened = replay(fire);
   ASSERT_EQ(opened.status, 200) << opened.body;
   const std::string ticket = answer_id(opened);
   EXPECT_NE(ticket, local) << "the service's own id";
+  EXPECT_EQ(replay(fire).body, opened.body) << "the same command again is the first answer";
   EXPECT_EQ(replay(R"({"op":")" + std::string(store::op::fire_open_ticket) + R"(","teller_id":")" + teller +
                    R"(","request":{"branch_id":")" + branch + R"(","idempotency_key":")" + local + R"(","items":[]}})")
-                .body,
-            opened.body)
-      << "the same key again is the first answer";
+                .status,
+            409)
+      << "another bill under its key is not the first";
   const http::Response round = replay(
       R"({"op":")" + std::string(store::op::add_ticket_round) + R"(","ticket_id":")" + ticket + R"(","teller_id":")" +
       teller + R"(","request":{"idempotency_key":"7b0c2f3e-0000-4000-8000-000000000002","items":)" + lines(1) + "}}");
@@ -1429,7 +1436,8 @@ TEST_F(DevCloudCore, AWaiterVoidsABillsLineAndTheBillAndTheKitchenAccountIsRefus
 
 // The seed's add-ons and slots are of the types the terminal names: each type has a group title of
 // its own in both languages ("order.addon_" + the type), so no two of an item's groups both read
-// "Options".
+// "Options"; and a slot is called by its type's title, so one group has one name on every item's
+// sheet, the one an item without slots shows.
 TEST(DevCloud, TheSeedsAddOnTypesEachHaveAGroupTitleOfTheirOwn) {
   std::set<std::string> types;
   const json::Value addons = seed_value("addon_items.json");
@@ -1438,7 +1446,16 @@ TEST(DevCloud, TheSeedsAddOnTypesEachHaveAGroupTitleOfTheirOwn) {
   for (const json::Value& item : *items.as_array()) {
     const json::Value* slots = item.find("addon_slots");
     if (slots == nullptr || slots->as_array() == nullptr) continue;
-    for (const json::Value& slot : *slots->as_array()) types.insert(text_of(slot, "addon_type"));
+    for (const json::Value& slot : *slots->as_array()) {
+      const std::string type = text_of(slot, "addon_type");
+      types.insert(type);
+      SCOPED_TRACE(text_of(item, "name") + " " + type);
+      const json::Value* names = slot.find("label_translations");
+      ASSERT_NE(names, nullptr);
+      EXPECT_EQ(text_of(slot, "label"), text::catalog_lookup("en", "order.addon_" + type));
+      for (const char* language : {"en", "ar"})
+        EXPECT_EQ(text_of(*names, language), text::catalog_lookup(language, "order.addon_" + type)) << language;
+    }
   }
   EXPECT_EQ(types, (std::set<std::string>{"extra", "flavour", "milk_type"}));
   for (const char* language : {"en", "ar"}) {
@@ -2198,9 +2215,11 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   ASSERT_EQ(voided_sale.status, 200);
   const json::Value sale = json::from_json<json::Value>(voided_sale.body).value();
   const std::string order = text_of(sale, "id");
-  const http::Response voided = s.replay(
+  // Stated a year before the sale: voided no earlier than the sale.
+  const std::string void_command =
       R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
-      R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})");
+      R"(","teller_id":"t","request":{"note":"wrong table","reason":"customer_changed_mind","voided_at":"2026-01-01T12:00:00Z"}})";
+  const http::Response voided = s.replay(void_command);
   ASSERT_EQ(voided.status, 200) << voided.body;
 
   auto page = json::from_json<json::Value>(
@@ -2212,7 +2231,8 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   EXPECT_EQ(text_of(last, "id"), order);
   EXPECT_EQ(text_of(*last.find("data"), "status"), "voided");
   EXPECT_EQ(text_of(*last.find("data"), "void_reason"), "customer_changed_mind");
-  EXPECT_EQ(text_of(*last.find("data"), "voided_at"), "2026-01-01T12:00:00Z");
+  EXPECT_EQ(DateTime::parse_rfc3339(text_of(*last.find("data"), "voided_at")).value().unix_millis(),
+            DateTime::parse_rfc3339(text_of(sale, "created_at")).value().unix_millis());
   auto full = json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", s.bearer).body).value();
   std::map<std::string, std::string> status_of;
   for (const json::Value& row : *full.find("data")->find("order")->as_array()) status_of[text_of(row, "id")] = text_of(row, "status");
@@ -2255,11 +2275,12 @@ TEST(DevCloud, AVoidedSaleStaysVoidedInThePullTheListAndTheFigures) {
   EXPECT_EQ(send("GET", s.base + "/reports/branches/" + s.branch + "/pos-metrics?from=" + day, "", s.bearer).status, 422);
 
   const std::int64_t applied = s.running.cloud->applied_commands();
+  EXPECT_EQ(s.replay(void_command).body, voided.body) << "a sale's void again is answered as the first";
   EXPECT_EQ(s.replay(R"({"op":")" + std::string(store::op::void_order) + R"(","order_id":")" + order +
                      R"(","teller_id":"t","request":{"reason":"other"}})")
-                .body,
-            voided.body)
-      << "a sale's void again is answered as the first";
+                .status,
+            409)
+      << "another void of it is not";
   EXPECT_EQ(s.running.cloud->applied_commands(), applied);
   EXPECT_EQ(
       s.replay(R"({"op":")" + std::string(store::op::void_order) +
@@ -2776,6 +2797,42 @@ TEST_F(DevCloudTwoTerminalsOnTheLan, AForceClosedTillLeavesTheBeaconOfTheTermina
   ASSERT_TRUE(second_hears({}));
 }
 
+// Mona's till, open since the seed's New Year's morning, takes a sale; Karim force-closes it from
+// the second terminal. An hour later each terminal's retention pass dates the till by that close,
+// not by its opening a year before: the till and its sale stay on both.
+TEST_F(DevCloudTwoTerminals, AFortyDayOldTillForceClosedNowKeepsItsSalesThroughTheRetentionPass) {
+  enrol();
+  ASSERT_TRUE(activate_device(*other, "1234 5678").has_value());
+  monas_till_open(*core, branch);
+  ASSERT_TRUE(sign_in(*other, pin("5678", branch)).has_value());
+  auto adopted = refresh_till(*core);
+  ASSERT_TRUE(adopted.has_value() && adopted->has_value()) << (adopted ? "none" : adopted.error().display());
+  const std::string till_id = (*adopted)->id;
+  ASSERT_TRUE(sell_espresso(*core).has_value());
+  delivered(*core);
+  ASSERT_TRUE(pull_sync_with_status(*other, true, true).has_value());
+
+  ASSERT_TRUE(force_close_till(*other, till_id, "left open").has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*other, false, true).has_value());
+
+  // The terminals' clocks at the service's now and an hour on: the till was opened long before
+  // the 30 days the ledger keeps closed tills.
+  clock.set_wall(SystemClock::instance().now_unix_nanos() + std::int64_t{3'600} * 1'000'000'000);
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "Mona's terminal" : "Karim's terminal");
+    const auto read = [&](const char* sql) {
+      auto locked = c->store().store_lock();
+      return locked.conn().query_one<std::string>(sql, till_id).value_or("?");
+    };
+    ASSERT_EQ(read("SELECT status FROM ledger_tills WHERE id=?1"), "force_closed");
+    ASSERT_EQ(read("SELECT CAST(COUNT(*) AS TEXT) FROM ledger_orders WHERE till_id=?1"), "1");
+    ASSERT_TRUE(ledger::ledger_prune_retention(c->store()).has_value());
+    EXPECT_EQ(read("SELECT CAST(COUNT(*) AS TEXT) FROM ledger_orders WHERE till_id=?1"), "1") << "the sale of the till closed today";
+    EXPECT_EQ(read("SELECT CAST(COUNT(*) AS TEXT) FROM ledger_tills WHERE id=?1"), "1") << "the till closed today";
+  }
+}
+
 // Mona closes her own till on the first terminal: its beacon drops it at once, and neither the
 // close's answer, the pulls nor the refreshes after it bring it back.
 TEST_F(DevCloudTwoTerminalsOnTheLan, AClosedTillLeavesTheBeaconAndStaysOut) {
@@ -2939,6 +2996,52 @@ TEST_F(DevCloudCore, AFinalisedOnlineOrderCarriesItsVatIntoTheSaleAndTheTill) {
 
 namespace velto::devcloud {
 namespace {
+
+// An espresso (45.00) in cash with a 10.00 tip in cash, 100.00 handed over: the drawer holds both,
+// so the close expects them, and the till's report counts the tip among the cash sales, here and
+// at the service alike, before and after the sale reached it.
+TEST_F(DevCloudCore, ACashTipIsInTheExpectedCashAndTheReportsCashSales) {
+  enrol();
+  monas_till_open(*core, branch);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto before = till_close_figures(*core);
+  ASSERT_TRUE(before.has_value()) << before.error().display();
+  auto report_before = till_report_local(*core);
+  ASSERT_TRUE(report_before.has_value()) << report_before.error().display();
+
+  ASSERT_TRUE(cart::add_item_to_cart(cart_env(*core), "", "d684ee2a-c550-5d76-8476-18f9409ef91d", "", 0));
+  checkout::CheckoutInput in;
+  in.payment_method_id = "1b2097c1-98e7-583c-b516-ea1dbfa4e722";  // cash
+  in.tendered_minor = 10000;
+  in.tip_minor = 1000;
+  auto receipt = charge(*core, std::nullopt, in);
+  ASSERT_TRUE(receipt.has_value()) << receipt.error().display();
+  EXPECT_EQ(receipt->change_minor, 10000 - 4500 - 1000);
+
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    auto after = till_close_figures(*core);
+    ASSERT_TRUE(after.has_value()) << after.error().display();
+    EXPECT_EQ(after->expected_cash - before->expected_cash, 5500) << "the sale and its tip in the drawer";
+    auto report = till_report_local(*core);
+    ASSERT_TRUE(report.has_value()) << report.error().display();
+    EXPECT_EQ(report->expected_cash - report_before->expected_cash, 5500);
+    EXPECT_EQ(report->cash_sales - report_before->cash_sales, 5500) << "the report's cash sales";
+  };
+  check("queued here");
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+  check("at the service");
+
+  auto till = till::require_current_till(core->store());
+  ASSERT_TRUE(till.has_value());
+  const std::string base = running.cloud->base_url();
+  const http::Response served = send("GET", base + "/tills/" + till->id + "/report", {}, bearer_of(base, "5678"));
+  ASSERT_EQ(served.status, 200) << served.body;
+  const json::Value r = json::from_json<json::Value>(served.body).value();
+  EXPECT_EQ(r.find("cash_tips")->as_i64(), std::optional<std::int64_t>(1000)) << served.body;
+}
 
 // The attendance link is on in the seed: after the teller signs in the till offers the punch, the
 // branch's people are listed (not the kitchen's screen account), and a PIN punches its person in,

@@ -8,9 +8,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "api/models/bookings.h"
+#include "api/models/floor_commands.h"
 #include "api/models/kitchen.h"
 #include "api/models/kitchen_tickets.h"
 #include "api/models/order_requests.h"
@@ -18,8 +22,11 @@
 #include "api/models/tables.h"
 #include "api/models/ticket_requests.h"
 #include "api/models/tickets.h"
+#include "base/json/json.h"
 #include "base/time/civil.h"
+#include "base/time/datetime.h"
 #include "base/time/zone.h"
+#include "base/uuid.h"
 #include "core/ledger/ticket_views.h"
 #include "core/print/kitchen_ids.h"
 #include "core/store/names.h"
@@ -418,13 +425,18 @@ std::optional<Reply> settle(Standin& s, Command& c, api::OpenTicketView& t) {
     k.close_reason = std::string("settled");
     put_kitchen(c, k);
   }
-  // The feed hands the sale back as recorded, after the bill (the number it takes is set by the replay).
-  c.rows.push_back({"order", order.to_string(),
-                    json::to_json(settled_order_record(s, t, *settled, order, s.person(c.text("teller_id")), t.settled_at.value()))});
+  // The feed hands the sale back as recorded, after the bill (the number it takes is set by the
+  // replay); a reward its member cannot pay for is given without points.
+  api::OrderFull sale = settled_order_record(s, t, *settled, order, s.person(c.text("teller_id")), t.settled_at.value());
+  std::optional<std::string> refused;
+  if (auto failed = redeem(s, settled->loyalty_customer_id, settled->loyalty_redemptions, order.to_string(), refused)) return failed;
+  if (refused) sale.loyalty_redemption_refused = *refused;
+  c.rows.push_back({"order", order.to_string(), json::to_json(sale)});
   c.entity = order.to_string();
   c.out.set("id", json::Value(c.entity));
   c.out.set("ticket_id", json::Value(t.id.to_string()));
-  return redeem(s, settled->loyalty_customer_id, settled->loyalty_redemptions, c.entity);
+  if (refused) c.out.set("loyalty_redemption_refused", json::Value(*refused));
+  return std::nullopt;
 }
 
 // A command of an open bill: a further round, a line voided, the bill voided or settled, its
@@ -629,7 +641,9 @@ std::optional<Reply> apply_transfer(Standin& s, Command& c) {
     if (t->occupant_kind != "held_order" && table->status != "seated") {
       table->status = "seated";
       table->seated_at = now;
-      table->party_size.reset();
+      // The party's size where the transfer has one (the seed's waiting parties say how many).
+      const auto size = s.waitlist_party_sizes.find(t->id);
+      table->party_size = size != s.waitlist_party_sizes.end() ? std::optional<std::int32_t>(size->second) : std::nullopt;
       put_table(c, *table);
     }
   }
@@ -1162,6 +1176,307 @@ Result<void> feed_seed(Standin& s) {
   return {};
 }
 
+// ---- the floor's commands as read (Read) ----
+//
+// Each read whole before anything is weighed or stored: the record it names (a table, bill, its
+// line, a kitchen line, transfer or booking the stand-in holds, else 404) and its request into its
+// record, as the terminal writes it (422 for a member missing or of the wrong type, a figure out of
+// its range); what is applied is what was read.
+
+// A table seated: {"party_size"?, "seated_at"?} ({} when a cart's hold moves to it), a party of
+// none or more seated at an RFC 3339 time, kept in the form it came in.
+struct HoldTableRequest {
+  std::optional<std::int32_t> party_size;
+  std::optional<std::string> seated_at;
+
+  static constexpr std::string_view json_name = "HoldTableRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = HoldTableRequest;
+    return std::make_tuple(VELTO_FIELD(party_size), VELTO_FIELD(seated_at));
+  }
+};
+
+// A table released: {"bus"}, whether it waits to be bussed.
+struct ReleaseTableRequest {
+  bool bus = false;
+
+  static constexpr std::string_view json_name = "ReleaseTableRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = ReleaseTableRequest;
+    return std::make_tuple(VELTO_FIELD(bus));
+  }
+};
+
+// A table cleared: {}.
+struct ClearTableRequest {
+  static constexpr std::string_view json_name = "ClearTableRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    return std::make_tuple();
+  }
+};
+
+// Two tables swapped: {"branch_id", "table_a", "table_b"}.
+struct SwapTablesRequest {
+  std::string branch_id;
+  std::string table_a;
+  std::string table_b;
+
+  static constexpr std::string_view json_name = "SwapTablesRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = SwapTablesRequest;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(table_a), VELTO_FIELD(table_b));
+  }
+};
+
+// A transfer carried out: {"table_id"}, the table the party lands on.
+struct FulfilTransferRequest {
+  std::string table_id;
+
+  static constexpr std::string_view json_name = "FulfilTransferRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = FulfilTransferRequest;
+    return std::make_tuple(VELTO_FIELD(table_id));
+  }
+};
+
+// A booking seated: {"table_ids"?}, the tables it sits at in place of its own.
+struct SeatBookingRequest {
+  std::optional<std::vector<std::string>> table_ids;
+
+  static constexpr std::string_view json_name = "SeatBookingRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = SeatBookingRequest;
+    return std::make_tuple(VELTO_FIELD(table_ids));
+  }
+};
+
+// A bill's customer set: the body's "customer_id", an id or null (none).
+struct TicketCustomerMembers {
+  std::optional<Uuid> customer_id;
+
+  static constexpr std::string_view json_name = "TicketCustomerMembers";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = TicketCustomerMembers;
+    return std::make_tuple(VELTO_FIELD(customer_id, json::Presence::required_nullable));
+  }
+};
+
+std::optional<Reply> table_held(Standin& s, const std::string& id) {
+  if (!table_version(s, id)) return record_not_found("no table " + id);
+  return std::nullopt;
+}
+
+std::optional<Reply> read_hold_table(Standin& s, Command& c) {
+  HoldTableRequest request;
+  if (auto bad = read_subject(c, "hold table", "table_id")) return bad;
+  if (auto bad = read_request(c, "hold table", request)) return bad;
+  if (request.party_size && *request.party_size < 0) return error_reply(422, "VALIDATION", "hold table: a party size can't be below zero");
+  if (request.seated_at && !DateTime::parse_rfc3339(*request.seated_at)) {
+    return error_reply(422, "VALIDATION", "hold table: `seated_at` is not an RFC 3339 time");
+  }
+  return table_held(s, c.subject);
+}
+
+std::optional<Reply> read_release_table(Standin& s, Command& c) {
+  ReleaseTableRequest request;
+  if (auto bad = read_subject(c, "release table", "table_id")) return bad;
+  if (auto bad = read_request(c, "release table", request)) return bad;
+  return table_held(s, c.subject);
+}
+
+std::optional<Reply> read_clear_table(Standin& s, Command& c) {
+  ClearTableRequest request;
+  if (auto bad = read_subject(c, "clear table", "table_id")) return bad;
+  if (auto bad = read_request(c, "clear table", request)) return bad;
+  return table_held(s, c.subject);
+}
+
+// Two tables of the branch, both held, not one.
+std::optional<Reply> read_swap(Standin& s, Command& c) {
+  SwapTablesRequest request;
+  if (auto bad = read_request(c, "swap tables", request)) return bad;
+  if (!s.own_branch(request.branch_id)) return record_not_found("no such branch");
+  if (request.table_a.empty() || request.table_b.empty()) return error_reply(422, "VALIDATION", "table_a and table_b are required");
+  if (request.table_a == request.table_b) return error_reply(422, "VALIDATION", "pick two different tables");
+  if (auto missing = table_held(s, request.table_a)) return missing;
+  return table_held(s, request.table_b);
+}
+
+// A party's wish for a table of the branch: its occupant, and a table or a section the stand-in
+// holds.
+std::optional<Reply> read_create_transfer(Standin& s, Command& c) {
+  api::CreateTransferRequest request;
+  if (auto bad = read_request(c, "transfer", request)) return bad;
+  if (!s.own_branch(request.branch_id)) return record_not_found("no such branch");
+  if (request.occupant_kind.empty() || request.occupant_id.empty()) return error_reply(422, "VALIDATION", "the transfer names no occupant");
+  if (!request.target_section_id && !request.target_table_id) {
+    return error_reply(422, "VALIDATION", "a transfer needs a target section or table");
+  }
+  if (request.target_table_id) {
+    if (auto missing = table_held(s, *request.target_table_id)) return missing;
+  }
+  if (request.target_section_id && !s.latest_row("floor_section", *request.target_section_id)) {
+    return record_not_found("no floor section " + *request.target_section_id);
+  }
+  return std::nullopt;
+}
+
+std::optional<Reply> transfer_held(Standin& s, const std::string& id) {
+  if (!transfer_version(s, id)) return record_not_found("no table transfer " + id);
+  return std::nullopt;
+}
+
+// A cancel names its transfer alone (its terminal sends no request).
+std::optional<Reply> read_cancel_transfer(Standin& s, Command& c) {
+  if (auto bad = read_subject(c, "transfer cancel", "transfer_id")) return bad;
+  read_no_request(c);
+  return transfer_held(s, c.subject);
+}
+
+std::optional<Reply> read_fulfil_transfer(Standin& s, Command& c) {
+  FulfilTransferRequest request;
+  if (auto bad = read_subject(c, "transfer fulfil", "transfer_id")) return bad;
+  if (auto bad = read_request(c, "transfer fulfil", request)) return bad;
+  if (auto missing = transfer_held(s, c.subject)) return missing;
+  return table_held(s, request.table_id);
+}
+
+std::optional<Reply> booking_held(Standin& s, const std::string& id) {
+  if (!s.latest_row(kBooking, id)) return record_not_found("no booking " + id);
+  return std::nullopt;
+}
+
+std::optional<Reply> read_seat_booking(Standin& s, Command& c) {
+  SeatBookingRequest request;
+  if (auto bad = read_subject(c, "seat booking", "booking_id")) return bad;
+  if (auto bad = read_request(c, "seat booking", request)) return bad;
+  if (auto missing = booking_held(s, c.subject)) return missing;
+  for (const std::string& table : request.table_ids.value_or(std::vector<std::string>{})) {
+    if (auto missing = table_held(s, table)) return missing;
+  }
+  return std::nullopt;
+}
+
+// A no-show names its booking alone.
+std::optional<Reply> read_no_show(Standin& s, Command& c) {
+  if (auto bad = read_subject(c, "no-show", "booking_id")) return bad;
+  read_no_request(c);
+  return booking_held(s, c.subject);
+}
+
+// A bill opened by one of the branch's staff with its first round: the table and the booking it
+// names held, its lines as the terminal rings them up, its guests and its discount none below zero.
+std::optional<Reply> read_fire(Standin& s, Command& c) {
+  api::CreateOpenTicketRequest request;
+  if (auto bad = read_request(c, "open ticket", request)) return bad;
+  if (s.person(c.text("teller_id")) == nullptr) {
+    return error_reply(422, "VALIDATION", "teller_id is not a member of the branch's staff");
+  }
+  if (auto bad = refusal_of_lines("open ticket", request.items)) return bad;
+  if (auto bad = refusal_below_zero("open ticket", "a bill's guests", request.guest_count)) return bad;
+  if (request.discount_value.has_value() && !(request.discount_value.value() >= 0)) {
+    return error_reply(422, "VALIDATION", "open ticket: a discount can't be below zero");
+  }
+  if (request.table_id.has_value()) {
+    if (auto missing = table_held(s, request.table_id.value().to_string())) return missing;
+  }
+  if (request.booking_id.has_value()) return booking_held(s, request.booking_id.value().to_string());
+  return std::nullopt;
+}
+
+// The bill a command of one names (`ticket_id`), held.
+std::optional<Reply> read_ticket_subject(Standin& s, Command& c, std::string_view what) {
+  if (auto bad = read_subject(c, what, "ticket_id")) return bad;
+  if (!ticket_row(s, c.subject)) return record_not_found("no open ticket " + c.subject);
+  return std::nullopt;
+}
+
+std::optional<Reply> read_round(Standin& s, Command& c) {
+  api::AddRoundRequest request;
+  if (auto bad = read_request(c, "round", request)) return bad;
+  if (auto bad = refusal_of_lines("round", request.items)) return bad;
+  return read_ticket_subject(s, c, "round");
+}
+
+std::optional<Reply> read_void_ticket(Standin& s, Command& c) {
+  api::VoidOpenTicketRequest request;
+  if (auto bad = read_request(c, "void ticket", request)) return bad;
+  return read_ticket_subject(s, c, "void ticket");
+}
+
+// A line's void: the bill held, the line on it (`item_id`).
+std::optional<Reply> read_void_line(Standin& s, Command& c) {
+  api::VoidOpenTicketRequest request;
+  if (auto bad = read_request(c, "void line", request)) return bad;
+  const json::Value* item = c.body.find("item_id");
+  if (item == nullptr || item->as_string() == nullptr || item->as_string()->empty()) {
+    return error_reply(422, "VALIDATION", "void line: `item_id` names no line");
+  }
+  if (auto missing = read_ticket_subject(s, c, "void line")) return missing;
+  const std::optional<api::OpenTicketView> bill = ticket_row(s, c.subject);
+  const bool on_bill = std::any_of(bill->items.begin(), bill->items.end(),
+                                   [&](const api::OpenTicketItemView& line) { return line.id.to_string() == *item->as_string(); });
+  if (!on_bill) return record_not_found("no line " + *item->as_string() + " on the ticket");
+  return std::nullopt;
+}
+
+// A settle: the bill and the till its money goes to held, its figures none below zero, its
+// rewards none of fewer than no units.
+std::optional<Reply> read_settle(Standin& s, Command& c) {
+  api::SettleOpenTicketRequest request;
+  if (auto bad = read_request(c, "settle", request)) return bad;
+  using Figure = std::pair<std::string_view, const json::Maybe<std::int32_t>*>;
+  const Figure figures[] = {{"the total", &request.total_amount},   {"a tip", &request.tip_amount},
+                            {"what was tendered", &request.amount_tendered}, {"the change", &request.change_given},
+                            {"a discount", &request.discount_amount}};
+  for (const auto& [figure, value] : figures) {
+    if (auto bad = refusal_below_zero("settle", figure, *value)) return bad;
+  }
+  if (request.payment_splits.has_value()) {
+    for (const api::PaymentSplitInput& split : request.payment_splits.value()) {
+      if (split.amount < 0) return error_reply(422, "VALIDATION", "settle: a payment can't be below zero");
+    }
+  }
+  if (auto bad = refusal_of_redemptions("settle", request.loyalty_redemptions)) return bad;
+  if (auto missing = read_ticket_subject(s, c, "settle")) return missing;
+  const std::string till = request.till_id.to_string();
+  if (!s.latest_row("till", till)) return record_not_found("no till " + till);
+  return std::nullopt;
+}
+
+// A bill's customer: the body's "customer_id", an id or null; the terminal sends no request.
+std::optional<Reply> read_ticket_customer(Standin& s, Command& c) {
+  TicketCustomerMembers members;
+  if (auto bad = read_members(c, "ticket customer", members)) return bad;
+  read_no_request(c);
+  return read_ticket_subject(s, c, "ticket customer");
+}
+
+// A bump names a kitchen line the stand-in holds (`item_id`).
+std::optional<Reply> read_bump(Standin& s, Command& c) {
+  if (auto bad = read_subject(c, "bump", "item_id")) return bad;
+  read_no_request(c);
+  for (const api::KitchenTicketView& k : kitchen_rows(s)) {
+    for (const api::KitchenTicketItemView& line : k.items) {
+      if (line.id.to_string() == c.subject) return std::nullopt;
+    }
+  }
+  return record_not_found("no kitchen line " + c.subject);
+}
+
 constexpr Access kStaff = Access::staff;
 
 constexpr Route kRoutes[] = {
@@ -1176,23 +1491,23 @@ constexpr Route kRoutes[] = {
 };
 
 constexpr Operation kOperations[] = {
-    {store::op::fire_open_ticket, &apply_fire},
-    {store::op::add_ticket_round, &apply_ticket},
-    {store::op::void_ticket_line, &apply_ticket},
-    {store::op::void_open_ticket, &apply_ticket},
-    {store::op::settle_open_ticket, &apply_ticket},
-    {store::op::set_ticket_customer, &apply_ticket},
-    {store::op::bump_kitchen_item, &apply_bump},
-    {store::op::unbump_kitchen_item, &apply_bump},
-    {store::op::hold_table, &apply_table},
-    {store::op::release_table, &apply_table},
-    {store::op::clear_table, &apply_table},
-    {store::op::swap_tables, &apply_swap},
-    {store::op::create_table_transfer, &apply_transfer},
-    {store::op::cancel_table_transfer, &apply_transfer},
-    {store::op::fulfill_table_transfer, &apply_transfer},
-    {store::op::seat_booking, &apply_booking},
-    {store::op::no_show_booking, &apply_booking},
+    {store::op::fire_open_ticket, &apply_fire, &read_fire},
+    {store::op::add_ticket_round, &apply_ticket, &read_round},
+    {store::op::void_ticket_line, &apply_ticket, &read_void_line},
+    {store::op::void_open_ticket, &apply_ticket, &read_void_ticket},
+    {store::op::settle_open_ticket, &apply_ticket, &read_settle},
+    {store::op::set_ticket_customer, &apply_ticket, &read_ticket_customer},
+    {store::op::bump_kitchen_item, &apply_bump, &read_bump},
+    {store::op::unbump_kitchen_item, &apply_bump, &read_bump},
+    {store::op::hold_table, &apply_table, &read_hold_table},
+    {store::op::release_table, &apply_table, &read_release_table},
+    {store::op::clear_table, &apply_table, &read_clear_table},
+    {store::op::swap_tables, &apply_swap, &read_swap},
+    {store::op::create_table_transfer, &apply_transfer, &read_create_transfer},
+    {store::op::cancel_table_transfer, &apply_transfer, &read_cancel_transfer},
+    {store::op::fulfill_table_transfer, &apply_transfer, &read_fulfil_transfer},
+    {store::op::seat_booking, &apply_booking, &read_seat_booking},
+    {store::op::no_show_booking, &apply_booking, &read_no_show},
 };
 
 }  // namespace floor_area

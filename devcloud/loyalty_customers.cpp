@@ -7,11 +7,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "api/models/loyalty.h"
+#include "api/models/order_requests.h"
 #include "api/models/orders.h"
+#include "base/json/json.h"
+#include "base/uuid.h"
 #include "core/store/names.h"
 #include "devcloud/standin.h"
 #include "rules/member.h"
@@ -98,9 +103,16 @@ Result<void> feed_seed(Standin& s) {
   return {};
 }
 
+// The refusals a teller meets at the award and the scan, in words the terminal knows and shows in
+// its own language.
+constexpr std::string_view kNoSuchMember = "No member has that card or phone number.";
+constexpr std::string_view kSaleEarnsNothing = "This sale has a refund or was voided, so it can't earn points.";
+
 std::optional<Reply> loyalty_refusal(const Standin& s, const Uuid& branch) {
-  if (!s.loyalty.enabled) return error_reply(409, "LOYALTY_DISABLED", "the loyalty programme is off");
-  if (branch != s.org.branch.id) return error_reply(403, "NOT_YOUR_BRANCH", "not this branch");
+  if (!s.loyalty.enabled) return error_reply(409, "LOYALTY_DISABLED", "The loyalty programme is off.");
+  if (branch != s.org.branch.id) {
+    return error_reply(403, "NOT_YOUR_BRANCH", "The loyalty programme is another branch's.");
+  }
   return std::nullopt;
 }
 
@@ -111,7 +123,7 @@ Reply lookup(Standin& s, const Call& call) {
   if (!ask) return error_reply(422, "VALIDATION", "lookup body: " + ask.error().display());
   if (auto refused = loyalty_refusal(s, ask->branch_id)) return *refused;
   const SeedMember* m = find_member(s, ask->customer_id, ask->token, ask->phone);
-  if (m == nullptr) return error_reply(404, "MEMBER_NOT_FOUND", "no member with that card or phone");
+  if (m == nullptr) return error_reply(404, "MEMBER_NOT_FOUND", kNoSuchMember);
   api::ScanResult scan;
   scan.any_item = s.loyalty.reward_any_item.value_or(false);
   scan.any_item_cost = s.loyalty.default_reward_cost;
@@ -141,12 +153,17 @@ Reply lookup(Standin& s, const Call& call) {
   return json_reply(json::to_json(scan));
 }
 
-// A sale's points to its member, once (under `mu`): the sale named by its id or by the
-// terminal's key for it, earned on its total (less its tax when the programme earns without).
-std::expected<api::AwardResult, Reply> award(Standin& s, const api::AwardRequest& ask) {
+// What an award names (under `mu`): the programme's member, and the sale by its id or by the
+// terminal's key for it, both held.
+struct AwardTarget {
+  const SeedMember* member = nullptr;
+  json::Value sale;
+};
+
+std::expected<AwardTarget, Reply> award_target(Standin& s, const api::AwardRequest& ask) {
   if (auto refused = loyalty_refusal(s, ask.branch_id)) return std::unexpected(*refused);
   const SeedMember* m = find_member(s, ask.customer_id, ask.token, ask.phone);
-  if (m == nullptr) return std::unexpected(error_reply(404, "MEMBER_NOT_FOUND", "no member with that card or phone"));
+  if (m == nullptr) return std::unexpected(error_reply(404, "MEMBER_NOT_FOUND", kNoSuchMember));
   std::optional<json::Value> sale;
   for (json::Value& o : s.latest_rows(store::row::order)) {
     const std::string id = text_member(o, "id");
@@ -156,12 +173,24 @@ std::expected<api::AwardResult, Reply> award(Standin& s, const api::AwardRequest
       break;
     }
   }
-  if (!sale) return std::unexpected(error_reply(404, "ORDER_NOT_FOUND", "the service has no such sale yet"));
-  if (text_member(*sale, "status") != "completed") {
-    return std::unexpected(error_reply(409, "CONFLICT", "the sale is " + text_member(*sale, "status")));
+  if (!sale) return std::unexpected(error_reply(404, "ORDER_NOT_FOUND", "The service doesn't have this sale yet."));
+  return AwardTarget{m, std::move(*sale)};
+}
+
+// A sale's points to its member, once (under `mu`): earned on its total (less its tax when the
+// programme earns without).
+std::expected<api::AwardResult, Reply> award(Standin& s, const api::AwardRequest& ask) {
+  auto target = award_target(s, ask);
+  if (!target) return std::unexpected(target.error());
+  const SeedMember* m = target->member;
+  const json::Value& sale = target->sale;
+  // A sale voided, refunded or partly refunded earns nothing (the terminal words the refusal in its
+  // own language).
+  if (text_member(sale, "status") != "completed") {
+    return std::unexpected(error_reply(409, "CONFLICT", kSaleEarnsNothing));
   }
   api::AwardResult result;
-  result.order_id = *Uuid::parse(text_member(*sale, "id"));
+  result.order_id = *Uuid::parse(text_member(sale, "id"));
   auto earlier = s.state->query_optional<std::int64_t>("SELECT points FROM loyalty_ledger WHERE order_id = ? AND kind = 'earn'",
                                                        result.order_id.to_string());
   if (!earlier) return std::unexpected(error_reply(500, "STATE", "state: " + earlier.error().message));
@@ -169,8 +198,8 @@ std::expected<api::AwardResult, Reply> award(Standin& s, const api::AwardRequest
     result.already_awarded = true;
     result.points_awarded = held_i32(**earlier);
   } else {
-    std::int64_t basis = number_member(*sale, "total_amount");
-    if (!s.loyalty.earn_include_tax) basis -= number_member(*sale, "tax_amount");
+    std::int64_t basis = number_member(sale, "total_amount");
+    if (!s.loyalty.earn_include_tax) basis -= number_member(sale, "tax_amount");
     const std::int64_t points =
         counts_visits(s) ? 1
                          : (s.loyalty.earn_piastres_per_point > 0 ? std::max<std::int64_t>(0, basis) / s.loyalty.earn_piastres_per_point : 0);
@@ -199,6 +228,67 @@ Reply addresses(Standin&, const Call& call) {
   return json_reply("[]");
 }
 
+// ---- the replayed commands, read whole before anything is weighed or stored (Read) ----
+
+// A customer a terminal made: {"branch_id", "id", "name", "phone"} (the phone null when none
+// was given), of the branch, named.
+struct NewCustomerRequest {
+  Uuid branch_id;
+  Uuid id;
+  std::string name;
+  json::Maybe<std::string> phone;
+
+  static constexpr std::string_view json_name = "NewCustomerRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = NewCustomerRequest;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(id), VELTO_FIELD(name), VELTO_FIELD(phone));
+  }
+};
+
+// A customer put on a sale: the body's "order_id", and its "customer_id", an id or null (none).
+struct AttachCustomerMembers {
+  std::string order_id;
+  std::optional<Uuid> customer_id;
+
+  static constexpr std::string_view json_name = "AttachCustomerMembers";
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = AttachCustomerMembers;
+    return std::make_tuple(VELTO_FIELD(order_id), VELTO_FIELD(customer_id, json::Presence::required_nullable));
+  }
+};
+
+// An award as read: its request, its member and its sale held (award_target).
+std::optional<Reply> read_award(Standin& s, Command& c) {
+  api::AwardRequest ask;
+  if (auto bad = read_request(c, "award", ask)) return bad;
+  auto target = award_target(s, ask);
+  if (!target) return target.error();
+  c.subject = text_member(target->sale, "id");
+  return std::nullopt;
+}
+
+std::optional<Reply> read_create_customer(Standin& s, Command& c) {
+  NewCustomerRequest request;
+  if (auto bad = read_request(c, "customer", request)) return bad;
+  if (rules::trim_white_space(request.name).empty()) return error_reply(422, "VALIDATION", "customer: a customer has a name");
+  if (!s.own_branch(request.branch_id.to_string())) return record_not_found("no such branch");
+  c.subject = request.id.to_string();
+  return std::nullopt;
+}
+
+std::optional<Reply> read_attach_customer(Standin& s, Command& c) {
+  AttachCustomerMembers members;
+  if (auto bad = read_members(c, "attach customer", members)) return bad;
+  read_no_request(c);
+  c.subject = members.order_id;
+  if (!s.latest_row("order", c.subject)) return record_not_found("no order " + c.subject);
+  c.read.set("customer_id", members.customer_id ? json::Value(members.customer_id->to_string()) : json::Value());
+  return std::nullopt;
+}
+
 // A loyalty award queued while the terminal was offline: applied as the online one is.
 std::optional<Reply> apply_award(Standin& s, Command& c) {
   auto ask = json::from_value<api::AwardRequest>(c.req());
@@ -210,24 +300,23 @@ std::optional<Reply> apply_award(Standin& s, Command& c) {
   return std::nullopt;
 }
 
-// A customer: under the id the terminal gave it, fed back as sent.
+// A customer: under the id the terminal gave it, fed back as read.
 std::optional<Reply> apply_create_customer(Standin&, Command& c) {
-  c.entity = c.text("id").empty() ? Uuid::v4().to_string() : c.text("id");
+  c.entity = c.subject;
   c.out.set("id", json::Value(c.entity));
-  if (Uuid::parse(c.entity)) c.rows.push_back({"customer", c.entity, json::to_json(c.out)});
+  c.rows.push_back({"customer", c.entity, json::to_json(c.out)});
   return std::nullopt;
 }
 
 // A customer put on a sale: the sale comes back naming them.
 std::optional<Reply> apply_attach_customer(Standin& s, Command& c) {
-  c.entity = c.text("order_id");
+  c.entity = c.subject;
   c.out.set("id", json::Value(c.entity));
   auto last = s.latest_row("order", c.entity);
   if (!last) return error_reply(404, "NOT_FOUND", "no order " + c.entity);
   auto sale = json::from_json<json::Value>(*last);
   if (!sale || !sale->is_object()) return error_reply(500, "STATE", "state: the sale's row");
-  const json::Value* customer = c.body.find("customer_id");
-  sale->set("customer_id", customer != nullptr ? *customer : json::Value());
+  sale->set("customer_id", *c.read.find("customer_id"));
   c.rows.push_back({"order", c.entity, json::to_json(*sale)});
   return std::nullopt;
 }
@@ -242,9 +331,9 @@ constexpr Route kRoutes[] = {
 };
 
 constexpr Operation kOperations[] = {
-    {store::op::award_loyalty_points, &apply_award},
-    {store::op::create_customer, &apply_create_customer},
-    {store::op::attach_customer, &apply_attach_customer},
+    {store::op::award_loyalty_points, &apply_award, &read_award},
+    {store::op::create_customer, &apply_create_customer, &read_create_customer},
+    {store::op::attach_customer, &apply_attach_customer, &read_attach_customer},
 };
 
 }  // namespace loyalty_area
@@ -260,15 +349,26 @@ std::int32_t redeemed_units(const api::LoyaltyRedemptionInput& r) {
 
 std::optional<Reply> redeem(Standin& s, const json::Maybe<Uuid>& member,
                             const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
-                            const std::string& order_id) {
+                            const std::string& order_id, std::optional<std::string>& refused) {
   if (!member.has_value() || !redemptions || redemptions->empty()) return std::nullopt;
   std::int64_t units = 0;
   for (const api::LoyaltyRedemptionInput& r : *redemptions) units += redeemed_units(r);
+  if (units == 0) return std::nullopt;
   const SeedMember* m = loyalty_area::find_member(s, member, json::Maybe<std::string>{}, json::Maybe<std::string>{});
-  if (m == nullptr || units == 0) return std::nullopt;
+  if (m == nullptr) {
+    refused = "The programme has no member " + member.value().to_string() + ".";
+    return std::nullopt;
+  }
+  const std::int64_t cost = units * std::max(0, s.loyalty.default_reward_cost);
+  const std::int64_t balance = loyalty_area::member_view(s, *m).balance;
+  if (cost > balance) {
+    const std::string unit = loyalty_area::counts_visits(s) ? " visits" : " points";
+    refused = m->name + " has " + std::to_string(balance) + unit + ", and these rewards take " + std::to_string(cost) + ".";
+    return std::nullopt;
+  }
   auto put = s.state->execute(
       "INSERT INTO loyalty_ledger (id, member_id, order_id, points, kind, created_at) VALUES (?, ?, ?, ?, 'redeem', ?)",
-      Uuid::v4().to_string(), m->id.to_string(), order_id, -units * s.loyalty.default_reward_cost, now_text());
+      Uuid::v4().to_string(), m->id.to_string(), order_id, -cost, now_text());
   if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
   if (auto row = loyalty_area::publish_member(s, *m); !row) return error_reply(500, "STATE", row.error().display());
   return std::nullopt;

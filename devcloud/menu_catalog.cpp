@@ -3,8 +3,11 @@
 // the assets a terminal asks for by hash.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
+#include "base/json/json.h"
 #include "devcloud/standin.h"
 
 namespace velto::devcloud::standin {
@@ -40,17 +43,28 @@ void tar_entry(std::string& out, std::string_view name, std::string_view content
   out.append((512 - content.size() % 512) % 512, '\0');
 }
 
-// {"branch_id", "hashes"}: the stand-in holds no asset files (the seed names none), so the
-// archive holds only its index, naming every hash asked for as missing.
-Reply assets(Standin& s, const Call& call) {
-  auto body = json::from_json<json::Value>(call.request.body);
-  const json::Value* hashes = body && body->is_object() ? body->find("hashes") : nullptr;
-  if (hashes == nullptr || hashes->as_array() == nullptr) return error_reply(422, "VALIDATION", "hashes is a list of hashes");
-  if (!s.own_branch(text_member(*body, "branch_id"))) return error_reply(404, "NOT_FOUND", "no such branch");
-  json::Array missing;
-  for (const json::Value& h : *hashes->as_array()) {
-    if (h.as_string() != nullptr) missing.push_back(h);
+// What the terminal asks of the assets: {"branch_id", "hashes"}.
+struct AssetsBody {
+  std::string branch_id;
+  std::vector<std::string> hashes;
+
+  static constexpr std::string_view json_name = "AssetsBody";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = AssetsBody;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(hashes));
   }
+};
+
+// The stand-in holds no asset files (the seed names none), so the archive holds only its index,
+// naming every hash asked for as missing.
+Reply assets(Standin& s, const Call& call) {
+  auto body = json::from_json<AssetsBody>(call.request.body);
+  if (!body) return error_reply(422, "VALIDATION", "assets: " + body.error().display());
+  if (!s.own_branch(body->branch_id)) return error_reply(404, "NOT_FOUND", "no such branch");
+  json::Array missing;
+  for (const std::string& h : body->hashes) missing.push_back(json::Value(h));
   json::Value index{json::Object{}};
   index.set("missing", json::Value(std::move(missing)));
   std::string archive;

@@ -1,15 +1,21 @@
 // Orders and replay: the replay of queued commands (each applied once by its key, by the families'
 // operations) and the changefeed's pull; the sales: made, voided, refunded, listed and read.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "api/models/order_requests.h"
 #include "api/models/orders.h"
 #include "api/models/refunds.h"
 #include "api/models/sync.h"
+#include "base/json/json.h"
 #include "base/sqlite/transaction.h"
+#include "base/time/datetime.h"
+#include "base/uuid.h"
 #include "core/ledger/overlay.h"
 #include "core/store/names.h"
 #include "core/sync/pull_apply.h"
@@ -248,11 +254,25 @@ api::OrderFull order_record(const Standin& s, const api::CreateOrderRequest& req
 // terminal sends its sales only after its till's opening was answered, and a till closed since
 // still takes the sales made on it) and one whose total is below zero (422; a terminal never
 // rings one up).
+std::optional<Reply> read_create_order(Standin& s, Command& c) {
+  const json::Value* request = c.body.find("request");
+  if (request == nullptr) return error_reply(422, "VALIDATION", "order: missing field `request`");
+  auto sale = api::create_order_request_from_value(*request);
+  if (!sale) return error_reply(422, "VALIDATION", "order: " + sale.error().display());
+  c.read = json::to_value(*sale);
+  c.request = &c.read;
+  c.out = c.read;
+  if (auto bad = refusal_of_lines("order", sale->items)) return bad;
+  if (auto bad = refusal_of_redemptions("order", sale->loyalty_redemptions)) return bad;
+  c.subject = sale->till_id.to_string();
+  if (!s.latest_row("till", c.subject)) return record_not_found("no till " + c.subject);
+  return std::nullopt;
+}
+
 std::optional<Reply> apply_create_order(Standin& s, Command& c) {
   c.entity = Uuid::v4().to_string();
   auto sale = api::create_order_request_from_value(c.req());
   if (!sale) return error_reply(422, "VALIDATION", "order: " + sale.error().display());
-  if (!s.latest_row("till", sale->till_id.to_string())) return record_not_found("no till " + sale->till_id.to_string());
   api::OrderFull record = order_record(s, *sale, *Uuid::parse(c.entity), c.caller, c.now);
   if (record.total_amount < 0) {
     return error_reply(422, "VALIDATION", "a sale's total can't be below zero");
@@ -262,17 +282,38 @@ std::optional<Reply> apply_create_order(Standin& s, Command& c) {
   if (const std::string sale_key = c.text("idempotency_key"); Uuid::parse(sale_key)) {
     c.out.set("idempotency_key", json::Value(sale_key));
   }
+  // A reward its member cannot pay for is given without points, the sale kept.
+  std::optional<std::string> refused;
+  if (auto failed = redeem(s, sale->loyalty_customer_id, sale->loyalty_redemptions, c.entity, refused)) return failed;
+  if (refused) c.out.set("loyalty_redemption_refused", json::Value(*refused));
   c.rows.push_back({"order", c.entity, json::to_json(c.out)});
-  return redeem(s, sale->loyalty_customer_id, sale->loyalty_redemptions, c.entity);
+  return std::nullopt;
+}
+
+// A void as read: the sale it names (a sale the stand-in does not hold is 404), its request, its
+// act time bounded by what the service knows (void_act_time), which is what it is weighed and
+// recorded by.
+std::optional<Reply> read_void_order(Standin& s, Command& c) {
+  if (auto bad = read_subject(c, "void", "order_id")) return bad;
+  api::VoidOrderRequest request;
+  if (auto bad = read_request(c, "void", request)) return bad;
+  auto last = s.latest_row("order", c.subject);
+  if (!last) return record_not_found("no order " + c.subject);
+  auto sale = json::from_json<json::Value>(*last);
+  if (!sale || !sale->is_object()) return error_reply(500, "STATE", "state: the sale's row");
+  request.voided_at = void_act_time(s, c, *sale, opt_of(request.voided_at));
+  c.read = json::to_value(request);
+  c.out = c.read;
+  return std::nullopt;
 }
 
 // A sale voided: fed back "voided" with the void's time, reason, note and who voided it, so a
 // pull never turns it back to "completed".
 std::optional<Reply> apply_void_order(Standin& s, Command& c) {
-  c.entity = c.text("order_id");
+  c.entity = c.subject;
   c.out.set("id", json::Value(c.entity));
   auto last = s.latest_row("order", c.entity);
-  if (!last) return error_reply(404, "NOT_FOUND", "no order " + c.entity);
+  if (!last) return record_not_found("no order " + c.entity);
   auto sale = json::from_json<json::Value>(*last);
   if (!sale || !sale->is_object()) return error_reply(500, "STATE", "state: the sale's row");
   const json::Value* status = sale->find("status");
@@ -368,7 +409,88 @@ std::optional<FeedRow> refunded_sale(Standin& s, const json::Value& refund) {
   return FeedRow{"order", id, json::to_json(*sale)};
 }
 
+// A refund as read: a whole positive amount of minor units, the lines it picks of the sale (each
+// a line of it, at least one unit, its share not below zero, the shares no more than the refund),
+// the sale and the till its money leaves, both held by the stand-in (else 404).
+std::optional<Reply> read_refund(Standin& s, Command& c) {
+  api::CreateRefundRequest request;
+  if (auto bad = read_request(c, "refund", request)) return bad;
+  const auto refused = [](std::string_view words) { return error_reply(422, "VALIDATION", words); };
+  if (request.amount <= 0) return refused("refund: a refund gives back a positive amount");
+  if (!request.till_id.has_value()) return refused("refund: missing field `till_id` (the till its money leaves)");
+  if (request.issued_at.has_value() && !DateTime::parse_rfc3339(request.issued_at.value())) {
+    return refused("refund: `issued_at` is not an RFC 3339 time");
+  }
+  c.subject = request.order_id.to_string();
+  auto last = s.latest_row("order", c.subject);
+  if (!last) return record_not_found("no order " + c.subject);
+  auto sale = json::from_json<json::Value>(*last);
+  if (!sale || !sale->is_object()) return error_reply(500, "STATE", "state: the sale's row");
+  const std::string till = request.till_id.value().to_string();
+  if (!s.latest_row("till", till)) return record_not_found("no till " + till);
+  std::int64_t shares = 0;
+  const std::vector<api::RefundLineInput> picked = request.lines.has_value() ? request.lines.value() : std::vector<api::RefundLineInput>{};
+  for (const api::RefundLineInput& line : picked) {
+    if (line.quantity <= 0) return refused("refund: a refunded line gives back at least one unit");
+    if (line.amount < 0) return refused("refund: a refunded line's amount can't be below zero");
+    bool on_sale = false;
+    if (const json::Value* items = sale->find("items"); items != nullptr && items->as_array() != nullptr) {
+      for (const json::Value& item : *items->as_array()) on_sale = on_sale || text_member(item, "id") == line.order_item_id.to_string();
+    }
+    if (!on_sale) return refused("refund: that item is not on this sale");
+    shares += line.amount;
+  }
+  if (shares > request.amount) return refused("refund: its lines give back more than the refund");
+  return std::nullopt;
+}
+
+// Minor units as the service writes an amount in its words: "30.00".
+std::string amount_words(std::int64_t minor) {
+  const std::int64_t whole = minor / 100;
+  const std::int64_t cents = minor % 100;
+  return std::to_string(whole) + "." + (cents < 10 ? "0" : "") + std::to_string(cents);
+}
+
+// What is left to refund of the sale (none of a voided one), and of each of its lines the units
+// not yet given back; a refund over either is refused (422: the terminal takes a 409 for a command
+// applied before).
+std::optional<Reply> refusal_over_left(Standin& s, const Command& c) {
+  auto last = s.latest_row("order", c.subject);
+  auto sale = last ? json::from_json<json::Value>(*last) : json::JsonResult<json::Value>(json::Value());
+  if (!sale || !sale->is_object()) return record_not_found("no order " + c.subject);
+  const std::string status = text_member(*sale, "status");
+  std::int64_t left = status == "voided" ? 0 : number_member(*sale, "total_amount");
+  std::map<std::string, std::int64_t> units_back;
+  for (const json::Value& r : refunds_of(s, c.subject)) {
+    left -= number_member(r, "amount");
+    if (const json::Value* lines = r.find("lines"); lines != nullptr && lines->as_array() != nullptr) {
+      for (const json::Value& line : *lines->as_array()) units_back[text_member(line, "order_item_id")] += number_member(line, "quantity");
+    }
+  }
+  left = std::max<std::int64_t>(left, 0);
+  const std::int64_t amount = number_member(c.req(), "amount");
+  if (amount > left) {
+    return error_reply(422, "VALIDATION", "refund: only " + amount_words(left) + " of this sale can still be refunded");
+  }
+  const json::Value* items = sale->find("items");
+  const json::Value* lines = c.req().find("lines");
+  if (lines == nullptr || lines->as_array() == nullptr || items == nullptr || items->as_array() == nullptr) return std::nullopt;
+  for (const json::Value& line : *lines->as_array()) {
+    const std::string id = text_member(line, "order_item_id");
+    for (const json::Value& item : *items->as_array()) {
+      if (text_member(item, "id") != id) continue;
+      const std::int64_t units = std::max<std::int64_t>(number_member(item, "quantity") - units_back[id], 0);
+      if (number_member(line, "quantity") > units) {
+        return error_reply(422, "VALIDATION", "refund: only " + std::to_string(units) + " of " + text_member(item, "item_name") +
+                                                  " can still be refunded");
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Reply> apply_refund(Standin& s, Command& c) {
+  if (auto over = refusal_over_left(s, c)) return over;
   c.entity = Uuid::v4().to_string();
   c.out = refund_record(s, std::move(c.out), c.entity, c.caller);
   // The refunded sale comes back too, with its status after the refund.
@@ -376,6 +498,92 @@ std::optional<Reply> apply_refund(Standin& s, Command& c) {
   c.rows.push_back({"refund", c.entity, json::to_json(c.out)});
   if (sale) c.rows.push_back(std::move(*sale));
   return std::nullopt;
+}
+
+// A waste as its terminal records it: what was wasted (a menu item or an ingredient), how much
+// of it in its unit, why, when (RFC 3339), on the till open then (null when none).
+struct WasteRequest {
+  std::string branch_id;
+  std::optional<std::string> device_id;
+  std::string id;
+  json::Maybe<std::string> note;
+  std::string occurred_at;
+  double quantity = 0;
+  std::string reason;
+  json::Maybe<std::string> size_label;
+  std::string subject_id;
+  std::string subject_kind;
+  json::Maybe<std::string> till_id;
+  std::string unit;
+
+  static constexpr std::string_view json_name = "WasteRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = WasteRequest;
+    return std::make_tuple(VELTO_FIELD(branch_id), VELTO_FIELD(device_id), VELTO_FIELD(id), VELTO_FIELD(note),
+                           VELTO_FIELD(occurred_at), VELTO_FIELD(quantity), VELTO_FIELD(reason), VELTO_FIELD(size_label),
+                           VELTO_FIELD(subject_id), VELTO_FIELD(subject_kind), VELTO_FIELD(till_id), VELTO_FIELD(unit));
+  }
+};
+
+// A staff drink as its terminal records it: the item and how many, the day's allowance and what
+// was drunk of it before, when (RFC 3339), on the till open then (null when none).
+struct StaffDrinkRequest {
+  std::int64_t allowance_at_record = 0;
+  std::string branch_id;
+  std::optional<std::string> device_id;
+  std::string id;
+  std::string item_name;
+  std::string menu_item_id;
+  std::string note;
+  json::Maybe<std::string> order_id;
+  bool overspent = false;
+  std::int64_t quantity = 0;
+  std::string recorded_at;
+  json::Maybe<std::string> size_label;
+  json::Maybe<std::string> till_id;
+  std::int64_t used_before = 0;
+
+  static constexpr std::string_view json_name = "StaffDrinkRequest";
+  static constexpr bool json_object_only = true;
+  template <class = void>
+  static constexpr auto json_fields() {
+    using R = StaffDrinkRequest;
+    return std::make_tuple(VELTO_FIELD(allowance_at_record), VELTO_FIELD(branch_id), VELTO_FIELD(device_id), VELTO_FIELD(id),
+                           VELTO_FIELD(item_name), VELTO_FIELD(menu_item_id), VELTO_FIELD(note), VELTO_FIELD(order_id),
+                           VELTO_FIELD(overspent), VELTO_FIELD(quantity), VELTO_FIELD(recorded_at), VELTO_FIELD(size_label),
+                           VELTO_FIELD(till_id), VELTO_FIELD(used_before));
+  }
+};
+
+// What a waste and a staff drink share as read: the branch's, at a time that reads, on a till the
+// stand-in holds when it names one.
+std::optional<Reply> refusal_of_record(Standin& s, std::string_view what, const std::string& branch, std::string_view time_name,
+                                       const std::string& time, const json::Maybe<std::string>& till) {
+  if (!s.own_branch(branch)) return record_not_found("no such branch");
+  if (!DateTime::parse_rfc3339(time)) {
+    return error_reply(422, "VALIDATION", std::string(what) + ": `" + std::string(time_name) + "` is not an RFC 3339 time");
+  }
+  if (till.has_value() && !s.latest_row("till", till.value())) return record_not_found("no till " + till.value());
+  return std::nullopt;
+}
+
+std::optional<Reply> read_waste(Standin& s, Command& c) {
+  WasteRequest request;
+  if (auto bad = read_request(c, "waste", request)) return bad;
+  if (!(request.quantity > 0)) return error_reply(422, "VALIDATION", "waste: what was wasted is more than nothing");
+  return refusal_of_record(s, "waste", request.branch_id, "occurred_at", request.occurred_at, request.till_id);
+}
+
+std::optional<Reply> read_staff_drink(Standin& s, Command& c) {
+  StaffDrinkRequest request;
+  if (auto bad = read_request(c, "staff drink", request)) return bad;
+  if (request.quantity < 1) return error_reply(422, "VALIDATION", "staff drink: a drink is at least one unit");
+  if (request.allowance_at_record < 0 || request.used_before < 0) {
+    return error_reply(422, "VALIDATION", "staff drink: an allowance can't be below zero");
+  }
+  return refusal_of_record(s, "staff drink", request.branch_id, "recorded_at", request.recorded_at, request.till_id);
 }
 
 // The live events of a command just applied: each names the entity, what the answer calls it by
@@ -400,9 +608,36 @@ void publish_events(Standin& s, const Command& c, const Request& r, std::int64_t
   for (const TopicEvent& e : events) s.events.publish(e.topic, e.type, data, seq);
 }
 
-// One queued command, applied once by its key: the first answer is kept and sent again. A
-// command that names no operation, or one the service does not know, is refused and nothing
-// is recorded of it.
+// What two replays of one command by its terminal share: the body without the request's times
+// the terminal corrects by its clock's skew at each try (the skew it knows may have changed).
+json::Value replay_identity(json::Value body) {
+  json::Object* members = body.as_object();
+  json::Value* request = members != nullptr ? members->find("request") : nullptr;
+  if (json::Object* fields = request != nullptr ? request->as_object() : nullptr) {
+    for (std::string_view time : {"created_at", "opened_at", "closed_at", "voided_at", "requested_at", "occurred_at", "recorded_at"}) {
+      fields->erase(time);
+    }
+  }
+  return body;
+}
+
+// Whether the command is the one applied under its key: the same operation and body, replayed by
+// the one who applied it or by the teller the body names (a peer may have replayed the teller's
+// mirrored command first).
+bool is_applied_command(const std::string& applied_op, const std::string& applied_body, const std::optional<std::string>& applied_by,
+                        const Command& c) {
+  if (applied_op != c.op) return false;
+  auto first = json::from_json<json::Value>(applied_body);
+  if (!first || replay_identity(std::move(*first)) != replay_identity(c.body)) return false;
+  const std::string caller = c.caller != nullptr ? c.caller->id.to_string() : std::string();
+  return (applied_by && *applied_by == caller) || text_member(c.body, "teller_id") == caller;
+}
+
+// One queued command, applied once by its key: read whole first (its operation's reader), then
+// its key: the command applied under it, replayed by its own caller, is answered with the first
+// answer; any other command under a known key is refused (409) once the caller's rights allow it.
+// A command that names no operation, or one the service does not know, is refused and nothing is
+// recorded of it.
 Reply replay(Standin& s, const Call& call) {
   const Request& r = call.request;
   auto body = json::from_json<json::Value>(r.body);
@@ -412,32 +647,47 @@ Reply replay(Standin& s, const Call& call) {
     return error_reply(422, "VALIDATION", "op is required");
   }
   const std::string op = *op_value->as_string();
-  const Apply apply = operation(op);
-  if (apply == nullptr) return error_reply(422, "UNKNOWN_OP", "unknown op " + op);
+  const Operation* operation_of = operation(op);
+  if (operation_of == nullptr) return error_reply(422, "UNKNOWN_OP", "unknown op " + op);
   const std::string key = command_key(*body);
   const SeedPerson* caller = call.who;
   std::lock_guard lock(s.mu);
-  auto known = s.state->query_optional<std::string, std::int64_t>("SELECT answer, seq FROM applied WHERE key = ?", key);
-  if (!known) return error_reply(500, "STATE", "state: " + known.error().message);
-  if (*known && !sets_state(op)) {
-    return Reply{.headers = {{"x-velto-sync-seq", std::to_string(std::get<1>(**known))}}, .body = std::get<0>(**known)};
-  }
   const json::Value* request = body->find("request");
   Command c{.body = *body,
             .request = request != nullptr && request->is_object() ? request : nullptr,
             .op = op,
             .key = key,
             .caller = caller,
+            .device = r.header("X-Velto-Device").value_or(""),
             .out = request != nullptr && request->is_object() ? *request : json::Value{json::Object{}},
             .now = now_time()};
+  // Read whole before anything is weighed or stored.
+  if (operation_of->read != nullptr) {
+    if (auto refused = operation_of->read(s, c)) return *refused;
+  }
+  bool key_taken = false;
+  if (!sets_state(op)) {
+    auto known = s.state->query_optional<std::string, std::int64_t, std::string, std::string, std::optional<std::string>>(
+        "SELECT a.answer, a.seq, a.op, a.request, b.caller FROM applied a LEFT JOIN applied_by b ON b.key = a.key WHERE a.key = ?",
+        key);
+    if (!known) return error_reply(500, "STATE", "state: " + known.error().message);
+    if (*known) {
+      const auto& [answer, seq, applied_op, applied_body, applied_by] = **known;
+      if (is_applied_command(applied_op, applied_body, applied_by, c)) {
+        return Reply{.headers = {{"x-velto-sync-seq", std::to_string(seq)}}, .body = answer};
+      }
+      key_taken = true;
+    }
+  }
   // Decided by the caller's rights and the approval that travels with it (replay_rights.cpp): a
   // command refused there is recorded nowhere.
   if (auto refused = refusal_of_rights(s, c, r)) return *refused;
+  if (key_taken) return error_reply(409, "CONFLICT", "another command was applied under the key " + key);
   // What the command writes, its feed rows and the applied command in one transaction: a command
   // refused or whose record failed left nothing, so its retry applies once.
   auto tx = sqlite::Transaction::begin(*s.state);
   if (!tx) return error_reply(500, "STATE", "state: " + tx.error().message);
-  if (auto refused = apply(s, c)) return *refused;
+  if (auto refused = operation_of->apply(s, c)) return *refused;
   // The answer names the sequence of the command's last row (a bare one when it has none).
   const std::int64_t before = s.feed_position();
   Result<std::int64_t> seq = std::int64_t{0};
@@ -477,6 +727,10 @@ Reply replay(Standin& s, const Call& call) {
   auto put = s.state->execute("INSERT OR REPLACE INTO applied (key, op, entity, seq, request, answer) VALUES (?, ?, ?, ?, ?, ?)",
                               key, op, c.entity, *seq, r.body, answer);
   if (!put) return error_reply(500, "STATE", "state: " + put.error().message);
+  if (caller != nullptr) {
+    auto by = s.state->execute("INSERT OR REPLACE INTO applied_by (key, caller) VALUES (?, ?)", key, caller->id.to_string());
+    if (!by) return error_reply(500, "STATE", "state: " + by.error().message);
+  }
   if (auto done = tx->commit(); !done) return error_reply(500, "STATE", "state: " + done.error().message);
   publish_events(s, c, r, *seq);
   return Reply{.headers = {{"x-velto-sync-seq", std::to_string(*seq)}}, .body = answer};
@@ -664,12 +918,12 @@ constexpr Route kRoutes[] = {
 };
 
 constexpr Operation kOperations[] = {
-    {store::op::create_order, &apply_create_order},
-    {store::op::void_order, &apply_void_order},
-    {store::op::refund_order, &apply_refund},
+    {store::op::create_order, &apply_create_order, &read_create_order},
+    {store::op::void_order, &apply_void_order, &read_void_order},
+    {store::op::refund_order, &apply_refund, &read_refund},
     // A waste and a staff drink: recorded by their keys; the terminal pulls nothing of them.
-    {store::op::record_waste, &apply_recorded},
-    {store::op::record_staff_drink, &apply_recorded},
+    {store::op::record_waste, &apply_recorded, &read_waste},
+    {store::op::record_staff_drink, &apply_recorded, &read_staff_drink},
 };
 
 }  // namespace orders_area

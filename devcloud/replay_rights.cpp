@@ -6,7 +6,8 @@
 // | create_order                     | orders.create         |                                        |
 // | settle_open_ticket               | payments.take         |                                        |
 // | void_order                       | orders.void           | own (the sale's teller), age (created  |
-// |                                  |                       | to voided_at, else now, whole minutes) |
+// |                                  |                       | to the void's act time, whole minutes: |
+// |                                  |                       | void_act_time)                         |
 // | refund_order                     | refunds.create        | amount                                 |
 // | open_till                        | till.open             |                                        |
 // | close_till, cash_movement        | till.operate, and     |                                        |
@@ -17,7 +18,9 @@
 // | spot_report_view                 | till.read, and        | (an approval serves whoever lacks the  |
 // |                                  | till.cash_spot_check  | check, as the terminal's one-time      |
 // |                                  |                       | approval of a look does)               |
-// Any other command is not weighed here; its own handler refuses what it does not take.
+// Any other command is not weighed here; its own handler refuses what it does not take. A command
+// is weighed as its operation read it (standin.h, Read): its figures are those of its record.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,24 +90,51 @@ std::optional<Act> act_of(Standin& s, const Command& c) {
   }
   if (op == store::op::spot_report_view) return Act{"till", named("till.cash_spot_check"), true};
   if (op == store::op::refund_order) {
+    // Its amount as read: a whole number of minor units, above zero.
     Act act{"refunds", named("refunds.create")};
-    if (const json::Value* amount = c.req().find("amount"); amount != nullptr && amount->as_i64()) {
-      act.request.amount_minor = *amount->as_i64();
-    }
+    act.request.amount_minor = number_member(c.req(), "amount");
     return act;
   }
   if (op == store::op::void_order) {
-    // A sale the stand-in does not hold is its handler's 404.
-    const json::Value sale = sale_row(s, c.text("order_id"));
+    // The sale as read (a sale the stand-in does not hold was refused before), its age to the
+    // void's act time as read (void_act_time).
+    const json::Value sale = sale_row(s, c.subject);
     if (!sale.is_object()) return std::nullopt;
     Act act{"orders", named("orders.void")};
     const std::string teller = text_member(sale, "teller_id");
     act.request.own = !teller.empty() && teller == c.caller->id.to_string();
-    const std::string voided = text_member(c.req(), "voided_at");
-    act.request.age_minutes = minutes_between(text_member(sale, "created_at"), voided.empty() ? now_text() : voided);
+    act.request.age_minutes = minutes_between(text_member(sale, "created_at"), text_member(c.req(), "voided_at"));
     return act;
   }
   return std::nullopt;
+}
+
+// When `sale` first reached the service; none for a row of an older state file.
+std::optional<DateTime> sale_arrival(Standin& s, const std::string& id) {
+  auto first = s.state->query_optional<std::optional<std::int64_t>>("SELECT MIN(seq) FROM feed WHERE type = 'order' AND id = ?", id);
+  if (!first || !*first || !**first) return std::nullopt;
+  return s.fed_at(***first);
+}
+
+// The latest minute (its first second) the caller was in touch with the service after `after`
+// and whose whole minute ends by `by` (unix seconds): from the terminal `device` names, or from
+// any terminal of the caller's when `device` is empty or one the caller was not in touch from by
+// then.
+std::optional<std::int64_t> touched_between(Standin& s, const SeedPerson& caller, const std::string& device,
+                                            std::int64_t after, std::int64_t by) {
+  const std::string who = caller.id.to_string();
+  std::string from = device;
+  if (!from.empty()) {
+    auto known = s.state->query_optional<std::int64_t>(
+        "SELECT 1 FROM contacts WHERE user_id = ? AND device = ? AND minute * 60 + 60 <= ? LIMIT 1", who, from, by);
+    if (!known || !*known) from.clear();
+  }
+  auto touched = s.state->query_optional<std::optional<std::int64_t>>(
+      "SELECT MAX(minute) FROM contacts WHERE user_id = ?1 AND (?2 = '' OR device = ?2) AND minute * 60 > ?3 AND "
+      "minute * 60 + 60 <= ?4",
+      who, from, after, by);
+  if (!touched || !*touched || !**touched) return std::nullopt;
+  return ***touched * 60;
 }
 
 // Whether the caller lacks the right to work the till a close or a cash movement names: its own
@@ -112,12 +142,26 @@ std::optional<Act> act_of(Standin& s, const Command& c) {
 bool lacks_till_rights(Standin& s, const Command& c) {
   if (c.op != store::op::close_till && c.op != store::op::cash_movement) return false;
   if (!s.holds(*c.caller, "till.operate")) return true;
-  const std::string till = c.text("till_id").empty() ? c.text("shift_id") : c.text("till_id");
-  const std::string teller = till_teller(s, till);
+  const std::string teller = till_teller(s, c.subject);
   return !teller.empty() && teller != c.caller->id.to_string() && !s.holds(*c.caller, "till.force_close");
 }
 
 }  // namespace
+
+DateTime void_act_time(Standin& s, const Command& c, const json::Value& sale, const std::optional<DateTime>& stated) {
+  const std::int64_t arrival = c.now.unix_millis();
+  std::int64_t at = std::min(stated ? stated->unix_millis() : arrival, arrival);
+  if (auto created = DateTime::parse_rfc3339(text_member(sale, "created_at"))) at = std::max(at, created->unix_millis());
+  if (c.caller != nullptr) {
+    std::int64_t after = at / 1000;
+    if (auto reached = sale_arrival(s, text_member(sale, "id"))) after = std::max(after, reached->unix_millis() / 1000);
+    if (auto touched = touched_between(s, *c.caller, c.device, after, arrival / 1000 - kDrainLongestWaitSeconds)) {
+      at = std::max(at, *touched * 1000);
+    }
+  }
+  if (stated && stated->unix_millis() == at) return *stated;
+  return DateTime::from_unix_millis(at);
+}
 
 bool from_enrolled_terminal(Standin& s, const Request& r) {
   const auto device = r.header("X-Velto-Device");

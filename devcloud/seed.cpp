@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <utility>
 
@@ -208,6 +209,21 @@ Result<void> read_floor(const std::string& dir, Seed& seed) {
     }
   }
   seed.waitlist = std::move(*waitlist);
+  // The party's size, which a transfer does not carry: kept here for the table that seats it.
+  auto sized = read_as<json::Value>(dir, "waitlist.json");
+  if (!sized) return fail(sized.error());
+  if (const json::Array* entries = sized->as_array()) {
+    for (const json::Value& entry : *entries) {
+      const json::Value* id = entry.find("id");
+      const json::Value* size = entry.find("party_size");
+      if (id == nullptr || id->as_string() == nullptr || size == nullptr) continue;
+      const auto guests = size->as_i64();
+      if (!guests || *guests < 1 || *guests > std::numeric_limits<std::int32_t>::max()) {
+        return fail(seed_error("waitlist.json", *id->as_string() + ": party_size is not a number of guests"));
+      }
+      seed.waitlist_party_sizes[*id->as_string()] = static_cast<std::int32_t>(*guests);
+    }
+  }
   return {};
 }
 

@@ -153,6 +153,9 @@ struct Seed {
   std::vector<SeedMember> members;                       // the programme's members
   std::vector<api::BookingView> bookings;                // the tables booked (bookings.json)
   std::vector<tables::TransferWire> waitlist;            // the parties waiting for a table (waitlist.json)
+  // By transfer id: how many the waiting party are, where waitlist.json says ("party_size"; the
+  // stand-in's own, never sent): the table that seats the party takes it.
+  std::map<std::string, std::int32_t> waitlist_party_sizes;
   std::vector<api::CachedFlag> review_flags;             // acts flagged for a manager (review_flags.json)
   json::Value staff_pool;                                // the staff drink pool (staff_pool.json)
 };

@@ -4,7 +4,11 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "api/models/order_requests.h"
 #include "api/models/tills.h"
 #include "base/sqlite/transaction.h"
 #include "core/session/capability_catalogue.h"
@@ -48,6 +52,55 @@ std::string Command::text(std::string_view name) const {
   return v && v->as_string() ? *v->as_string() : "";
 }
 
+std::optional<Reply> read_subject(Command& c, std::string_view what, std::string_view name, std::string_view alias) {
+  const json::Value* v = c.body.find(name);
+  std::string_view key = name;
+  if (v == nullptr && !alias.empty()) {
+    v = c.body.find(alias);
+    key = alias;
+  }
+  if (v == nullptr) return error_reply(422, "VALIDATION", std::string(what) + ": missing field `" + std::string(name) + "`");
+  if (v->as_string() == nullptr || v->as_string()->empty()) {
+    return error_reply(422, "VALIDATION", std::string(what) + ": `" + std::string(key) + "` names no record");
+  }
+  c.subject = *v->as_string();
+  return std::nullopt;
+}
+
+void read_no_request(Command& c) {
+  c.read = json::Value{json::Object{}};
+  c.request = nullptr;
+  c.out = json::Value{json::Object{}};
+}
+
+std::optional<Reply> refusal_of_lines(std::string_view what, const std::vector<api::OrderItemInput>& items) {
+  const auto refused = [&](std::string_view words) { return error_reply(422, "VALIDATION", std::string(what) + ": " + std::string(words)); };
+  for (const api::OrderItemInput& line : items) {
+    if (line.quantity < 1) return refused("a line holds at least one unit");
+    if (line.unit_price.has_value() && line.unit_price.value() < 0) return refused("a line's price can't be below zero");
+    for (const api::AddonInput& addon : line.addons.value_or(std::vector<api::AddonInput>{})) {
+      if (addon.quantity.value_or(1) < 1) return refused("an add-on holds at least one unit");
+      if (addon.unit_price.has_value() && addon.unit_price.value() < 0) return refused("an add-on's price can't be below zero");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Reply> refusal_of_redemptions(std::string_view what,
+                                            const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions) {
+  for (const api::LoyaltyRedemptionInput& r : redemptions.value_or(std::vector<api::LoyaltyRedemptionInput>{})) {
+    if (r.units.has_value() && r.units.value() < 0) {
+      return error_reply(422, "VALIDATION", std::string(what) + ": a reward can't be redeemed a negative number of times");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Reply> refusal_below_zero(std::string_view what, std::string_view figure, const json::Maybe<std::int32_t>& value) {
+  if (!value.has_value() || value.value() >= 0) return std::nullopt;
+  return error_reply(422, "VALIDATION", std::string(what) + ": " + std::string(figure) + " can't be below zero");
+}
+
 std::uint8_t role_bit(api::UserRole role) {
   const auto bit = session::parse_role(json::enum_word(role));
   return bit ? static_cast<std::uint8_t>(1u << *bit) : 0;
@@ -77,6 +130,19 @@ const SeedPerson* Standin::bearer(const Request& r) {
   std::lock_guard lock(mu);
   auto found = state->query_optional<std::string>("SELECT user_id FROM tokens WHERE token = ?", header->substr(7));
   return found && *found ? person(**found) : nullptr;
+}
+
+void Standin::note_contact(const SeedPerson& who, const Request& r) {
+  // A terminal names itself by its LAN device id; a longer text names none the stand-in keeps.
+  std::string device = r.header("X-Velto-Device").value_or("");
+  if (device.size() > 64) device.clear();
+  const std::int64_t minute = now_seconds() / 60;
+  std::lock_guard lock(mu);
+  std::int64_t& noted = contact_minute[{who.id.to_string(), device}];
+  if (noted == minute) return;
+  auto put = state->execute("INSERT OR IGNORE INTO contacts (user_id, device, minute) VALUES (?, ?, ?)",
+                            who.id.to_string(), device, minute);
+  if (put) noted = minute;
 }
 
 api::CapabilitySet Standin::caps_of(const SeedPerson& p, api::CapabilitySet* ask_manager) const {

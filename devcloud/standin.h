@@ -33,6 +33,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "api/models/authz_snapshot.h"
@@ -102,15 +103,19 @@ struct FeedRow {
 // answer's members, the entity it names, the feed rows it changes).
 struct Command {
   const json::Value& body;
-  const json::Value* request = nullptr;  // the body's "request", when it is an object
+  const json::Value* request = nullptr;  // the body's "request", when it is an object; once read,
+                                         // `read` (the request as its record wrote it back)
   std::string op;
   std::string key;                       // the key it is applied once by
   const SeedPerson* caller = nullptr;    // the bearer
+  std::string device;                    // the request's X-Velto-Device (empty when none)
   json::Value out;                       // the answer: the request's members, then the record's
   DateTime now;
   std::string entity;
   std::vector<FeedRow> rows;
   bool empty_answer = false;             // answered with an empty body
+  json::Value read;                      // the request as read (its operation's reader)
+  std::string subject;                   // the id of the record it names (a sale, a till), read
 
   // The request, or an empty object.
   const json::Value& req() const;
@@ -125,10 +130,18 @@ std::string command_key(const json::Value& body);
 // Applies the command (under `mu`, in the replay's transaction): fills in its answer, entity and
 // rows, or answers a refusal, which leaves nothing recorded.
 using Apply = std::optional<Reply> (*)(Standin&, Command&);
+// Reads the command whole before anything is weighed or stored (under `mu`): its request into its
+// record type, written back into `read` (then `request` and `out`: what is weighed and stored is
+// what was read), and the record it names into `subject`. Refuses as the service does: 422 for a
+// command that does not read (a member missing or of the wrong type, a figure out of its range),
+// 404 for a record the stand-in does not hold. What a later state decides (what is left to refund,
+// a sale no longer completed) is the operation's own, after the command's key.
+using Read = std::optional<Reply> (*)(Standin&, Command&);
 
 struct Operation {
   std::string_view op;  // the core's name (core/store/names.h)
   Apply apply;
+  Read read = nullptr;  // none: the operation reads its request itself when it applies it
 };
 
 // ---- the families ----
@@ -154,7 +167,7 @@ const Family& realtime();
 // Every family, in the order above.
 std::span<const Family* const> families();
 // The operation of that name, or null.
-Apply operation(std::string_view op);
+const Operation* operation(std::string_view op);
 
 // ---- the live events ----
 
@@ -199,10 +212,15 @@ struct Standin : Seed {
   mutable std::mutex mu;
   std::optional<sqlite::Connection> state;
   EventHub events;
+  std::map<std::pair<std::string, std::string>, std::int64_t> contact_minute;  // the last noted, under `mu`
 
   const SeedPerson* person(std::string_view id) const;
   // The bearer's user, when the token is one this stand-in gave.
   const SeedPerson* bearer(const Request& r);
+  // Notes that `who` was in touch with the service this minute, from the terminal the request's
+  // X-Velto-Device names ("" when none): the state's `contacts`, one row a person, terminal and
+  // minute, kept a week (what a void's act time is weighed by, replay_rights.cpp). Takes `mu`.
+  void note_contact(const SeedPerson& who, const Request& r);
   // The capabilities of `p`: the defaults of its role, a teller's refunds left to a manager (the
   // approvable ones then in `ask_manager`).
   api::CapabilitySet caps_of(const SeedPerson& p, api::CapabilitySet* ask_manager = nullptr) const;
@@ -264,6 +282,17 @@ std::optional<session::Reason> approval_refusal(Standin& s, const Request& r, co
 // `mu`, before the command is applied.
 std::optional<Reply> refusal_of_rights(Standin& s, const Command& c, const Request& r);
 
+// When a void of `sale` was done, as far as the service knows (under `mu`): the time the terminal
+// queued it (`stated`, its voided_at; none: its arrival), no earlier than the sale and no later
+// than its arrival (c.now). And a terminal in touch with the service sends a void within the
+// drain's longest wait between tries (kDrainLongestWait): when the caller's terminal was in touch
+// after the stated time (and after the sale reached the service) and more than that wait before
+// the void arrived, the void was queued no earlier than that touch. The touches are the caller's
+// from the terminal the void names in X-Velto-Device, or from any terminal of theirs when it names
+// none the caller was in touch from before that wait.
+DateTime void_act_time(Standin& s, const Command& c, const json::Value& sale, const std::optional<DateTime>& stated);
+inline constexpr std::int64_t kDrainLongestWaitSeconds = 300;
+
 // ---- what the families lend one another ----
 
 // A command the service records by its key and the terminal pulls nothing of (a spot view, a
@@ -271,9 +300,12 @@ std::optional<Reply> refusal_of_rights(Standin& s, const Command& c, const Reque
 std::optional<Reply> apply_recorded(Standin& s, Command& c);
 
 // The rewards a sale or a settled bill took off its member's balance (loyalty_customers.cpp).
+// When the member is not one of the programme's, or holds less than the rewards take, nothing is
+// taken and `refused` says why in the service's words: the sale stands and its reward is recorded
+// without points (its answer's "loyalty_redemption_refused").
 std::optional<Reply> redeem(Standin& s, const json::Maybe<Uuid>& member,
                             const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
-                            const std::string& order_id);
+                            const std::string& order_id, std::optional<std::string>& refused);
 
 // The lines a member's rewards covered, marked on the sale as the service records them: the line
 // each redemption names (`line_of` finds it among the sale's lines) is a reward line with the units
@@ -282,6 +314,32 @@ std::optional<Reply> redeem(Standin& s, const json::Maybe<Uuid>& member,
 void mark_reward_lines(api::OrderFull& sale, const json::Maybe<Uuid>& member,
                        const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions,
                        const std::function<std::optional<Uuid>(const api::LoyaltyRedemptionInput&)>& line_of);
+
+// ---- reading a replayed command (Read) ----
+
+// The request of `c` read as its record `R` and written back: `c.read`, `c.request` and `c.out`
+// hold only the record's members from then on. A 422 naming `what` when it does not read.
+template <class R>
+std::optional<Reply> read_request(Command& c, std::string_view what, R& record);
+// The body's text member `name` (or, when given, `alias` in its place): `c.subject`. A 422 when
+// it is missing, empty or not text.
+std::optional<Reply> read_subject(Command& c, std::string_view what, std::string_view name, std::string_view alias = {});
+// The body's own members (beside its request) read as the record `R`, for a command whose
+// terminal sends its figures there (a customer put on a sale or a bill). A 422 naming `what`.
+template <class R>
+std::optional<Reply> read_members(const Command& c, std::string_view what, R& record);
+// A command its terminal sends without a request: nothing of one is weighed, stored or answered.
+void read_no_request(Command& c);
+// The lines of a sale or a round as the terminal rings them up: each of at least one unit at a
+// price not below zero, its add-ons too. A 422 naming `what`.
+std::optional<Reply> refusal_of_lines(std::string_view what, const std::vector<api::OrderItemInput>& items);
+// A member's rewards as a sale or a bill redeems them: none of fewer than no units. A 422 naming
+// `what`.
+std::optional<Reply> refusal_of_redemptions(std::string_view what,
+                                            const std::optional<std::vector<api::LoyaltyRedemptionInput>>& redemptions);
+// A figure the terminal never sends below zero (a total, a tip, a payment): a 422 naming `what`
+// and the figure's words ("a tip") when it is.
+std::optional<Reply> refusal_below_zero(std::string_view what, std::string_view figure, const json::Maybe<std::int32_t>& value);
 
 // ---- small helpers ----
 
@@ -321,6 +379,27 @@ std::int64_t number_member(const json::Value& v, std::string_view key);
 template <class T>
 std::optional<T> opt_of(const json::Maybe<T>& v) {
   return v.has_value() ? std::optional<T>(v.value()) : std::nullopt;
+}
+
+template <class R>
+std::optional<Reply> read_members(const Command& c, std::string_view what, R& record) {
+  auto read = json::from_value<R>(c.body);
+  if (!read) return error_reply(422, "VALIDATION", std::string(what) + ": " + read.error().display());
+  record = std::move(*read);
+  return std::nullopt;
+}
+
+template <class R>
+std::optional<Reply> read_request(Command& c, std::string_view what, R& record) {
+  const json::Value* request = c.body.find("request");
+  if (request == nullptr) return error_reply(422, "VALIDATION", std::string(what) + ": missing field `request`");
+  auto read = json::from_value<R>(*request);
+  if (!read) return error_reply(422, "VALIDATION", std::string(what) + ": " + read.error().display());
+  record = std::move(*read);
+  c.read = json::to_value(record);
+  c.request = &c.read;
+  c.out = c.read;
+  return std::nullopt;
 }
 
 }  // namespace velto::devcloud::standin

@@ -23,7 +23,10 @@
 #include "core/wiring/floor_wiring.h"
 #include "core/wiring/pull_wiring.h"
 #include "core/wiring/review_wiring.h"
+#include "base/sqlite/connection.h"
+#include "base/time/datetime.h"
 #include "base/time/zone.h"
+#include "base/uuid.h"
 #include "devcloud/standin_test_support.h"
 #include "testing/stream_socket.h"
 #include "testing/temp_dir.h"
@@ -427,8 +430,8 @@ TEST(DevCloudRights, EachReplayedCommandIsDecidedByItsCallersRightsAndTheApprova
   };
   const std::string new_till = Uuid::v4().to_string();
   const auto open_till = [&](const std::string& named_teller) {
-    return R"({"op":")" + std::string(store::op::open_till) + R"(","id":")" + new_till + R"(","teller_id":")" + named_teller +
-           R"(","request":{"opening_cash":10000}})";
+    return R"({"op":")" + std::string(store::op::open_till) + R"(","teller_id":")" + named_teller + R"(","request":{"id":")" +
+           new_till + R"(","opening_cash":10000}})";
   };
   const std::string close = R"({"op":")" + std::string(store::op::close_till) + R"(","till_id":")" + s.till +
                             R"(","request":{"closing_cash_declared":50000}})";
@@ -558,7 +561,7 @@ TEST(DevCloudTills, AManagerForceClosesATillOnceAndATellerMayNot) {
 }
 
 // The seed's party waiting for any terrace table is seated at the one a waiter picks (not at an
-// indoor one), and a feed page since then names it fulfilled; the seed's booking is due today at
+// indoor one) with its 3 guests, and a feed page since then names it fulfilled; the seed's booking is due today at
 // T6, which carries its hint, and seated there with its party; a no-show of a seated booking is
 // refused.
 TEST(DevCloudFloor, TheWaitingPartyAndTheBookingAreSeatedWhereTheyAsked) {
@@ -584,6 +587,7 @@ TEST(DevCloudFloor, TheWaitingPartyAndTheBookingAreSeatedWhereTheyAsked) {
   ASSERT_TRUE(floor.has_value());
   const auto table = [&](const std::string& id) { return *tables::find_table(*floor, id); };
   EXPECT_EQ(table(kT5).status, "seated");
+  EXPECT_EQ(table(kT5).party_size, std::optional<std::int32_t>(3)) << "the Farouks are 3";
 
   // The booking: today in the branch's zone, T6 carrying its hint.
   const json::Value snapshot = json::from_json<json::Value>(send("POST", s.base + "/sync/pull", "{}", youssef).body).value();
@@ -726,5 +730,424 @@ TEST_F(DevCloudCore, PushTokensTheKitchensRoutingAndTheAssetArchiveAnswerAsTheTe
   EXPECT_EQ(unpacked->missing, std::vector<std::string>{hash});
 }
 
+
+// Every replayed command is read whole before it is weighed or stored, and a known key answers only
+// its own act: a row for each kind of command (sales, voids, refunds, tills, bills, tables, the
+// waitlist, bookings, the programme, customers, waste, staff drinks, and the routes that take a
+// command's body) and each shape the service refuses (a member of the wrong type or missing, a
+// figure below zero, a record it does not hold, more than is left, another caller or body under a
+// known key, a void's stated time outside what the service knows), each refused in the service's
+// words with its store as it was; and what it takes, stored as read. After each, the terminal
+// signed in beside it pulls and holds every sale's money as the service does.
+TEST_F(DevCloudCore, AReplayedCommandIsReadWholeBeforeItIsWeighedAndAKnownKeyAnswersOnlyItsOwnAct) {
+  clock.set_wall(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  enrol();
+  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
+  const std::string base = running.cloud->base_url();
+  const std::string till = text_of(seed_value("till.json"), "id");
+  const json::Value staff = seed_value("staff.json");
+  const std::string mona_id = text_of((*staff.as_array())[0], "id");
+  const http::HeaderList mona = bearer_of(base, "1234");
+  const http::HeaderList karim = bearer_of(base, "5678");
+  const http::HeaderList youssef = bearer_of(base, "2468");
+  const auto replay = [&](const http::HeaderList& who, const std::string& body) { return send("POST", base + "/sync/replay", body, who); };
+  const auto op = [](std::string_view name) { return R"({"op":")" + std::string(name) + "\""; };
+  const std::string now = DateTime::from_unix_millis(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                         std::chrono::system_clock::now().time_since_epoch())
+                                                         .count() / 1000 * 1000)
+                              .to_rfc3339();
+  const auto minutes_from_now = [&](int minutes) {
+    return DateTime::from_unix_millis(DateTime::parse_rfc3339(now)->unix_millis() + std::int64_t{minutes} * 60000).to_rfc3339();
+  };
+  // A sale of one espresso at `total`, rung up `at`, as a terminal replays it (`more` its further
+  // members, each followed by a comma).
+  const auto sale_body = [&](const std::string& key, std::int64_t total, const std::string& at, const std::string& teller,
+                             const std::string& more = {}) {
+    return op(store::op::create_order) + R"(,"teller_id":")" + teller + R"(","device_id":"terminal-m","request":{"branch_id":")" +
+           branch + R"(","created_at":")" + at + R"(","idempotency_key":")" + key + R"(","items":[{"menu_item_id":")" +
+           "d684ee2a-c550-5d76-8476-18f9409ef91d" + R"(","quantity":1,"unit_price":)" + std::to_string(total) + "}]," + more +
+           R"("payment_method":"cash","subtotal":)" + std::to_string(total) + R"(,"tax_amount":0,"till_id":")" + till +
+           R"(","total_amount":)" + std::to_string(total) + "}}";
+  };
+  const auto sell = [&](const http::HeaderList& who, const std::string& key, std::int64_t total, const std::string& at,
+                        const std::string& teller) {
+    const http::Response r = replay(who, sale_body(key, total, at, teller));
+    EXPECT_EQ(r.status, 200) << r.body;
+    return text_of(json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}}), "id");
+  };
+  const std::string k = Uuid::v4().to_string();
+  const std::string monas = sell(mona, k, 9000, now, mona_id);                      // 90.00, now
+  const std::string small = sell(mona, Uuid::v4().to_string(), 3000, now, mona_id);  // 30.00, now
+  const std::string karims = sell(karim, Uuid::v4().to_string(), 4500, now, text_of((*staff.as_array())[1], "id"));
+  const std::string old = sell(mona, Uuid::v4().to_string(), 2000, minutes_from_now(-120), mona_id);
+  const std::string before_sale = sell(mona, Uuid::v4().to_string(), 1500, minutes_from_now(-60), mona_id);
+  const std::string away = sell(mona, Uuid::v4().to_string(), 1800, minutes_from_now(-40), mona_id);
+  const std::string fresh = sell(mona, Uuid::v4().to_string(), 1000, now, mona_id);
+  const std::string kept = sell(mona, Uuid::v4().to_string(), 2500, now, mona_id);
+  const std::string line_of_kept =
+      text_of((*json::from_json<json::Value>(send("GET", base + "/orders/" + kept, {}, karim).body).value().find("items")->as_array())[0], "id");
+
+  // The day as the service knows it: the old sale reached it two hours ago, another 40 minutes
+  // ago, and Mona's terminal was in touch an hour ago; then her void of the first stating a minute
+  // after it, and of the second stating five minutes after it (her terminal away since).
+  {
+    auto state = sqlite::Connection::open(running.dir.file("devcloud.db"), sqlite::OpenMode::read_write);
+    ASSERT_TRUE(state.has_value());
+    for (const auto& [sale, at] : {std::pair{old, minutes_from_now(-120)}, std::pair{away, minutes_from_now(-40)}}) {
+      ASSERT_TRUE(state->execute("UPDATE feed_times SET at = ? WHERE seq IN (SELECT seq FROM feed WHERE type = 'order' AND id = ?)",
+                                 at, sale)
+                      .has_value());
+    }
+    ASSERT_TRUE(state->execute("INSERT INTO contacts (user_id, device, minute) VALUES (?, 'terminal-m', ?)", mona_id,
+                               DateTime::parse_rfc3339(minutes_from_now(-60))->unix_millis() / 60000)
+                    .has_value());
+  }
+  http::HeaderList mona_at_terminal = mona;
+  mona_at_terminal.emplace_back("X-Velto-Device", "terminal-m");
+
+  const auto refund = [&](const std::string& order, const std::string& amount, const std::string& more = {}) {
+    return op(store::op::refund_order) + R"(,"teller_id":")" + mona_id + R"(","request":{)" +
+           (amount.empty() ? std::string() : R"("amount":)" + amount + ",") + R"("client_ref":")" + Uuid::v4().to_string() +
+           R"(",)" + more + R"("method":"cash","order_id":")" + order + R"(","reason":"customer_request","till_id":")" + till + "\"}}";
+  };
+  const auto movement = [&](const std::string& till_member, const std::string& amount) {
+    return op(store::op::cash_movement) + till_member + R"(,"request":{"amount":)" + amount + R"(,"client_ref":")" +
+           Uuid::v4().to_string() + R"(","kind":"pay_out","note":"float"}})";
+  };
+  const auto void_of = [&](const std::string& order, const std::string& more = {}) {
+    return op(store::op::void_order) + R"(,"order_id":")" + order + R"(","teller_id":")" + mona_id +
+           R"(","request":{"reason":"mistake")" + more + "}}";
+  };
+  const std::string unknown = "7b0c2f3e-0000-4000-8000-00000000dead";
+
+  // A command of Mona's: its members beside the request (each led by a comma), and its request
+  // when it has one.
+  const auto command = [&](std::string_view name, const std::string& members, const std::string& request = {}) {
+    return op(name) + R"(,"teller_id":")" + mona_id + "\"" + members + (request.empty() ? std::string() : R"(,"request":)" + request) +
+           "}";
+  };
+  // The floor and the programme as the branch stands: Mona's bill of two espressos at T5 (its line
+  // the kitchen's line too), and Laila with 120 points.
+  const std::string laila = text_of((*seed_value("loyalty_members.json").as_array())[0], "id");
+  const http::Response fired =
+      replay(mona, command(store::op::fire_open_ticket, "",
+                           R"({"branch_id":")" + branch + R"(","guest_count":2,"idempotency_key":")" + Uuid::v4().to_string() +
+                               R"(","items":[{"menu_item_id":")" + kEspresso + R"(","quantity":2,"unit_price":4500}],"table_id":")" +
+                               kT5 + R"("})"));
+  ASSERT_EQ(fired.status, 200) << fired.body;
+  const std::string bill = text_of(json::from_json<json::Value>(fired.body).value(), "id");
+  const std::string bill_line = text_of(
+      (*json::from_json<json::Value>(send("GET", base + "/open-tickets/" + bill, {}, mona).body).value().find("items")->as_array())[0],
+      "id");
+  const auto fire = [&](const std::string& more, const std::string& line = R"(,"quantity":1,"unit_price":4500)") {
+    return command(store::op::fire_open_ticket, "",
+                   R"({"branch_id":")" + branch + "\"" + more + R"(,"items":[{"menu_item_id":")" + kEspresso + "\"" + line + "}]}");
+  };
+  const auto settle = [&](const std::string& till_id, const std::string& more) {
+    return command(store::op::settle_open_ticket, R"(,"ticket_id":")" + bill + "\"",
+                   R"({"payment_method":"cash")" + more + R"(,"till_id":")" + till_id + R"(","total_amount":9000})");
+  };
+  const auto on_table = [&](std::string_view name, const std::string& request) {
+    return command(name, R"(,"table_id":")" + kT1 + "\"", request);
+  };
+  const auto transfer = [&](const std::string& branch_id, const std::string& rest) {
+    return command(store::op::create_table_transfer, "",
+                   R"({"branch_id":")" + branch_id + R"(","id":")" + Uuid::v4().to_string() + R"(","occupant_id":")" +
+                       Uuid::v4().to_string() + R"(","occupant_kind":"walk_in")" + rest + "}");
+  };
+  const auto customer = [&](const std::string& branch_id, const std::string& id, const std::string& rest) {
+    return command(store::op::create_customer, "", R"({"branch_id":")" + branch_id + R"(","id":")" + id + "\"" + rest + "}");
+  };
+  const auto waste = [&](const std::string& till_id, const std::string& quantity) {
+    return command(store::op::record_waste, "",
+                   R"({"branch_id":")" + branch + R"(","device_id":"terminal-m","id":")" + Uuid::v4().to_string() +
+                       R"(","note":null,"occurred_at":")" + now + R"(","quantity":)" + quantity +
+                       R"(,"reason":"spilled","size_label":null,"subject_id":")" + kEspresso +
+                       R"(","subject_kind":"menu_item","till_id":")" + till_id + R"(","unit":"each"})");
+  };
+  const std::string drink =
+      command(store::op::record_staff_drink, "",
+              R"({"allowance_at_record":2,"branch_id":")" + branch + R"(","device_id":"terminal-m","id":")" + Uuid::v4().to_string() +
+                  R"(","item_name":"Espresso","menu_item_id":")" + kEspresso +
+                  R"(","note":"","order_id":null,"overspent":false,"quantity":0,"recorded_at":")" + now +
+                  R"(","size_label":null,"till_id":")" + till + R"(","used_before":0})");
+  const std::string ready_online = "/delivery-orders/9d1c4a2e-5b6f-4c1d-8e2a-000000000003";
+  const std::string preparing_online = "/delivery-orders/9d1c4a2e-5b6f-4c1d-8e2a-000000000002";
+
+  // What the service holds: its feed, the commands it applied, its points ledger, the flags
+  // cleared and the staff punched in.
+  const auto held = [&] {
+    auto state = sqlite::Connection::open(running.dir.file("devcloud.db"), sqlite::OpenMode::read_only);
+    if (!state) return std::string("?");
+    auto count = [&](const char* sql) { return std::to_string(state->query_one<std::int64_t>(sql).value_or(-1)); };
+    return count("SELECT COALESCE(MAX(seq), 0) FROM feed") + " rows, " + count("SELECT COUNT(*) FROM applied") + " applied, " +
+           count("SELECT COUNT(*) FROM loyalty_ledger") + " points, " +
+           count("SELECT COUNT(*) FROM review_flags WHERE reviewed_at IS NOT NULL") + " reviewed, " +
+           count("SELECT COUNT(*) FROM punches") + " punched in";
+  };
+  // Every sale's money as the service holds it, and as the terminal does once it pulled: its
+  // status, its total and what was refunded of it; and the till's cash moved.
+  const auto figure = [](const json::Value& v, std::string_view key) {
+    const json::Value* f = v.find(key);
+    return f != nullptr && f->as_i64() ? std::to_string(*f->as_i64()) : std::string("?");
+  };
+  const auto service_money = [&] {
+    std::map<std::string, std::string> out;
+    const http::Response listed = send("GET", base + "/orders?per_page=200", {}, karim);
+    const json::Value list = json::from_json<json::Value>(listed.body).value_or(json::Value{json::Object{}});
+    const json::Value* sales = list.find("data");
+    if (sales == nullptr || sales->as_array() == nullptr) {
+      out["sales"] = "unlisted: " + listed.body;
+      return out;
+    }
+    for (const json::Value& o : *sales->as_array()) {
+      const std::string id = text_of(o, "id");
+      const json::Value back =
+          json::from_json<json::Value>(send("GET", base + "/refunds/order/" + id, {}, karim).body).value_or(json::Value{json::Object{}});
+      out[id] = text_of(o, "status") + " " + figure(o, "total_amount") + " back " + figure(back, "refunded_amount");
+    }
+    auto report = json::from_json<api::TillReportResponse>(send("GET", base + "/tills/" + till + "/report", {}, karim).body);
+    out["till"] = report ? std::to_string(report->cash_movements_net) : "?";
+    return out;
+  };
+  const auto terminal_money = [&] {
+    std::map<std::string, std::string> out;
+    auto locked = core->store().store_lock();
+    auto sales = locked.conn().query_all<std::string, std::string, std::int64_t, std::int64_t>(
+        "SELECT o.server_id, o.status, o.total_amount, COALESCE((SELECT SUM(r.amount) FROM ledger_refunds r WHERE r.order_id = "
+        "o.server_id), 0) FROM ledger_orders o WHERE o.server_id IS NOT NULL");
+    for (const auto& [id, status, total, back] : sales.value()) {
+      out[id] = status + " " + std::to_string(total) + " back " + std::to_string(back);
+    }
+    auto cash = locked.conn().query_one<std::int64_t>("SELECT COALESCE(SUM(amount), 0) FROM ledger_cash WHERE till_id = ?", till);
+    out["till"] = cash ? std::to_string(*cash) : "?";
+    return out;
+  };
+  const auto agree = [&] {
+    ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+    EXPECT_EQ(terminal_money(), service_money()) << "the terminal and the service on every sale's money";
+  };
+  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
+  agree();
+
+  const struct {
+    const char* what;
+    const http::HeaderList& who;
+    std::string command;
+    int status;
+    const char* words;
+    std::string path = "/sync/replay";  // a route's own body, sent there
+  } refused[] = {
+      {"a refund of the text \"9000\"", mona, refund(monas, "\"9000\""), 422, "refund: invalid type: string \"9000\", expected i32"},
+      {"a refund of 9000.0", mona, refund(monas, "9000.0"), 422, nullptr},
+      {"a refund of 9000.5", mona, refund(monas, "9000.5"), 422, nullptr},
+      {"a refund of lines alone, a line's share 90.00", mona,
+       refund(monas, "", R"("lines":[{"amount":9000,"order_item_id":")" + line_of_kept + R"(","quantity":1}],)"), 422,
+       "refund: missing field `amount`"},
+      {"a refund of -90.00", mona, refund(monas, "-9000"), 422, "refund: a refund gives back a positive amount"},
+      {"a refund of a request that is a number", mona, op(store::op::refund_order) + R"(,"request":5})", 422, nullptr},
+      {"a refund of 10.00 of a sale the service does not hold", mona, refund(unknown, "1000"), 404, "no order 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a refund of 40.00 of a 30.00 sale", mona, refund(small, "4000"), 422, "refund: only 30.00 of this sale can still be refunded"},
+      {"a refund of a line another sale has", mona,
+       refund(monas, "1000", R"("lines":[{"amount":1000,"order_item_id":")" + line_of_kept + R"(","quantity":1}],)"), 422,
+       "refund: that item is not on this sale"},
+      {"a pay-out from a till the service does not hold", mona, movement(R"(,"till_id":")" + unknown + "\"", "-1000"), 404,
+       "no till 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a pay-out naming no till", mona, movement("", "-1000"), 422, "cash movement: missing field `till_id`"},
+      {"a pay-out of the text \"-1000\"", mona, movement(R"(,"till_id":")" + till + "\"", "\"-1000\""), 422, nullptr},
+      {"a close of a till the service does not hold", mona,
+       op(store::op::close_till) + R"(,"till_id":")" + unknown + R"(","request":{"closing_cash_declared":50000}})", 404,
+       "no till 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a close naming nothing", mona, op(store::op::close_till) + "}", 422, "close till: missing field `till_id`"},
+      {"a close counted below zero", mona,
+       op(store::op::close_till) + R"(,"till_id":")" + till + R"(","request":{"closing_cash_declared":-1}})", 422,
+       "close till: a counted drawer can't hold less than nothing"},
+      {"an opening of a request that is an empty list", mona, op(store::op::open_till) + R"(,"request":[]})", 422, nullptr},
+      {"an opening float below zero", mona, op(store::op::open_till) + R"(,"request":{"opening_cash":-100}})", 422,
+       "open till: an opening float can't be below zero"},
+      {"Youssef's void of Karim's sale under the key of Mona's sale", youssef,
+       op(store::op::void_order) + R"(,"idempotency_key":")" + k + R"(","order_id":")" + karims + R"(","request":{"reason":"mistake"}})",
+       403, "This needs a manager's approval."},
+      {"Karim's void of his sale under the key of Mona's sale", karim,
+       op(store::op::void_order) + R"(,"idempotency_key":")" + k + R"(","order_id":")" + karims + R"(","request":{"reason":"mistake"}})",
+       409, nullptr},
+      {"Mona's sale again under its key with a total of 999.00", mona, sale_body(k, 99900, now, mona_id), 409,
+       nullptr},
+      {"Karim replaying Mona's sale under its key", karim, sale_body(k, 9000, now, mona_id), 409, nullptr},
+      {"Mona's void of her two-hour-old sale stated a minute after it, her terminal in touch an hour ago", mona_at_terminal,
+       void_of(old, R"(,"voided_at":")" + minutes_from_now(-119) + "\""), 403, "This is over your limit — a manager must approve."},
+      // The bills.
+      {"a bill opened with a line of no espressos", mona, fire("", R"(,"quantity":0,"unit_price":4500)"), 422,
+       "open ticket: a line holds at least one unit"},
+      {"a bill opened with a line priced -45.00", mona, fire("", R"(,"quantity":1,"unit_price":-4500)"), 422,
+       "open ticket: a line's price can't be below zero"},
+      {"a bill opened for -1 guests", mona, fire(R"(,"guest_count":-1)"), 422, "open ticket: a bill's guests can't be below zero"},
+      {"a bill opened for a booking the service does not hold", mona, fire(R"(,"booking_id":")" + unknown + "\""), 404,
+       "no booking 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a round of -1 espressos", mona,
+       command(store::op::add_ticket_round, R"(,"ticket_id":")" + bill + "\"",
+               R"({"items":[{"menu_item_id":")" + kEspresso + R"(","quantity":-1,"unit_price":4500}]})"),
+       422, "round: a line holds at least one unit"},
+      {"a settle on a till the service does not hold", mona, settle(unknown, ""), 404, "no till 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a settle of a bill charging -10.00", mona,
+       command(store::op::settle_open_ticket, R"(,"ticket_id":")" + bill + "\"",
+               R"({"payment_method":"cash","till_id":")" + till + R"(","total_amount":-1000})"),
+       422, "settle: the total can't be below zero"},
+      {"a settle with a tip of -5.00", mona, settle(till, R"(,"tip_amount":-500)"), 422, "settle: a tip can't be below zero"},
+      {"a settle paid partly by a leg of -10.00", mona,
+       settle(till, R"(,"payment_splits":[{"amount":-1000,"method":"cash"},{"amount":10000,"method":"cash"}])"), 422,
+       "settle: a payment can't be below zero"},
+      {"a settle redeeming one of Laila's rewards -1 times", mona,
+       settle(till, R"(,"loyalty_customer_id":")" + laila + R"(","loyalty_redemptions":[{"ticket_line_id":")" + bill_line +
+                        R"(","units":-1}])"),
+       422, "settle: a reward can't be redeemed a negative number of times"},
+      {"a bill's customer of the number 5", mona,
+       command(store::op::set_ticket_customer, R"(,"customer_id":5,"ticket_id":")" + bill + "\""), 422, nullptr},
+      {"a bill's customer left out", mona, command(store::op::set_ticket_customer, R"(,"ticket_id":")" + bill + "\""), 422,
+       "ticket customer: missing field `customer_id`"},
+      {"a kitchen line bumped by the number 5", mona, command(store::op::bump_kitchen_item, R"(,"item_id":5)"), 422,
+       "bump: `item_id` names no record"},
+      // The tables, the waitlist and the bookings.
+      {"T1 seated for a party of -2", mona, on_table(store::op::hold_table, R"({"party_size":-2,"seated_at":")" + now + R"("})"), 422,
+       "hold table: a party size can't be below zero"},
+      {"T1 seated for a party of the text \"4\"", mona, on_table(store::op::hold_table, R"({"party_size":"4"})"), 422, nullptr},
+      {"T1 seated at \"soon\"", mona, on_table(store::op::hold_table, R"({"seated_at":"soon"})"), 422,
+       "hold table: `seated_at` is not an RFC 3339 time"},
+      {"T1 released to be bussed \"yes\"", mona, on_table(store::op::release_table, R"({"bus":"yes"})"), 422, nullptr},
+      {"T1 released without a request", mona, on_table(store::op::release_table, ""), 422, "release table: missing field `request`"},
+      {"T1 cleared by a request that is a list", mona, on_table(store::op::clear_table, "[]"), 422, nullptr},
+      {"T1 and T5 swapped at another branch", mona,
+       command(store::op::swap_tables, "", R"({"branch_id":")" + unknown + R"(","table_a":")" + kT1 + R"(","table_b":")" + kT5 + R"("})"),
+       404, "no such branch"},
+      {"T1 and T5 swapped naming no branch", mona,
+       command(store::op::swap_tables, "", R"({"table_a":")" + kT1 + R"(","table_b":")" + kT5 + R"("})"), 422,
+       "swap tables: missing field `branch_id`"},
+      {"a party waiting for a table the service does not hold", mona,
+       transfer(branch, R"(,"note":null,"target_section_id":null,"target_table_id":")" + unknown + R"(")"), 404,
+       "no table 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a party waiting for a section the service does not hold", mona,
+       transfer(branch, R"(,"note":null,"target_section_id":")" + unknown + R"(","target_table_id":null)"), 404,
+       "no floor section 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a party waiting with a note of the number 5", mona,
+       transfer(branch, R"(,"note":5,"target_section_id":null,"target_table_id":")" + kT1 + R"(")"), 422, nullptr},
+      {"a party waiting at another branch", mona,
+       transfer(unknown, R"(,"note":null,"target_section_id":null,"target_table_id":")" + kT1 + R"(")"), 404, "no such branch"},
+      {"the waiting party seated at no table", mona,
+       command(store::op::fulfill_table_transfer, R"(,"transfer_id":")" + kWaiting + "\"", "{}"), 422,
+       "transfer fulfil: missing field `table_id`"},
+      {"the booking seated at the text \"T6\"", mona,
+       command(store::op::seat_booking, R"(,"booking_id":")" + kBooking + "\"", R"({"table_ids":"T6"})"), 422, nullptr},
+      {"the booking seated at the number 5", mona,
+       command(store::op::seat_booking, R"(,"booking_id":")" + kBooking + "\"", R"({"table_ids":[5]})"), 422, nullptr},
+      // The programme, the customers, waste and staff drinks.
+      {"a sale redeeming one of Laila's rewards -1 times", mona,
+       sale_body(Uuid::v4().to_string(), 4500, now, mona_id,
+                 R"("loyalty_customer_id":")" + laila + R"(","loyalty_redemptions":[{"item_index":0,"units":-1}],)"),
+       422, "order: a reward can't be redeemed a negative number of times"},
+      {"a customer without a name", mona, customer(branch, Uuid::v4().to_string(), R"(,"phone":null)"), 422,
+       "customer: missing field `name`"},
+      {"a customer whose id is \"salma\"", mona, customer(branch, "salma", R"(,"name":"Salma","phone":null)"), 422, nullptr},
+      {"a customer of another branch", mona, customer(unknown, Uuid::v4().to_string(), R"(,"name":"Salma","phone":null)"), 404,
+       "no such branch"},
+      {"a customer of the number 5 put on Mona's sale", mona,
+       command(store::op::attach_customer, R"(,"customer_id":5,"order_id":")" + monas + "\""), 422, nullptr},
+      {"a waste of -1 espresso", mona, waste(till, "-1"), 422, "waste: what was wasted is more than nothing"},
+      {"a waste on a till the service does not hold", mona, waste(unknown, "1"), 404, "no till 7b0c2f3e-0000-4000-8000-00000000dead"},
+      {"a staff drink of no espressos", mona, drink, 422, "staff drink: a drink is at least one unit"},
+      // The routes that take a command's body.
+      {"an online order's sale on a till the service does not hold", mona,
+       R"({"payment_method":"cash","till_id":")" + unknown + "\"}", 404, "no till 7b0c2f3e-0000-4000-8000-00000000dead",
+       ready_online + "/finalize"},
+      {"an online order cancelled for the reason 5", mona, R"({"reason":5,"restore_inventory":false})", 422, nullptr,
+       preparing_online + "/cancel"},
+      {"an online order cancelled restocking \"yes\"", mona, R"({"reason":null,"restore_inventory":"yes"})", 422, nullptr,
+       preparing_online + "/cancel"},
+      {"a flag cleared with a note of the number 5", karim, R"({"flag_ids":[1],"note":5})", 422, nullptr,
+       "/authz/flags/bulk-review"},
+      {"a punch of the PIN as the number 1234", mona, R"({"branch_id":")" + branch + R"(","pin":1234})", 422, nullptr,
+       "/staff/attendance/till-punch"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const std::string before = held();
+    const http::Response r = send("POST", base + c.path, c.command, c.who);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    if (c.words != nullptr) {
+      const json::Value answer = json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}});
+      const json::Value* words = answer.find("error");
+      EXPECT_EQ(words != nullptr && words->as_string() != nullptr ? *words->as_string() : std::string("-"), c.words) << r.body;
+    }
+    EXPECT_EQ(held(), before) << "a refused command left something recorded";
+    agree();
+  }
+  // The 409 says why in the service's words.
+  EXPECT_EQ(replay(mona, sale_body(k, 99900, now, mona_id)).body,
+            R"({"code":"CONFLICT","error":"another command was applied under the key )" + k + "\"}");
+  // Mona's own sale again under its key is its first answer; so is her sale a peer's terminal
+  // replayed first from its LAN backup, under Karim's session, when hers comes. Youssef, who may
+  // not sell, is refused it by his rights before its key is weighed.
+  EXPECT_EQ(text_of(json::from_json<json::Value>(replay(mona, sale_body(k, 9000, now, mona_id)).body).value(), "id"), monas);
+  const std::string mirrored = sale_body(Uuid::v4().to_string(), 1200, now, mona_id);
+  const http::Response by_peer = replay(karim, mirrored);
+  ASSERT_EQ(by_peer.status, 200) << by_peer.body;
+  EXPECT_EQ(replay(mona, mirrored).body, by_peer.body);
+  EXPECT_EQ(replay(youssef, mirrored).status, 403);
+  agree();
+
+  // What it takes is stored as read, its void's time within what the service knows: a void stated
+  // before its sale is voided at the sale's time, one stated past its arrival at the arrival, one
+  // queued while its terminal was away at the time it states; a refund's members no record has are
+  // not kept.
+  const auto row_of = [&](const std::string& type, const std::string& id) {
+    auto state = sqlite::Connection::open(running.dir.file("devcloud.db"), sqlite::OpenMode::read_only);
+    auto row = state->query_one<std::string>("SELECT data FROM feed WHERE type = ? AND id = ? ORDER BY seq DESC LIMIT 1", type, id);
+    return json::from_json<json::Value>(row.value_or("{}")).value_or(json::Value{json::Object{}});
+  };
+  ASSERT_EQ(replay(mona, void_of(before_sale, R"(,"voided_at":")" + minutes_from_now(-90) + "\"")).status, 200);
+  EXPECT_EQ(text_of(row_of("order", before_sale), "voided_at"), minutes_from_now(-60));
+  agree();
+  ASSERT_EQ(replay(mona, void_of(fresh, R"(,"voided_at":")" + minutes_from_now(20) + "\"")).status, 200);
+  const std::string voided_at = text_of(row_of("order", fresh), "voided_at");
+  EXPECT_GE(DateTime::parse_rfc3339(voided_at)->unix_millis(), DateTime::parse_rfc3339(now)->unix_millis());
+  EXPECT_LT(DateTime::parse_rfc3339(voided_at)->unix_millis(), DateTime::parse_rfc3339(minutes_from_now(1))->unix_millis())
+      << voided_at << ": no later than its arrival";
+  agree();
+  ASSERT_EQ(replay(mona_at_terminal, void_of(away, R"(,"voided_at":")" + minutes_from_now(-35) + "\"")).status, 200)
+      << "voided offline five minutes after the sale, within her 30";
+  EXPECT_EQ(text_of(row_of("order", away), "voided_at"), minutes_from_now(-35));
+  agree();
+  const http::Response taken = replay(mona, refund(kept, "1000", R"("bonus":"all of it",)"));
+  ASSERT_EQ(taken.status, 200) << taken.body;
+  EXPECT_EQ(row_of("refund", text_of(json::from_json<json::Value>(taken.body).value(), "id")).find("bonus"), nullptr);
+  EXPECT_EQ(replay(mona, refund(kept, "1600")).status, 422) << "15.00 is left of it";
+  agree();
+
+  // A customer is fed as read, without the members no record of one has; a member's rewards she
+  // cannot pay for are given without points, her sale kept: Laila's 120 pay for one reward of
+  // 100, not for two, nor then for one more.
+  const std::string made = Uuid::v4().to_string();
+  ASSERT_EQ(replay(mona, customer(branch, made, R"(,"is_member":true,"name":"Salma","phone":null,"points_balance":99999)")).status, 200);
+  EXPECT_EQ(text_of(row_of("customer", made), "name"), "Salma");
+  EXPECT_EQ(row_of("customer", made).find("points_balance"), nullptr);
+  EXPECT_EQ(row_of("customer", made).find("is_member"), nullptr);
+  const auto redeeming = [&](int rewards) {
+    const http::Response r = replay(mona, sale_body(Uuid::v4().to_string(), 4500, now, mona_id,
+                                                    R"("loyalty_customer_id":")" + laila +
+                                                        R"(","loyalty_redemptions":[{"item_index":0,"units":)" +
+                                                        std::to_string(rewards) + "}],"));
+    EXPECT_EQ(r.status, 200) << r.body;
+    const json::Value answer = json::from_json<json::Value>(r.body).value_or(json::Value{json::Object{}});
+    const json::Value* refusal = answer.find("loyalty_redemption_refused");
+    return refusal != nullptr && refusal->as_string() != nullptr ? *refusal->as_string() : std::string("-");
+  };
+  const auto lailas_points = [&] { return figure(row_of("customer", laila), "points_balance"); };
+  EXPECT_EQ(redeeming(2), "Laila Hassan has 120 points, and these rewards take 200.");
+  EXPECT_EQ(lailas_points(), "120");
+  EXPECT_EQ(redeeming(1), "-");
+  EXPECT_EQ(lailas_points(), "20");
+  EXPECT_EQ(redeeming(1), "Laila Hassan has 20 points, and these rewards take 100.");
+  EXPECT_EQ(lailas_points(), "20");
+  agree();
+}
 }  // namespace
 }  // namespace velto::devcloud

@@ -1,11 +1,10 @@
-// What the stand-in's tests share: the seed as written, a stand-in on a fresh state file with its
-// log kept, one HTTP request, a staff token, and a real core against the stand-in.
+// What the stand-in's tests share: the seed as written, one HTTP request and a staff token
+// (standin_requests.h), a stand-in on a fresh state file with its log kept, and a real core against
+// the stand-in.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,20 +17,10 @@
 #include "core/wiring/enrolment_wiring.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "devcloud/dev_cloud.h"
+#include "devcloud/standin_requests.h"
 #include "testing/temp_dir.h"
 
 namespace velto::devcloud {
-
-inline constexpr const char* kSeed = VELTO_DEVCLOUD_SEED;
-
-inline std::string seed_text(const std::string& name) {
-  std::ifstream in(std::string(kSeed) + "/" + name);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline json::Value seed_value(const std::string& name) { return json::from_json<json::Value>(seed_text(name)).value(); }
-
-inline std::string text_of(const json::Value& v, std::string_view key) { return *v.find(key)->as_string(); }
 
 // The stand-in on a fresh state file, its log kept.
 struct Running {
@@ -68,28 +57,6 @@ struct Running {
     return lines;
   }
 };
-
-inline http::Response send(const std::string& method, const std::string& url, std::string body = {},
-                           http::HeaderList headers = {}) {
-  http::Client client;
-  headers.emplace_back("Content-Type", "application/json");
-  auto response = client.send({.method = method, .url = url, .headers = std::move(headers), .body = std::move(body)});
-  EXPECT_TRUE(response.has_value());
-  return response ? *response : http::Response{};
-}
-
-// A staff token of the stand-in at `base` for the PIN, as the Authorization header; none when the
-// sign-in fails.
-inline http::HeaderList bearer_of(const std::string& base, std::string_view pin) {
-  const json::Value org = seed_value("org.json");
-  const http::Response login = send("POST", base + "/auth/login",
-                                    R"({"branch_id":")" + text_of(*org.find("branch"), "id") + R"(","email":null,"org_id":null,"pin":")" +
-                                        std::string(pin) + R"("})");
-  EXPECT_EQ(login.status, 200) << login.body;
-  auto reply = json::from_json<json::Value>(login.body);
-  if (!reply || reply->find("token") == nullptr) return {};
-  return {{"Authorization", "Bearer " + text_of(*reply, "token")}};
-}
 
 class DevCloudCore : public ::testing::Test {
  protected:

@@ -6,12 +6,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/models/metrics.h"
 #include "api/models/till_requests.h"
 #include "api/models/tills.h"
 #include "base/time/civil.h"
+#include "base/uuid.h"
 #include "base/time/zone.h"
 #include "core/store/names.h"
 #include "devcloud/standin.h"
@@ -619,19 +621,60 @@ Reply pos_metrics(Standin& s, const Call& call) {
 
 // ---- the replayed till commands ----
 
+// An opening as read: its request (a float not below zero), the till under the id the terminal
+// gave it in the request, else one of the service's own.
+std::optional<Reply> read_open_till(Standin&, Command& c) {
+  api::OpenTillRequest request;
+  if (auto bad = read_request(c, "open till", request)) return bad;
+  if (request.opening_cash < 0) return error_reply(422, "VALIDATION", "open till: an opening float can't be below zero");
+  c.subject = request.id.has_value() ? request.id.value().to_string() : Uuid::v4().to_string();
+  return std::nullopt;
+}
+
+// A close, a cash movement or a look at a till's cash as read: the till it names (`till_id`, or
+// `shift_id` in its place), one the stand-in holds (else 404), and its request.
+template <class R>
+std::optional<Reply> read_till_command(Standin& s, Command& c, std::string_view what, R& request) {
+  if (auto bad = read_subject(c, what, "till_id", "shift_id")) return bad;
+  if (auto bad = read_request(c, what, request)) return bad;
+  if (!s.latest_row("till", c.subject)) return record_not_found("no till " + c.subject);
+  return std::nullopt;
+}
+
+std::optional<Reply> read_close_till(Standin& s, Command& c) {
+  api::CloseTillRequest request;
+  if (auto bad = read_till_command(s, c, "close till", request)) return bad;
+  if (request.closing_cash_declared < 0) return error_reply(422, "VALIDATION", "close till: a counted drawer can't hold less than nothing");
+  return std::nullopt;
+}
+
+std::optional<Reply> read_cash_movement(Standin& s, Command& c) {
+  api::CashMovementRequest request;
+  if (auto bad = read_till_command(s, c, "cash movement", request)) return bad;
+  if (request.amount == 0) return error_reply(422, "VALIDATION", "cash movement: a movement moves some money");
+  return std::nullopt;
+}
+
+// A look's request is the terminal's own record of what it showed, kept as it came.
+std::optional<Reply> read_spot_view(Standin& s, Command& c) {
+  if (auto bad = read_subject(c, "spot view", "till_id")) return bad;
+  if (!s.latest_row("till", c.subject)) return record_not_found("no till " + c.subject);
+  return std::nullopt;
+}
+
 // A till opened: under the id the terminal gave it, for the one who opens it (the caller, whoever
-// the body names).
+// the body names); a till the stand-in holds already is not opened again under another key (409).
 std::optional<Reply> apply_open_till(Standin& s, Command& c) {
-  c.entity = c.text("id").empty() ? c.key : c.text("id");
+  c.entity = c.subject;
+  if (s.latest_row("till", c.entity)) return error_reply(409, "CONFLICT", "the till " + c.entity + " is open already");
   c.out.set("id", json::Value(c.entity));
   c.out.set("status", json::Value("open"));
   api::TillRecord record = till_version(s, c.entity);
   record.teller_id = c.caller->id.to_string();
   record.teller_name = c.caller->name;
   record.status = "open";
-  const json::Value* cash = c.req().find("opening_cash");
-  if (cash && cash->as_i64()) record.opening_cash = *cash->as_i64();
-  record.opened_at = c.text("opened_at").empty() ? now_text() : c.text("opened_at");
+  record.opening_cash = number_member(c.req(), "opening_cash");
+  record.opened_at = text_member(c.req(), "opened_at").empty() ? now_text() : text_member(c.req(), "opened_at");
   if (!c.text("device_id").empty()) record.device_id = c.text("device_id");
   if (!c.text("device_code").empty()) record.device_code = c.text("device_code");
   record.timezone = s.org.branch.timezone;
@@ -644,13 +687,13 @@ std::optional<Reply> apply_open_till(Standin& s, Command& c) {
 // expected cash at this moment as the system's figure, the count's difference from it, the bills
 // still open and the held orders the terminal says it left open.
 std::optional<Reply> apply_close_till(Standin& s, Command& c) {
-  c.entity = c.text("till_id");
+  c.entity = c.subject;
   c.out.set("id", json::Value(c.entity));
   c.out.set("till_id", json::Value(c.entity));
   c.out.set("status", json::Value("closed"));
   api::TillRecord record = till_version(s, c.entity);
   record.status = "closed";
-  record.closed_at = c.text("closed_at").empty() ? now_text() : c.text("closed_at");
+  record.closed_at = text_member(c.req(), "closed_at").empty() ? now_text() : text_member(c.req(), "closed_at");
   const Figures figures = figures_of(s, record, s.feed_position());
   record.closing_cash_system = figures.expected_cash;
   const json::Value* counted = c.req().find("closing_cash_declared");
@@ -674,7 +717,7 @@ std::optional<Reply> apply_close_till(Standin& s, Command& c) {
 // till, its time, its kind (by its sign when the terminal sent none) and who moved it.
 std::optional<Reply> apply_cash_movement(Standin&, Command& c) {
   c.entity = Uuid::v4().to_string();
-  const std::string till_id = c.text("till_id").empty() ? c.text("shift_id") : c.text("till_id");
+  const std::string& till_id = c.subject;
   json::Value& record = c.out;
   record.set("id", json::Value(c.entity));
   record.set("till_id", json::Value(till_id));
@@ -720,11 +763,11 @@ constexpr Route kRoutes[] = {
 };
 
 constexpr Operation kOperations[] = {
-    {store::op::open_till, &apply_open_till},
-    {store::op::close_till, &apply_close_till},
-    {store::op::cash_movement, &apply_cash_movement},
+    {store::op::open_till, &apply_open_till, &read_open_till},
+    {store::op::close_till, &apply_close_till, &read_close_till},
+    {store::op::cash_movement, &apply_cash_movement, &read_cash_movement},
     // A look at the drawer's cash: recorded by its key; the terminal pulls nothing of it.
-    {store::op::spot_report_view, &apply_recorded},
+    {store::op::spot_report_view, &apply_recorded, &read_spot_view},
 };
 
 }  // namespace tills_area

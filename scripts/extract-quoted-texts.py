@@ -17,7 +17,7 @@ themselves wins.
 --text-tables names the screen and document descriptions, which give texts of listed keys in their
 own tables (a header with a "key" or "label text key" column and an "English" column, perhaps an
 "Arabic" one; a row may give several keys and texts apart by " / ") and in their prose: "key"
-("text"), "text" ("key") or "key" "text". The key lists' own quotes win over them; two of them that
+("text"), "text" ("key"), "key" "text", "key": "text" or "key" (English "text"). The key lists' own quotes win over them; two of them that
 differ are named.
 
 Run once by hand when the lists change, into a folder of its own, and copy quoted_texts.tsv from it
@@ -61,6 +61,8 @@ PROSE_QUOTES = [
     (re.compile(QUOTED_KEY + r' \("([^"]+)"\)'), False),  # "key" ("text")
     (re.compile(r'"([^"]+)" \(' + QUOTED_KEY + r'\)'), True),  # "text" ("key")
     (re.compile(QUOTED_KEY + r' "([^"]+)"'), False),  # "key" "text"
+    (re.compile(QUOTED_KEY + r': "([^"]+)"'), False),  # "key": "text"
+    (re.compile(QUOTED_KEY + r' \(English "([^"]+)"'), False),  # "key" (English "text")
 ]
 
 
@@ -74,6 +76,15 @@ def table_text(text):
     if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
         return text[1:-1]
     return text
+
+
+def prose_quotes(line, keys):
+    """(key, English) for each text a line's prose gives a listed key, a table's cell's too."""
+    for pattern, text_first in PROSE_QUOTES:
+        for m in pattern.finditer(line):
+            text, key = m.groups() if text_first else reversed(m.groups())
+            if key in keys and not re.fullmatch(r"[A-Za-z0-9_]+\.[A-Za-z0-9_.]+", text):
+                yield key, text
 
 
 def text_tables(path, keys):
@@ -106,14 +117,13 @@ def text_tables(path, keys):
                             if m.group(1) in keys:
                                 found.append((m.group(1), table_text(en), None if ar is None else table_text(ar),
                                               f"{name}:{j + 1}"))
+                for key, text in prose_quotes(lines[j], keys):
+                    found.append((key, text, None, f"{name}:{j + 1}"))
                 j += 1
             i = j
             continue
-        for pattern, text_first in PROSE_QUOTES:
-            for m in pattern.finditer(lines[i]):
-                text, key = m.groups() if text_first else reversed(m.groups())
-                if key in keys and not re.fullmatch(r"[A-Za-z0-9_]+\.[A-Za-z0-9_.]+", text):
-                    found.append((key, text, None, f"{name}:{i + 1}"))
+        for key, text in prose_quotes(lines[i], keys):
+            found.append((key, text, None, f"{name}:{i + 1}"))
         i += 1
     return found
 

@@ -65,6 +65,9 @@ Window {
     width: 1280; height: 800; visible: true
     color: Theme.ground
     property ChargeSheet sheet: null
+    // The dialog's view stands while this is true: it closes first, as the program closes a sheet,
+    // while its sheet still stands, so no binding of it reads a sheet that is gone.
+    property bool open: true
     VeltoShell {
         anchors.fill: parent
         Rectangle {
@@ -73,7 +76,7 @@ Window {
             color: Theme.surface
             Loader {
                 anchors.fill: parent
-                active: win.sheet !== null
+                active: win.sheet !== null && win.open
                 sourceComponent: ChargeSheetView { sheet: win.sheet }
             }
         }
@@ -165,6 +168,15 @@ struct ScriptedScene {
 
 // A checkout of the walk-in cart and its sheet in the dialog, loaded, cash chosen.
 struct Sheet {
+  // The dialog's view closed and gone, its sheet let go: the program's order.
+  void close() {
+    if (!root) return;
+    root->setProperty("open", false);
+    settle([&] { return find_any_item(window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; }, kWaitMs);
+    root->setProperty("sheet", QVariant::fromValue<QObject*>(nullptr));
+    sheet.reset();
+    root->setProperty("open", true);
+  }
   velto::ui::frame::ManualTimerSource timers;
   std::unique_ptr<CheckoutNotifier> model;
   std::unique_ptr<ChargeSheet> sheet;
@@ -193,6 +205,7 @@ struct Sheet {
       if (m.is_cash) model->select_method(m.id);
   }
   ~Sheet() {
+    if (window) close();
     root.reset();
     sheet.reset();
     model.reset();
@@ -277,13 +290,11 @@ void BM_ChargeTapToLoadedSheet(benchmark::State& state) {
   RenderCount frames(s.window);
   for (auto _ : state) {
     state.PauseTiming();
-    s.root->setProperty("sheet", QVariant::fromValue<QObject*>(nullptr));
-    s.sheet.reset();
+    s.close();
     CheckoutNotifier::Deps deps;
     deps.core = scene.real.core();
     deps.timers = &s.timers;
     s.model = std::make_unique<CheckoutNotifier>(std::move(deps));
-    settle([&] { return find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; }, kWaitMs);
     state.ResumeTiming();
     s.model->start(CartTarget{}, false, scene.till_id);
     settle([&] { return s.model->loaded(); }, kWaitMs);
@@ -330,15 +341,13 @@ void BM_LoadedSheetFirstFrameAlone(benchmark::State& state) {
   RenderCount frames(s.window);
   for (auto _ : state) {
     state.PauseTiming();
-    s.root->setProperty("sheet", QVariant::fromValue<QObject*>(nullptr));
-    s.sheet.reset();
+    s.close();
     CheckoutNotifier::Deps deps;
     deps.core = scene.real.core();
     deps.timers = &s.timers;
     s.model = std::make_unique<CheckoutNotifier>(std::move(deps));
     s.model->start(CartTarget{}, false, scene.till_id);
     settle([&] { return s.model->loaded(); }, kWaitMs);
-    settle([&] { return find_any_item(s.window->contentItem(), QStringLiteral("charge-sheet")) == nullptr; }, kWaitMs);
     state.ResumeTiming();
     s.sheet = std::make_unique<ChargeSheet>(s.model.get());
     s.root->setProperty("sheet", QVariant::fromValue<QObject*>(s.sheet.get()));

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "checkout/receipt_paper.h"
+#include "checkout/receipt_paper_notifier.h"
 #include "core_bridge/gen/stubs.h"
 #include "frame/timer_source.h"
 #include "frame/providers.h"

@@ -1,5 +1,5 @@
 // The whole day through the screens, beside the time its calls spent in the core: the steps of the
-// day's end-to-end test (devcloud/terminal_day.h: the till's day, then a table's evening), worked
+// day's end-to-end test (ui/tests/system/terminal_day.h: the till's day, then a table's evening), worked
 // the same way (the stand-in of the cloud service in process, a printer sink on 127.0.0.1, the real
 // Velto.App of the run-time folder over the real libvelto_core.so, offscreen, software scene graph),
 // in English light and without the steps' pictures.
@@ -52,11 +52,11 @@
 #include <string>
 #include <vector>
 
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
 #include "bench_parts.h"
 #include "timed_core.h"
 #include "timed_core_reading.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace {
 

@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "checkout/charge_desk.h"
+#include "checkout/charge_flow.h"
 #include "checkout/charge_sheet.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/done_sale.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/stubs.h"

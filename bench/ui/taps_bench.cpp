@@ -60,13 +60,13 @@
 #include <string>
 #include <vector>
 
-#include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_day.h"
-#include "devcloud/terminal_driver.h"
-#include "testing/temp_dir.h"
 #include "bench_parts.h"
+#include "devcloud/dev_cloud.h"
+#include "testing/temp_dir.h"
 #include "timed_core.h"
 #include "timed_core_reading.h"
+#include "ui/tests/system/terminal_day.h"
+#include "ui/tests/system/terminal_driver.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "devcloud/dev_cloud.h"
-#include "devcloud/terminal_process.h"
+#include "ui/tests/system/terminal_process.h"
 
 namespace velto::bench {
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -455,6 +456,62 @@ TEST_F(BridgeTest, EndingAllCoresWaitsForWhatHoldsThemAndClosesTheirStores) {
   auto reopened = core_new(VeltoConfig{cloud_.base_url(), "test", dir_.file("other.db"), "en", std::nullopt});
   ASSERT_TRUE(reopened);
   EXPECT_EQ((*reopened)->store().kv_get("test:late").value(), std::optional<std::string>("kept"));
+}
+
+// As the process ends on a slow machine: the limit is on what holds a core. A core its call lets
+// go at the stop is waited for while it closes, however long its closing takes past the limit (a
+// task of it slow to end once stopped): its store is closed when the end answers. A core that a
+// call still holds at the limit is said to be (false), and goes once the call lets go.
+TEST_F(BridgeTest, EndingAllCoresWaitsOutASlowClosingButNotACallThatHolds) {
+  core_bridge_retain(handle_);
+  std::shared_ptr<Core> core = HandleTable::instance().take(handle_)->core;
+  const std::weak_ptr<Core> weak = core;
+  std::promise<void> closed;
+  std::shared_future<void> closing_done = closed.get_future().share();
+  ASSERT_TRUE(core->spawn_task("test-slow-end", [closing_done](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait(lock, stop, [] { return false; });
+    closing_done.wait();  // what the closing still does after the stop, on a slow machine
+  }));
+  std::latch working(1);
+  Job call = [core = std::move(core), &working]() mutable {
+    working.count_down();
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    cv.wait(lock, core->ending(), [] { return false; });  // a call that lets go at the stop
+    core.reset();  // the core's end runs here, and waits for its slow task
+  };
+  ASSERT_TRUE(runtimes().workers->submit(call));
+  working.wait();
+  core_bridge_release(handle_);
+  std::thread slow([&closed] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // six times the limit below
+    closed.set_value();
+  });
+  ASSERT_TRUE(std::filesystem::exists(dir_.file("velto.db-wal")));
+  EXPECT_TRUE(core_end_all(50));
+  slow.join();
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(live_cores(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("velto.db-wal"))) << "its store closed";
+
+  // A call that never looks at the stop holds its core past the limit.
+  auto held = core_new(VeltoConfig{cloud_.base_url(), "test", dir_.file("held.db"), "en", std::nullopt});
+  ASSERT_TRUE(held);
+  std::promise<void> done;
+  std::shared_future<void> call_done = done.get_future().share();
+  Job holding = [core = std::move(*held), call_done]() mutable {
+    call_done.wait();
+    core.reset();
+  };
+  ASSERT_TRUE(runtimes().workers->submit(holding));
+  EXPECT_FALSE(core_end_all(50));
+  EXPECT_EQ(live_cores(), 1u);
+  done.set_value();
+  EXPECT_TRUE(wait_until_no_core(std::chrono::minutes(1)));
 }
 
 // As the process ends with the service silent: a core that no handle names any more (the UI let

@@ -60,6 +60,13 @@ void core_bridge_release(uint64_t handle) {
   }
 }
 
+namespace {
+
+// How long core_end_all waits for the cores let go to close.
+constexpr std::chrono::seconds kClosingLimit{60};
+
+}  // namespace
+
 bool core_end_all(int32_t wait_ms) {
   try {
     {
@@ -70,7 +77,12 @@ bool core_end_all(int32_t wait_ms) {
       // names any more too (the UI let go of its own as the window closed).
       velto::stop_every_core();
     }  // a core held by nothing else ends here, on this thread; the others where their last holder lets go
-    return velto::wait_until_no_core(std::chrono::milliseconds(wait_ms > 0 ? wait_ms : 0));
+    // The limit is on what holds a core: a call or a task still working at it is the honest
+    // failure. A core let go closes (its stopped tasks joined, its store closed): work of a known
+    // end, which a slow machine does slowly but does; it is waited for, within a limit of its own
+    // that only a closing that hangs would reach.
+    if (!velto::wait_until_every_core_let_go(std::chrono::milliseconds(wait_ms > 0 ? wait_ms : 0))) return false;
+    return velto::wait_until_no_core(kClosingLimit);
   } catch (...) {
     return false;
   }

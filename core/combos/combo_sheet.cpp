@@ -77,12 +77,13 @@ std::string combo_violation_text(const rules::ComboViolation& violation, const m
   return violation_text(locale, violation, slot_name, item_name(items, violation.item_id));
 }
 
-void prepare_combo_details(const ComboMenu& menu) {
+void prepare_combo_details(const ComboMenu& menu, const std::stop_token& stop) {
   for (const menu::ComboDef& definition : menu.combos) {
     const ComboCandidates candidates_of(definition, menu.menu.items);
     for (const menu::ComboSlotDef& slot : definition.slots) {
       for (const rules::ComboChoice& choice : slot.choices) {
         for (const menu::MenuItemView* item : candidates_of.of(choice)) {
+          if (stop.stop_requested()) return;
           (void)recipe::menu_rule_inputs(menu.menu, *item);
           (void)recipe::menu_modifier_groups(menu.menu, *item);
         }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,8 +114,8 @@ std::optional<ComboDetail> combo_detail(const ComboMenu& menu, std::string_view 
 // groups of every item that a combo's choice can offer, and with them the menu's add-on look-up.
 // The catalog refresh calls it on its own thread once the new menu is built, so that the first
 // combo sheet the till opens finds them made. Thread-safe; the answers of combo_detail are the
-// same with or without it.
-void prepare_combo_details(const ComboMenu& menu);
+// same with or without it. Leaves between two items once `stop` is asked.
+void prepare_combo_details(const ComboMenu& menu, const std::stop_token& stop = {});
 std::optional<ComboDraft> combo_new_draft(const ComboMenu& menu, std::string_view combo_id);
 std::optional<ComboDraft> combo_one_tap_draft(const ComboMenu& menu, std::string_view combo_id,
                                               const SellContext& context, std::string_view locale);

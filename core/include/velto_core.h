@@ -50,9 +50,10 @@ VELTO_EXPORT void core_bridge_retain(uint64_t handle);
 VELTO_EXPORT void core_bridge_release(uint64_t handle);
 /* As the process ends: forgets every handle (a later retain or release of one finds nothing),
  * asks the tasks of their cores to stop, cuts every request to the service in flight (and refuses
- * every later one) and waits, at most `wait_ms` milliseconds, until every
- * core is gone: the calls it was running finished, its tasks joined, its store closed. Returns
- * whether every core is gone. Nothing may be called with a handle afterwards. */
+ * every later one) and waits, at most `wait_ms` milliseconds, until every core is let go: the
+ * calls it was running finished, its tasks done. Then it waits until every core is gone (its
+ * tasks joined, its store closed), however slowly the machine closes them, up to a minute.
+ * Returns whether every core is gone. Nothing may be called with a handle afterwards. */
 VELTO_EXPORT bool core_end_all(int32_t wait_ms);
 
 #ifdef __cplusplus

@@ -67,6 +67,7 @@ void send_once(const std::shared_ptr<LanNodeState>& state, const std::shared_ptr
   state->loop().post([state, shared, datagram] {
     if (!shared->socket.is_open()) return;  // the node stopped meanwhile
     for (const std::string_view destination : {kBeaconDestination, kBeaconLoopbackDestination}) {
+      if (state->options().beacon_loopback_only && destination != kBeaconLoopbackDestination) continue;
       std::error_code ec;
       const udp::endpoint to(asio::ip::make_address_v4(std::string(destination), ec), state->options().beacon_port);
       shared->socket.async_send_to(asio::buffer(*datagram), to,

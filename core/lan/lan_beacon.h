@@ -2,7 +2,8 @@
 // beacon port at once and then 3 s after each send (on the node's sleeper), and listens on the
 // same socket for its peers' beacons. Each beacon also goes to 127.255.255.255, the loopback's
 // broadcast: every terminal on this machine hears it from 127.0.0.1 with no network at all (an
-// offline laptop running two terminals), and nothing of it leaves the machine. The datagram is the JSON text of a SignedFrame whose msg is
+// offline laptop running two terminals), and nothing of it leaves the machine; with the option
+// beacon_loopback_only it goes there alone. The datagram is the JSON text of a SignedFrame whose msg is
 // the Beacon, nothing before or after it.
 //
 // A received datagram is dropped silently unless all hold, in this order: at most 8192 bytes

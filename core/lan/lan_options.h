@@ -2,13 +2,16 @@
 // network clients' limits. Production keeps the defaults.
 #pragma once
 
+#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/error.h"
 #include "core/lan/lan_hub.h"
@@ -27,6 +30,9 @@ struct LanOptions {
   std::uint16_t tcp_port = kLanTcpPort;
   std::uint16_t beacon_port = kLanBeaconPort;
   bool beacon = true;
+  // The beacon goes to the loopback's broadcast alone (this machine's terminals), never to the
+  // network's.
+  bool beacon_loopback_only = false;
   std::chrono::milliseconds exchange_deadline{5000};  // an exchange, and the wait for a request line
   std::chrono::milliseconds send_deadline{1500};      // a one-way send
   std::chrono::milliseconds request_idle{1000};       // longest silence while a request line is read
@@ -39,5 +45,27 @@ struct LanOptions {
   // given no options, uses Avahi's (core/lan/lan_dns_sd_avahi.h).
   std::function<Result<std::unique_ptr<DnsSdResponder>>()> dns_sd;
 };
+
+// A LAN of this machine alone, for the tests that start terminals side by side: the variable names
+// a UDP port of the test's own. The beacon goes to that port on the loopback's broadcast alone, the
+// listener takes a port of the system's choosing and DNS-SD announces nothing, so terminals given
+// different ports never meet, and none meets a terminal on the machine's ports (scripts/run's).
+// Read from the process environment by the core's start (CoreEnv::env when given).
+inline constexpr std::string_view kLanLoopbackPortVariable = "VELTO_LAN_LOOPBACK_PORT";
+
+// The options for that variable's value: none unless it is a port number from 1 to 65535 in ASCII
+// digits.
+inline std::optional<LanOptions> loopback_lan_options(std::string_view port) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+  if (port.empty() || error != std::errc{} || end != port.data() + port.size() || value == 0 || value > 65535) {
+    return std::nullopt;
+  }
+  LanOptions options;
+  options.tcp_port = 0;
+  options.beacon_port = static_cast<std::uint16_t>(value);
+  options.beacon_loopback_only = true;
+  return options;
+}
 
 }  // namespace velto::lan

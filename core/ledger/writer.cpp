@@ -227,6 +227,15 @@ class Binder {
   sqlite::DbError error_;
 };
 
+// When the till was closed: its close time, else, for a till the service closed for its teller,
+// the time of that forced close (the service's record has no close time then), so that a till
+// force-closed today is dated today wherever the ledger dates closed tills.
+std::optional<std::string_view> till_closed_at(const json::Value& r) {
+  if (auto closed = json_text(r, "closed_at")) return closed;
+  if (json_text(r, "status") == std::optional<std::string_view>("force_closed")) return json_text(r, "force_closed_at");
+  return std::nullopt;
+}
+
 // The record outlives the statement: its texts are read in place.
 void bind_data_columns(Binder& b, LedgerKind kind, const json::Value& r, LedgerWriteOrigin origin) {
   switch (kind) {
@@ -237,7 +246,7 @@ void bind_data_columns(Binder& b, LedgerKind kind, const json::Value& r, LedgerW
       b(json_int(r, "opening_cash").value_or(0));
       b(json_int(r, "closing_cash_system"));
       b.in_place(json_text(r, "opened_at").value_or(""));
-      b.in_place(json_text(r, "closed_at"));
+      b.in_place(till_closed_at(r));
       return;
     case LedgerKind::order:
       b.in_place(ledger_server_id_of(r, origin));

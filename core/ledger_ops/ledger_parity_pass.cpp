@@ -41,6 +41,10 @@ void compare_till(const ParityPassInputs& in, const std::string& till_id) {
   if (!local || !*local) return;
   const till::LedgerTillReport& ledger = **local;
   if (!ledger.complete || ledger.open_op_count != 0 || ledger.unconfirmed_count != 0) return;
+  // Only what the session may read: an open till's report to someone who sees its figures.
+  const json::Value* status = ledger.till.is_object() ? ledger.till.find("status") : nullptr;
+  const bool open = status != nullptr && status->as_string() != nullptr && *status->as_string() == "open";
+  if (open && !in.reads_open_tills) return;
 
   auto fetched = net::bounded_server_call(in.sleeper, [&](std::stop_token stop) {
     return fetch_till_report(in.net, till_id, std::nullopt, std::move(stop));

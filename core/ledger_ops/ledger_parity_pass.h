@@ -15,8 +15,9 @@
 //  4. the tills to review (till::tills_needing_review: at most 20, newest first; a failure: none);
 //  5. for each: its highest feed sequence (till_max_srv_seq, 0 on failure); equal to its kept
 //     sequence: skipped, nothing written. Otherwise, when the ledger's report of it exists, holds
-//     the whole till and counts nothing queued and nothing acknowledged but unconfirmed, the
-//     service's report is fetched (no approval; a failure ends the till's comparison) and cached
+//     the whole till, counts nothing queued and nothing acknowledged but unconfirmed, and the till
+//     is closed or the session may read an open one (reads_open_tills), the service's report is
+//     fetched (no approval; a failure ends the till's comparison) and cached
 //     (till_reports_put; a failure is ignored); when the cache then gives it as current
 //     (current_till_report), the figure maps of both (till_report_digest) are compared
 //     (diff_report_figures, at most 20 lines) and reported as "money" divergences, "tills" then
@@ -57,6 +58,9 @@ struct ParityPassInputs {
   obs::EventLogRing& log;
   menu::PaymentLabelResolver label;
   bool online = false;  // the signed-in session reaches the service
+  // The signed-in session may see an open till's figures ("till.cash_spot_check"): the service
+  // gives an open till's report to no one else (its teller counts blind), so none is asked.
+  bool reads_open_tills = false;
 };
 
 // A kept value as the pass reads it (see the file comment); none for anything else.

@@ -43,6 +43,7 @@ class LedgerParityPassTest : public till::test::TillFixture {
   obs::EventLogRing log{clock};
   store::ChangeReceiver changes = store->store_subscribe_changes();
   bool online = true;
+  bool reads_open = true;  // a manager's session: an open till's figures are hers to see
 
   void SetUp() override {
     cloud.script("GET", "/tills/" + std::string(kTill) + "/report", Reply{.body = kReport});
@@ -58,7 +59,8 @@ class LedgerParityPassTest : public till::test::TillFixture {
                         .sleeper = sleeper,
                         .log = log,
                         .label = [](std::string_view code) { return std::string(code); },
-                        .online = online});
+                        .online = online,
+                        .reads_open_tills = reads_open});
   }
   std::size_t report_requests() {
     const auto all = cloud.requests();
@@ -132,6 +134,33 @@ TEST_F(LedgerParityPassTest, OfflineNothingRunsAndATillWithACommandQueuedIsNotAs
   EXPECT_EQ(report_requests(), 0u);
   EXPECT_EQ(kept(std::string(kParitySeqPrefix) + std::string(kTill)), "0");
   EXPECT_TRUE(divergences().empty());
+}
+
+// Only what the session may read is asked for: an open till's report to someone who sees an open
+// till's figures (a teller counting blind is refused it), a closed till's to anyone; a till not
+// asked for still keeps its sequence.
+TEST_F(LedgerParityPassTest, AnOpenTillsReportIsAskedForOnlyBySomeoneWhoMaySeeItsFigures) {
+  const struct Case {
+    const char* what;
+    const char* status;
+    bool reads_open;
+    std::size_t asked;
+  } cases[] = {
+      {"open, a teller counting blind", "open", false, 0},
+      {"open, a manager", "open", true, 1},
+      {"closed, a teller", "closed", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("UPDATE ledger_tills SET raw=json_set(raw, '$.status', '" + std::string(c.status) + "')");
+    ASSERT_TRUE(store->kv_delete(kParityCheckedAtKey));
+    ASSERT_TRUE(store->kv_delete(std::string(kParitySeqPrefix) + std::string(kTill)));
+    cloud.clear_log();
+    reads_open = c.reads_open;
+    pass();
+    EXPECT_EQ(report_requests(), c.asked);
+    EXPECT_EQ(kept(std::string(kParitySeqPrefix) + std::string(kTill)), "0");
+  }
 }
 
 TEST(ParityKvNumber, ReadsSignedDecimalsOnly) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <stop_token>
 #include <system_error>
 #include <unordered_set>
 
@@ -85,11 +87,18 @@ struct ItemEntryPass {
 // A build watching its slot asks it every kSupersededStride items of the list.
 constexpr std::size_t kSupersededStride = 64;
 
-// The slot a build watches and the generation it was begun for; no slot: nothing to leave for.
+// The slot a build watches and the generation it was begun for (no slot: no catalog change to
+// leave for), and the core's end.
 struct Watched {
   const MenuSlot* slot = nullptr;
   std::uint64_t generation = 0;
-  bool superseded() const { return slot != nullptr && slot->superseded(generation); }
+  std::stop_token stop;
+  // Why the build leaves now, if it does.
+  std::optional<VeltoError> left() const {
+    if (stop.stop_requested()) return menu_stopped();
+    if (slot != nullptr && slot->superseded(generation)) return menu_superseded();
+    return std::nullopt;
+  }
 };
 
 Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view locale, const Watched& watched) {
@@ -98,18 +107,18 @@ Result<ItemEntryPass> read_item_entry(store::Store& store, std::string_view loca
   ItemEntryPass pass;
   if (!*text) return pass;
   std::size_t count = 0;
-  bool left = false;
+  std::optional<VeltoError> left;
   auto read = json::for_each_json_value(**text, [&](json::Value&& element) {
     if (auto view = menu_item_of(element, locale)) pass.items.push_back(std::move(*view));
     add_item_pricing(pass.item_pricing, element);
     if (may_hold_combo_or_meal(element)) {
       for (WireComboRow& row : read_combo_rows(std::span(&element, 1))) pass.combo_rows.push_back(std::move(row));
     }
-    left = ++count % kSupersededStride == 0 && watched.superseded();
+    if (++count % kSupersededStride == 0) left = watched.left();
     return !left;
   });
   if (!read) return std::unexpected(json::to_velto_error(read.error()));
-  if (left) return fail(menu_superseded());
+  if (left) return fail(std::move(*left));
   return pass;
 }
 
@@ -147,7 +156,8 @@ std::string absolute_asset_url(std::string_view base_url, std::string_view text)
 
 Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources, const MenuSlot* slot,
                                      std::uint64_t generation) {
-  const Watched watched{slot, generation};
+  const Watched watched{slot, generation, sources.stop};
+  if (sources.stop.stop_requested()) return fail(menu_stopped());
   // A build runs off the UI's thread. It reads the catalog's entries beside the store's lock
   // (read_apart), and takes the lock only for the pictures' look-ups: between two holds, the
   // callers waiting for it (the UI thread's quick calls among them) go first.
@@ -158,7 +168,7 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   menu.items = std::move(item_entry->items);
   fill_picture_paths(menu.items, sources);
   store.let_waiters_in();
-  if (watched.superseded()) return fail(menu_superseded());
+  if (auto left = watched.left()) return fail(std::move(*left));
   menu.unified = read_unified_catalog(store.kv_read_apart(key::unified));
   if (menu.unified) empty_slots_named_without_groups(menu.items, *menu.unified);
 
@@ -166,6 +176,7 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   if (!categories) return std::unexpected(std::move(categories.error()));
   menu.categories = std::move(*categories);
 
+  if (auto left = watched.left()) return fail(std::move(*left));
   auto addon_elements = read_catalog_list(store.kv_read_apart(key::addons));
   if (!addon_elements) return std::unexpected(std::move(addon_elements.error()));
   const std::vector<FullAddon> addons = addon_items_from(*addon_elements);
@@ -174,7 +185,7 @@ Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sour
   menu.addon_ingredient_slugs = addon_ingredient_index(addons);
   for (const json::Value& entry : *addon_elements) add_option_pricing(menu.option_pricing, entry);
   menu.item_pricing = std::move(item_entry->item_pricing);
-  if (watched.superseded()) return fail(menu_superseded());
+  if (auto left = watched.left()) return fail(std::move(*left));
 
   menu.combos = combo_definitions_from_rows(item_entry->combo_rows, locale);
   menu.meal_refs = meal_refs_from_rows(item_entry->combo_rows);
@@ -219,6 +230,8 @@ VeltoError menu_not_built() { return VeltoError::internal("menu: not built yet")
 
 VeltoError menu_superseded() { return VeltoError::internal("menu: superseded"); }
 
+VeltoError menu_stopped() { return VeltoError::internal("menu: stopped"); }
+
 std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale) {
   return slot.find(locale).menu;
 }
@@ -248,6 +261,7 @@ Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::s
   for (;;) {
     if (found.menu) return std::move(found.menu);
     if (!sources.may_build) return fail(menu_not_built());
+    if (sources.stop.stop_requested()) return fail(menu_stopped());  // neither waits nor builds
     if (slot.begin_build(locale, found.generation)) break;
     slot.wait_build(locale, found.generation);
     // Its menu; or, when that build failed or an invalidation dropped it, a build of this reader's.
@@ -258,8 +272,10 @@ Result<std::shared_ptr<const SharedMenu>> load_menu_items(MenuSlot& slot, std::s
   auto built = build_shared_menu(std::string(locale), sources, watched, found.generation);
   if (!built) return std::unexpected(std::move(built.error()));
   if (watched != nullptr && slot.superseded(found.generation)) return fail(menu_superseded());
+  if (sources.stop.stop_requested()) return fail(menu_stopped());
   auto menu = std::make_shared<const SharedMenu>(std::move(*built));
   if (sources.prepare) sources.prepare(menu);
+  if (sources.stop.stop_requested()) return fail(menu_stopped());  // perhaps prepared in part
   slot.store(menu, found.generation);  // not stored when invalidated meanwhile; the caller still gets it
   return menu;
 }

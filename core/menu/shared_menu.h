@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -217,6 +218,12 @@ struct MenuSources {
   // succession then leave one build running, of the newest catalog, not one for each change.
   // A caller that waits for a menu (false) keeps building hers and gets it.
   bool leave_when_superseded = false;
+  // Asked once the core is ending (Core::ending): the build leaves at the same points as a
+  // superseded one, whoever builds (the core's task, or a call still running that waits for a
+  // menu), `prepare` is expected to leave too, and the load answers menu_stopped(), storing
+  // nothing. A build is seconds of work on a slow terminal: the core's end does not wait for a
+  // menu nobody will read. None: never asked.
+  std::stop_token stop;
 };
 
 // The failure of a load that found no built menu and was not to build one (internal, detail
@@ -225,12 +232,15 @@ VeltoError menu_not_built();
 // The failure of a load left because the catalog changed while it built (internal, detail
 // "menu: superseded").
 VeltoError menu_superseded();
+// The failure of a load left because its task was told to stop (internal, detail "menu: stopped").
+VeltoError menu_stopped();
 
 // The stored menu of `locale`, or null: never builds and never waits.
 std::shared_ptr<const SharedMenu> built_menu(const MenuSlot& slot, std::string_view locale);
 
 // With a `slot`, the build is asked between its steps and every 64 items whether the slot moved
 // past `generation` (MenuSlot::superseded); once it has, the build ends with menu_superseded().
+// At the same points, once the sources' stop is asked, it ends with menu_stopped().
 Result<SharedMenu> build_shared_menu(std::string locale, const MenuSources& sources, const MenuSlot* slot = nullptr,
                                      std::uint64_t generation = 0);
 // The stored menu of `locale`; otherwise (when it may build) it waits for a build of it

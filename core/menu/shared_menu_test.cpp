@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 
@@ -389,6 +390,53 @@ TEST_F(SharedMenuTest, ABuildNobodyWaitsOnLeavesOnceTheCatalogChanges) {
   const auto built = load_menu_items(core->menu(), "en", task);  // nothing changes meanwhile
   ASSERT_TRUE(built.has_value()) << built.error().display();
   EXPECT_EQ(core->menu().find("en").menu, *built);
+}
+
+// A build, once the core is ending, leaves at its next step and stores nothing: on a slow
+// terminal a build is seconds of work, and the core's end would wait for it (the window closed,
+// the store left open). Asked before the build, it leaves within the item list; asked while it
+// reads the pictures, before the menu is prepared. A build nobody stopped still builds and
+// stores its menu; the core's own sources stop with the core.
+TEST_F(SharedMenuTest, ABuildLeavesOnceTheCoreIsEndingAndStoresNothing) {
+  const auto catalog = velto::testing::generate_catalog({.items = 130, .combos = 4});
+  ASSERT_TRUE(store().kv_set_batch(catalog.entries()));
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "stopped before the build" : "stopped while it reads the pictures");
+    invalidate_catalog_view(core->menu());
+    std::stop_source stop;
+    bool pictures_read = false;
+    bool prepared = false;
+    MenuSources sources = velto::menu_sources(*core);
+    sources.leave_when_superseded = true;
+    sources.stop = stop.get_token();
+    sources.picture_hashes = [&] {
+      pictures_read = true;
+      if (!before) stop.request_stop();
+      return std::unordered_map<std::string, std::string>{};
+    };
+    sources.prepare = [&](const std::shared_ptr<const SharedMenu>&) { prepared = true; };
+    if (before) stop.request_stop();
+    const auto left = load_menu_items(core->menu(), "en", sources);
+    ASSERT_FALSE(left.has_value());
+    EXPECT_EQ(left.error().detail, "menu: stopped");
+    EXPECT_EQ(pictures_read, !before);
+    EXPECT_FALSE(prepared);
+    EXPECT_EQ(core->menu().find("en").menu, nullptr);
+  }
+  std::stop_source never;
+  MenuSources task = velto::menu_sources(*core);
+  task.leave_when_superseded = true;
+  task.stop = never.get_token();
+  const auto built = load_menu_items(core->menu(), "en", task);
+  ASSERT_TRUE(built.has_value()) << built.error().display();
+  EXPECT_EQ((*built)->items.size(), 134u);
+  EXPECT_EQ(core->menu().find("en").menu, *built);
+
+  invalidate_catalog_view(core->menu());
+  core->stop_tasks();
+  const auto ending = velto::load_menu_items(*core);
+  ASSERT_FALSE(ending.has_value());
+  EXPECT_EQ(ending.error().detail, "menu: stopped");
 }
 
 TEST_F(SharedMenuTest, AnItemTheUnifiedDocumentNamesWithoutGroupsLosesItsSlots) {

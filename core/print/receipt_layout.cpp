@@ -77,8 +77,8 @@ void boxed_number(PrintCanvas& canvas, std::string_view text) {
   canvas.y += canvas.scaled(6);
 }
 
-// The one quantity form of the receipt, on every line, part and combo of 2 or more: "3× " before
-// the title, the count and its sign kept left to right in either language.
+// "3× " before the title of a plain line, a combo or a part of 2 or more: the count and its sign
+// kept left to right in either language.
 std::string qty_prefix(std::int64_t q) { return ltr_isolated(std::to_string(q) + "\u00d7") + " "; }
 
 VELTO_JOINS_STRINGS_BEGIN
@@ -86,7 +86,6 @@ void item_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const Rece
   const std::string& cur = labels.currency;
   const std::int64_t q = line.qty < 2 ? 1 : line.qty;
   const std::string title = name_with_size(line.name, line.size_label);
-  const std::string head = q == 1 ? title : qty_prefix(q) + title;
   std::vector<AddonPrint> modifiers;
   modifiers.reserve(line.addons.size() + line.optionals.size());
   i128 b = 0;
@@ -99,17 +98,21 @@ void item_line(PrintCanvas& canvas, const api::ReceiptLineView& line, const Rece
   const std::int64_t c = total / q;
   const std::int64_t r = total % q;
   const bool priced = r == 0 && b >= 1 && i128{c} - b >= 0;
-  // Priced: the unit price without add-ons beside the title; plain: the line total.
-  draw_row(canvas, head, priced ? money_text_wide(i128{c} - b, cur) : money_text(total, cur), 29, 700);
+  // Priced: the title and the unit price without add-ons, whatever the quantity; plain: the count
+  // (of 2 or more) and the title, and the line total.
+  if (priced) {
+    draw_row(canvas, title, money_text_wide(i128{c} - b, cur), 29, 700);
+  } else {
+    draw_row(canvas, q == 1 ? title : qty_prefix(q) + title, money_text(total, cur), 29, 700);
+  }
   if (line.reward_label) draw_text(canvas, "\u2605 " + *line.reward_label, 26, 700, 16);
   if (line.staff_label)
     draw_row(canvas, "  \u2605 " + *line.staff_label, "-" + money_text(line.staff_comp_minor, cur), 26, 700);
   for (const AddonPrint& mod : modifiers) draw_addon_line(canvas, mod, cur, 16, priced);
-  // Of 2 or more, the priced line ends with its unit price with add-ons, in the same quantity form,
-  // and its total; of one, the head and its add-ons already add up to it.
-  if (priced && q >= 2) {
+  // A priced line, of one as of more, ends with how its total is made: "2 × 25.00" | "50.00".
+  if (priced) {
     canvas.y += canvas.scaled(2);
-    draw_row(canvas, ltr_isolated(std::to_string(q) + "\u00d7 " + money_text(c, cur)), money_text(total, cur), 29, 700);
+    draw_row(canvas, ltr_isolated(std::to_string(q) + " \u00d7 " + money_text(c, cur)), money_text(total, cur), 29, 700);
   }
   if (line.note) draw_text(canvas, labels.notes + " " + *line.note, 26, 400, 16);
   canvas.y += canvas.scaled(6);

@@ -12,10 +12,11 @@
 // isolated left to right (U+2066 .. U+2069), and every row's amount keeps its own direction
 // (text_draw), so a number after an Arabic caption keeps its order.
 //
-// One quantity form on the whole receipt: "3× " before the title of every line, combo and part of 2
-// or more. A line whose add-ons are priced shows its unit price without them beside the title, each
-// priced add-on, and, of 2 or more, the unit price with them and the line total ("2× 25.00" |
-// "50.00"); any other line shows its total beside the title.
+// A line whose add-ons are priced (its total divides by its quantity and covers them) shows its
+// title with the unit price without them, each priced add-on, and a last row of the quantity, the
+// unit price with them and the line total ("2 × 25.00" | "50.00", "1 × 75.00" | "75.00" of one).
+// Any other line shows "3× " before the title when of 2 or more, and its total beside it; so do
+// combos and their parts of 2 or more.
 //
 // The layout prints the labels' resolved texts and looks nothing up itself. Money on paper is `money_text`;
 // amounts and quantities that are combined (unit x quantity, subtotal + deals) are computed wide

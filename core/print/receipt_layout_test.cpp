@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "core/print/print_canvas.h"
 #include "core/print/text_draw.h"
@@ -252,39 +255,84 @@ TEST(ReceiptLayout, AReferenceReadsLeftToRightAfterACaptionInEitherLanguage) {
   }
 }
 
-// One quantity form on the whole receipt. A line of 2 whose add-ons are priced heads its title with
-// "2× " as a plain line of 2 does (its caption side is the plain line's), and a line of one ends
-// with its add-ons: no "1 × 95.00" row under it (it is as tall as the same line unpriced).
-TEST(ReceiptLayout, EveryLineWritesItsQuantityInTheOneForm) {
-  const auto one_line = [](std::int64_t qty, std::int64_t total, std::int64_t addon_price) {
-    api::ReceiptView r = plain_receipt();
-    api::ReceiptLineView line{
-        .name = "Cappuccino", .qty = qty, .size_label = "Large", .line_total_minor = total, .kind = "item"};
-    line.addons = {mod("Syrup", addon_price)};
-    r.lines = {line};
-    return r;
+// A receipt's row as it reads on paper: its caption and its amount.
+struct PaperRow {
+  std::string caption, amount;
+};
+
+// The rows of paper `row` takes, drawn alone on paper of the same width and direction: from its
+// first row with ink to its last, every byte of them.
+std::vector<std::uint8_t> row_alone(const PaperRow& row, std::string_view language, std::uint32_t width) {
+  PrintCanvas canvas = new_print_canvas(width);
+  canvas.right_to_left = is_ar(language);
+  draw_row(canvas, row.caption, row.amount, 29, 700);
+  const MonoRaster alone = to_mono_raster(std::move(canvas.ink));
+  const std::size_t bpr = (alone.width + 7) / 8;
+  const auto inked = [&](std::size_t y) {
+    return std::any_of(alone.bytes.begin() + static_cast<std::ptrdiff_t>(y * bpr),
+                       alone.bytes.begin() + static_cast<std::ptrdiff_t>((y + 1) * bpr), [](std::uint8_t b) { return b != 0; });
   };
-  for (const char* language : {"en", "ar"})
-    for (std::uint32_t width : {576u, 384u}) {
-      SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
-      const bool rtl = std::string_view(language) == "ar";
-      // A line of one: 80.00 and a +15.00 add-on, 95.00 in all; the same line with a free add-on.
-      EXPECT_EQ(render(one_line(1, 9500, 1500), language, width).rows,
-                render(one_line(1, 9500, 0), language, width).rows);
-      // A line of 2 at 95.00 each: priced, and plain (its total does not divide).
-      const MonoPicture priced = picture(render(one_line(2, 19000, 1500), language, width));
-      const MonoPicture plain = picture(render(one_line(2, 19001, 1500), language, width));
-      const std::uint32_t m = new_print_canvas(width).margin;
-      const auto rules = testing::row_runs(testing::solid_rows(priced, m, width - m - 1));
-      ASSERT_GE(rules.size(), 3u);
-      const std::uint32_t top = rules[2].first + 2;
-      const std::uint32_t bottom = top + static_cast<std::uint32_t>(new_print_canvas(width).scaled(46));
-      std::uint32_t differ = 0;
-      for (std::uint32_t y = top; y < bottom; ++y)
-        for (std::uint32_t x = rtl ? width / 2 : 0; x < (rtl ? width : width / 2); ++x)
-          differ += testing::dot(priced, x, y) != testing::dot(plain, x, y) ? 1 : 0;
-      EXPECT_EQ(differ, 0u);
-    }
+  std::size_t first = 0, end = alone.rows;
+  while (first < end && !inked(first)) ++first;
+  while (end > first && !inked(end - 1)) --end;
+  return {alone.bytes.begin() + static_cast<std::ptrdiff_t>(first * bpr),
+          alone.bytes.begin() + static_cast<std::ptrdiff_t>(end * bpr)};
+}
+
+// Whether the receipt prints `row`: somewhere down the paper, rows whose every dot is the row's
+// drawn alone (so nothing else stands beside it).
+bool prints(const MonoRaster& receipt, const PaperRow& row, std::string_view language) {
+  const std::vector<std::uint8_t> band = row_alone(row, language, receipt.width);
+  const std::size_t bpr = (receipt.width + 7) / 8;
+  if (band.empty()) return false;
+  for (std::size_t at = 0; at + band.size() <= receipt.bytes.size(); at += bpr)
+    if (std::equal(band.begin(), band.end(), receipt.bytes.begin() + static_cast<std::ptrdiff_t>(at))) return true;
+  return false;
+}
+
+// How an item line's quantity reads on paper. A line whose add-ons are priced heads with its title
+// and its price without them, whatever its quantity, and ends with "q × unit" and its total, of one
+// as of two; a plain line of 2 heads with "2× " and its total.
+TEST(ReceiptLayout, APricedLineEndsWithItsQuantityTimesItsUnitAndAPlainLineHeadsWithItsCount) {
+  const std::string one = "\u20661 \u00d7 75.00 EGP\u2069", two = "\u20662 \u00d7 25.00 EGP\u2069";
+  struct Case {
+    const char* what;
+    std::int64_t qty, total, addon;
+    std::vector<PaperRow> en, ar;  // rows the receipt prints
+    std::vector<PaperRow> not_en, not_ar;  // and rows it does not
+  };
+  const Case cases[] = {
+      {"one at 60.00 with a 15.00 add-on", 1, 7500, 1500,
+       {{"Iced americano (Medium)", "60.00 EGP"}, {one, "75.00 EGP"}},
+       {{"آيس أمريكانو (وسط)", "60.00 EGP"}, {one, "75.00 EGP"}},
+       {{"Iced americano (Medium)", "75.00 EGP"}},
+       {{"آيس أمريكانو (وسط)", "75.00 EGP"}}},
+      {"two at 20.00 with a 5.00 add-on", 2, 5000, 500,
+       {{"Iced americano (Medium)", "20.00 EGP"}, {two, "50.00 EGP"}},
+       {{"آيس أمريكانو (وسط)", "20.00 EGP"}, {two, "50.00 EGP"}},
+       {{"\u20662\u00d7\u2069 Iced americano (Medium)", "20.00 EGP"}, {"\u20662\u00d7 25.00 EGP\u2069", "50.00 EGP"}},
+       {{"\u20662\u00d7\u2069 آيس أمريكانو (وسط)", "20.00 EGP"}, {"\u20662\u00d7 25.00 EGP\u2069", "50.00 EGP"}}},
+      {"two whose total does not divide", 2, 5001, 500,
+       {{"\u20662\u00d7\u2069 Iced americano (Medium)", "50.01 EGP"}},
+       {{"\u20662\u00d7\u2069 آيس أمريكانو (وسط)", "50.01 EGP"}},
+       {{"\u20662 \u00d7 25.00 EGP\u2069", "50.01 EGP"}},
+       {{"\u20662 \u00d7 25.00 EGP\u2069", "50.01 EGP"}}},
+  };
+  for (const Case& c : cases)
+    for (const char* language : {"en", "ar"})
+      for (std::uint32_t width : {576u, 384u}) {
+        SCOPED_TRACE(std::string(c.what) + " " + language + " " + std::to_string(width));
+        const bool ar = is_ar(language);
+        api::ReceiptView r = plain_receipt(ar);
+        api::ReceiptLineView line{.name = say(ar, "Iced americano", "آيس أمريكانو"), .qty = c.qty,
+                                  .size_label = say(ar, "Medium", "وسط"), .line_total_minor = c.total, .kind = "item"};
+        line.addons = {mod(say(ar, "Oat milk", "حليب شوفان"), c.addon)};
+        r.lines = {line};
+        const MonoRaster paper = render(r, language, width);
+        for (const PaperRow& row : ar ? c.ar : c.en) EXPECT_TRUE(prints(paper, row, language)) << row.caption << " | " << row.amount;
+        for (const PaperRow& row : ar ? c.not_ar : c.not_en)
+          EXPECT_FALSE(prints(paper, row, language)) << row.caption << " | " << row.amount;
+      }
 }
 
 TEST(ReceiptLayout, WhatThePartsLeaveOutDrawsNothing) {

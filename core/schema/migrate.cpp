@@ -535,6 +535,14 @@ CREATE INDEX IF NOT EXISTS lan_log_sent ON lan_log(sent_at_ms);
 CREATE INDEX IF NOT EXISTS lan_log_branch_sent ON lan_log(branch_id, sent_at_ms);
 )sql";
 
+// Rows an older build wrote without what this one derives, put right at every open (a statement
+// that finds nothing to change writes nothing): a force-closed till's close time, which the ledger
+// now takes from its forced close when the service's record has no close time.
+constexpr std::string_view kOpenMends = R"sql(
+UPDATE ledger_tills SET closed_at = json_extract(raw, '$.force_closed_at')
+  WHERE closed_at IS NULL AND status = 'force_closed' AND json_valid(raw) AND json_type(raw, '$.force_closed_at') = 'text';
+)sql";
+
 Result<store::MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, const Clock& clock) {
   auto from = store::read_user_version(conn);
   if (!from) return fail(std::move(from.error()));
@@ -549,6 +557,7 @@ Result<store::MigrationOutcome> run_ledger_migrations(sqlite::Connection& conn, 
     if (auto r = tx->commit(); !r) return fail(sqlite::to_velto_error(r.error()));
   }
   if (auto r = exec_batch(conn, kOpenIndexes); !r) return fail(std::move(r.error()));
+  if (auto r = exec_batch(conn, kOpenMends); !r) return fail(std::move(r.error()));
   return store::MigrationOutcome{*from, kLedgerSchemaVersion, false};
 }
 

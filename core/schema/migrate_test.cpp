@@ -199,6 +199,33 @@ TEST(LedgerMigrationTest, StepOneTakesAnExistingPeerSeqColumnAsDone) {
   EXPECT_EQ((*store)->migration(), (store::MigrationOutcome{0, kLedgerSchemaVersion, false}));
 }
 
+// A till force-closed under an older build kept no close time in its row, so the retention pass
+// dated it by its opening: the next open dates it by its forced close, and leaves every other till.
+TEST(LedgerMigrationTest, AnOpenDatesAForceClosedTillByItsForcedClose) {
+  TempDir dir;
+  ManualClock clock;
+  const std::string path = dir.file("velto.db");
+  write_store_at(path, kLedgerSchemaVersion, R"sql(
+    INSERT INTO ledger_tills(id, branch_id, teller_id, status, opened_at, closed_at, raw, origin, local_updated_at) VALUES
+      ('forced', 'B1', 'U1', 'force_closed', '2026-01-01T07:30:00Z', NULL,
+       '{"status":"force_closed","opened_at":"2026-01-01T07:30:00Z","force_closed_at":"2027-01-04T16:00:00+00:00"}', 'server', 0),
+      ('closed', 'B1', 'U1', 'closed', '2026-01-01T07:30:00Z', '2026-01-01T17:00:00Z',
+       '{"status":"closed","closed_at":"2026-01-01T17:00:00Z","force_closed_at":"2027-01-04T16:00:00+00:00"}', 'server', 0),
+      ('open', 'B1', 'U1', 'open', '2026-01-01T07:30:00Z', NULL, '{"force_closed_at":"2027-01-04T16:00:00+00:00"}', 'server', 0),
+      ('unread', 'B1', 'U1', 'force_closed', '2026-01-01T07:30:00Z', NULL, 'not json', 'server', 0);
+  )sql");
+  auto store = open_store(path, clock).value();
+  auto locked = store->store_lock();
+  auto rows = locked.conn()
+                  .query_all<std::string, std::optional<std::string>>("SELECT id, closed_at FROM ledger_tills ORDER BY id")
+                  .value();
+  using Row = std::tuple<std::string, std::optional<std::string>>;
+  EXPECT_EQ(rows, (std::vector<Row>{{"closed", "2026-01-01T17:00:00Z"},
+                                    {"forced", "2027-01-04T16:00:00+00:00"},
+                                    {"open", std::nullopt},
+                                    {"unread", std::nullopt}}));
+}
+
 TEST(LedgerMigrationTest, StepFourOpensSyncWindowsFromTheLastFullPull) {
   TempDir dir;
   ManualClock clock;

@@ -23,9 +23,13 @@ DeviceConfigView device_config_view(const DeviceConfig& config) {
 
 DeviceConfigView device_config_view(store::Store& store) {
   DeviceConfigView view = device_config_view(device_config_load(store));
-  // A store from before the mark was kept still shows the staff list a sign-in stored.
   const auto marked = store.kv_get(kSignedInBeforeKey);
-  const auto bundle = marked && marked->has_value() ? marked : store.kv_get(kOfflineBundleKey);
+  if (marked && marked->has_value()) {
+    view.signed_in_before = **marked == "1";
+    return view;
+  }
+  // A store from before the mark was kept still shows the staff list a sign-in stored.
+  const auto bundle = store.kv_get(kOfflineBundleKey);
   view.signed_in_before = bundle && bundle->has_value() && !(*bundle)->empty();
   return view;
 }
@@ -59,11 +63,18 @@ Result<void> clear_device_config(store::Store& store) {
 
 Result<void> device_config_set_branch(store::Store& store, std::string branch_id,
                                       std::optional<std::string> branch_name) {
-  return change_device_config(store, [&](DeviceConfig& c) {
+  bool newly_bound = false;
+  auto changed = change_device_config(store, [&](DeviceConfig& c) {
+    newly_bound = c.branch_id != branch_id;
     c.branch_id = std::move(branch_id);
     c.branch_name = std::move(branch_name);
     c.reconfiguring = false;
   });
+  if (!changed) return changed;
+  // A terminal bound to a branch now: the manager whose sign-in set it up leaves, and nobody has
+  // signed in on it for its tellers yet (a failed write is dropped: the mark only words a welcome).
+  if (newly_bound) (void)store.kv_set(kSignedInBeforeKey, "0");
+  return changed;
 }
 
 std::optional<std::string> device_credential(store::Store& store) {

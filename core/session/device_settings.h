@@ -4,9 +4,10 @@
 // device_config_view: the stored config (device_config_load) with the two receipt flags turned
 // positive (shown when not hidden) and `configured` set when a branch id is stored and no
 // reconfiguration is under way; read from a store, `signed_in_before` when someone has signed in
-// here since the terminal was set up (session_blob.h's kSignedInBeforeKey, which every session put
-// in force or restored writes and a reconfiguration wipes; on a store from before it, the staff
-// list an online sign-in stored, offline_pin.h). clear_device_config stores a config with nothing set and every flag
+// here since the terminal was set up (session_blob.h's kSignedInBeforeKey "1", which every session
+// put in force or restored writes and a reconfiguration wipes; "0" once device_config_set_branch
+// binds the terminal to a branch it did not have, as the manager's e-mail set-up ends; on a store
+// without it, the staff list an online sign-in stored, offline_pin.h). clear_device_config stores a config with nothing set and every flag
 // false; a failed write is the store's error.
 //
 // parse_lan_hub_address: at the last colon the text splits into host and port; the port is an

@@ -79,5 +79,30 @@ TEST(DeviceSettingsTest, TheViewTellsWhetherAnyoneHasSignedInHere) {
   EXPECT_TRUE(device_config_view(*older).signed_in_before);
 }
 
+// The manager's e-mail set-up signs in (her session, the staff list), binds the terminal to a
+// branch and leaves: nobody has signed in on it for its tellers yet. Binding the branch it
+// already has (the end of a reconfiguration left as it was) keeps what was.
+TEST(DeviceSettingsTest, AnEmailSetUpLeavesATerminalNobodyHasSignedInOn) {
+  velto::testing::ManualClock clock;
+  velto::testing::TempDir dir;
+  auto store = schema::open_store(dir.file("store.db"), clock).value();
+  SessionSlot slot;
+  SessionState manager;
+  manager.snapshot.user_id = "3e7c9051-4f6d-4182-9dce-3f4a5b6c7d8e";
+  ASSERT_TRUE(replace_session(*store, slot, manager, false, {}));
+  ASSERT_TRUE(store->kv_set(kOfflineBundleKey, R"({"org_id":"0b4f6d2e-1c3a-4e5f-8a9b-0c1d2e3f4a5b","users":[]})"));
+  ASSERT_TRUE(device_config_set_branch(*store, "b1", "Zamalek"));
+  ASSERT_TRUE(replace_session(*store, slot, std::nullopt, false, {}));
+  EXPECT_FALSE(device_config_view(*store).signed_in_before);
+  EXPECT_TRUE(device_config_view(*store).configured);
+
+  SessionState mona;
+  mona.snapshot.user_id = "2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d";
+  ASSERT_TRUE(replace_session(*store, slot, mona, false, {}));
+  ASSERT_TRUE(replace_session(*store, slot, std::nullopt, false, {}));
+  ASSERT_TRUE(device_config_set_branch(*store, "b1", "Zamalek"));
+  EXPECT_TRUE(device_config_view(*store).signed_in_before) << "the same branch again: she has been here";
+}
+
 }  // namespace
 }  // namespace velto::session

@@ -949,10 +949,60 @@ Result<void> OutboxDrain::Pass::run() {
   return {};
 }
 
+namespace {
+
+// Whether the ledger holds the row a peer's backed-up command wrote as the service's own: its sale,
+// settlement, refund or cash movement fed back (a void once the service's sale reads voided). The
+// command is then applied, and its backup here has nothing left to send.
+bool backed_up_command_applied(const ledger::LedgerConn& db, const std::string& id, const std::string& type,
+                               const std::string& key) {
+  if (type != ledger::kOrder && type != ledger::kRefund && type != ledger::kCashMovement) return false;
+  auto row = ledger::ledger_get(db, type, key);
+  if (!row || !*row || (*row)->origin != "server") return false;
+  if (!id.starts_with(kMirroredVoid)) return true;
+  // The service's own version: the one held aside when this terminal's queued acts lie over it.
+  const json::Value& served = (*row)->srv_raw ? *(*row)->srv_raw : (*row)->raw;
+  const json::Value* status = served.find("status");
+  return status != nullptr && status->as_string() != nullptr && *status->as_string() == "voided";
+}
+
+}  // namespace
+
+// A peer's command backed up here leaves once the service has applied it: acknowledged with
+// nothing sent (the service's rows, pulled, already hold it). Read first and written only when one
+// did, so that a pass with none begins no write. A failure leaves the backups as they are.
+void settle_applied_backups(store::Store& store) {
+  std::vector<std::int64_t> applied;
+  {
+    auto locked = store.store_lock();
+    auto rows = locked.conn().query_all<std::int64_t, std::string, std::string, std::string>(
+        "SELECT seq, id, entity_type, entity_id FROM outbox WHERE op_type=?1 AND status IN ('pending','dead') "
+        "AND status<>'acked' AND entity_type IS NOT NULL AND entity_id IS NOT NULL",
+        store::op::lan_mirror);
+    if (!rows) return;
+    const ledger::LedgerConn db{locked.conn(), locked.clock()};
+    for (const auto& [seq, id, type, key] : *rows) {
+      if (backed_up_command_applied(db, id, type, key)) applied.push_back(seq);
+    }
+  }
+  if (applied.empty()) return;
+  (void)store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views) -> Result<void> {
+    for (const std::int64_t seq : applied) {
+      auto r = locked.conn().execute(
+          "UPDATE outbox SET status='acked', synced_at=?2 WHERE seq=?1 AND status IN ('pending','dead')", seq,
+          locked.clock().now_unix_millis());
+      if (!r) return fail(sqlite::to_velto_error(r.error()));
+    }
+    views.emplace_back(store::view::outbox);
+    return {};
+  });
+}
+
 // 2. Housekeeping; failures are ignored.
 void OutboxDrain::housekeeping(const DrainValues& values) {
   store::Store& store = *host_.store;
   (void)store::outbox_requeue_inflight(store);
+  settle_applied_backups(store);
   // Staff drinks of sales acknowledged before a stop that came ahead of their pricing.
   staff::finish_due_staff_drink_replays(store, *host_.log, values.lan_device_id);
   // The acknowledged log's purge and the ledger's retention walk rows that grow with history, so

@@ -4,9 +4,12 @@
 // One pass (flush):
 // 1. Holds flush_lock for the whole pass, so passes never overlap; a second caller waits, then
 //    drains again. No store lock is held across a request.
-// 2. Housekeeping (failures ignored): inflight items back to pending (a pass cut short); on the
-//    first pass and then at most once an hour (monotonic), acked items older than 48 h deleted
-//    and ledger retention (both walk the history, so a pass stays flat as the history grows).
+// 2. Housekeeping (failures ignored): inflight items back to pending (a pass cut short); a peer's
+//    command backed up here (a "lan_mirror" item, pending or dead) whose row the ledger holds as
+//    the service's (a void: the service's sale reads voided) acknowledged with nothing sent
+//    (settle_applied_backups); on the first pass and then at most once an hour (monotonic), acked
+//    items older than 48 h deleted and ledger retention (both walk the history, so a pass stays
+//    flat as the history grows).
 // 3. Sends nothing while the session's auth pause is set, or while no bearer token is held (a
 //    signed-in session is then paused).
 // 4. Reads the due items once (every teller's, by seq) and for each: skips it while an earlier
@@ -169,6 +172,10 @@ class OutboxDrain {
   std::atomic<bool> held_by_network_{false};
   std::optional<std::int64_t> last_housekeeping_ns_;  // under flush_lock_
 };
+
+// The peers' commands backed up here that the service has applied (step 2 of a pass): acknowledged,
+// nothing sent; "outbox" announced when one was. Failures leave them as they are.
+void settle_applied_backups(store::Store& store);
 
 // Deletes the outbox export files beside `db_path` ("<file>.outbox-*.json") when no item is
 // pending, inflight or dead; the number removed. Failures to list or delete are ignored.

@@ -894,11 +894,16 @@ TEST_F(OutboxDrainTest, VoidsAndRefundsOfAMirroredSaleNameItByItsServerId) {
     const char* what;
     bool void_first;       // the void relayed live before its sale came with the catch-up
     bool sale_fails_once;  // the sale's first answer is a 503
+    std::vector<std::string> named;
   };
+  // The peer's void left for a pass after this terminal's own void of the sale was answered has
+  // nothing left to do (the service's sale reads voided): it leaves unsent.
   const Order orders[] = {
-      {"the sale acknowledged before the void is queued", false, false},
-      {"the void queued before its sale", true, false},
-      {"the void queued behind a sale that fails once", false, true},
+      {"the sale acknowledged before the void is queued", false, false,
+       {"refund_order S1", "void_order S1", "void_order S1"}},
+      {"the void queued before its sale", true, false, {"refund_order S1", "void_order S1"}},
+      {"the void queued behind a sale that fails once", false, true,
+       {"refund_order S1", "void_order S1", "void_order S1"}},
   };
   for (const Order& o : orders) {
     SCOPED_TRACE(o.what);
@@ -972,7 +977,62 @@ TEST_F(OutboxDrainTest, VoidsAndRefundsOfAMirroredSaleNameItByItsServerId) {
 
     std::lock_guard hold(named_mutex);
     std::sort(named.begin(), named.end());
-    EXPECT_EQ(named, (std::vector<std::string>{"refund_order S1", "void_order S1", "void_order S1"}));
+    EXPECT_EQ(named, o.named);
+  }
+}
+
+// A peer's command backed up here leaves once the service has applied it: its sale fed back as the
+// service's (a void: once the service's sale reads voided) is acknowledged with nothing sent, a
+// dead backup as well; a backup whose row the ledger holds only as the peer's or its own goes.
+TEST_F(OutboxDrainTest, APeersBackupLeavesOnceTheServiceHasAppliedItsCommand) {
+  const std::string okey = kSaleId;
+  const std::string sale = R"({"op":"create_order","request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" +
+                           okey + R"(","items":[],"payment_method":"cash","till_id":")" + kTill + R"("},"teller_id":"U2"})";
+  const std::string mirrored_void =
+      R"({"op":"void_order","order_id":")" + okey + R"(","request":{"reason":"mistake"},"teller_id":"U2"})";
+  const struct Case {
+    const char* what;
+    const char* row_status;  // the sale's row: none, or its status
+    bool the_services;       // the row is the service's (fed back), not the peer's
+    bool the_void;           // the backup is the peer's void, else its sale
+    bool dead;               // the backup was refused before
+    bool sent;
+  } cases[] = {
+      {"a sale the service fed back", "completed", true, false, false, false},
+      {"the same, its backup dead", "completed", true, false, true, false},
+      {"a sale only the peer's row holds", "completed", false, false, false, true},
+      {"a sale the ledger does not hold", nullptr, false, false, false, true},
+      {"a void whose sale the service still holds paid", "completed", true, true, false, true},
+      {"a void the service applied", "voided", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM outbox"));
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM ledger_orders"));
+      if (c.row_status) {
+        auto record = json::parse(R"({"id":"S1","idempotency_key":")" + okey + R"(","branch_id":")" + kBranch +
+                                  R"(","status":")" + c.row_status + R"(","total_amount":500,"till_id":")" + kTill +
+                                  R"(","created_at":"2024-07-15T09:00:00+00:00"})")
+                          .value();
+        ASSERT_TRUE(ledger::ledger_upsert(ledger::ledger_conn(const_cast<store::StoreLock&>(locked)), ledger::kOrder,
+                                          okey, record,
+                                          c.the_services ? ledger::LedgerWriteOrigin::ServerFeed(5)
+                                                         : ledger::LedgerWriteOrigin::Peer(5)));
+      }
+    }
+    const auto seq = c.the_void ? queue("lanmirror:void_order:" + okey, "lan_mirror", mirrored_void, std::nullopt, okey)
+                                : queue("lanmirror:create_order:" + okey, "lan_mirror", sale, kTill, okey);
+    if (c.dead) {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status='dead' WHERE seq=?1", seq));
+    }
+    cloud.clear_log();
+    cloud.set_reply("POST", "/sync/replay", Reply{.body = R"({"id":"S1"})"});
+    flush();
+    EXPECT_EQ(status(seq), c.dead && c.sent ? "dead" : "acked");
+    EXPECT_EQ(cloud.requests().size(), c.sent ? 1u : 0u);
   }
 }
 

@@ -240,6 +240,32 @@ TEST(CatalogDataTest, QuotedTextsAreByteForByte) {
   }
 }
 
+// A row's source names who worded it: "part" both texts as quoted, "part-en" the English alone,
+// "part-ar" the Arabic alone, "authored" neither. A quoted text is never labelled authored, and a
+// text labelled quoted is in the reference, but for the few worded in prose the extraction leaves
+// to the reader (a line feed spelled out, one answer shared by two keys, a table of messages).
+TEST(CatalogDataTest, SourcesNameTheQuotedLanguages) {
+  const std::set<std::string> worded_beyond_the_reference = {
+      "brand.headline",         "cash.note",     "checkout.negative_line", "checkout.negative_order",
+      "nav.me",                 "order.split_payment", "receipt.vat_included", "role.org_admin",
+      "role.super_admin",       "sell.note"};
+  std::map<std::string, std::string> expected;
+  for (const auto& f : read_rows("core/text/testdata/quoted_texts.tsv")) {
+    const bool en = f.at(1) != "<unquoted>", ar = f.at(2) != "<unquoted>";
+    expected[f.at(0)] = en && ar ? "part" : en ? "part-en" : ar ? "part-ar" : "authored";
+  }
+  for (const auto& [key, row] : data_file()) {
+    const auto it = expected.find(key);
+    if (it != expected.end()) {
+      EXPECT_EQ(row.source, it->second) << key;
+    } else if (worded_beyond_the_reference.contains(key)) {
+      EXPECT_EQ(row.source, "part-en") << key;
+    } else {
+      EXPECT_EQ(row.source, "authored") << key;
+    }
+  }
+}
+
 // The categories a family's form key ends with: a family has no "_zero" or "_other" form.
 constexpr std::string_view kFormTails[] = {"_one", "_two", "_few", "_many"};
 

@@ -135,7 +135,9 @@ struct TillRefund {
 // them.
 class TillReportReader {
  public:
-  explicit TillReportReader(std::string_view till_id) : till_id_(till_id) {}
+  // `methods`: the branch's cached payment methods, which outlive the reader.
+  TillReportReader(std::string_view till_id, std::span<const menu::CachedPaymentMethod> methods)
+      : till_id_(till_id), methods_(methods) {}
 
   // Runs the next step; false once there is none left (also after a head that found no till).
   Result<bool> step(ledger::LedgerConn db) {
@@ -254,6 +256,11 @@ class TillReportReader {
         [&](auto&& row) {
           auto& [okey, status, method, total, tip, tip_method, tip_cash, srv_seq, acked, server_id, raw] = row;
           const std::int64_t pending = open_creates_.contains(okey) ? 1 : 0;
+          // The service's record of a sale carries no tip cash flag: a tip it did not record is
+          // told cash by the branch's methods, as the sale's own legs are ("Cash" is the cash
+          // method's name), so the drawer expects the cash tip of a sale the feed brought back.
+          if (!tip_cash && tip > 0)
+            tip_cash = menu::method_is_cash(methods_, tip_method ? std::string_view(*tip_method) : std::string_view(method));
           orders.push_back(summarize_till_order(
               TillOrderRow{std::move(okey), std::move(status), std::move(method), total, tip, std::move(tip_method),
                            tip_cash, srv_seq, acked, pending, std::move(server_id), std::move(raw)},
@@ -375,6 +382,7 @@ class TillReportReader {
 
   // The query: constant after construction.
   std::string till_id_;
+  std::span<const menu::CachedPaymentMethod> methods_;
 
   // Reading.
   Stage stage_ = Stage::head;
@@ -417,7 +425,7 @@ Result<void> read_in_one_hold(TillReportReader& reader, ledger::LedgerConn db) {
 
 Result<std::optional<LedgerTillReport>> ledger_till_report(ledger::LedgerConn db, std::string_view till_id,
                                                            std::span<const menu::CachedPaymentMethod> methods) {
-  TillReportReader reader(till_id);
+  TillReportReader reader(till_id, methods);
   if (auto r = read_in_one_hold(reader, db); !r) return fail(std::move(r.error()));
   if (!reader.found()) return std::optional<LedgerTillReport>{};
   return std::optional<LedgerTillReport>{std::move(reader).finish(methods)};
@@ -432,9 +440,10 @@ namespace {
 // such tries, everything is read in one hold.
 constexpr int kAttempts = 3;
 
-Result<TillReportReader> read_between_writes(store::Store& store, std::string_view till_id) {
+Result<TillReportReader> read_between_writes(store::Store& store, std::string_view till_id,
+                                             std::span<const menu::CachedPaymentMethod> methods) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    TillReportReader reader(till_id);
+    TillReportReader reader(till_id, methods);
     std::optional<std::int64_t> changes;
     bool written = false;
     for (bool more = true; more;) {
@@ -452,7 +461,7 @@ Result<TillReportReader> read_between_writes(store::Store& store, std::string_vi
     }
     if (!written) return reader;
   }
-  TillReportReader reader(till_id);
+  TillReportReader reader(till_id, methods);
   auto locked = store.store_lock();
   if (auto r = read_in_one_hold(reader, ledger::ledger_conn(locked)); !r) return fail(std::move(r.error()));
   return reader;
@@ -462,7 +471,7 @@ Result<TillReportReader> read_between_writes(store::Store& store, std::string_vi
 
 Result<std::optional<LedgerTillReport>> till_report_from_ledger(store::Store& store, std::string_view till_id) {
   const std::vector<menu::CachedPaymentMethod> methods = menu::cached_payment_methods(store);
-  auto reader = read_between_writes(store, till_id);
+  auto reader = read_between_writes(store, till_id, methods);
   if (!reader) return fail(std::move(reader.error()));
   if (!reader->found()) return std::optional<LedgerTillReport>{};
   return std::optional<LedgerTillReport>{std::move(*reader).finish(methods)};

@@ -5,6 +5,7 @@
 
 #include "api/models/queued_commands.h"
 #include "base/json/json.h"
+#include "base/time/datetime.h"
 #include "base/uuid.h"
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_context.h"
@@ -272,6 +273,10 @@ Result<void> force_close_till(const TillActEnv& env, std::string_view till_id, s
   if (till::load_ledger_till(env.store, till_id)) {
     api::TillRecord record = ledger_ops::till_record_from_server(*closed);
     record.status = "force_closed";
+    // An answer without the time of the close is dated by the act: the ledger dates a closed
+    // till by its close.
+    if (!record.closed_at && !record.force_closed_at)
+      record.force_closed_at = env.now_with_skew.with_offset(0).to_rfc3339(UtcStyle::plus_zero);
     (void)ledger::ledger_apply_server_till(env.store, json::to_value(record));
   }
   (void)till::forget_till_pointers(env.store, till_id);

@@ -189,7 +189,9 @@ void method_reconciliation(Report& out, const till::TillReportView& v) {
         r.declared_amount ? r.declared_amount : r.status == "checked" ? std::optional<std::int64_t>(r.system_total) : std::nullopt;
     if (counted) {
       out.detail_row("  " + out.text("tills.declared"), out.money(*counted));
-      out.detail_row("  " + out.text("till.difference"), out.signed_money(i128{*counted} - r.system_total));
+      // As the drawer's difference: none is a plain 0.00, any other carries its sign.
+      const i128 d = i128{*counted} - r.system_total;
+      out.detail_row("  " + out.text("till.difference"), d == 0 ? out.money(0) : out.signed_money(d));
     }
   }
 }

@@ -276,7 +276,8 @@ TEST(TillReportLayout, TheCashReconciliationReadsEachRowFromItsOwnFigure) {
 }
 
 // Each counted method: its system total, what was counted (a method checked as right: its total),
-// the difference and the note of a disagreement.
+// the difference (none a plain 0.00, as the drawer's; any other signed) and the note of a
+// disagreement.
 TEST(TillReportLayout, EveryCountedMethodShowsItsCountAndDifference) {
   const auto en = till_report_labels("en", cairo());
   const auto rows = till_report_rows(day_with_a_refund(), "EGP", en, {});
@@ -286,10 +287,10 @@ TEST(TillReportLayout, EveryCountedMethodShowsItsCountAndDifference) {
   for (auto it = from + 1; it != rows.end() && it->style != TillReportRow::Style::section_break; ++it)
     lines.push_back(it->left + (it->right.empty() ? "" : " | " + it->right));
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "Cash | 873.00 EGP", "\u2713 Checked", "  Declared | 873.00 EGP", "  Difference | +0.00 EGP",
+                       "Cash | 873.00 EGP", "\u2713 Checked", "  Declared | 873.00 EGP", "  Difference | 0.00 EGP",
                        "Card | 90.00 EGP", "\u2717 Doesn't match \u2066" "95.00 EGP\u2069", "Terminal slip lost",
                        "  Declared | 95.00 EGP", "  Difference | +5.00 EGP",
-                       "Wallet | 15.00 EGP", "\u2713 Checked", "  Declared | 15.00 EGP", "  Difference | +0.00 EGP"}));
+                       "Wallet | 15.00 EGP", "\u2713 Checked", "  Declared | 15.00 EGP", "  Difference | 0.00 EGP"}));
 }
 
 // A till a person adds up by hand, from its ledger rows: 500.00 opening; sales of 45.00 in cash,

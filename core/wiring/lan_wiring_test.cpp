@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/sqlite/transaction.h"
 #include "core/core_test_fixture.h"
@@ -425,6 +430,108 @@ TEST(LanDnsSd, TxtPortReadsOnlySixteenBitDecimals) {
            {"990", 990}, {"+990", 990}, {"65535", 65535}, {"65536", std::nullopt}, {"-1", std::nullopt},
            {"", std::nullopt}, {"9a", std::nullopt}, {"+", std::nullopt}}) {
     EXPECT_EQ(lan::txt_port(text), want) << text;
+  }
+}
+
+// A LAN of the machine alone on a port of a test's own (VELTO_LAN_LOOPBACK_PORT), as every test
+// that starts terminals gives its own: the port's value read as the core's start reads it.
+TEST(LanLoopback, ThePortOfTheEnvironmentIsAPortNumberOrNothing) {
+  for (const std::string_view refused : {"", "0", "65536", "99999", "-1", "+5", " 47611", "47611 ", "47a11", "0x10"}) {
+    EXPECT_EQ(lan::loopback_lan_options(refused), std::nullopt) << "'" << refused << "'";
+  }
+  for (const auto& [text, port] : {std::pair{"1", 1}, std::pair{"47611", 47611}, std::pair{"65535", 65535}}) {
+    const auto options = lan::loopback_lan_options(text);
+    ASSERT_TRUE(options.has_value()) << text;
+    EXPECT_EQ(options->beacon_port, port);
+    EXPECT_EQ(options->tcp_port, 0) << "a listener on a port of the system's choosing";
+    EXPECT_TRUE(options->beacon);
+    EXPECT_TRUE(options->beacon_loopback_only);
+    EXPECT_FALSE(options->dns_sd) << "nothing announced";
+  }
+}
+
+// A UDP port the system hands out, held (with address reuse, as the beacon binds) while it lives;
+// the beacons sent to it on the loopback arrive here too.
+class HeldUdpPort {
+ public:
+  HeldUdpPort() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t size = sizeof any;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&any), &size) == 0) {
+      port_ = ntohs(any.sin_port);
+    }
+  }
+  ~HeldUdpPort() { ::close(fd_); }
+  HeldUdpPort(const HeldUdpPort&) = delete;
+  HeldUdpPort& operator=(const HeldUdpPort&) = delete;
+  std::uint16_t port() const { return port_; }
+  // Whether a datagram arrives within a minute.
+  bool hears_one() const {
+    pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
+    if (::poll(&p, 1, 60000) != 1) return false;
+    char datagram[9000];
+    return ::recv(fd_, datagram, sizeof datagram, 0) > 0;
+  }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+// Terminals that tests start side by side, each test with a port of its own: those of one port
+// meet over the loopback, a listener on a port of the system's choosing (not the machine's 47600,
+// where scripts/run's terminal listens); those of another port beacon there alone, and meet neither.
+TEST(LanLoopback, TerminalsGivenAPortOfTheirOwnMeetOnlyThere) {
+  testing::ManualClock clock;
+  testing::ManualSleeper sleeper{clock};
+  const HeldUdpPort ours, theirs;
+  ASSERT_NE(ours.port(), 0);
+  ASSERT_NE(theirs.port(), 0);
+  std::vector<std::shared_ptr<Core>> cores;
+  auto terminal = [&](std::uint16_t port) -> Core& {
+    CoreEnv env{&clock, &sleeper,
+                [port](std::string_view name) -> std::optional<std::string> {
+                  if (name == lan::kLanLoopbackPortVariable) return std::to_string(port);
+                  return std::nullopt;
+                },
+                {}};
+    cores.push_back(core_new(VeltoConfig{"https://api.example.test", "prod", "", "en", std::nullopt}, std::move(env)).value());
+    Core& core = *cores.back();
+    session::SessionState state;
+    state.snapshot.user_id = "U1";
+    state.snapshot.role = "teller";
+    state.snapshot.branch_id = std::string(kBranch);
+    test::sign_in(core, std::move(state));
+    EXPECT_TRUE(core.store().kv_set("offline_auth_bundle", R"({"lan_secret":"00112233445566778899aabbccddeeff"})"));
+    EXPECT_TRUE(lan_start(core));
+    return core;
+  };
+  Core& other = terminal(theirs.port());
+  ASSERT_TRUE(theirs.hears_one()) << "its beacon goes to its own port";
+  Core& first = terminal(ours.port());
+  Core& second = terminal(ours.port());  // its first beacon comes once the first listens
+  for (Core* core : {&other, &first, &second}) {
+    const LanStatusView status = lan_status(*core);
+    EXPECT_TRUE(status.active);
+    EXPECT_TRUE(status.beacon);
+    ASSERT_TRUE(status.tcp_port.has_value());
+    EXPECT_NE(*status.tcp_port, lan::kLanTcpPort);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (lan_peer_count(first) == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(lan_peer_count(first), 1u) << "the second terminal of its port";
+  EXPECT_EQ(lan_peer_count(other), 0u) << "no terminal of another port";
+  for (auto& core : cores) {
+    lan_stop(*core);
+    test::release_core(core);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 
 #include "base/thread_priority.h"
 #include "core/assets/asset_store.h"
@@ -30,11 +31,12 @@ std::optional<std::string> sale_branch(Core& core) {
 namespace {
 
 // What the screens' first reads of a new menu would otherwise make on the UI's thread: the waste
-// sheet's folded names and the combo sheets' rule inputs and add-on groups.
-void prepare_for_screens(const std::shared_ptr<const menu::SharedMenu>& menu) {
+// sheet's folded names and the combo sheets' rule inputs and add-on groups; left once `stop` is
+// asked (the load then stores nothing).
+void prepare_for_screens(const std::shared_ptr<const menu::SharedMenu>& menu, const std::stop_token& stop) {
   const menu::SharedMenu& shared = *menu;
   waste::fold_item_names(menu);
-  combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs});
+  combos::prepare_combo_details(combos::ComboMenu{shared, shared.combos, shared.meal_refs}, stop);
 }
 
 }  // namespace
@@ -49,8 +51,11 @@ menu::MenuSources menu_sources(Core& core) {
                              if (!dir) return std::nullopt;
                              return assets::asset_local_path(core.store(), *dir, hash);
                            },
-                           .prepare = prepare_for_screens,
-                           .may_build = true};
+                           .prepare = [stop = core.ending()](const std::shared_ptr<const menu::SharedMenu>& menu) {
+                             prepare_for_screens(menu, stop);
+                           },
+                           .may_build = true,
+                           .stop = core.ending()};
 }
 
 Result<std::shared_ptr<const menu::SharedMenu>> load_menu_items(Core& core) {

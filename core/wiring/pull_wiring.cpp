@@ -5,6 +5,7 @@
 #include "core/ledger_ops/ledger_parity_pass.h"
 #include "core/wiring/floor_wiring.h"
 #include "core/net/server_error.h"
+#include "core/session/core_can.h"
 #include "core/session/session.h"
 #include "core/wiring/sign_in_wiring.h"
 #include "core/wiring/till_wiring.h"
@@ -71,7 +72,8 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
                                           .sleeper = core.sleeper(),
                                           .log = core.event_log(),
                                           .label = payment_label(core),
-                                          .online = session && session->online});
+                                          .online = session && session->online,
+                                          .reads_open_tills = session::core_can(core.session(), "till.cash_spot_check")});
         }
         return pulled;
       },
@@ -79,11 +81,8 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
   // The pull that ran recorded its outcome; a caller that shares it records nothing again, so a
   // stream row never shows a success newer than the pull that had it.
   if (shared) return outcome;
-  if (auto branch = core.session_branch_id()) {
-    sync::record_branch_stream_status(core.store(), *branch, outcome ? nullptr : &outcome.error(),
-                                      core.clock().now_unix_millis());
-  }
-  // The session's online mark takes the outcome as a replay result does.
+  // The session's online mark takes the outcome as a replay result does, before the stream's row
+  // announces the pull ("sync"): whoever reads the status on that news reads the mark it left.
   if (outcome) {
     // The rows may have closed a till this terminal announces (force-closed from another one): the
     // beacon is handed the tills open here again.
@@ -97,6 +96,10 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
     session::set_session_online(core.session(), true);
   }
   sync::note_pull_outcome(core.sync_status(), outcome);
+  if (auto branch = core.session_branch_id()) {
+    sync::record_branch_stream_status(core.store(), *branch, outcome ? nullptr : &outcome.error(),
+                                      core.clock().now_unix_millis());
+  }
   return outcome;
 }
 

@@ -97,7 +97,7 @@ bool AppScope::start(const frame::BootData& data) {
                                               std::move(hooks.on_back_online)});
       watch::ConnectivityService* made = service.get();
       made->start();
-      return shell::ConnectivityHandle{std::move(service), [made] { made->refresh(); }};
+      return shell::ConnectivityHandle{std::move(service), [made] { made->refresh(); }, [made] { made->status_moved(); }};
     };
   }
   if (desktop != nullptr) {

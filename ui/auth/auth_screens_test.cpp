@@ -208,7 +208,7 @@ Window {
             anchors.fill: parent
             sourceComponent: window.screen === "kitchen" ? kitchenC : window.screen === "shell" ? shellC : loginC
         }
-        Component { id: loginC; LoginScreen { auth: authNotifier } }
+        Component { id: loginC; LoginScreen { auth: authNotifier; shared: null } }
         Component { id: kitchenC; KitchenAccountScreen { auth: authNotifier } }
         Component {
             id: shellC

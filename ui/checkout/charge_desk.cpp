@@ -4,12 +4,23 @@
 
 #include <utility>
 
+#include "checkout/charge_flow.h"
+#include "checkout/charge_sheet.h"
+#include "checkout/checkout_notifier.h"
+#include "checkout/chit_preview.h"
+#include "checkout/done_sale.h"
+#include "checkout/loyalty_award.h"
+#include "checkout/points_given.h"
+#include "checkout/receipt_paper.h"
 #include "frame/calls.h"
 
 namespace velto::ui::checkout {
 
 namespace cb = core_bridge;
 
+namespace {
+
+// The target of a desk's `open` map; none when the map names none.
 std::optional<ChargeTarget> charge_target_of(const QVariantMap& target) {
   const QString kind = target.value(QStringLiteral("kind")).toString();
   if (kind == u"cart") {
@@ -44,8 +55,14 @@ QVariant outcome_map(const std::optional<ChargeOutcome>& outcome) {
                      {QStringLiteral("totalMinor"), outcome->total_minor}};
 }
 
-ChargeDesk::ChargeDesk(CheckoutNotifier::Deps deps, ChargeFlow::Reads reads, QObject* parent)
-    : QObject(parent), deps_(deps), flow_(std::move(deps), std::move(reads)) {}
+}  // namespace
+
+ChargeDesk::ChargeDesk(CheckoutDeps deps, ChargeReads reads, QObject* parent)
+    : QObject(parent), deps_(deps), flow_(std::make_unique<ChargeFlow>(std::move(deps), std::move(reads))) {}
+
+QSize ChargeDesk::dialogSize(QSize screen, int keyboardHeight) const { return charge_dialog_size(screen, keyboardHeight); }
+
+void ChargeDesk::own_till_changed(const std::optional<QString>& till_id) { flow_->own_till_changed(till_id); }
 
 ChitPreview* ChargeDesk::chitPreview() {
   auto* preview = new ChitPreview(deps_.core, deps_.printer, deps_.timers);
@@ -73,7 +90,7 @@ ChargeSheet* ChargeDesk::open(const QVariantMap& target) {
   const std::optional<ChargeTarget> wanted = charge_target_of(target);
   if (!wanted) return nullptr;
   if (sheet_) close();
-  sheet_ = new ChargeSheet(flow_.open(*wanted), this);
+  sheet_ = new ChargeSheet(flow_->open(*wanted), this);
   return sheet_;
 }
 
@@ -84,7 +101,7 @@ void ChargeDesk::close() {
   if (retired_) retired_->let_go();
   retired_ = std::exchange(sheet_, nullptr);
   std::shared_ptr<bool> alive = alive_;
-  frame::when(flow_.closed(), this, [this, alive](std::optional<ChargeOutcome> outcome) {
+  frame::when(flow_->closed(), this, [this, alive](std::optional<ChargeOutcome> outcome) {
     if (!*alive) return;
     emit ended(outcome_map(outcome));
     if (*alive && outcome) show_done(*outcome);

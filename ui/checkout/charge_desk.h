@@ -20,14 +20,26 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
-#include "charge_flow.h"
-#include "charge_sheet.h"
-#include "done_sale.h"
-#include "chit_preview.h"
-#include "receipt_paper.h"
+#include "checkout_deps.h"
+
+// The types its properties and methods hand to QML, for its own meta-object (ui/CMakeLists.txt).
+#ifdef VELTO_OWN_CHECKOUT
+Q_MOC_INCLUDE("charge_sheet.h")
+Q_MOC_INCLUDE("chit_preview.h")
+Q_MOC_INCLUDE("done_sale.h")
+Q_MOC_INCLUDE("receipt_paper.h")
+#endif
 
 namespace velto::ui::checkout {
+
+class ChargeFlow;
+class ChargeSheet;
+class ChitPreview;
+class DoneSaleNotifier;
+class ReceiptPreview;
+struct ChargeOutcome;
 
 class ChargeDesk : public QObject {
   Q_OBJECT
@@ -36,7 +48,7 @@ class ChargeDesk : public QObject {
   // The last done card's sale; null before the first sale, kept (ended) until the next one.
   Q_PROPERTY(velto::ui::checkout::DoneSaleNotifier* done READ done NOTIFY doneReady)
  public:
-  ChargeDesk(CheckoutNotifier::Deps deps, ChargeFlow::Reads reads, QObject* parent = nullptr);
+  ChargeDesk(CheckoutDeps deps, ChargeReads reads, QObject* parent = nullptr);
   ~ChargeDesk() override;
 
   // The sheet of the new checkout, or null for a target that is not one.
@@ -48,8 +60,8 @@ class ChargeDesk : public QObject {
   // A kitchen chit preview's sends over this scope's printer (owned by the caller).
   Q_INVOKABLE velto::ui::checkout::ChitPreview* chitPreview();
   Q_INVOKABLE QString presentation(bool tablet, bool hasPanelHost) const;
-  Q_INVOKABLE QSize dialogSize(QSize screen, int keyboardHeight) const { return charge_dialog_size(screen, keyboardHeight); }
-  void own_till_changed(const std::optional<QString>& till_id) { flow_.own_till_changed(till_id); }
+  Q_INVOKABLE QSize dialogSize(QSize screen, int keyboardHeight) const;
+  void own_till_changed(const std::optional<QString>& till_id);
   ChargeSheet* sheet() const { return sheet_; }
   DoneSaleNotifier* done() const { return done_; }
 
@@ -61,17 +73,13 @@ class ChargeDesk : public QObject {
  private:
   void show_done(const ChargeOutcome& outcome);
 
-  CheckoutNotifier::Deps deps_;
-  ChargeFlow flow_;
+  CheckoutDeps deps_;
+  std::unique_ptr<ChargeFlow> flow_;
   ChargeSheet* sheet_ = nullptr;
   // The last done card's sale stays (ended) until the next one: a leaving card binds to it.
   DoneSaleNotifier* done_ = nullptr;
   ChargeSheet* retired_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-// The target of a desk's `open` map; none when the map names none.
-std::optional<ChargeTarget> charge_target_of(const QVariantMap& target);
-QVariant outcome_map(const std::optional<ChargeOutcome>& outcome);
 
 }  // namespace velto::ui::checkout

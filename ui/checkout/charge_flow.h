@@ -36,12 +36,7 @@ QSize charge_dialog_size(QSize screen, int keyboard_height);
 class ChargeFlow : public QObject {
   Q_OBJECT
  public:
-  struct Reads {
-    // The shell's own open till now, or none.
-    std::function<std::optional<QString>()> own_till;
-    // The cart's dine-in choice now (the cart's id; none: the walk-in cart).
-    std::function<bool(const std::optional<QString>& cart_id)> dine_in;
-  };
+  using Reads = ChargeReads;
   ChargeFlow(CheckoutNotifier::Deps deps, Reads reads, QObject* parent = nullptr);
   ~ChargeFlow() override;
 

@@ -17,7 +17,11 @@
 #include <QtQuickTest/quicktest.h>
 
 #include "checkout/charge_desk.h"
+#include "checkout/charge_flow.h"
+#include "checkout/charge_sheet.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
+#include "checkout/done_sale.h"
 #include "core_bridge/gen/api_functions.h"
 #include "design_system/kit.h"
 #include "design_system/overlays.h"

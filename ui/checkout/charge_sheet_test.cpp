@@ -15,6 +15,8 @@
 #include <QtQuickTest/quicktest.h>
 
 #include "checkout/charge_desk.h"
+#include "checkout/charge_flow.h"
+#include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
 #include "design_system/texts.h"
 #include "screen_references.h"
@@ -436,7 +438,10 @@ TEST_F(ChargeSheetTest, TheServiceRowOfABillAndTheTipsMethods) {
   settle();
   QQuickItem* service = item(QStringLiteral("charge-service"));
   ASSERT_TRUE(service->isVisible());
-  EXPECT_EQ(service->height(), 52);
+  // Its words whole: where the waiver's title and "Keep service charge" do not both fit on one
+  // line, the value stands under the title.
+  EXPECT_GE(service->height(), 52);
+  EXPECT_FALSE(item(QStringLiteral("charge-service-value"))->property("truncated").toBool());
   EXPECT_EQ(service->property("title").toString(), tr("checkout.service_removed_hint"));
   tap(QStringLiteral("charge-service"));
   EXPECT_FALSE(model->waive_service());

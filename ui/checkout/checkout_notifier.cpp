@@ -6,6 +6,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
 #include "frame/instant.h"
+#include "frame/scope_facts.h"
 
 namespace velto::ui::checkout {
 
@@ -658,8 +659,16 @@ void CheckoutNotifier::charge_bill(ChargeRun run, const BillTarget& bill, const 
   o.table_label = bill.table_label;
   const qint64 due = tender_.due_minor;
   const QString now = (deps_.now_utc ? deps_.now_utc() : frame::system_utc_now()).toString(Qt::ISODateWithMs);
-  frame::when(settle(run.core, settled), [run, o, due, now](const cb::Reply<std::optional<QString>>& r) mutable {
-    if (!r.ok()) return run.failed(r.error());
+  // The bill leaves the open bills with this settle, before its answer may come: that is no
+  // news of a bill closed elsewhere, for its page wherever it is open.
+  QPointer<frame::SharedState> shared = deps_.shared;
+  if (shared) shared->facts()->mark_closing_here(bill.ticket.id);
+  frame::when(settle(run.core, settled), [run, o, due, now, shared, ticket = bill.ticket.id](
+                                             const cb::Reply<std::optional<QString>>& r) mutable {
+    if (!r.ok()) {
+      if (shared) shared->facts()->drop_closing_here(ticket);
+      return run.failed(r.error());
+    }
     if (!r.value()) {
       // Saved here, sent when the connection is back: no receipt to print.
       o.queued = true;

@@ -40,6 +40,7 @@
 #include <optional>
 #include <variant>
 
+#include "checkout_deps.h"
 #include "checkout_rules.h"
 #include "chit_printing.h"
 #include "core_bridge/core_bridge.h"
@@ -111,17 +112,7 @@ struct BillSettle;
 class CheckoutNotifier : public QObject {
   Q_OBJECT
  public:
-  struct Deps {
-    core_bridge::CoreHandle core;
-    QPointer<frame::SharedState> shared;  // the connectivity watch, the drawer tick, re-auth
-    frame::TimerSource* timers = nullptr;  // the print limit
-    std::shared_ptr<ReceiptPrinter> printer;
-    // The present time in UTC (a settlement without a receipt is dated by it).
-    std::function<QDateTime()> now_utc;
-    // After a sale: the dine-in choice of the cart reset, the shell state refreshed.
-    std::function<void(const std::optional<QString>& cart_id)> reset_dine_in;
-    std::function<void()> refresh_shell;
-  };
+  using Deps = CheckoutDeps;
   explicit CheckoutNotifier(Deps deps, QObject* parent = nullptr);
   ~CheckoutNotifier() override;
 

@@ -4,6 +4,7 @@
 
 #include "checkout/checkout_test_support.h"
 #include "core_bridge/gen/api_functions.h"
+#include "frame/scope_facts.h"
 
 namespace velto::ui::checkout::checkout_model_test {
 namespace {
@@ -450,6 +451,32 @@ TEST_F(Checkout, AQueuedSettlementIsDueAsTotalAndStillOpensTheDrawerForCash) {
     EXPECT_EQ(scripted.calls_of(fn::render_receipt), 0);
     EXPECT_EQ(printer->sent, c.sent) << c.method.toStdString();
   }
+}
+
+// A bill charged here leaves the open bills with its settle, before the settle's answer: the scope
+// knows it closes here from the moment Charge is tapped, wherever its page is open (the floor, the
+// queue); a settle refused gives that back, so a close elsewhere later is news again.
+TEST_F(Checkout, ABillBeingChargedHereIsKnownToCloseHereUntilItsSettleIsRefused) {
+  scripted.answer(f::tender_summary, tender_for(10000, 10000));
+  auto model = loaded(BillTarget{ticket(false), std::nullopt});
+  model->select_method(QStringLiteral("card"));
+  scripted.late(f::settle_ticket);
+  model->charge();
+  settle();
+  ASSERT_EQ(scripted.pending().size(), 1);
+  EXPECT_TRUE(shared.facts()->closing_here(QStringLiteral("tk-1"))) << "while the settle is with the core";
+  EXPECT_FALSE(shared.facts()->closing_here(QStringLiteral("tk-2")));
+  scripted.release(scripted.pending()[0], ::velto::ui::testing::failure(cb::VeltoError::offline(QStringLiteral("down"))));
+  settle();
+  EXPECT_FALSE(model->outcome().has_value());
+  EXPECT_FALSE(shared.facts()->closing_here(QStringLiteral("tk-1"))) << "refused: not closed here";
+
+  scripted.late(f::settle_ticket, false);
+  scripted.answer(f::settle_ticket, std::optional<QString>());
+  model->charge();
+  settle();
+  ASSERT_TRUE(model->outcome().has_value());
+  EXPECT_TRUE(shared.facts()->closing_here(QStringLiteral("tk-1")));
 }
 
 TEST_F(Checkout, TheSplitCallsGetEveryLegTheTouchedOnesAndTheEditedOne) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "checkout/charge_sheet.h"
+#include "checkout/customer_rows.h"
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
 

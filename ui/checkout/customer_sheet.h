@@ -26,10 +26,10 @@
 #include <optional>
 #include <utility>
 
+#include "checkout/customer_rows.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
-#include "frame/keyed_rows.h"
 #include "frame/providers.h"
 
 namespace velto::ui::checkout {
@@ -42,28 +42,6 @@ inline constexpr int kCustomerRows = 8;
 bool seeds_phone(const QString& trimmed);
 // The phone a tile or the card shows: the phone, else the core's shortened form, else none.
 std::optional<QString> shown_phone(const core_bridge::CustomerView& customer);
-
-// The matches as rows: id, name, phone (the shown phone or ""), balanceLabel, pending, isMember,
-// customer (the whole customerView). Changed row by row in place (never reset): other matches at a
-// row's place change that row's data.
-class CustomerRows : public frame::KeyedListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("owned by its sheet")
- public:
-  enum Role { IdRole = Qt::UserRole + 1, NameRole, PhoneRole, BalanceLabelRole, PendingRole, MemberRole, CustomerRole };
-  using frame::KeyedListModel::KeyedListModel;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-  void apply(const QList<core_bridge::CustomerView>& next);
-  const QList<core_bridge::CustomerView>& rows() const { return rows_; }
-
- protected:
-  qsizetype size() const override { return rows_.size(); }
-
- private:
-  QList<core_bridge::CustomerView> rows_;
-};
 
 class CustomerSheet : public QObject {
   Q_OBJECT

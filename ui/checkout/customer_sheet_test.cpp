@@ -8,6 +8,7 @@
 #include "checkout/checkout_notifier.h"
 #include "checkout/checkout_test_support.h"
 #include "checkout/customer_card_sheet.h"
+#include "checkout/customer_rows.h"
 #include "checkout/linked_customer_notifier.h"
 #include "core_bridge/gen/api_functions.h"
 

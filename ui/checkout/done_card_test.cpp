@@ -152,16 +152,45 @@ TEST_F(DoneCardTest, AQueuedSaleReadsQueuedUntilTheSyncTickFindsItSent) {
   }
 }
 
-// A bill settled offline has no local id of its own yet: its card and page read "Queued", not
-// "Queued · #" with nothing after the sign.
+// A bill settled while the service does not answer (offline, or online with the service frozen:
+// the settle waited for it in vain) has no local id of its own yet: its card and page read
+// "Queued" from the start, not "Queued · #" with nothing after the sign, nor a sale with no number.
 TEST_F(DoneCardTest, AQueuedBillsSettlementReadsQueuedWithNoBareNumberSign) {
+  for (const bool online : {false, true}) {
+    cb::SyncStatusView status;
+    status.online = online;
+    status.pending_count = 1;
+    scripted.answer(core_bridge::fn::sync_status, status);
+    for (const bool page : {false, true}) {
+      SCOPED_TRACE(online ? "online" : "offline");
+      ChargeOutcome settled = sale(true, QStringLiteral("t4"));
+      settled.local_order_id.reset();
+      settled.receipt.reset();
+      settled.order_number.reset();
+      show(settled, PrintState::printed, page);
+      EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(), tr("sync.queued")) << page;
+      EXPECT_FALSE(text_of(QStringLiteral("done-headline")).contains(QLatin1Char('#'))) << page;
+      EXPECT_TRUE(text_of(QStringLiteral("done-detail")).endsWith(tr("charge.will_send"))) << page;
+      done->hold_open();
+      timers.advance(DoneSaleNotifier::kSendGrace);
+      settle();
+      EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(), tr("sync.queued")) << page;
+    }
+  }
+}
+
+// A sale the service has answered for without a number of its own reads "Sale · amount": no
+// second space where the number would stand.
+TEST_F(DoneCardTest, ASaleWithoutANumberReadsWithoutAGapForIt) {
   for (const bool page : {false, true}) {
-    ChargeOutcome settled = sale(true, QStringLiteral("t4"));
-    settled.local_order_id.reset();
-    settled.receipt->local_order_id.clear();
-    show(settled, PrintState::printed, page);
-    EXPECT_EQ(item(QStringLiteral("done-headline"))->property("plain").toString(), tr("sync.queued")) << page;
-    EXPECT_FALSE(text_of(QStringLiteral("done-headline")).contains(QLatin1Char('#'))) << page;
+    ChargeOutcome sent = sale(false, QStringLiteral("t4"));
+    sent.local_order_id.reset();
+    sent.receipt.reset();
+    sent.order_number.reset();
+    show(sent, PrintState::printed, page);
+    const QString plain = item(QStringLiteral("done-headline"))->property("plain").toString();
+    EXPECT_EQ(plain, page ? tr("charge.sale") : tr("charge.sale") + QStringLiteral(" · ") + money(10000)) << page;
+    EXPECT_FALSE(text_of(QStringLiteral("done-headline")).contains(QStringLiteral("  "))) << page;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "checkout/done_sale.h"
 
+#include "checkout/points_given.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/motion.h"
 #include "frame/calls.h"
@@ -49,9 +50,11 @@ DoneSaleNotifier::~DoneSaleNotifier() {
   if (dismiss_ != 0 && deps_.timers != nullptr) deps_.timers->cancel(dismiss_);
 }
 
-// Online at the charge, the sale is on its way: "Queued" only once it plainly is not.
+// Online at the charge, the sale is on its way: "Queued" only once it plainly is not. A bill's
+// settlement comes back held only after the core waited for the service's answer (a queued one
+// has no local id): it waits, and reads "Queued" at once.
 void DoneSaleNotifier::watch_sending() {
-  if (deps_.timers == nullptr) return;
+  if (deps_.timers == nullptr || !outcome_.local_order_id) return;
   const cb::Reply<cb::SyncStatusView> status = api::sync_status(deps_.core);
   if (!status.ok() || !status.value().online) return;
   shown_queued_ = false;

@@ -16,7 +16,8 @@
 // says it is offline at the charge (or cannot be read). Online it is being sent: it reads as a sale
 // until the first of the status saying offline or a send failed for good (read again on each sync
 // tick and connectivity pulse), or `kSendGrace` on the frame's timers without the service's
-// answer; an answer in time never shows it queued.
+// answer; an answer in time never shows it queued. A bill's settlement held after the core waited
+// for the service (one without a local order id) reads "Queued" at once.
 #pragma once
 
 #include <QObject>
@@ -31,6 +32,7 @@
 #include "checkout_notifier.h"
 #include "chit_printing.h"
 #include "loyalty_award.h"
+#include "points_given.h"
 #include "view_hold.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"

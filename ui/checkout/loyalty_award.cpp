@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QPromise>
 
+#include "checkout/loyalty_capture.h"
+#include "checkout/points_given.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/motion.h"
@@ -51,6 +53,8 @@ QString loyalty_award_detail(const cb::Translate& tr, const cb::LoyaltyAwardOutc
 
 LoyaltyAwardSheet::LoyaltyAwardSheet(cb::CoreHandle core, Sale sale, QObject* parent)
     : QObject(parent), core_(std::move(core)), sale_(std::move(sale)) {}
+
+void LoyaltyAwardSheet::set_points_given(PointsGiven* given) { given_ = given; }
 
 QString LoyaltyAwardSheet::face() const {
   if (outcome_) return QStringLiteral("result");

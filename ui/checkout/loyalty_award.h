@@ -6,22 +6,27 @@
 // its error; the staff member can scan or type instead. GUI thread only.
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
-#include "loyalty_capture.h"
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
-#include "frame/providers.h"
+
+// The capture `bindCapture` takes, for its own meta-object (ui/CMakeLists.txt).
+#ifdef VELTO_OWN_CHECKOUT
+Q_MOC_INCLUDE("loyalty_capture.h")
+#endif
 
 namespace velto::ui::checkout {
+
+class LoyaltyCaptureController;
 
 // A count in the programme's unit with its plural form ("loyalty.orders_count" for a visits
 // programme, else "loyalty.points_count"): "1 point", "120 points" (Arabic "120 نقطة"), the count
@@ -65,7 +70,7 @@ class LoyaltyAwardSheet : public QObject {
   };
   LoyaltyAwardSheet(core_bridge::CoreHandle core, Sale sale, QObject* parent = nullptr);
   // Where an award that went on (added, queued, or collected before) is noted for the sale.
-  void set_points_given(PointsGiven* given) { given_ = given; }
+  void set_points_given(PointsGiven* given);
 
   // Right after the sheet's first frame: the award for a known member, without input.
   Q_INVOKABLE void begin();
@@ -91,28 +96,6 @@ class LoyaltyAwardSheet : public QObject {
   std::optional<core_bridge::UiText> error_;
   std::optional<core_bridge::LoyaltyAwardOutcome> outcome_;
   QPointer<PointsGiven> given_;
-};
-
-// The sales of a scope whose points went on (by order id, local order id and order reference):
-// "Add points" is offered for them no more. A sale charged here is listed in Orders under the
-// service's id once it has reached the service, and its reference names it in both places. One per
-// shared state (`of`).
-class PointsGiven : public QObject {
-  Q_OBJECT
- public:
-  using QObject::QObject;
-  static PointsGiven* of(frame::SharedState& shared);
-  void mark(const LoyaltyAwardSheet::Sale& sale);
-  // Whether either id (those present) names a sale whose points went on.
-  bool given(const std::optional<QString>& id, const std::optional<QString>& other = std::nullopt) const;
-  // The key of an order reference among the ids (none for none or an empty one).
-  static std::optional<QString> ref_key(const std::optional<QString>& order_ref);
-
- signals:
-  void changed();
-
- private:
-  QSet<QString> ids_;
 };
 
 }  // namespace velto::ui::checkout

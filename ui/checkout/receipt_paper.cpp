@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "checkout/receipt_paper_notifier.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "checkout/checkout_test_support.h"
+#include "checkout/receipt_paper_notifier.h"
 #include "feedback_log.h"
 #include "visual_text.h"
 
@@ -67,6 +68,7 @@ TEST(ReceiptPaperTest, ALinesBreakdownShowsOnlyWhenTheTotalDividesAndAModifierIs
   };
   const Case cases[] = {
       {"qty 2, 7000, one add-on of 500", plain(2, 7000, {oat}), {"Latte|3000", "  + Oat|+500", "\u20662 \u00d7 3500\u2069|7000"}},
+      {"qty 1, 3500, one add-on of 500", plain(1, 3500, {oat}), {"Latte|3000", "  + Oat|+500", "\u20661 \u00d7 3500\u2069|3500"}},
       {"7001 does not divide", plain(2, 7001, {oat}), {"\u20662\u00d7\u2069 Latte|7001", "  + Oat|"}},
       {"no priced modifier", plain(2, 7000, {free}), {"\u20662\u00d7\u2069 Latte|7000", "  + Ice|"}},
       {"modifiers above the unit price", plain(1, 300, {oat}), {"Latte|300", "  + Oat|"}},

@@ -4,22 +4,32 @@
 // tablet, and the whole slip down to its QR symbol in a 1400-high window; with the catalog's texts,
 // on the scripted core.
 // VELTO_WRITE_CHECKOUT_SCREENS=<dir> writes the shots there as well (to make new references).
+// Then the Arabic words of the receipt and chit papers, with a system font beside the kit's.
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QtQuickTest/quicktest.h>
+
+#include <functional>
 
 #include "checkout/checkout_test_support.h"
 #include "checkout/receipt_paper.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "design_system/toasts.h"
+#include "design_system/typography.h"
+#include "frame/providers.h"
 #include "frame/window_shot.h"
 #include "screen_references.h"
 #include "ui_test_support.h"
@@ -285,6 +295,162 @@ TEST_F(ReceiptScreens, TheSlipsQrSymbolReadsAsThePrintedAddress) {
   ASSERT_TRUE(read.waitForFinished(30000));
   EXPECT_EQ(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), get_app_link());
   EXPECT_EQ(get_app_link(), QStringLiteral("velto.example/en")) << "the address the printed receipt carries";
+}
+
+// A monospaced face of the system with Arabic letters (Debian's fonts-dejavu-core, which
+// scripts/install-deps.sh installs): what fontconfig offers for Arabic in place of a monospaced
+// family that lacks it, on a terminal as on this machine. It sets each Arabic letter in a cell of
+// its own, so a word reads broken at every letter that does not join the next ("كا بتشينو").
+constexpr const char* kSystemMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+class PaperWords : public ReceiptScreens {
+ protected:
+  void SetUp() override {
+    ReceiptScreens::SetUp();
+    system_mono_ = QFontDatabase::addApplicationFont(QString::fromLatin1(kSystemMono));
+    ASSERT_GE(system_mono_, 0) << kSystemMono << " (fonts-dejavu-core, see scripts/install-deps.sh)";
+    ASSERT_TRUE(screen_references::use_catalog_texts());
+    VeltoLocale::instance()->set(QStringLiteral("ar"));
+  }
+  void TearDown() override {
+    VeltoLocale::instance()->set(QStringLiteral("en"));
+    Texts::instance()->set_provider({});
+    if (system_mono_ >= 0) QFontDatabase::removeApplicationFont(system_mono_);
+    ReceiptScreens::TearDown();
+  }
+  int system_mono_ = -1;
+};
+
+bool arabic(QChar c) {
+  return c.script() == QChar::Script_Arabic || (c.script() == QChar::Script_Inherited && c.isMark());
+}
+
+// `text` laid out on one line in `font`, as a text item lays it out.
+struct OneLine {
+  OneLine(const QString& text, const QFont& font) : layout(text, font) {
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+  }
+  QTextLayout layout;
+};
+
+// Every Arabic word of every text shown under `paper` is drawn in the kit's Arabic face, shaped
+// whole: one glyph run of "IBM Plex Sans Arabic", the glyphs of the word laid out alone in the
+// kit's sans at the text's size and weight. Returns the texts it read.
+QStringList expect_kit_arabic(QQuickItem* paper) {
+  QStringList texts;
+  std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+    if (!item->isVisible()) return;
+    if (item->inherits("QQuickText")) {
+      const QString text = item->property("text").toString();
+      const QFont font = item->property("font").value<QFont>();
+      texts << text;
+      const OneLine drawn(text, font);
+      for (qsizetype at = 0; at < text.size();) {
+        if (!arabic(text[at]) || text[at].isMark()) {
+          ++at;
+          continue;
+        }
+        qsizetype end = at;
+        while (end < text.size() && arabic(text[end])) ++end;
+        const QString word = text.mid(at, end - at);
+        QFont kit = font;
+        kit.setFamilies({QString::fromLatin1(kSansFamily)});
+        const OneLine whole(word, kit);
+        const QList<QGlyphRun> runs = drawn.layout.glyphRuns(static_cast<int>(at), static_cast<int>(end - at));
+        const QList<QGlyphRun> expected = whole.layout.glyphRuns();
+        EXPECT_EQ(runs.size(), 1) << word.toStdString() << " in \"" << text.toStdString() << "\"";
+        EXPECT_EQ(expected.size(), 1) << word.toStdString();
+        if (runs.size() == 1 && expected.size() == 1) {
+          // A face found through the kit's name reports its family in lower case.
+          EXPECT_EQ(runs[0].rawFont().familyName().toLower().toStdString(), "ibm plex sans arabic")
+              << word.toStdString() << " in \"" << text.toStdString() << "\" (" << item->objectName().toStdString() << ")";
+          EXPECT_EQ(runs[0].glyphIndexes(), expected[0].glyphIndexes()) << word.toStdString();
+        }
+        at = end;
+      }
+    }
+    for (QQuickItem* child : item->childItems()) walk(child);
+  };
+  walk(paper);
+  return texts;
+}
+
+// An Arabic receipt on the preview's paper: the item names, the modifier, the catalog's labels
+// and the taglines keep their words whole in the kit's Arabic face, however the system would set
+// Arabic for a monospaced family; an item's name row is as wide as its word shaped whole.
+TEST_F(PaperWords, AnArabicReceiptsWordsAreSetWholeInTheKitsArabicFace) {
+  cb::DeviceConfigView config;
+  config.branch_name = QStringLiteral("الزمالك");
+  config.show_receipt_stub = true;
+  config.show_receipt_get_velto = true;
+  scripted.answer(fn::device_config, config);
+  scripted.answer(core_bridge::fn::org_logo_local_path, std::optional<QString>());
+  scripted.answer(core_bridge::fn::format_time, QStringLiteral("04/01/2027 07:40 م"));
+  scripted.answer(core_bridge::fn::receipt_footer, QStringLiteral("شكراً لك!"));
+  cb::ReceiptView r = receipt_for(QStringLiteral("plain"), true);
+  cb::ReceiptLineView cappuccino = line(QStringLiteral("كابتشينو"), 1, 5500);
+  cappuccino.addons = {{QStringLiteral("حليب كامل الدسم"), 0}};
+  r.lines = {cappuccino, line(QStringLiteral("إسبريسو"), 2, 9000)};
+  frame::SharedState shared;
+  shared.set_core(core);
+  ReceiptPreview preview(core, printer, &timers);
+  QQmlEngine engine;
+  std::unique_ptr<QObject> root;
+  ASSERT_NO_FATAL_FAILURE(show_sheet(engine, r, preview, shared, root));
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  QQuickItem* paper = find_item(window->contentItem(), QStringLiteral("receipt-paper"));
+  ASSERT_TRUE(paper);
+  const QStringList texts = expect_kit_arabic(paper);
+  for (const QString& shown : {QStringLiteral("كابتشينو"), QStringLiteral("\u20662×\u2069 إسبريسو"), QStringLiteral("  + حليب كامل الدسم"),
+                               QStringLiteral("الإجمالي"), QStringLiteral("سيستم واحد للمكان كله")})
+    EXPECT_TRUE(texts.contains(shown)) << shown.toStdString() << " as one text: " << texts.join(u'|').toStdString();
+  // The name row as drawn: the width of the word shaped whole in the kit's sans, bold 15.
+  std::function<QQuickItem*(QQuickItem*)> name_row = [&](QQuickItem* item) -> QQuickItem* {
+    if (item->inherits("QQuickText") && item->property("text").toString() == QStringLiteral("كابتشينو")) return item;
+    for (QQuickItem* child : item->childItems())
+      if (QQuickItem* found = name_row(child)) return found;
+    return nullptr;
+  };
+  QQuickItem* name = name_row(paper);
+  ASSERT_TRUE(name);
+  QFont kit(QString::fromLatin1(kSansFamily));
+  kit.setPixelSize(15);
+  kit.setWeight(QFont::Bold);
+  const OneLine whole(QStringLiteral("كابتشينو"), kit);
+  EXPECT_NEAR(name->property("contentWidth").toReal(), whole.layout.lineAt(0).naturalTextWidth(), 1.0);
+}
+
+// The kitchen chit's preview paper, the same way: its lines' words whole in the kit's Arabic face.
+TEST_F(PaperWords, AnArabicChitsWordsAreSetWholeInTheKitsArabicFace) {
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQuick
+import Velto.Checkout
+Window {
+    visible: true
+    width: 390
+    height: 400
+    KitchenChitPaper {
+        lines: [{ text: "طاولة ٤", center: true, bold: true, large: true },
+                { text: "1× كابتشينو", center: false, bold: true, large: false },
+                { text: "  + حليب كامل الدسم", center: false, bold: false, large: false }]
+    }
+}
+)",
+                    QUrl::fromLocalFile(QStringLiteral("/chit_words_test.qml")));
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  auto* window = qobject_cast<QQuickWindow*>(root.get());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+  QQuickItem* paper = find_item(window->contentItem(), QStringLiteral("chit-paper"));
+  ASSERT_TRUE(paper);
+  EXPECT_TRUE(expect_kit_arabic(paper).contains(QStringLiteral("1× كابتشينو")));
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ constexpr Known kKnownMessages[] = {
     {"A staff drink can't be part of a combo.", "combo.staff_drink"},
     {"This item is in a deal. Remove the deal before making it a staff drink.", "deal.staff_drink"},
     {"no order to add points to", "err.no_order_points"},
+    {"No member has that card or phone number.", "loyalty.not_identified"},
+    {"This sale has a refund or was voided, so it can't earn points.", "loyalty.sale_not_earning"},
     {"table is taken", "err.table_taken"},
     {"both tables are empty", "err.move_both_empty"},
     {"table needs clearing first", "err.move_dirty"},

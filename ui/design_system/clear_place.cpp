@@ -8,9 +8,6 @@ namespace velto::ui {
 
 namespace {
 
-// Frames between two looks while active.
-constexpr int kFramesBetweenLooks = 12;
-
 bool takes_press(const QQuickItem* item) {
   if (item->inherits("QQuickMouseArea")) return (item->acceptedMouseButtons() & Qt::LeftButton) != 0;
   if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) return true;
@@ -99,15 +96,10 @@ void VeltoClearPlace::itemChange(ItemChange change, const ItemChangeData& value)
 
 void VeltoClearPlace::follow_window() {
   QObject::disconnect(frames_connection_);
-  frames_ = 0;
   if (!active_ || window() == nullptr) return;
-  frames_connection_ = connect(window(), &QQuickWindow::afterAnimating, this, &VeltoClearPlace::frame);
-}
-
-void VeltoClearPlace::frame() {
-  if (++frames_ < kFramesBetweenLooks) return;
-  frames_ = 0;
-  look();
+  // After the frame's animations and polish, before it is drawn: the frame's own layout, and a
+  // place moved now is drawn in that same frame.
+  frames_connection_ = connect(window(), &QQuickWindow::afterAnimating, this, &VeltoClearPlace::look);
 }
 
 }  // namespace velto::ui

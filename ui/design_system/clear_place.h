@@ -5,8 +5,10 @@
 // left button, an item with an enabled tap handler, a text field. Parts as large as the whole of
 // `content` (a sheet's scrim, a catcher of taps beside a card) are the ground, not controls;
 // a part faded out, or cut off by a clipping item above it, is not there. It looks again when it
-// is made active, when the boxes change, and on every 12th frame of its window while active: what
-// lies beneath only moves when frames are drawn. Nothing here is timed. GUI thread only.
+// is made active, when the boxes change, and on every frame its window draws while active, once
+// that frame is laid out: what lies beneath changes only in a drawn frame (a scroll's last step, a
+// pane's slide, a button turning enabled), and a window at rest draws none. Nothing here is timed.
+// GUI thread only.
 //
 //   VeltoClearPlace { id: place; content: page; active: toast.sticky; boxes: [bottom, top] }
 //   y: place.clear === 1 ? topY : bottomY        // -1: every box lies over a control
@@ -59,13 +61,11 @@ class VeltoClearPlace : public QQuickItem {
 
  private:
   void follow_window();
-  void frame();
 
   QPointer<QQuickItem> content_;
   QVariantList boxes_;
   bool active_ = false;
   int clear_ = 0;
-  int frames_ = 0;
   QMetaObject::Connection frames_connection_;
 };
 

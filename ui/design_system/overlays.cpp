@@ -51,6 +51,10 @@ bool OverlayAnswer::settle(const QVariant& result) {
   return true;
 }
 
+void OverlayAnswer::dismiss() {
+  if (!done_) emit dismissRequested();
+}
+
 Overlays* Overlays::instance() {
   static Overlays* o = new Overlays;
   return o;

@@ -10,7 +10,8 @@
 //   a.answered.connect(result => { if (result !== undefined) ... })
 //
 // `showVeltoSheet` looks for the nearest `VeltoPanelHost` above the opening item first and shows
-// the content as a page of that panel when the panel's navigator is there. GUI thread only.
+// the content as a page of that panel when the panel's navigator is there. The opener may put its
+// surface away again by its answer (`a.dismiss()`). GUI thread only.
 #pragma once
 
 #include <QHash>
@@ -44,9 +45,15 @@ class OverlayAnswer : public QObject {
   QVariant result() const { return result_; }
   // True when this call gave the answer.
   Q_INVOKABLE bool settle(const QVariant& result = QVariant());
+  // Puts away the sheet, dialog, top card or side panel page that gives this answer, as a dismissal
+  // (it answers none; a confirm, false): for a surface whose subject went from under it, as a
+  // question about a till closed meanwhile from another device. Nothing once it has answered.
+  Q_INVOKABLE void dismiss();
 
  signals:
   void answered(const QVariant& result);
+  // `dismiss` was asked of an answer still to come: its surface goes.
+  void dismissRequested();
 
  private:
   bool done_ = false;

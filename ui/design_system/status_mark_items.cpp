@@ -19,21 +19,29 @@ MarkColors theme_mark_colors() {
 
 bool reduced() { return Motion::instance()->reduced(); }
 
-// Repaint on every tick of the item's clocks and on every change of the theme's colours; a clock
-// that starts or stops tells it too (whether the mark still moves).
-template <class Item>
-void repaint_on(Item* item, std::initializer_list<MarkClock*> clocks) {
-  for (MarkClock* c : clocks) {
-    QObject::connect(c, &MarkClock::ticked, item, [item] {
-      item->update();
-      emit item->repainted();
-    });
-    QObject::connect(c, &QAbstractAnimation::stateChanged, item, [item] { emit item->repainted(); });
-  }
-  QObject::connect(Theme::instance(), &Theme::colorsChanged, item, [item] { item->update(); });
+}  // namespace
+
+MarkItem::MarkItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+  connect(Theme::instance(), &Theme::colorsChanged, this, [this] { update(); });
+  connect(Motion::instance(), &Motion::reducedChanged, this, [this] { follow_motion(); });
 }
 
-}  // namespace
+void MarkItem::repaint_on(std::initializer_list<MarkClock*> clocks) {
+  for (MarkClock* c : clocks) {
+    connect(c, &MarkClock::ticked, this, [this] {
+      update();
+      emit repainted();
+    });
+    connect(c, &QAbstractAnimation::stateChanged, this, [this] { emit repainted(); });
+  }
+}
+
+void MarkItem::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  started();
+  follow_motion();
+}
 
 MarkClock::MarkClock(int duration_ms, Mode mode, QObject* parent)
     : QAbstractAnimation(parent), duration_(duration_ms), mode_(mode) {}
@@ -93,21 +101,14 @@ std::optional<SyncState> sync_state_from_name(const QString& n) {
 }  // namespace
 
 SyncGlyph::SyncGlyph(QQuickItem* parent)
-    : QQuickPaintedItem(parent),
+    : MarkItem(parent),
       spin_(1000, MarkClock::Mode::repeat, this),
       // One breath, in and out within the check's 400 ms, each time the glyph comes to online: a
       // command sent at a tap leaves the screen still within a second of it.
       breathe_(200, MarkClock::Mode::there_and_back, this),
       trans_(400, MarkClock::Mode::once, this) {
-  setAntialiasing(true);
   trans_.jump(1);  // the first state shows without a transition
-  repaint_on(this, {&spin_, &breathe_, &trans_});
-  connect(Motion::instance(), &Motion::reducedChanged, this, &SyncGlyph::sync_loops);
-}
-
-void SyncGlyph::componentComplete() {
-  QQuickPaintedItem::componentComplete();
-  sync_loops();
+  repaint_on({&spin_, &breathe_, &trans_});
 }
 
 QString SyncGlyph::stateName() const {
@@ -133,11 +134,11 @@ void SyncGlyph::setStateName(const QString& name) {
   else trans_.run_from(0);
   if (s == SyncState::online) breathe_.jump(0);  // one breath for each arrival at online
   emit syncStateChanged();
-  sync_loops();
+  follow_motion();
   update();
 }
 
-void SyncGlyph::sync_loops() {
+void SyncGlyph::follow_motion() {
   if (reduced()) {
     spin_.halt();
     breathe_.halt();
@@ -166,17 +167,9 @@ void SyncGlyph::paint(QPainter* painter) { paint_sync_glyph(*painter, std::min(w
 // --- SettleMark
 
 SettleMark::SettleMark(QQuickItem* parent)
-    : QQuickPaintedItem(parent), play_(1300, MarkClock::Mode::once, this), fade_(200, MarkClock::Mode::once, this) {
-  setAntialiasing(true);
+    : MarkItem(parent), play_(1300, MarkClock::Mode::once, this), fade_(200, MarkClock::Mode::once, this) {
   fade_.jump(1);
-  repaint_on(this, {&play_, &fade_});
-  connect(Motion::instance(), &Motion::reducedChanged, this, &SettleMark::follow_motion);
-}
-
-void SettleMark::componentComplete() {
-  QQuickPaintedItem::componentComplete();
-  play_.run();
-  follow_motion();
+  repaint_on({&play_, &fade_});
 }
 
 void SettleMark::follow_motion() {
@@ -196,17 +189,8 @@ void SettleMark::paint(QPainter* painter) {
 // The face enters, its hand turns once round in 4 s and then rests: a queued sale's card that stays
 // up draws no frame for it.
 QueuedMark::QueuedMark(QQuickItem* parent)
-    : QQuickPaintedItem(parent), enter_(550, MarkClock::Mode::once, this), loop_(4000, MarkClock::Mode::once, this) {
-  setAntialiasing(true);
-  repaint_on(this, {&enter_, &loop_});
-  connect(Motion::instance(), &Motion::reducedChanged, this, &QueuedMark::follow_motion);
-}
-
-void QueuedMark::componentComplete() {
-  QQuickPaintedItem::componentComplete();
-  enter_.run();
-  loop_.run();
-  follow_motion();
+    : MarkItem(parent), enter_(550, MarkClock::Mode::once, this), loop_(4000, MarkClock::Mode::once, this) {
+  repaint_on({&enter_, &loop_});
 }
 
 void QueuedMark::follow_motion() {
@@ -224,15 +208,8 @@ void QueuedMark::paint(QPainter* painter) {
 // The mark greets once as it is shown (one orbit, one breath, both within kGreetingMs) and then rests
 // at its start pose: a terminal at rest draws no frame for it.
 AnimatedBrandMark::AnimatedBrandMark(QQuickItem* parent)
-    : QQuickPaintedItem(parent), orbit_(kGreetingMs, MarkClock::Mode::once, this), pulse_(kGreetingMs, MarkClock::Mode::once, this) {
-  setAntialiasing(true);
-  repaint_on(this, {&orbit_, &pulse_});
-  connect(Motion::instance(), &Motion::reducedChanged, this, &AnimatedBrandMark::follow_motion);
-}
-
-void AnimatedBrandMark::componentComplete() {
-  QQuickPaintedItem::componentComplete();
-  follow_motion();
+    : MarkItem(parent), orbit_(kGreetingMs, MarkClock::Mode::once, this), pulse_(kGreetingMs, MarkClock::Mode::once, this) {
+  repaint_on({&orbit_, &pulse_});
 }
 
 void AnimatedBrandMark::follow_motion() {

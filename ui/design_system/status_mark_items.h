@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <initializer_list>
+
 #include "design_system/status_marks.h"
 
 namespace velto::ui {
@@ -45,7 +47,28 @@ class MarkClock : public QAbstractAnimation {
   double start_phase_ = 0;
 };
 
-class SyncGlyph : public QQuickPaintedItem {
+// What the marks with clocks share: a repaint on each tick of a clock the mark names
+// (`repaint_on`) and on each change of the theme's colours, `repainted` said with it (and when a
+// clock starts or stops: whether the mark still moves), and, once the item is complete, the clocks
+// it starts with started (`started`) and the motion choice followed, again on each change of it
+// (`follow_motion`).
+class MarkItem : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ANONYMOUS
+ public:
+  explicit MarkItem(QQuickItem* parent);
+
+ signals:
+  void repainted();
+
+ protected:
+  void repaint_on(std::initializer_list<MarkClock*> clocks);
+  void componentComplete() override;
+  virtual void started() {}
+  virtual void follow_motion() = 0;
+};
+
+class SyncGlyph : public MarkItem {
   Q_OBJECT
   QML_ELEMENT
   // The sync state drawn: "online", "syncing" or "offline"; any other name reads as "online".
@@ -71,19 +94,16 @@ class SyncGlyph : public QQuickPaintedItem {
 
  signals:
   void syncStateChanged();
-  void repainted();
-
- protected:
-  void componentComplete() override;
 
  private:
-  void sync_loops();
+  // The arrows turn while syncing, the breath on each arrival at online; neither with reduced motion.
+  void follow_motion() override;
   SyncState state_ = SyncState::online;
   SyncState previous_ = SyncState::online;
   MarkClock spin_, breathe_, trans_;
 };
 
-class SettleMark : public QQuickPaintedItem {
+class SettleMark : public MarkItem {
   Q_OBJECT
   QML_ELEMENT
   // How far the settle mark has drawn itself, 0..1 over 1.3 s once shown; 1 with reduced motion.
@@ -96,19 +116,14 @@ class SettleMark : public QQuickPaintedItem {
   double progress() const { return play_.value(); }
   double fade() const { return fade_.value(); }
 
- signals:
-  void repainted();
-
- protected:
-  void componentComplete() override;
-
  private:
-  void follow_motion();
+  void started() override { play_.run(); }
+  void follow_motion() override;
   MarkClock play_, fade_;
   bool reduced_once_ = false;
 };
 
-class QueuedMark : public QQuickPaintedItem {
+class QueuedMark : public MarkItem {
   Q_OBJECT
   QML_ELEMENT
   // How far the clock face has come in, 0..1 over 550 ms once shown.
@@ -124,20 +139,18 @@ class QueuedMark : public QQuickPaintedItem {
   double loop() const { return loop_.value(); }
   bool moving() const { return enter_.running() || loop_.running(); }
 
- signals:
-  void repainted();
-
- protected:
-  void componentComplete() override;
-
  private:
-  void follow_motion();
+  void started() override {
+    enter_.run();
+    loop_.run();
+  }
+  void follow_motion() override;
   MarkClock enter_, loop_;
 };
 
 // The brand mark of the rail: once shown it greets with one orbit and one breath, over by the time
 // the screen beneath it has settled after a sign-in, then rests.
-class AnimatedBrandMark : public QQuickPaintedItem {
+class AnimatedBrandMark : public MarkItem {
   Q_OBJECT
   QML_ELEMENT
   // The colour the brand mark is painted in; white unless the screen sets one.
@@ -161,13 +174,9 @@ class AnimatedBrandMark : public QQuickPaintedItem {
 
  signals:
   void colorChanged();
-  void repainted();
-
- protected:
-  void componentComplete() override;
 
  private:
-  void follow_motion();
+  void follow_motion() override;
   QColor color_ = Qt::white;
   MarkClock orbit_, pulse_;
 };

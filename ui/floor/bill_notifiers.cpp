@@ -1,10 +1,25 @@
-#include "floor/bill_notifiers.h"
-
+// The bill pages' models over the scope's shared state, each with a header of its own:
+//
+// | model                | reads                                   | acts                                |
+// |----------------------|-----------------------------------------|-------------------------------------|
+// | BillNotifier         | the ticket of `ticketId` in the tickets | void_ticket, void_ticket_line,      |
+// |                      | it is gone: `gone` once, "bill.gone"    | after_bill_charged, the walk-in     |
+// |                      |                                         | cart's selected ticket              |
+// | BillsNotifier        | the live tickets: mine, then the others | a new takeaway bill on the walk-in  |
+// | TableHistoryNotifier | table_history (291)                     | retry, only after an offline error  |
+// | TableClearPrompt     | the pending clear offered to it         | clear_table, or nothing (later)     |
+//
+// The two bill models share `BillWatch`: the ticket tick's reload and the 60-second redraw.
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
+#include "floor/bill_notifier.h"
 #include "floor/bill_rules.h"
+#include "floor/bill_watch.h"
+#include "floor/bills_notifier.h"
 #include "floor/floor_notifier.h"
+#include "floor/table_clear_prompt.h"
+#include "floor/table_history_notifier.h"
 #include "frame/calls.h"
 #include "frame/order_desk.h"
 #include "frame/say.h"
@@ -204,7 +219,10 @@ void BillNotifier::read() {
   }
   if (had && !page_.ticket && !gone_said_) {
     gone_said_ = true;
-    if (shared()) frame::show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
+    // "bill.gone" is news of a bill settled or voided elsewhere: one this terminal is settling or
+    // voiding (from this page, the floor or the queue; its answer still coming) goes unsaid.
+    if (shared() && !shared()->facts()->closing_here(ticket_id_))
+      frame::show_toast(text(QStringLiteral("bill.gone")), QStringLiteral("xmark.circle"), QStringLiteral("warning"));
     emit gone();
   }
 }

@@ -3,16 +3,20 @@
 // table dirty and leaves its clear to the done card; a cart's charge asks once; one clear prompt
 // per pending clear, whichever screen offers it;
 // the history's failures (a retry only offline); the bills list's groups and a new takeaway bill.
-#include "floor/bill_notifiers.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
 #include <iterator>
+#include <utility>
 
 #include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
+#include "floor/bill_notifier.h"
+#include "floor/bills_notifier.h"
+#include "floor/table_clear_prompt.h"
+#include "floor/table_history_notifier.h"
 #include "order/order_test_support.h"
 
 namespace velto::ui::floor {
@@ -185,6 +189,43 @@ TEST_F(BillNotifiersTest, VoidsSendTheSheetsReasonAndTheBillPageClosesAfterAWhol
   settle();
   EXPECT_EQ(closed.count(), 2);
   EXPECT_EQ(toasts().size(), 1);
+}
+
+// A bill this terminal voids or settles (from its page, the floor or the queue) leaves its page
+// without the warning of a bill closed elsewhere; a void refused here leaves the bill as news, and
+// a bill closed on another terminal says so.
+TEST_F(BillNotifiersTest, ABillClosedHereGoesUnsaidAndOneClosedElsewhereIsSaid) {
+  cb::TicketView takeaway = ticket_of(QStringLiteral("k2"), std::nullopt);
+  cb::TicketView third = ticket_of(QStringLiteral("k3"), std::nullopt);
+  show_tickets({table_bill(), takeaway, third});
+  BillNotifier own, refused, settled;
+  for (auto [bill, id] : {std::pair{&own, "k1"}, std::pair{&refused, "k2"}, std::pair{&settled, "k3"}}) {
+    bill->set_shared(&shared);
+    bill->set_ticket_id(QString::fromLatin1(id));
+  }
+  QSignalSpy own_gone(&own, &BillNotifier::gone);
+
+  // Its own void: the open bills read again after it no longer hold it.
+  scripted.answer(fn::void_ticket, true);
+  scripted.answer(fn::list_open_tickets, QList<cb::TicketView>{takeaway, third});
+  own.voidBill(QStringLiteral("Mistake"));
+  settle();
+  EXPECT_EQ(own_gone.count(), 1) << "the page goes";
+  EXPECT_EQ(toasts().count(bill_text("bill.gone")), 0) << "its own void is no warning";
+
+  // Settled from another screen of this terminal (the queue's charge marks it so).
+  shared.facts()->mark_closing_here(QStringLiteral("k3"));
+  show_tickets({takeaway});
+  EXPECT_FALSE(settled.found());
+  EXPECT_EQ(toasts().count(bill_text("bill.gone")), 0) << "a settle here is no warning";
+
+  // A void refused here, then the bill voided on another terminal.
+  scripted.fail(fn::void_ticket, cb::VeltoError::forbidden(QStringLiteral("orders"), QStringLiteral("void")));
+  refused.voidBill(QStringLiteral("Mistake"));
+  settle();
+  show_tickets({});
+  EXPECT_FALSE(refused.found());
+  EXPECT_EQ(toasts().count(bill_text("bill.gone")), 1) << "closed elsewhere";
 }
 
 // The charge settles the bill: its table marked dirty and the page closed. Its clear is the done

@@ -11,11 +11,11 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
 #include "design_system/toasts.h"
-#include "floor/bill_notifiers.h"
 #include "order/order_notifier.h"
 #include "frame/providers.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
+#include "floor/bill_notifier.h"
 #include "real_core.h"
 #include "testing/fake_floor.h"
 #endif

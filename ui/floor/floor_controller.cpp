@@ -28,23 +28,6 @@ const QString kNoSection = QStringLiteral("__no_section__");
 constexpr auto kClockPeriod = std::chrono::seconds(60);
 constexpr double kUndoSeconds = 5;
 
-// The table shown as free, to seat walk-in guests at a reserved table.
-FloorTableStateView as_free(const FloorTableStateView& t) {
-  FloorTableStateView free;
-  free.id = t.id;
-  free.section_id = t.section_id;
-  free.label = t.label;
-  free.seats = t.seats;
-  free.shape = t.shape;
-  free.pos_x = t.pos_x;
-  free.pos_y = t.pos_y;
-  free.width = t.width;
-  free.height = t.height;
-  free.rotation = t.rotation;
-  free.status = QStringLiteral("free");
-  return free;
-}
-
 }  // namespace
 
 // --- the controller ---
@@ -353,7 +336,7 @@ QVariantMap FloorController::detailOf(const QString& table_id, bool walk_in) con
   const FloorTableStateView* table = table_of(table_id);
   if (!table) return {};
   FloorRow row;
-  row.table = walk_in ? as_free(*table) : *table;
+  row.table = walk_in ? table_shown_free(*table) : *table;
   if (const TicketView* bill = live_on(table->id); bill && !walk_in) row.ticket = *bill;
   row.urgency = urgency_of(row.table, row.bill(), now_);
   FloorTablesModel one;

@@ -153,9 +153,11 @@ void FloorNotifier::after_bill_charged(const QString& ticket_id, Done done) {
 
 void FloorNotifier::void_ticket(const QString& ticket_id, const std::optional<QString>& reason, Done done) {
   const std::optional<QString> table = table_of_ticket(facts()->open_tickets(), ticket_id);
+  facts()->mark_closing_here(ticket_id);
   when(api::void_ticket(core(), ticket_id, reason), this,
        [this, ticket_id, table, done = std::move(done)](Reply<bool> r) {
          if (auto error = failure_of(r)) {
+           facts()->drop_closing_here(ticket_id);
            fail(*error);
            return finish(done);
          }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "order/cart_registry_notifier.h"
 #include "order/order_test_support.h"
 
 namespace velto::ui::floor {

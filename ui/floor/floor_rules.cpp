@@ -326,6 +326,22 @@ FloorPane floor_pane(double width, double height) {
 
 bool table_needs_clearing(const FloorTableStateView& table) { return table.status == u"dirty"; }
 
+FloorTableStateView table_shown_free(const FloorTableStateView& table) {
+  FloorTableStateView free;
+  free.id = table.id;
+  free.section_id = table.section_id;
+  free.label = table.label;
+  free.seats = table.seats;
+  free.shape = table.shape;
+  free.pos_x = table.pos_x;
+  free.pos_y = table.pos_y;
+  free.width = table.width;
+  free.height = table.height;
+  free.rotation = table.rotation;
+  free.status = QStringLiteral("free");
+  return free;
+}
+
 bool table_is_reserved(const FloorTableStateView& table, Instant now) {
   if (!table.booking_id || table.booking_status != QStringLiteral("confirmed")) return false;
   const auto from = frame::parse_instant(table.held_from.value_or(QString()));

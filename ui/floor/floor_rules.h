@@ -159,6 +159,9 @@ inline bool detail_pairs(double width) { return width >= 356; }
 // --- moves ---
 bool table_needs_clearing(const core_bridge::FloorTableStateView& table);
 bool table_is_reserved(const core_bridge::FloorTableStateView& table, Instant now);
+// The table shown as free (its place, size and shape, nothing of its party or booking), to seat
+// walk-in guests at a reserved table.
+core_bridge::FloorTableStateView table_shown_free(const core_bridge::FloorTableStateView& table);
 bool table_is_move_target(const core_bridge::FloorTableStateView& table, const QString& source_id,
                           const core_bridge::TicketView* ticket, Instant now);
 std::optional<QString> move_refusal_key(const core_bridge::FloorTableStateView& target, const QString& source_id,

@@ -1,5 +1,6 @@
-#include "floor/table_painters.h"
-
+// The drawn layers of a table on the plan and the plan's dot grid: the table (floor_table.h), its
+// halo (floor_halo.h), the pills of its chips and badges (floor_pill.h), the grid (floor_grid.h) and
+// its tiles (floor_grid_layer.h).
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -18,6 +19,11 @@
 #include "design_system/glyph_icon.h"
 #include "design_system/icon_names.h"
 #include "design_system/shadow.h"
+#include "floor/floor_grid.h"
+#include "floor/floor_grid_layer.h"
+#include "floor/floor_halo.h"
+#include "floor/floor_pill.h"
+#include "floor/floor_table.h"
 #include "design_system/texts.h"
 #include "design_system/theme.h"
 #include "floor/floor_rules.h"

@@ -2,7 +2,11 @@
 // shadow, box and outline of one table in their order, the halo's glow blurred once and kept while
 // only its opacity moves, the shadow below the table and kept; the plan's grid in tiles; a chip's
 // or badge's pill with its border and glyph, and a badge hidden on its own left unpainted.
-#include "floor/table_painters.h"
+#include "floor/floor_grid.h"
+#include "floor/floor_grid_layer.h"
+#include "floor/floor_halo.h"
+#include "floor/floor_pill.h"
+#include "floor/floor_table.h"
 
 #include <gtest/gtest.h>
 

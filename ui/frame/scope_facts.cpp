@@ -10,6 +10,7 @@
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/reply.h"
 #include "core_bridge/wire.h"
+#include "design_system/texts.h"
 #include "frame/calls.h"
 #include "frame/providers.h"
 
@@ -26,6 +27,11 @@ ScopeFacts::ScopeFacts(SharedState* shared, QObject* parent) : QObject(parent), 
   // pull's floor tick reads it again.
   connect(shared->ticks()->floor(), &TickNotifier::changed, this, [this] {
     if (started_for_) load_floor();
+  });
+  // The core names the bills' lines in the language in force: a switch of language reads the open
+  // tickets again, so an open bill page and the floor's panes name their items in the new one.
+  connect(Texts::instance(), &Texts::revisionChanged, this, [this] {
+    if (tickets_read_) load_open_tickets();
   });
 }
 

@@ -33,7 +33,8 @@
 // Facts made over a shared state run `sync_from_status` on every connectivity pulse once a family
 // showing them asked (`follow_pulse`) and, once started for a user, read the floor again on every
 // floor tick (whether or not a floor screen is open: the
-// shell shows the Floor tab from this floor). Paused sending anew moves the re-sign-in request; the
+// shell shows the Floor tab from this floor), and the open tickets again on every switch of
+// language once they were read (the core names their lines in the language in force). Paused sending anew moves the re-sign-in request; the
 // terminal back online runs one sync pass (its outbox pushed, the server's changes pulled) and, once
 // that has answered, whatever it found, asks a teller's till to be reconciled (the shell routes
 // `tillReconcileRequested`); a return while that pass runs adds none. Failed reads go to the connectivity watch. GUI thread only; a reply that
@@ -46,6 +47,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -169,6 +171,12 @@ class ScopeFacts : public QObject {
   void drop_pending_covers(const std::optional<QString>& table_id);
   // The two tables' counts trade places (a party moved or swapped).
   void swap_pending_covers(const QString& first, const QString& second);
+  // The bills this terminal is settling or voiding, from whichever screen (a bill's page, the
+  // floor, the queue): a bill of these leaving the open bills is its own act here, no news of a
+  // bill closed elsewhere. A settle or void refused drops its bill again.
+  void mark_closing_here(const QString& ticket_id) { closing_here_.insert(ticket_id); }
+  void drop_closing_here(const QString& ticket_id) { closing_here_.remove(ticket_id); }
+  bool closing_here(const QString& ticket_id) const { return closing_here_.contains(ticket_id); }
 
  signals:
   void changed();
@@ -207,6 +215,7 @@ class ScopeFacts : public QObject {
   QList<core_bridge::TransferQueueView> transfers_;
   QList<core_bridge::TicketView> tickets_;
   QHash<QString, int> covers_;
+  QSet<QString> closing_here_;
 };
 
 }  // namespace velto::ui::frame

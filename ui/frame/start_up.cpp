@@ -31,8 +31,7 @@ void start_up_rest() {
   QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganisationName));
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   Texts* texts = Texts::instance();
-  texts->set_provider(&core_bridge::core_tr);
-  texts->set_resolver(&core_bridge::resolve_text);
+  use_core_texts();
   core_bridge::CoreBridge::instance().set_locale_listener([texts] { texts->bump(); });
   // The program lets go of its core as it quits (the screens' own handles go with the window right
   // after), and ends every core as the application object goes, once the objects whose deletion
@@ -69,6 +68,11 @@ void start_up_fonts_ahead() {
     fonts_ahead() = std::async(std::launch::async, [] { return say_fonts(load_bundled_fonts()); }).share();
   }
   start_up_rest();
+}
+
+void use_core_texts() {
+  Texts::instance()->set_provider(&core_bridge::core_tr);
+  Texts::instance()->set_resolver(&core_bridge::resolve_text);
 }
 
 bool fonts_ready() { return fonts_ahead().valid() ? fonts_ahead().get() : load_bundled_fonts(); }

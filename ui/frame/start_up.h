@@ -30,5 +30,8 @@ bool start_up();
 void start_up_fonts_ahead();
 // Waits for the fonts `start_up_fonts_ahead` loads (at once without it); false when one failed.
 bool fonts_ready();
+// Step 3 alone, again: the kit's texts through the core as the start-up set them, for a test host
+// that puts them back after a test replaced them with its own (or with none).
+void use_core_texts();
 
 }  // namespace velto::ui::frame

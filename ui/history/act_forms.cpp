@@ -4,6 +4,8 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
+#include "history/refund_form.h"
+#include "history/void_form.h"
 
 namespace velto::ui::history {
 

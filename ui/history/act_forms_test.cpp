@@ -9,6 +9,8 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
+#include "history/refund_form.h"
+#include "history/void_form.h"
 #include "scripted_core.h"
 
 namespace velto::ui::history {

@@ -11,6 +11,7 @@
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/calls.h"
+#include "frame/scope_facts.h"
 
 namespace velto::ui::history {
 
@@ -66,6 +67,12 @@ void HistoryNotifier::set_shared(frame::SharedState* shared) {
   links_ << connect(shared_->ticks()->drawer(), &frame::TickNotifier::changed, this, reread);
   links_ << connect(shared_->ticks()->ticket(), &frame::TickNotifier::changed, this, reread);
   links_ << connect(shared_->connectivity_pulse(), &frame::TickNotifier::changed, this, [this] { refresh_quietly(); });
+  // The link as the scope's facts hold it, read again after every probe of the connectivity watch:
+  // back online, scope "all" reads page 1 again by itself.
+  frame::ScopeFacts* facts = shared_->facts();
+  facts->follow_pulse();
+  connected_ = facts->is_online();
+  links_ << connect(facts, &frame::ScopeFacts::changed, this, [this, facts] { set_connected(facts->is_online()); });
   if (!started_) {
     start();
     return;
@@ -261,6 +268,8 @@ void HistoryNotifier::load(std::function<void()> done) {
 
 void HistoryNotifier::fail_list(const VeltoError& error) {
   if (error.kind == VeltoError::Kind::Unauthenticated && has_session_ && shared_) shared_->reauth_request()->bump();
+  // No answer: the connectivity watch checks the link (and, offline, keeps checking until it is back).
+  if (shared_) shared_->connectivity_refresh()->report_error(error);
   error_ = list_error(error);
 }
 

@@ -17,7 +17,8 @@
 // read when the terminal is online again.
 //
 // List failures show in `error` (never a toast); an unauthenticated one with a session also asks
-// for the PIN again. Toasts come only from `surfaceError` and `showToast`. GUI thread only.
+// for the PIN again, an offline or transient one has the connectivity watch check the link. Toasts
+// come only from `surfaceError` and `showToast`. GUI thread only.
 //
 //   HistoryNotifier history(core);
 //   history.set_own_till(QStringLiteral("till-1"));   // reads this till's sales
@@ -55,7 +56,8 @@ class HistoryNotifier : public QObject {
   Q_PROPERTY(QString ownTillId READ own_till_id WRITE set_own_till_id NOTIFY changed)
   // Whether the shell holds a session (an unauthenticated failure then asks for the PIN again).
   Q_PROPERTY(bool hasSession MEMBER has_session_ NOTIFY changed)
-  // Whether the terminal counts as online (from the shell's connectivity).
+  // Whether the terminal counts as online: the shared state's link (its facts, read again after
+  // every connectivity probe) once one is set; true until then.
   Q_PROPERTY(bool connected READ connected WRITE set_connected NOTIFY changed)
   // The filtered, searched sales the table shows, newest first; the same model for the page's life.
   Q_PROPERTY(velto::ui::history::SalesModel* rows READ rows CONSTANT)

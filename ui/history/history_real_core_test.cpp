@@ -21,6 +21,7 @@
 #include "core_bridge/ui_text.h"
 #include "frame/timer_source.h"
 #include "core_printer.h"
+#include "history/refund_form.h"
 #include "real_core.h"
 #include "testing/printer_sink.h"
 #endif

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "checkout/chit_printing.h"
+#include "checkout/points_given.h"
 #include "core_bridge/gen/stubs.h"
 #include "design_system/format.h"
 #include "design_system/texts.h"
@@ -94,10 +95,9 @@ QList<PanelRow> total_rows(const OrderSummaryView& sale, const std::optional<Ord
   return rows;
 }
 
-namespace {
-
-// The text key of a sale's state that blocks both a refund and a void, or "" when none.
-QString state_block_key(const OrderSummaryView& sale) {
+// A sale's state blocks both a refund and a void. Refunds on a sale block only a further refund
+// once nothing is left: a void the core or the service refuses comes back in their words.
+QString void_block_key(const OrderSummaryView& sale) {
   const auto state = sale_state(sale);
   if (!state) return {};
   switch (*state) {
@@ -108,23 +108,8 @@ QString state_block_key(const OrderSummaryView& sale) {
   return {};
 }
 
-}  // namespace
-
-QString void_block_key(const OrderSummaryView& sale, const std::optional<OrderRefundsView>& refunds) {
-  const QString blocked = state_block_key(sale);
-  if (!blocked.isEmpty()) return blocked;
-  // The service refuses to void a sale with refunds: Void is not offered for one. Refunded in full,
-  // both buttons are blocked by the one text.
-  const bool own = refunds && refunds->order_id == sale.id;
-  if (sale.status == u"refunded" || (own && refunds->refunded_minor > 0 && refunds->refundable_remaining_minor <= 0))
-    return QStringLiteral("history.refund_all");
-  if (sale.status == u"partially_refunded" || (own && refunds->refunded_minor > 0))
-    return QStringLiteral("history.void_cannot_refunded");
-  return {};
-}
-
 QString refund_block_key(const OrderSummaryView& sale, const std::optional<OrderRefundsView>& refunds) {
-  const QString blocked = state_block_key(sale);
+  const QString blocked = void_block_key(sale);
   if (!blocked.isEmpty()) return blocked;
   if (refunds && refunds->order_id == sale.id && refunds->refundable_remaining_minor <= 0)
     return QStringLiteral("history.refund_all");
@@ -330,7 +315,7 @@ QList<PanelRow> SalePanel::refund_rows(const core_bridge::CoreHandle& c, const S
 
 void SalePanel::read_acts(const core_bridge::CoreHandle& c, const Sale& sale) {
   const auto& refunds = history_->refunds();
-  void_block_ = void_block_key(sale, refunds);
+  void_block_ = void_block_key(sale);
   refund_block_ = refund_block_key(sale, refunds);
   customer_ = panel_value(api::order_customer(c, sale.id)).value_or(std::nullopt);
   can_attach_ = panel_value(api::can(c, QStringLiteral("customers.attach"))).value_or(false);

@@ -35,29 +35,16 @@
 #include "checkout/receipt_paper.h"
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
-#include "frame/keyed_rows.h"
 #include "history/act_forms.h"
 #include "history/manager_prompt.h"
+#include "history/panel_rows_model.h"
+#include "history/refund_form.h"
 #include "history/sale_rows.h"
+#include "history/void_form.h"
 
 namespace velto::ui::history {
 
 class HistoryNotifier;
-
-// One row of the panel: a line, a total or a refund.
-struct PanelRow {
-  QString key;
-  QString title;
-  QString subtitle;
-  qint64 amount = 0;
-  bool priced = true;  // false: the row shows no amount (a combo's pick without a supplement)
-  QString tone;
-  bool emphasised = false;
-  bool muted = false;
-  bool struck = false;
-  bool indented = false;
-  bool operator==(const PanelRow&) const = default;
-};
 
 // The figures of the totals: the detail's when loaded, else the row's and the receipt's.
 struct SaleFigures {
@@ -75,32 +62,10 @@ SaleFigures sale_figures(const core_bridge::OrderSummaryView& sale, const std::o
 // The totals rows (see above); titles are text keys except the deals' names.
 QList<PanelRow> total_rows(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderDetailView>& detail,
                            const SaleFigures& figures, bool inclusive);
-// The text key that blocks a void (its state, or refunds on it), or "" when none.
-QString void_block_key(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderRefundsView>& refunds);
+// The text key that blocks a void (the sale's state: voided, queued or failed), or "" when none.
+QString void_block_key(const core_bridge::OrderSummaryView& sale);
 // The text key that blocks a refund, or "" when none.
 QString refund_block_key(const core_bridge::OrderSummaryView& sale, const std::optional<core_bridge::OrderRefundsView>& refunds);
-
-// The rows of one part of the panel, keyed by `PanelRow::key`: key, title, subtitle, amount, tone,
-// emphasised, muted, struck, indented.
-class PanelRowsModel : public frame::KeyedListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("owned by its panel")
- public:
-  enum Role { KeyRole = Qt::UserRole + 1, TitleRole, SubtitleRole, AmountRole, ToneRole, EmphasisedRole, MutedRole,
-              StruckRole, IndentedRole };
-  using frame::KeyedListModel::KeyedListModel;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-  const QList<PanelRow>& rows() const { return rows_; }
-  void apply(const QList<PanelRow>& next);
-
- protected:
-  qsizetype size() const override { return rows_.size(); }
-
- private:
-  QList<PanelRow> rows_;
-};
 
 class SalePanel : public QObject {
   Q_OBJECT
@@ -143,7 +108,7 @@ class SalePanel : public QObject {
   Q_PROPERTY(qint64 refundsSummaryAmount READ refunds_summary_amount NOTIFY changed)
   // False when the refund is blocked: voided, queued or failed, or refunded in full.
   Q_PROPERTY(bool refundEnabled READ refund_enabled NOTIFY changed)
-  // False when the void is blocked: voided, queued or failed, or refunds on it.
+  // False when the void is blocked: voided, queued or failed (refunds on a sale leave it enabled).
   Q_PROPERTY(bool voidEnabled READ void_enabled NOTIFY changed)
   // Why the refund or the void is blocked, in words (both when they differ); "" when neither is.
   Q_PROPERTY(QString blockText READ block_text NOTIFY changed)

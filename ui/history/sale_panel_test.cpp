@@ -17,6 +17,7 @@
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "feedback_log.h"
+#include "history/panel_rows_model.h"
 #include "scripted_core.h"
 
 namespace velto::ui::history::panel_test {
@@ -216,17 +217,17 @@ TEST_F(SalePanelTest, WhatBlocksARefundOrAVoid) {
       {"failed", sale(QStringLiteral("f"), QStringLiteral("failed")), std::nullopt, "history.void_cannot_failed",
        "history.void_cannot_failed"},
       {"queued", queued, std::nullopt, "history.void_cannot_queued", "history.void_cannot_queued"},
-      {"refunded in full", sale(QStringLiteral("r")), all, "history.refund_all", "history.refund_all"},
-      {"marked refunded, refunds not read", sale(QStringLiteral("r"), QStringLiteral("refunded")), std::nullopt,
-       "history.refund_all", ""},
-      {"refunded in part", sale(QStringLiteral("r")), part, "history.void_cannot_refunded", ""},
+      // Refunds block only a further refund once nothing is left; the void stays offered.
+      {"refunded in full", sale(QStringLiteral("r")), all, "", "history.refund_all"},
+      {"marked refunded, refunds not read", sale(QStringLiteral("r"), QStringLiteral("refunded")), std::nullopt, "", ""},
+      {"refunded in part", sale(QStringLiteral("r")), part, "", ""},
       {"marked refunded in part, refunds not read", sale(QStringLiteral("r"), QStringLiteral("partially_refunded")),
-       std::nullopt, "history.void_cannot_refunded", ""},
+       std::nullopt, "", ""},
       {"another sale's refunds", sale(QStringLiteral("r")), other, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(void_block_key(c.sale, c.refunds), c.void_key);
+    EXPECT_EQ(void_block_key(c.sale), c.void_key);
     EXPECT_EQ(refund_block_key(c.sale, c.refunds), c.refund_key);
   }
 }
@@ -286,7 +287,7 @@ TEST_F(SalePanelTest, LinesRefundsAndTheBlockTextOfASale) {
   EXPECT_EQ(rows[0].amount, -1200);
   EXPECT_TRUE(rows[0].subtitle.startsWith(QStringLiteral("Mona · ")));
   EXPECT_EQ(panel.refunds_summary_amount(), 1200);
-  EXPECT_FALSE(panel.void_enabled()) << "a sale with refunds is not voided";
+  EXPECT_TRUE(panel.void_enabled()) << "refunds on a sale leave its void offered";
   EXPECT_FALSE(panel.refund_enabled());
   EXPECT_FALSE(panel.block_text().isEmpty());
 

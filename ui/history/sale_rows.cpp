@@ -10,6 +10,7 @@
 #include "design_system/format.h"
 #include "design_system/input.h"
 #include "design_system/texts.h"
+#include "history/order_rows.h"
 
 namespace velto::ui::history {
 

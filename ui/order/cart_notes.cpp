@@ -4,7 +4,9 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
+#include "order/cart_line_list_model.h"
 #include "order/cart_notifier.h"
+#include "order/kitchen_chits.h"
 #include "order/order_notifier.h"
 #include "order/sell_rules.h"
 
@@ -137,15 +139,16 @@ void CartNotesNotifier::print_whole(std::function<void(checkout::PrintState)> do
       if (!self || !self->alive()) return answer(state);
       self->printing_ = false;
       emit self->changed();
-      self->order_->say_chit_print(state);
+      self->order_->chits()->say(state);
       answer(state);
     });
     self->read_one(true, both.part());
     self->cart_->load(both.part());
     both.seal();
   };
-  frame::when(checkout::print_cart_kitchen_chit(core, order_->printer(), *order_->timers(), context()),
-              [self, core, table, ended](checkout::PrintState state) {
+  frame::when(
+      checkout::print_cart_kitchen_chit(core, order_->chits()->printer(), *order_->timers(), context()),
+      [self, core, table, ended](checkout::PrintState state) {
         if (!self || state != checkout::PrintState::printed) return ended(state);
         frame::when(api::cart_clear_all_kitchen_notes(core, table), self.data(), [ended](const Reply<Unit>& r) {
           ended(r.ok() ? checkout::PrintState::printed : checkout::PrintState::failed);
@@ -158,7 +161,7 @@ void CartNotesNotifier::printLine(const QString& line_key) {
   for (const auto& line : cart_->lines()->rows()) {
     if (line.key != line_key) continue;
     const checkout::ChitContext c = context();
-    return order_->print_kitchen_chit(line, c.table_id, c.table_label, c.ticket_ref);
+    return order_->chits()->print_line(line, c.table_id, c.table_label, c.ticket_ref);
   }
 }
 
@@ -167,7 +170,7 @@ void CartNotesNotifier::printRecipe(const QString& line_key) {
   for (const auto& line : cart_->lines()->rows()) {
     if (line.key != line_key) continue;
     const checkout::ChitContext c = context();
-    return order_->print_recipe_chit(line, c.table_id, c.table_label, c.ticket_ref);
+    return order_->chits()->print_recipe(line, c.table_id, c.table_label, c.ticket_ref);
   }
 }
 
@@ -179,7 +182,7 @@ void CartNotesNotifier::previewLine(const QString& line_key) {
   frame::when(checkout::build_cart_line_chit(order_->core(), c, line_key), this,
        [this, line_key, table_id = preview_table(c)](const Reply<core_bridge::CartLineChit>& chit) {
          if (!alive()) return;
-         if (!chit.ok()) return order_->say_chit_print(checkout::PrintState::failed);
+         if (!chit.ok()) return order_->chits()->say(checkout::PrintState::failed);
          emit previewReady(QVariant::fromValue(chit.value()), line_key, table_id);
        });
 }
@@ -190,7 +193,7 @@ void CartNotesNotifier::previewWhole() {
   frame::when(checkout::build_cart_kitchen_chit(order_->core(), c), this,
        [this, table_id = preview_table(c)](const Reply<core_bridge::CartKitchenChit>& chit) {
          if (!alive()) return;
-         if (!chit.ok()) return order_->say_chit_print(checkout::PrintState::failed);
+         if (!chit.ok()) return order_->chits()->say(checkout::PrintState::failed);
          emit previewReady(QVariant::fromValue(chit.value()), QString(), table_id);
        });
 }
@@ -204,7 +207,7 @@ QVariant CartNotesNotifier::preview_table(const checkout::ChitContext& c) const 
 bool CartNotesNotifier::hasRecipe(const QString& line_key) const {
   if (!alive()) return false;
   for (const auto& line : cart_->lines()->rows()) {
-    if (line.key == line_key) return order_->line_has_recipe(line);
+    if (line.key == line_key) return order_->chits()->has_recipe(line);
   }
   return false;
 }

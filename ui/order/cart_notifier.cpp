@@ -2,6 +2,10 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "design_system/texts.h"
+#include "order/cart_line_list_model.h"
+#include "order/cart_registry_notifier.h"
+#include "order/held_orders.h"
+#include "order/kitchen_chits.h"
 #include "order/order_notifier.h"
 #include "order/sell_rules.h"
 
@@ -504,16 +508,16 @@ void CartNotifier::fire_or_add_round(std::function<void(bool)> done) {
   const QPointer<CartNotifier> self(this);
   // Each line's kitchen printer is asked first, while the lines are still in the cart; then the fire.
   const std::optional<QString> ref = ticket ? ticket->ticket_ref : std::nullopt;
-  order_->round_targets(table_id_, fired, label, ref,
-                        [self, answer, fired, label, ticket](QList<core_bridge::ChitPrinterTarget> printers) {
-                          if (!self) return answer(false);
-                          if (self->disposed_) {
-                            self->busy_ = false;
-                            emit self->changed();
-                            return answer(false);
-                          }
-                          self->fire_now(fired, std::move(printers), label, ticket, answer);
-                        });
+  order_->chits()->round_targets(table_id_, fired, label, ref,
+                                 [self, answer, fired, label, ticket](QList<core_bridge::ChitPrinterTarget> printers) {
+                                   if (!self) return answer(false);
+                                   if (self->disposed_) {
+                                     self->busy_ = false;
+                                     emit self->changed();
+                                     return answer(false);
+                                   }
+                                   self->fire_now(fired, std::move(printers), label, ticket, answer);
+                                 });
 }
 
 void CartNotifier::fire_now(const Lines& fired, const QList<core_bridge::ChitPrinterTarget>& printers,
@@ -644,7 +648,7 @@ void CartNotifier::park_now(const std::optional<QString>& target, std::function<
          load([order, done, taken] {
            if (!order) return done(false);
            frame::Join both([done, taken] { done(!taken); });
-           order->load_drafts(both.part());
+           order->held()->load(both.part());
            order->facts()->load_floor(both.part());
            both.seal();
          });
@@ -653,7 +657,7 @@ void CartNotifier::park_now(const std::optional<QString>& target, std::function<
 
 void CartNotifier::hold(frame::Done done) {
   const QPointer<CartNotifier> self(this);
-  order_->held_once(
+  order_->held()->once(
       [self](frame::Done end) {
         if (!self || self->disposed_) return end();
         self->park_on(self->table_id_, [end](bool) { end(); });
@@ -664,7 +668,7 @@ void CartNotifier::hold(frame::Done done) {
 void CartNotifier::hold_on(const std::optional<QString>& table_id, const std::optional<QString>& table_label,
                            frame::Done done) {
   const QPointer<CartNotifier> self(this);
-  order_->held_once(
+  order_->held()->once(
       [self, table_id, table_label](frame::Done end) {
         if (!self || self->disposed_) return end();
         self->park_on(table_id, [self, table_id, table_label, end](bool parked) {
@@ -693,9 +697,9 @@ CartNotifier* CartRegistryNotifier::of(const std::optional<QString>& table_id) {
             [order = order_](const QList<core_bridge::CartLineView>& lines,
                              const QList<core_bridge::ChitPrinterTarget>& printers, const QVariant& label,
                              const QVariant& ref) {
-              order->print_round(lines, printers,
-                                 label.isNull() ? std::nullopt : std::optional<QString>(label.toString()),
-                                 ref.isNull() ? std::nullopt : std::optional<QString>(ref.toString()));
+              order->chits()->print_round(lines, printers,
+                                          label.isNull() ? std::nullopt : std::optional<QString>(label.toString()),
+                                          ref.isNull() ? std::nullopt : std::optional<QString>(ref.toString()));
             });
     slot->load();
   }

@@ -31,11 +31,9 @@
 //   - A notifier that was rebuilt or is gone writes nothing more. GUI thread only.
 #pragma once
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QJSValue>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -47,35 +45,11 @@
 #include "core_bridge/gen/records.h"
 #include "core_bridge/velto_error.h"
 #include "frame/calls.h"
+#include "order/cart_line_list_model.h"
 
 namespace velto::ui::order {
 
 class OrderNotifier;
-
-// The cart's lines as rows (by key): changed in place, moved, inserted and removed, never reset.
-class CartLineListModel : public QAbstractListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("owned by its cart")
-  // How many lines the cart holds (a line of 3 counts once).
-  Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
- public:
-  enum Role { KeyRole = Qt::UserRole + 1, NameRole, QtyRole, LineTotalRole, KindRole, LineRole };
-  using QAbstractListModel::QAbstractListModel;
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-
-  const QList<core_bridge::CartLineView>& rows() const { return rows_; }
-  void apply(const QList<core_bridge::CartLineView>& next);
-
- signals:
-  void countChanged();
-
- private:
-  QList<core_bridge::CartLineView> rows_;
-};
 
 // A copy of `meta` with the given fields replaced: `name` only when given and not none; each other
 // field whenever given (none clears it); covers always kept.
@@ -273,33 +247,6 @@ class CartNotifier : public QObject {
   };
   std::deque<MetaStep> meta_steps_;
   bool meta_running_ = false;
-};
-
-// The carts of one order notifier, by context.
-class CartRegistryNotifier : public QObject {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("owned by the order notifier")
-  // Moves each time every cart is dropped and made anew (a new user, the carts-cleared tick).
-  Q_PROPERTY(int generation READ generation NOTIFY rebuilt)
- public:
-  explicit CartRegistryNotifier(OrderNotifier* order);
-  CartNotifier* of(const std::optional<QString>& table_id);
-  // Every cart made so far, the walk-in cart first.
-  QList<CartNotifier*> all() const;
-  // Drops every cart (a new user, the carts-cleared tick): the next ask makes and loads a new one.
-  void rebuild();
-  int generation() const { return generation_; }
-
- signals:
-  void rebuilt();
-
- private:
-  OrderNotifier* order_;
-  CartNotifier* walk_in_ = nullptr;
-  QHash<QString, CartNotifier*> tables_;
-  QList<QString> table_order_;
-  int generation_ = 0;
 };
 
 }  // namespace velto::ui::order

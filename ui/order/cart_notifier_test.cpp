@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "design_system/texts.h"
+#include "order/cart_line_list_model.h"
+#include "order/cart_registry_notifier.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {

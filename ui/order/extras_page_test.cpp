@@ -1,6 +1,7 @@
 #include "order/extras_page.h"
 
 #include "design_system/motion.h"
+#include "order/item_args_config.h"
 #include "order/order_test_support.h"
 
 namespace velto::ui::order {

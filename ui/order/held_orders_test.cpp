@@ -5,6 +5,9 @@
 
 #include <QSignalSpy>
 
+#include "order/cart_line_list_model.h"
+#include "order/cart_registry_notifier.h"
+#include "order/held_orders.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
@@ -117,14 +120,14 @@ TEST_F(HeldOrdersTest, TwoHoldsMakeOneCallAndBothEndWithIt) {
     int ended = 0;
     cart->hold([&] { ++ended; });
     second->hold([&] { ++ended; });
-    EXPECT_TRUE(order->held_busy());
+    EXPECT_TRUE(order->held()->busy());
     ASSERT_EQ(pending_of(fn::hold_cart_on_table).size(), 1);
     EXPECT_EQ(ended, 0);
     scripted.late(fn::hold_cart_on_table, false);
     scripted.release(pending_of(fn::hold_cart_on_table)[0]);
     settle();
     EXPECT_EQ(ended, 2);
-    EXPECT_FALSE(order->held_busy());
+    EXPECT_FALSE(order->held()->busy());
     EXPECT_TRUE(pending_of(fn::hold_cart_on_table).isEmpty());
   }
 }
@@ -218,7 +221,7 @@ TEST_F(HeldOrdersTest, ResumingAHeldOrder) {
     SCOPED_TRACE(c.name);
     order->carts()->rebuild();
     scripted.answer(fn::list_drafts, c.drafts);
-    order->load_drafts();
+    order->held()->load();
     scripted.answer(fn::decide_draft_act, c.decision);
     named_cart(c.from);
     if (c.refused) {
@@ -234,8 +237,8 @@ TEST_F(HeldOrdersTest, ResumingAHeldOrder) {
     scripted.feedback()->clear();
     QSignalSpy refresh(order.get(), &OrderNotifier::shellRefreshRequested);
     const int from_index = next_index();
-    std::optional<std::optional<OrderNotifier::Resumed>> result;
-    order->resume_draft(h1, c.from, c.park_in_hand, [&](std::optional<OrderNotifier::Resumed> r) { result = r; });
+    std::optional<std::optional<HeldOrders::Resumed>> result;
+    order->held()->resume(h1, c.from, c.park_in_hand, [&](std::optional<HeldOrders::Resumed> r) { result = r; });
     settle();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->has_value(), c.resumed);
@@ -260,7 +263,7 @@ TEST_F(HeldOrdersTest, ResumingAHeldOrder) {
 
 TEST_F(HeldOrdersTest, ASecondActOnHeldOrdersWhileOneRunsIsDropped) {
   scripted.answer(fn::list_drafts, QList<core_bridge::DraftView>{draft_of(QStringLiteral("h1"), std::nullopt)});
-  order->load_drafts();
+  order->held()->load();
   scripted.answer(fn::decide_draft_act, decision_of("allow"));
   scripted.answer(fn::switch_to_draft, core_bridge::DraftSwitchView{});
   for (const bool park_first : {false, true}) {
@@ -268,11 +271,11 @@ TEST_F(HeldOrdersTest, ASecondActOnHeldOrdersWhileOneRunsIsDropped) {
     CartNotifier* cart = named_cart(std::nullopt);
     const int running = park_first ? fn::hold_cart_on_table : fn::switch_to_draft;
     scripted.late(running);
-    std::optional<std::optional<OrderNotifier::Resumed>> resumed;
+    std::optional<std::optional<HeldOrders::Resumed>> resumed;
     bool parked = false;
     const auto resume = [&] {
-      order->resume_draft(QStringLiteral("h1"), std::nullopt, false,
-                          [&](std::optional<OrderNotifier::Resumed> r) { resumed = r; });
+      order->held()->resume(QStringLiteral("h1"), std::nullopt, false,
+                            [&](std::optional<HeldOrders::Resumed> r) { resumed = r; });
     };
     if (park_first) {
       cart->hold([&] { parked = true; });

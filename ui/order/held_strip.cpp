@@ -8,6 +8,8 @@
 #include "core_bridge/gen/stubs.h"
 #include "history/manager_prompt.h"
 #include "order/cart_notifier.h"
+#include "order/held_orders.h"
+#include "order/held_tabs_model.h"
 #include "order/order_notifier.h"
 #include "order/sell_rules.h"
 
@@ -175,7 +177,7 @@ QList<HeldTab> HeldTabsModel::made() const { return held_tabs_of(order_, cart_);
 QList<HeldTab> held_tabs_of(const OrderNotifier* order, const CartNotifier* cart) {
   QList<HeldTab> out;
   if (!order) return out;
-  for (const auto& d : order->drafts()) {
+  for (const auto& d : order->held()->drafts()) {
     HeldTab t;
     t.id = d.id;
     t.started_at = d.created_at;
@@ -232,11 +234,11 @@ void HeldTabsModel::open(const QString& id) {
     // Held on a table and free: that table's cart takes it.
     if (t.table_id && t.can_discard) {
       const QPointer<HeldTabsModel> self(this);
-      return order_->resume_draft(id, std::nullopt, false, [self](std::optional<OrderNotifier::Resumed> r) {
+      return order_->held()->resume(id, std::nullopt, false, [self](std::optional<HeldOrders::Resumed> r) {
         if (self && r && r->table_id) emit self->openedOnTable(*r->table_id);
       });
     }
-    return order_->resume_draft(id, cart_->table_id(), true);
+    return order_->held()->resume(id, cart_->table_id(), true);
   }
 }
 
@@ -244,7 +246,7 @@ void HeldTabsModel::discard(const QString& id, history::ManagerPrompts* prompts)
   if (!order_) return;
   const QPointer<history::ManagerPrompts> host(prompts);
   const core_bridge::CoreHandle core = order_->core();
-  order_->discard_draft(id, [host, core, id](const QString& reason, OrderNotifier::ApprovalAnswer answer) {
+  order_->held()->discard(id, [host, core, id](const QString& reason, HeldOrders::ApprovalAnswer answer) {
     if (!host) return answer(std::nullopt);
     history::ManagerAsk ask;
     ask.act = QStringLiteral("discard");
@@ -258,7 +260,7 @@ void HeldTabsModel::discard(const QString& id, history::ManagerPrompts* prompts)
 }
 
 void HeldTabsModel::rename(const QString& id, const QString& name) {
-  if (order_) order_->rename_draft(id, name.trimmed());
+  if (order_) order_->held()->rename(id, name.trimmed());
 }
 
 }  // namespace velto::ui::order
@@ -297,7 +299,7 @@ QVariantList HeldTabsModel::listed() const {
 
 QString HeldTabsModel::customNameOf(const QString& id) const {
   if (!order_) return {};
-  for (const auto& d : order_->drafts()) {
+  for (const auto& d : order_->held()->drafts()) {
     if (d.id == id) return held_custom_name(d.name).value_or(QString());
   }
   return {};
@@ -305,7 +307,7 @@ QString HeldTabsModel::customNameOf(const QString& id) const {
 
 QVariant HeldTabsModel::tableIdOf(const QString& id) const {
   if (!order_) return {};
-  for (const auto& d : order_->drafts()) {
+  for (const auto& d : order_->held()->drafts()) {
     if (d.id == id && d.table_id) return *d.table_id;
   }
   return {};
@@ -313,7 +315,7 @@ QVariant HeldTabsModel::tableIdOf(const QString& id) const {
 
 QVariant HeldTabsModel::tableLabelOf(const QString& id) const {
   if (!order_) return {};
-  for (const auto& d : order_->drafts()) {
+  for (const auto& d : order_->held()->drafts()) {
     if (d.id == id && d.table_label && !d.table_label->isEmpty()) return *d.table_label;
   }
   return {};
@@ -323,7 +325,7 @@ void HeldTabsModel::assignTable(const QString& id, const QVariant& tableId, cons
   if (!order_) return;
   const std::optional<QString> table = text_of(tableId);
   if (table == text_of(tableIdOf(id))) return;
-  order_->assign_draft_table(id, table, table ? text_of(tableLabel) : std::nullopt);
+  order_->held()->assign_table(id, table, table ? text_of(tableLabel) : std::nullopt);
 }
 
 QVariantList HeldTabsModel::tableChoices(const QVariant& currentTableId) const {

@@ -3,6 +3,8 @@
 // edited, what a locked order offers, opening one, the dragged order kept for the app's run).
 #include "order/held_strip.h"
 
+#include "order/held_orders.h"
+#include "order/held_tabs_model.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
@@ -104,7 +106,7 @@ class HeldStripTest : public OrderTest {
   }
   void held(const QList<core_bridge::DraftView>& drafts) {
     scripted.answer(fn::list_drafts, drafts);
-    order->load_drafts();
+    order->held()->load();
     settle();
   }
 };

@@ -7,6 +7,7 @@
 #include "frame/menu_built.h"
 #include "frame/providers.h"
 #include "order/cart_notifier.h"
+#include "order/item_args_config.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {

@@ -20,24 +20,12 @@
 #include <functional>
 #include <optional>
 
+#include "order/item_args_config.h"
 #include "order/item_rules.h"
 
 namespace velto::ui::order {
 
 class OrderNotifier;
-
-// What one sheet was opened with; its identity is the key of the sheet's configuration.
-class ItemArgsConfig : public QObject {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("made by the sheet openers")
- public:
-  explicit ItemArgsConfig(ItemInputs inputs, QObject* parent = nullptr) : QObject(parent), inputs_(std::move(inputs)) {}
-  const ItemInputs& inputs() const { return inputs_; }
-
- private:
-  ItemInputs inputs_;
-};
 
 class ItemConfig : public QObject {
   Q_OBJECT

@@ -1,6 +1,7 @@
 #include "order/item_config.h"
 
 #include "core_bridge/gen/api_functions.h"
+#include "order/item_args_config.h"
 #include "order/order_test_support.h"
 
 namespace velto::ui::order {

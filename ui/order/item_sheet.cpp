@@ -9,6 +9,7 @@
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "frame/calls.h"
+#include "order/item_args_config.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {

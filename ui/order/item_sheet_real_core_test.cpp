@@ -18,6 +18,7 @@
 #include "order/order_notifier.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
+#include "order/menu_item_list_model.h"
 #include "real_core.h"
 #endif
 

@@ -12,9 +12,12 @@
 #ifdef VELTO_CORE_LIBRARY_PATH
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
+#include "core_printer.h"
 #include "feedback_log.h"
 #include "frame/timer_source.h"
-#include "core_printer.h"
+#include "order/held_orders.h"
+#include "order/kitchen_chits.h"
+#include "order/menu_item_list_model.h"
 #include "real_core.h"
 #include "testing/printer_sink.h"
 #endif
@@ -129,10 +132,10 @@ TEST_F(KitchenChitsRealCore, AParkedWalkInCartResumedPrintsALinesChitTheCoresByt
   walk_in->hold([&] { parked = true; });
   ASSERT_TRUE(settle_until([&] { return parked; }));
   ASSERT_EQ(walk_in->lines()->rowCount(), 0);
-  ASSERT_EQ(order->drafts().size(), 1);
+  ASSERT_EQ(order->held()->drafts().size(), 1);
 
-  std::optional<std::optional<OrderNotifier::Resumed>> resumed;
-  order->resume_draft(order->drafts()[0].id, std::nullopt, false, [&](auto r) { resumed = r; });
+  std::optional<std::optional<HeldOrders::Resumed>> resumed;
+  order->held()->resume(order->held()->drafts()[0].id, std::nullopt, false, [&](auto r) { resumed = r; });
   ASSERT_TRUE(settle_until([&] { return resumed.has_value(); }));
   ASSERT_TRUE(resumed->has_value());
   ASSERT_TRUE(settle_until([&] { return walk_in->lines()->rowCount() == 2; }));
@@ -146,7 +149,7 @@ TEST_F(KitchenChitsRealCore, AParkedWalkInCartResumedPrintsALinesChitTheCoresByt
   const QByteArray before = line_chit();
 
   std::optional<checkout::PrintState> outcome;
-  order->print_kitchen_chit(line, std::nullopt, std::nullopt, std::nullopt, [&](auto s) { outcome = s; });
+  order->chits()->print_line(line, std::nullopt, std::nullopt, std::nullopt, [&](auto s) { outcome = s; });
   ASSERT_TRUE(settle_until([&] { return outcome.has_value(); }));
   EXPECT_EQ(*outcome, checkout::PrintState::printed);
   ASSERT_TRUE(sink.wait_for_closed(1));

@@ -12,6 +12,11 @@
 #include <deque>
 
 #include "core_bridge/gen/api_functions.h"
+#include "order/cart_line_list_model.h"
+#include "order/cart_notes.h"
+#include "order/cart_registry_notifier.h"
+#include "order/kitchen_chits.h"
+#include "order/menu_item_list_model.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
@@ -291,8 +296,8 @@ TEST_F(KitchenChitsTest, ALinesChitGoesToItsKitchenPrinterElseTheTerminalsAndIts
     scripted.feedback()->clear();
     const int from = next_index();
     std::optional<checkout::PrintState> outcome;
-    order->print_kitchen_chit(line_of("k1", "latte"), t1, QStringLiteral("T1"), QStringLiteral("R-7"),
-                              [&](checkout::PrintState s) { outcome = s; });
+    order->chits()->print_line(line_of("k1", "latte"), t1, QStringLiteral("T1"), QStringLiteral("R-7"),
+                               [&](checkout::PrintState s) { outcome = s; });
     settle();
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(printer->sent, c.sent);
@@ -343,8 +348,8 @@ TEST_F(KitchenChitsTest, ALinesRecipeChitGoesWhereItsChitNamesAndSaysItsOwnOutco
     scripted.feedback()->clear();
     const int from = next_index();
     std::optional<checkout::PrintState> outcome;
-    order->print_recipe_chit(line_of("k1", "latte"), std::nullopt, std::nullopt, QStringLiteral("R-7"),
-                             [&](checkout::PrintState s) { outcome = s; });
+    order->chits()->print_recipe(line_of("k1", "latte"), std::nullopt, std::nullopt, QStringLiteral("R-7"),
+                                 [&](checkout::PrintState s) { outcome = s; });
     settle();
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(printer->sent, c.sent);
@@ -392,7 +397,7 @@ TEST_F(KitchenChitsTest, ALineHasARecipeWhenItsItemOrAPicksItemHasOne) {
       {"a combo whose second pick has one", combo_of({QStringLiteral("plain"), QStringLiteral("soup")}), true},
       {"a combo whose picks have none", combo_of({QStringLiteral("plain"), QStringLiteral("gone")}), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(order->line_has_recipe(c.line), c.has) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(order->chits()->has_recipe(c.line), c.has) << c.name;
 }
 
 TEST_F(KitchenChitsTest, ABlankNoteStoresNoneAndARefusedOneIsShownAndOfferedAgain) {

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "order/cart_line_list_model.h"
 #include "order/cart_notifier.h"
+#include "order/cart_registry_notifier.h"
+#include "order/held_orders.h"
 #include "order/held_strip.h"
 #include "order/order_notifier.h"
 
@@ -11,7 +14,7 @@ namespace velto::ui::order {
 NotifierDesk::NotifierDesk(OrderNotifier* order) : frame::OrderDesk(order), order_(order) {}
 
 void NotifierDesk::resume_held(const QString& draft_id, std::function<void(std::optional<QString>)> done) {
-  order_->resume_draft(draft_id, std::nullopt, false, [done = std::move(done)](std::optional<OrderNotifier::Resumed> r) {
+  order_->held()->resume(draft_id, std::nullopt, false, [done = std::move(done)](std::optional<HeldOrders::Resumed> r) {
     if (done) done(r ? r->table_id : std::nullopt);
   });
 }
@@ -20,7 +23,7 @@ void NotifierDesk::clear_cart(const std::optional<QString>& table_id, frame::Don
   order_->cart_of(table_id)->clear(std::move(done));
 }
 
-void NotifierDesk::reload_held(frame::Done done) { order_->load_drafts(std::move(done)); }
+void NotifierDesk::reload_held(frame::Done done) { order_->held()->load(std::move(done)); }
 
 void NotifierDesk::walk_in_busy_for(const QString& ticket_id, std::function<void(bool)> answer) {
   QPointer<CartNotifier> cart = order_->cart_of(std::nullopt);

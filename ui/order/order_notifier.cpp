@@ -15,11 +15,19 @@
 #include "frame/calls.h"
 #include "frame/instant.h"
 #include "frame/say.h"
+#include "order/cart_line_list_model.h"
+#include "order/cart_notes.h"
 #include "order/cart_notifier.h"
+#include "order/cart_registry_notifier.h"
+#include "order/category_list_model.h"
+#include "order/held_orders.h"
+#include "order/kitchen_chits.h"
+#include "order/menu_item_list_model.h"
 #include "order/notifier_desk.h"
 #include "order/sell_controller.h"
 #include "order/sell_rules.h"
 #include "order/staff_drink.h"
+#include "order/staff_drink_previews.h"
 
 namespace velto::ui::order {
 
@@ -33,112 +41,6 @@ using core_bridge::VeltoError;
 bool looks_like_time_label(const QString& text) {
   static const QRegularExpression time(QStringLiteral("^[0-9]{1,2}:[0-9]{2}$"));
   return time.match(text.trimmed()).hasMatch();
-}
-
-// --- the menu's items ---
-
-QVariant MenuItemListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) return {};
-  const core_bridge::MenuItemView& item = rows_[index.row()];
-  switch (role) {
-    case IdRole: return item.id;
-    case Qt::DisplayRole:
-    case NameRole: return item.name;
-    case PriceRole: return item.base_price_minor;
-    case CategoryRole: return item.category_id.value_or(QString());
-    case ImageRole: return pictures_.value(item.id);
-    case KindRole: return item.kind;
-    case ActiveRole: return item.is_active;
-    case InCartRole: return qint64{0};
-    case ItemRole: return QVariant::fromValue(item);
-    default: return {};
-  }
-}
-
-QHash<int, QByteArray> MenuItemListModel::roleNames() const {
-  return {{IdRole, "itemId"},     {NameRole, "name"},     {PriceRole, "priceMinor"},
-          {CategoryRole, "categoryId"}, {ImageRole, "picture"}, {KindRole, "kind"},
-          {ActiveRole, "active"}, {InCartRole, "inCart"}, {ItemRole, "item"}};
-}
-
-void MenuItemListModel::apply(const QList<core_bridge::MenuItemView>& next) {
-  apply_keyed(rows_, next, [](const core_bridge::MenuItemView& row) { return row.id; });
-  folded_.clear();
-  pictures_.clear();
-  for (const core_bridge::MenuItemView& item : rows_) {
-    folded_.insert(item.id, item.name.toLower());
-    const QString picture = tile_image_source(item.image_path.value_or(QString()), images_dir_);
-    if (!picture.isEmpty()) pictures_.insert(item.id, picture);
-  }
-}
-
-// --- the filter ---
-
-MenuFilterModel::MenuFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
-  connect(this, &QAbstractItemModel::rowsInserted, this, &MenuFilterModel::countChanged);
-  connect(this, &QAbstractItemModel::rowsRemoved, this, &MenuFilterModel::countChanged);
-  connect(this, &QAbstractItemModel::modelReset, this, &MenuFilterModel::countChanged);
-  connect(this, &QAbstractItemModel::layoutChanged, this, &MenuFilterModel::countChanged);
-}
-
-void MenuFilterModel::set_items(MenuItemListModel* items) {
-  if (items_ == items) return;
-  items_ = items;
-  setSourceModel(items);
-  emit itemsChanged();
-  emit countChanged();
-}
-
-void MenuFilterModel::set_cart(CartNotifier* cart) {
-  if (cart_ == cart) return;
-  disconnect(cart_link_);
-  cart_ = cart;
-  if (cart_) cart_link_ = connect(cart_, &CartNotifier::changed, this, [this] { read_counts(); });
-  read_counts();
-  emit cartChanged();
-}
-
-void MenuFilterModel::read_counts() {
-  const QHash<QString, qint64> now = cart_ ? cart_->counts() : QHash<QString, qint64>{};
-  if (now == counts_) return;
-  const QHash<QString, qint64> old = std::exchange(counts_, now);
-  for (int i = 0; i < rowCount(); ++i) {
-    const QString id = QSortFilterProxyModel::data(index(i, 0), MenuItemListModel::IdRole).toString();
-    if (old.value(id) != counts_.value(id)) emit dataChanged(index(i, 0), index(i, 0), {MenuItemListModel::InCartRole});
-  }
-}
-
-QVariant MenuFilterModel::data(const QModelIndex& index, int role) const {
-  if (role != MenuItemListModel::InCartRole) return QSortFilterProxyModel::data(index, role);
-  return counts_.value(QSortFilterProxyModel::data(index, MenuItemListModel::IdRole).toString());
-}
-
-void MenuFilterModel::set_category_id(const QString& category_id) {
-  if (category_id == category_) return;
-  category_ = category_id;
-  invalidateFilter();
-  emit filterChanged();
-  emit countChanged();
-}
-
-void MenuFilterModel::set_search(const QString& search) {
-  if (search == search_text_) return;
-  search_text_ = search;
-  const QString folded = search.trimmed().toLower();
-  if (folded != search_) {
-    search_ = folded;
-    invalidateFilter();
-    emit countChanged();
-  }
-  emit filterChanged();
-}
-
-bool MenuFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
-  if (!items_ || row < 0 || row >= items_->rows().size()) return false;
-  const core_bridge::MenuItemView& item = items_->rows()[row];
-  if (!item.is_active) return false;
-  if (!search_.isEmpty()) return items_->folded_name(item.id).contains(search_);
-  return category_.isEmpty() || item.category_id == category_;
 }
 
 // --- the notifier ---
@@ -156,7 +58,11 @@ OrderNotifier::OrderNotifier(core_bridge::CoreHandle core, frame::SharedState* s
       menu_(new MenuItemListModel(this)),
       desk_(new NotifierDesk(this)),
       own_facts_(new frame::ScopeFacts(core_, this)),
-      category_model_(new CategoryListModel(this)) {
+      category_model_(new CategoryListModel(this)),
+      held_(new HeldOrders(*this)),
+      chits_(new KitchenChits(*this)) {
+  // The held orders' changes are told as this notifier's.
+  connect(held_, &HeldOrders::changed, this, &OrderNotifier::changed);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
   follow_staff_previews();
   menu_->set_images_dir(core_bridge::VeltoCore::images_dir());
@@ -195,11 +101,31 @@ OrderNotifier::OrderNotifier(QObject* parent)
       menu_(new MenuItemListModel(this)),
       desk_(new NotifierDesk(this)),
       own_facts_(new frame::ScopeFacts(core_bridge::CoreHandle{}, this)),
-      category_model_(new CategoryListModel(this)) {
+      category_model_(new CategoryListModel(this)),
+      held_(new HeldOrders(*this)),
+      chits_(new KitchenChits(*this)) {
+  // The held orders' changes are told as this notifier's.
+  connect(held_, &HeldOrders::changed, this, &OrderNotifier::changed);
   staff_previews_ = new StaffDrinkPreviews(core_, this);
   follow_staff_previews();
   follow_facts();
   follow_language();
+}
+
+int OrderNotifier::draft_count() const { return held_->count(); }
+
+void OrderNotifier::set_printer(std::shared_ptr<checkout::ReceiptPrinter> printer) {
+  chits_->set_printer(std::move(printer));
+}
+
+CartNotesNotifier* OrderNotifier::notesFor(CartNotifier* cart) {
+  if (cart == nullptr) return nullptr;
+  auto* notes = cart->findChild<CartNotesNotifier*>(QString(), Qt::FindDirectChildrenOnly);
+  if (notes == nullptr) {
+    notes = new CartNotesNotifier(this, cart);
+    notes->read();
+  }
+  return notes;
 }
 
 // The staff pool's previews dropped (a ticket tick, a mark changed): the rows ask again whether
@@ -473,7 +399,7 @@ void OrderNotifier::init(frame::Done done) {
   emit changed();
   frame::Join all(std::move(done));
   facts()->ensure_started(while_alive(this, all.part()));
-  load_catalog([this, menu = all.part()] { fetch_catalog_if_empty([this, menu] { load_drafts(menu); }); });
+  load_catalog([this, menu = all.part()] { fetch_catalog_if_empty([this, menu] { held_->load(menu); }); });
   all.seal();
 }
 
@@ -555,29 +481,17 @@ void OrderNotifier::refresh_server_data(frame::Done done) {
                    QStringLiteral("success"));
         end();
       });
-      load_drafts(both.part());
+      held_->load(both.part());
       facts()->load_floor(while_alive(this, both.part()));
       both.seal();
     });
   });
 }
 
-void OrderNotifier::load_drafts(frame::Done done) {
-  frame::when(api::list_drafts(core_), this, [this, done = std::move(done)](Reply<QList<core_bridge::DraftView>> r) {
-    if (auto error = frame::failure_of(r)) {
-      report(*error);
-    } else {
-      drafts_ = r.value();
-      emit changed();
-    }
-    finish(done);
-  });
-}
-
 void OrderNotifier::after_sale(frame::Done done) {
   frame::Join all(std::move(done));
   facts()->load_till_stats(while_alive(this, all.part()));
-  load_drafts(all.part());
+  held_->load(all.part());
   facts()->load_floor(while_alive(this, all.part()));
   all.seal();
 }

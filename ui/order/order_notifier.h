@@ -1,12 +1,13 @@
 // What taking an order needs beyond one cart, for the signed-in user of one ready scope: the menu,
-// the held orders and the acts on them, the item services of the item and combo sheets, the kitchen
-// chits, and the carts themselves (`carts()`, one per context). The session, the connectivity
+// the item services of the item and combo sheets, the carts themselves (`carts()`, one per
+// context), and the objects it holds for the rest: the held orders and the acts on them (`held()`,
+// held_orders.h) and the kitchen chits (`chits()`, kitchen_chits.h). The session, the connectivity
 // counters, the till figures, the floor and the open tickets (bills) are the scope's facts
 // (`frame::ScopeFacts`, the shared state's `facts`), which this notifier reads; their changes are
-// told as this notifier's `changed` too. The acts on tables and bills are the floor family's
-// (`floor::FloorNotifier`), which reaches this family's acts through the desk this notifier installs
-// in its shared state (`frame::OrderDesk`). Everything is read from the core; nothing here prices,
-// totals or decides a permission.
+// told as this notifier's `changed` too, and so are the held orders'. The acts on tables and bills
+// are the floor family's (`floor::FloorNotifier`), which reaches this family's acts through the
+// desk this notifier installs in its shared state (`frame::OrderDesk`). Everything is read from the
+// core; nothing here prices, totals or decides a permission.
 //
 // Start-up: `ensure_init` reads the session's identity; for the same user again it does nothing,
 // for another user it rebuilds every cart first, then runs `init`: the scope's start
@@ -15,8 +16,6 @@
 //   1. the catalog marked loading, then read;
 //   2. an empty catalog with a session: one server pull, one reload;
 //   3. the held orders.
-// After a sale (`after_sale`, the sell screen's charge ended with an outcome) the till figures, the
-// held orders and the floor are read again together.
 // Once started up, every language change reads the catalog again (its names are the core's, in the
 // language in force); only the last catalog read's answer counts.
 //
@@ -26,28 +25,16 @@
 // | any other read | nothing shown (offline/transient errors start a connectivity check);     |
 // |                | the field keeps its value                                                |
 //
-// Acts and what each re-reads afterwards:
 // | act                  | core call          | re-reads                                       |
 // |----------------------|--------------------|------------------------------------------------|
 // | after_sale           | -                  | till figures, held orders, floor               |
-// | resume_draft         | switch_to_draft    | the cart left, the order's cart, held orders,  |
-// |                      |                    | floor; after a refusal the held orders only    |
-// | discard_draft        | discard_draft      | held orders and floor (also on refusal)        |
-// | rename_draft         | rename_draft       | held orders; none after a refusal              |
-// | assign_draft_table   | assign_draft_table | held orders and floor; none after a refusal    |
 // | refresh_server_data  | refresh_catalog    | the catalog, then held orders and floor; none  |
 // |                      |                    | after a refusal                                |
-// One act on held orders runs at a time (`held_once`): parking a cart and resuming a held order
-// share it; a further act asked meanwhile starts nothing and ends when the running one ends. An act
-// on a held order is first put to the core (`decide_draft_act`): allowed, allowed with a manager's
-// approval (when an approval asker is given), or refused with the core's reason ("lock").
 //
 // The shell's own step (its re-read) is a signal the shell routes. GUI thread only; a reply that
 // arrives after the notifier is gone is dropped.
 #pragma once
 
-#include <QAbstractListModel>
-#include <QSortFilterProxyModel>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -69,114 +56,34 @@
 #include "checkout/chit_printing.h"
 #include "frame/kitchen_routing.h"
 #include "frame/order_desk.h"
-#include "cart_notes.h"
-#include "category_list_model.h"
-#include "cart_notifier.h"
 #include "frame/calls.h"
-#include "sell_controller.h"
-#include "staff_drink.h"
+
+// The types its properties and methods hand to QML, for its own meta-object (ui/CMakeLists.txt).
+#ifdef VELTO_OWN_ORDER
+Q_MOC_INCLUDE("cart_notes.h")
+Q_MOC_INCLUDE("cart_notifier.h")
+Q_MOC_INCLUDE("cart_registry_notifier.h")
+Q_MOC_INCLUDE("category_list_model.h")
+Q_MOC_INCLUDE("menu_item_list_model.h")
+Q_MOC_INCLUDE("sell_controller.h")
+Q_MOC_INCLUDE("staff_drink.h")
+#endif
 
 namespace velto::ui::order {
 
+class CartNotesNotifier;
 class CartNotifier;
 class CartRegistryNotifier;
+class CategoryListModel;
+class HeldOrders;
+class KitchenChits;
+class MenuItemListModel;
 class SellController;
+class StaffDrinkPreviews;
+class StaffDrinkSheet;
 
 // True when the trimmed text is one or two ASCII digits, a colon and two ASCII digits.
 bool looks_like_time_label(const QString& text);
-
-// The menu's items as rows, changed by rows (by id): id, name, price, category, picture and kind
-// (a grid's own filter adds each item's count in the cart that grid's screen shows). Names are folded to lower case, and each picture checked
-// against the core's picture folder (`tile_image_source`), once per catalog load.
-class MenuItemListModel : public frame::KeyedListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("owned by its notifier")
- public:
-  enum Role {
-    IdRole = Qt::UserRole + 1,
-    NameRole,
-    PriceRole,
-    CategoryRole,
-    ImageRole,
-    KindRole,
-    ActiveRole,
-    InCartRole,
-    ItemRole,
-  };
-  using frame::KeyedListModel::KeyedListModel;
-
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-
-  const QList<core_bridge::MenuItemView>& rows() const { return rows_; }
-  // The item's name folded to lower case (empty for an unknown id).
-  QString folded_name(const QString& id) const { return folded_.value(id); }
-  void apply(const QList<core_bridge::MenuItemView>& next);
-  // The folder pictures may come from (none: no pictures); the next load checks against it.
-  void set_images_dir(const QString& dir) { images_dir_ = dir; }
-
- protected:
-  qsizetype size() const override { return rows_.size(); }
-
- private:
-  QList<core_bridge::MenuItemView> rows_;
-  QHash<QString, QString> folded_;
-  QHash<QString, QString> pictures_;  // item id to the picture's file URL (absent: none)
-  QString images_dir_;
-};
-
-// The items one menu grid shows: active ones of `items`, of the category picked (none: all), whose
-// folded name holds the folded search text; each with its count in `cart`, the cart that grid's
-// screen shows (none: 0). Each grid has its own, so two screens never share a filter or counts.
-class MenuFilterModel : public QSortFilterProxyModel {
-  Q_OBJECT
-  QML_ELEMENT
-  // The scope's menu items this grid filters; null shows nothing.
-  Q_PROPERTY(velto::ui::order::MenuItemListModel* items READ items WRITE set_items NOTIFY itemsChanged)
-  // The cart this grid's screen shows, whose counts mark the tiles; null: every count 0.
-  Q_PROPERTY(velto::ui::order::CartNotifier* cart READ cart WRITE set_cart NOTIFY cartChanged)
-  // The id of the category picked; "" shows every category.
-  Q_PROPERTY(QString categoryId READ category_id WRITE set_category_id NOTIFY filterChanged)
-  // The search text as typed; matched folded against the items' names, "" matches all.
-  Q_PROPERTY(QString search READ search WRITE set_search NOTIFY filterChanged)
-  // How many items the grid shows now.
-  Q_PROPERTY(int count READ count NOTIFY countChanged)
- public:
-  explicit MenuFilterModel(QObject* parent = nullptr);
-  MenuItemListModel* items() const { return items_; }
-  void set_items(MenuItemListModel* items);
-  CartNotifier* cart() const { return cart_; }
-  void set_cart(CartNotifier* cart);
-  QString category_id() const { return category_; }
-  void set_category_id(const QString& category_id);
-  QString search() const { return search_text_; }
-  void set_search(const QString& search);
-  int count() const { return rowCount(); }
-  // The row's values; InCartRole: its item's count in the cart.
-  QVariant data(const QModelIndex& index, int role) const override;
-
- signals:
-  void itemsChanged();
-  void cartChanged();
-  void filterChanged();
-  void countChanged();
-
- protected:
-  bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
-
- private:
-  // Takes the cart's counts; only rows whose count moved signal.
-  void read_counts();
-
-  QPointer<MenuItemListModel> items_;
-  QPointer<CartNotifier> cart_;
-  QMetaObject::Connection cart_link_;
-  QHash<QString, qint64> counts_;
-  QString category_;
-  QString search_text_;
-  QString search_;  // folded
-};
 
 class OrderNotifier : public QObject {
   Q_OBJECT
@@ -248,19 +155,17 @@ class OrderNotifier : public QObject {
   int clock_skew_minutes() const { return facts()->clock_skew_minutes(); }
   const QList<core_bridge::CategoryView>& categories() const { return categories_; }
   MenuItemListModel* menu_items() const { return menu_; }
-  int draft_count() const { return static_cast<int>(drafts_.size()); }
+  int draft_count() const;
   CategoryListModel* category_model() const { return category_model_; }
   // The colour family of a category (or item) name in the dark or light theme: {styleKey,
   // background, backgroundStrong, foreground, accent}, asked of the core once per pair and kept.
   Q_INVOKABLE QVariantMap categoryStyle(const QString& name, bool dark);
   const core_bridge::MenuItemView* menu_item(const QString& id) const;
-  const QList<core_bridge::DraftView>& drafts() const { return drafts_; }
 
   // --- start-up and loaders (each `done` runs once the step finished, failed or not) ---
   void ensure_init(frame::Done done = {});
   void init(frame::Done done = {});
   void load_catalog(frame::Done done = {});
-  void load_drafts(frame::Done done = {});
   // After a sale: the till figures, the held orders and the floor read again, together (the cart
   // reads itself).
   void after_sale(frame::Done done = {});
@@ -274,29 +179,9 @@ class OrderNotifier : public QObject {
   void refresh_server_data(frame::Done done = {});
   Q_INVOKABLE void refreshServerData() { refresh_server_data(); }
 
-  // --- held orders ---
-  // The answer of an approval asker: the approval given, or none when it was not.
-  using ApprovalAnswer = std::function<void(std::optional<core_bridge::ApprovalView>)>;
-  using ApprovalAsker = std::function<void(const QString& reason, ApprovalAnswer answer)>;
-  // The context a resumed held order sits in: its table, none for the walk-in cart.
-  struct Resumed {
-    std::optional<QString> table_id;
-  };
-  bool held_busy() const { return held_running_; }
-  // Runs `act` unless another act on held orders runs; `done` runs once the running act ended (this
-  // one, or the one already running, in which case `act` never starts).
-  void held_once(std::function<void(frame::Done)> act, frame::Done done = {});
-  // Whether the act ("resume", "discard") may run on the held order, and with which approval.
-  void clear_draft_act(const QString& act, const QString& draft_id, const ApprovalAsker& asker,
-                       std::function<void(std::optional<core_bridge::ApprovalView>, bool)> done);
-  // Loads the held order into its cart (its table's, or the walk-in cart), parking what the cart
-  // of `from_table_id` holds when `park_in_hand`. None when nothing was resumed.
-  void resume_draft(const QString& draft_id, const std::optional<QString>& from_table_id, bool park_in_hand,
-                    std::function<void(std::optional<Resumed>)> done = {});
-  void discard_draft(const QString& draft_id, const ApprovalAsker& asker = {}, frame::Done done = {});
-  void rename_draft(const QString& draft_id, const QString& name, frame::Done done = {});
-  void assign_draft_table(const QString& draft_id, const std::optional<QString>& table_id,
-                          const std::optional<QString>& table_label, std::function<void(bool)> done = {});
+  // --- held orders and kitchen chits ---
+  HeldOrders* held() const { return held_; }
+  KitchenChits* chits() const { return chits_; }
 
   // --- item services (quiet: a failure answers empty and shows nothing) ---
   void load_item_addons(const QString& item_id, std::function<void(QList<core_bridge::ItemAddonView>)> done);
@@ -316,35 +201,11 @@ class OrderNotifier : public QObject {
 
   // --- kitchen chits ---
   // The terminal's printer (none: nothing prints; a round says nothing, a chit "no printer").
-  void set_printer(std::shared_ptr<checkout::ReceiptPrinter> printer) { printer_ = std::move(printer); }
-  const std::shared_ptr<checkout::ReceiptPrinter>& printer() const { return printer_; }
+  void set_printer(std::shared_ptr<checkout::ReceiptPrinter> printer);
   // The notes and chits of `cart` (made on the first ask, living with the cart).
   Q_INVOKABLE velto::ui::order::CartNotesNotifier* notesFor(velto::ui::order::CartNotifier* cart);
   // The carts' dine-in choices.
   frame::DineInFlags* dine_in() const { return dine_in_; }
-  // The kitchen printer of each line of `cart` about to be fired (by position; asked before the
-  // fire, while the lines are still in the cart).
-  void round_targets(const std::optional<QString>& table_id, const QList<core_bridge::CartLineView>& lines,
-                     const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
-                     std::function<void(QList<core_bridge::ChitPrinterTarget>)> done);
-  // A fired round's chits, started by the cart after its fire, each line to its kitchen printer
-  // (`targets`, by position), else the terminal's: quiet when nothing printed for want of lines or a
-  // printer; "printing.failed" with the lines left unprinted otherwise.
-  void print_round(const QList<core_bridge::CartLineView>& lines, const QList<core_bridge::ChitPrinterTarget>& targets,
-                   const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
-                   std::function<void(checkout::RoundPrint)> done = {});
-  // One line's chit by hand: the line's kitchen note is cleared once it printed; the outcome is
-  // always said.
-  void print_kitchen_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,
-                          const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
-                          std::function<void(checkout::PrintState)> done = {});
-  void say_chit_print(checkout::PrintState state);
-  // One line's recipe chit by hand: "printing.recipe_sent" once printed, else as a chit's print.
-  void print_recipe_chit(const core_bridge::CartLineView& line, const std::optional<QString>& table_id,
-                         const std::optional<QString>& table_label, const std::optional<QString>& ticket_ref,
-                         std::function<void(checkout::PrintState)> done = {});
-  // Whether the line's item (a combo's picks) has a recipe or preparation steps on the menu.
-  bool line_has_recipe(const core_bridge::CartLineView& line) const;
 
   // --- carts ---
   CartRegistryNotifier* carts() const { return carts_; }
@@ -405,9 +266,6 @@ class OrderNotifier : public QObject {
   void follow_catalog_tick();
   // This notifier's desk in the shared state in force.
   void install_desk();
-  // A chit's table, its label and reference, and the table's dine-in choice.
-  checkout::ChitContext chit_context(const std::optional<QString>& table_id, const std::optional<QString>& table_label,
-                                     const std::optional<QString>& ticket_ref);
   void follow_language();
   void follow_staff_previews();
   void fetch_catalog_if_empty(frame::Done done);
@@ -415,9 +273,6 @@ class OrderNotifier : public QObject {
   // toast); a read a newer one overtook counts as standing, the newer one telling its own failure.
   void read_catalog(std::function<void(bool)> done);
   void set_syncing_data(bool syncing);
-  void resume(const QString& draft_id, const std::optional<QString>& from_table_id,
-              const std::optional<core_bridge::ApprovalView>& approval, bool park_in_hand,
-              std::function<void(std::optional<Resumed>)> done);
 
   core_bridge::CoreHandle core_;
   StaffDrinkPreviews* staff_previews_ = nullptr;
@@ -427,7 +282,6 @@ class OrderNotifier : public QObject {
   QPointer<frame::TimerSource> timers_;
   frame::TimerSource* own_timers_ = nullptr;
   CartRegistryNotifier* carts_;
-  std::shared_ptr<checkout::ReceiptPrinter> printer_;
   frame::DineInFlags* dine_in_;
   MenuItemListModel* menu_;
   QHash<QString, SellController*> sells_;
@@ -439,8 +293,6 @@ class OrderNotifier : public QObject {
   QMetaObject::Connection facts_link_;
   QMetaObject::Connection facts_floor_link_;
   std::optional<QString> identity_;  // the user last initialised for; none: nobody yet
-  bool held_running_ = false;
-  QList<frame::Done> held_waiting_;
   QList<core_bridge::CategoryView> categories_;
   QHash<QPair<QString, bool>, QVariantMap> styles_;  // (name, dark) to its style, kept for good
   // The active categories with their counts, made again once per catalog read, changed by rows
@@ -450,7 +302,8 @@ class OrderNotifier : public QObject {
   bool loading_catalog_ = true;
   bool syncing_data_ = false;
   quint64 catalog_reads_ = 0;  // the number of the last catalog read started
-  QList<core_bridge::DraftView> drafts_;
+  HeldOrders* held_;
+  KitchenChits* chits_;
 };
 
 }  // namespace velto::ui::order

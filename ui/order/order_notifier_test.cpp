@@ -10,6 +10,9 @@
 
 #include "core_bridge/gen/api_functions.h"
 #include "design_system/texts.h"
+#include "order/category_list_model.h"
+#include "order/held_orders.h"
+#include "order/menu_filter_model.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {
@@ -44,19 +47,19 @@ TEST_F(OrderNotifierTest, EachHeldOrderActRereadsWhatItMayHaveChanged) {
       {"after a sale", 0, false, [](OrderNotifier& o) { o.after_sale(); },
        sorted(drafts_floor + QStringList{QStringLiteral("list_till_orders")})},
       {"discard a held order", fn::discard_draft, false,
-       [](OrderNotifier& o) { o.discard_draft(QStringLiteral("h1")); }, drafts_floor},
-      {"discard refused", fn::discard_draft, true, [](OrderNotifier& o) { o.discard_draft(QStringLiteral("h1")); },
+       [](OrderNotifier& o) { o.held()->discard(QStringLiteral("h1")); }, drafts_floor},
+      {"discard refused", fn::discard_draft, true, [](OrderNotifier& o) { o.held()->discard(QStringLiteral("h1")); },
        drafts_floor},
       {"rename a held order", fn::rename_draft, false,
-       [](OrderNotifier& o) { o.rename_draft(QStringLiteral("h1"), QStringLiteral("Nour")); },
+       [](OrderNotifier& o) { o.held()->rename(QStringLiteral("h1"), QStringLiteral("Nour")); },
        {QStringLiteral("list_drafts")}},
       {"rename refused", fn::rename_draft, true,
-       [](OrderNotifier& o) { o.rename_draft(QStringLiteral("h1"), QStringLiteral("Nour")); }, {}},
+       [](OrderNotifier& o) { o.held()->rename(QStringLiteral("h1"), QStringLiteral("Nour")); }, {}},
       {"held order onto a table", fn::assign_draft_table, false,
-       [](OrderNotifier& o) { o.assign_draft_table(QStringLiteral("h1"), QStringLiteral("t1"), QStringLiteral("4")); },
+       [](OrderNotifier& o) { o.held()->assign_table(QStringLiteral("h1"), QStringLiteral("t1"), QStringLiteral("4")); },
        drafts_floor},
       {"held order onto a table refused", fn::assign_draft_table, true,
-       [](OrderNotifier& o) { o.assign_draft_table(QStringLiteral("h1"), QStringLiteral("t1"), QStringLiteral("4")); },
+       [](OrderNotifier& o) { o.held()->assign_table(QStringLiteral("h1"), QStringLiteral("t1"), QStringLiteral("4")); },
        {}},
   };
   core_bridge::ActDecisionView allow;

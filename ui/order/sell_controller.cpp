@@ -9,6 +9,7 @@
 #include "frame/timer_source.h"
 #include "order/cart_notifier.h"
 #include "order/item_sheet_opener.h"
+#include "order/menu_item_list_model.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {

@@ -17,6 +17,7 @@
 #ifdef VELTO_CORE_LIBRARY_PATH
 #include "core_bridge/gen/stubs.h"
 #include "core_bridge/testing/bridge_test_support.h"
+#include "order/menu_item_list_model.h"
 #include "real_core.h"
 #endif
 

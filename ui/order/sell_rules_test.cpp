@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "order/menu_item_list_model.h"
 #include "order/order_notifier.h"
 
 namespace velto::ui::order {

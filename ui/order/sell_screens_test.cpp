@@ -29,6 +29,7 @@
 #include "design_system/motion.h"
 #include "design_system/toasts.h"
 #include "frame/display_choices.h"
+#include "order/cart_notes.h"
 #include "order/cart_notifier.h"
 #include "order/order_notifier.h"
 #include "order_test_support.h"

@@ -5,6 +5,7 @@
 #include "order/cart_notifier.h"
 #include "frame/calls.h"
 #include "order/order_notifier.h"
+#include "order/staff_drink_previews.h"
 
 namespace velto::ui::order {
 

@@ -19,11 +19,9 @@
 // text. GUI thread only.
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -31,42 +29,14 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/records.h"
 #include "history/manager_prompt.h"
+#include "order/staff_drink_previews.h"
 
 namespace velto::ui::order {
 
 class CartNotifier;
 class OrderNotifier;
 
-struct StaffPreviewKey {
-  QString item_id;
-  std::optional<QString> size_label;
-  quint32 qty = 0;
-  std::optional<QString> line_key;
-  bool operator==(const StaffPreviewKey&) const = default;
-};
-size_t qHash(const StaffPreviewKey& key, size_t seed = 0);
-
 StaffPreviewKey staff_preview_key(const core_bridge::CartLineView& line, bool with_line_key);
-
-class StaffDrinkPreviews : public QObject {
-  Q_OBJECT
- public:
-  explicit StaffDrinkPreviews(core_bridge::CoreHandle core, QObject* parent = nullptr)
-      : QObject(parent), core_(std::move(core)) {}
-  // The cached preview with an empty note, asked of the core once per key until dropped.
-  std::optional<core_bridge::StaffDrinkPreviewView> preview(const StaffPreviewKey& key);
-  void clear();
-  // A notifier given its scope after it was made asks that scope's core from then on.
-  void set_core(core_bridge::CoreHandle core);
-  int size() const { return static_cast<int>(cache_.size()); }
-
- signals:
-  void cleared();
-
- private:
-  core_bridge::CoreHandle core_;
-  QHash<StaffPreviewKey, std::optional<core_bridge::StaffDrinkPreviewView>> cache_;
-};
 
 // The core's preview of `key` with `note`; none when it fails.
 std::optional<core_bridge::StaffDrinkPreviewView> ask_staff_preview(const core_bridge::CoreHandle& core,

@@ -4,6 +4,7 @@
 #include "order/staff_drink.h"
 
 #include "core_bridge/gen/api_functions.h"
+#include "order/staff_drink_previews.h"
 #include "order_test_support.h"
 
 namespace velto::ui::order::testing {

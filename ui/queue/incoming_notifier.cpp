@@ -10,6 +10,8 @@
 #include "frame/calls.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
+#include "queue/delivery_orders_model.h"
+#include "queue/open_bills_model.h"
 #include "queue/queue_rules.h"
 
 namespace velto::ui::queue {

@@ -12,6 +12,8 @@
 #include "core_bridge/core_bridge.h"
 #include "core_bridge/gen/api_functions.h"
 #include "core_bridge/velto_core_start.h"
+#include "queue/delivery_orders_model.h"
+#include "queue/open_bills_model.h"
 #include "scripted_core.h"
 
 namespace velto::ui::queue {

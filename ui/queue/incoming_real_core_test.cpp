@@ -17,6 +17,7 @@
 #include "queue/incoming_notifier.h"
 
 #ifdef VELTO_CORE_LIBRARY_PATH
+#include "queue/delivery_orders_model.h"
 #include "real_core.h"
 #endif
 

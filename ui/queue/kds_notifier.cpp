@@ -6,6 +6,8 @@
 #include "design_system/toasts.h"
 #include "frame/calls.h"
 #include "frame/timer_source.h"
+#include "queue/kds_lines_model.h"
+#include "queue/kds_tickets_model.h"
 #include "queue/queue_rules.h"
 
 #include <algorithm>

@@ -29,6 +29,7 @@
 #include "design_system/toasts.h"
 #include "frame/providers.h"
 #include "frame/timer_source.h"
+#include "queue/delivery_orders_model.h"
 #include "queue/incoming_notifier.h"
 #include "queue/kds_notifier.h"
 #include "scripted_core.h"

@@ -6,6 +6,7 @@
 
 #include "core_bridge/gen/stubs.h"
 #include "frame/calls.h"
+#include "settings/waiting_rows.h"
 
 namespace velto::ui::settings {
 
@@ -44,6 +45,8 @@ QString outbox_op_key(const QString& op_type) {
   }
   return {};
 }
+
+SyncNotifier::SyncNotifier(QObject* parent) : QObject(parent), waiting_rows_(new WaitingRows(this)) {}
 
 SyncNotifier::SyncNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::function<void()> refresh_shell,
                            QObject* parent)

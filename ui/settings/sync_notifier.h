@@ -26,6 +26,7 @@
 //   - No failure is shown: each goes to the connectivity refresh. GUI thread only.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -41,41 +42,21 @@
 
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
-#include "frame/keyed_rows.h"
 #include "frame/providers.h"
 
+// The type behind its list property, for its own meta-object (ui/CMakeLists.txt).
+#ifdef VELTO_OWN_SETTINGS
+Q_MOC_INCLUDE("waiting_rows.h")
+#endif
+
 namespace velto::ui::settings {
+
+class WaitingRows;
 
 // The operation types of table bills (a waiter's view lists only these).
 bool is_ticket_op(const QString& op_type);
 // The text key of an operation type; empty for a type without one (shown by its own words).
 QString outbox_op_key(const QString& op_type);
-
-class SyncNotifier;
-
-// The waiting commands (all of them, in outbox order) as list rows for the sync screen's list: a
-// reload that finds the same commands changes no row, so the rows in view stay as they are. Roles:
-// itemId, opType, opKey (the operation's text key, "" for none), stamp (when it was made, as the
-// core formats it, read for the rows asked for and kept while the command's time stays), attempts
-// and status.
-class WaitingRows : public frame::KeyedListModel {
-  Q_OBJECT
-  QML_ANONYMOUS
- public:
-  enum Role { IdRole = Qt::UserRole + 1, OpTypeRole, OpKeyRole, StampRole, AttemptsRole, StatusRole };
-  explicit WaitingRows(SyncNotifier* sync);
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-  void apply(const QList<core_bridge::OutboxItemView>& next);
-
- protected:
-  qsizetype size() const override { return rows_.size(); }
-
- private:
-  SyncNotifier* sync_;
-  QList<core_bridge::OutboxItemView> rows_;
-  mutable QHash<QString, QString> stamps_;  // an event time → its formatted stamp
-};
 
 class SyncNotifier : public QObject {
   Q_OBJECT
@@ -107,7 +88,7 @@ class SyncNotifier : public QObject {
 
  public:
   // `refresh_shell`: the shell's re-read after an action (may be empty).
-  explicit SyncNotifier(QObject* parent = nullptr) : QObject(parent), waiting_rows_(new WaitingRows(this)) {}
+  explicit SyncNotifier(QObject* parent = nullptr);
   SyncNotifier(core_bridge::CoreHandle core, frame::SharedState* shared, std::function<void()> refresh_shell,
                QObject* parent = nullptr);
 

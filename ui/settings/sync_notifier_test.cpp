@@ -15,6 +15,7 @@
 #include "scripted_core.h"
 #include "settings/me_bills_notifier.h"
 #include "settings/metrics_notifier.h"
+#include "settings/waiting_rows.h"
 
 namespace velto::ui::settings {
 namespace sync_health_test {

@@ -3,7 +3,9 @@
 // person sheet it steps aside (each of the sheet's buttons is bare and takes its tap) and comes
 // back once the sheet is put away where a screen leaves it room; over the sell screen's tiles it
 // stands where no tile lies,
-// and a tile where it would have stood is tapped. Seeing the incoming view takes it away.
+// and a tile where it would have stood is tapped. Seeing the incoming view takes it away. Its place
+// is decided again whenever what lies under it changes, however few frames that takes: a page
+// pushed, a page scrolled to its end in one step, a table's pane sliding in.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,7 +13,9 @@
 #include <QQuickWindow>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include <functional>
@@ -68,6 +72,34 @@ class AlertToast : public testing::ShellWindowTest {
   }
   bool still_current(int id) const {
     return AppToastNotifier::instance()->current() && AppToastNotifier::instance()->current()->id == id;
+  }
+  // The shown, enabled controls of the window's pages that the drawn pill stands over (a mouse
+  // area, a tap handler's item, a text field), by name; none while the pill is not drawn.
+  QStringList controls_under_pill() const {
+    QStringList out;
+    const std::optional<QRectF> drawn = pill();
+    if (!drawn) return out;
+    const std::function<void(const QQuickItem*, QRectF)> walk = [&](const QQuickItem* at, QRectF seen) {
+      if (!at->isVisible() || !at->isEnabled() || at->opacity() <= 0.01) return;
+      if (at->objectName() == QStringLiteral("app-toast-host")) return;
+      const QRectF box = at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+      if (at->clip()) seen = seen.intersected(box);
+      bool takes = at->inherits("QQuickMouseArea") || at->inherits("QQuickTextInput");
+      for (const QObject* child : at->children())
+        takes = takes || (child->inherits("QQuickTapHandler") && child->property("enabled").toBool());
+      // The page's ground (a scrim, a catcher of taps as large as the window) is no control.
+      const bool ground = box.width() >= window->width() - 1 && box.height() >= window->height() - 1;
+      if (takes && !ground && box.intersected(seen).intersects(*drawn)) {
+        // Named by the nearest item that has a name of its own (a pressable surface is "tactile").
+        const QQuickItem* named = at;
+        while (named && (named->objectName().isEmpty() || named->objectName() == QStringLiteral("tactile")))
+          named = named->parentItem();
+        out << (named ? named->objectName() : QStringLiteral("?"));
+      }
+      for (const QQuickItem* child : at->childItems()) walk(child, seen);
+    };
+    walk(window->contentItem(), QRectF(0, 0, window->width(), window->height()));
+    return out;
   }
   int views = 0;
 };
@@ -136,6 +168,87 @@ TEST_F(AlertToast, OverTheTilesItStandsWhereNoTileLiesAndTheTileBeneathItsPlaceI
   ASSERT_TRUE(view);
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *view);
   EXPECT_TRUE(until([&] { return views == 1; }));
+}
+
+// Wherever what lies under its place changes, in many frames or one, the alert stands over no
+// control from the first frame in which that change has come to rest: a page pushed under it (the
+// settings, from the person sheet), that page scrolled to its end in one step (the last frame of a
+// scroll), and a table's pane sliding in beside the floor plan; at a landscape and an upright
+// tablet's size and a phone's. It stays the current toast throughout.
+TEST_F(AlertToast, WhateverComesUnderItsPlaceItStandsOverNoControl) {
+  fake.reply_to(fn::floor_layout, fake.floorLayout({QVariantMap{{"id", "main"}, {"name", "Main room"}}},
+                                                    {QVariantMap{{"id", "T1"}, {"label", "T1"}, {"sectionId", "main"}, {"posX", 40}, {"posY", 40}},
+                                                     QVariantMap{{"id", "T2"}, {"label", "T2"}, {"sectionId", "main"}, {"posX", 180}, {"posY", 40}}}));
+  int frames = 0;
+  // One frame drawn, the animations moved on by its length.
+  const auto frame = [&] {
+    const int before = frames;
+    clock->advance(16);
+    window->update();
+    return QTest::qWaitFor([&] { return frames > before; }, 10000);
+  };
+  // Every frame drawn from now on for a while stands the alert over no control.
+  const auto clear_from_now = [&] {
+    for (int i = 0; i < 16; ++i) {
+      ASSERT_TRUE(frame());
+      const QStringList under = controls_under_pill();
+      ASSERT_EQ(under, QStringList{}) << "in the frame " << i + 1 << " after it came to rest";
+    }
+  };
+  // Frames drawn until the item of that name has stood still for one of them.
+  const auto rested = [&](const QString& name) {
+    QRectF last;
+    for (int i = 0; i < 200; ++i) {
+      if (!frame()) return false;
+      const std::optional<QRectF> now = box_of(name);
+      if (now && *now == last) return true;
+      last = now.value_or(QRectF());
+    }
+    return false;
+  };
+  for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(390, 844)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    ASSERT_TRUE(open_tab("till", "role-shell", false, size));
+    const QMetaObject::Connection counting = QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    const int id = alert();
+    ASSERT_NE(id, 0);
+    {
+      SCOPED_TRACE("the settings pushed");
+      tap(QString::fromLatin1(shown(QStringLiteral("rail-person")) ? "rail-person" : "top-person"));
+      tap(QStringLiteral("person-settings"));
+      ASSERT_TRUE(wait_for(QStringLiteral("screen-settings")));
+      ASSERT_TRUE(rested(QStringLiteral("screen-settings")));
+      ASSERT_NO_FATAL_FAILURE(clear_from_now());
+    }
+    {
+      SCOPED_TRACE("the settings scrolled to their end at once");
+      QQuickItem* page = shown(QStringLiteral("screen-settings"));
+      QQuickItem* flick = nullptr;
+      const std::function<void(QQuickItem*)> find = [&](QQuickItem* at) {
+        if (!flick && at->inherits("QQuickFlickable")) flick = at;
+        for (QQuickItem* child : at->childItems()) find(child);
+      };
+      find(page);
+      ASSERT_TRUE(flick);
+      const qreal end = flick->property("contentHeight").toReal() - flick->height();
+      ASSERT_GT(end, 0) << "the settings do not scroll at this size";
+      flick->setProperty("contentY", end);
+      ASSERT_NO_FATAL_FAILURE(clear_from_now());
+    }
+    // A phone's table opens as a sheet, which the alert steps aside for.
+    if (size.width() != 390) {
+      SCOPED_TRACE("a table's pane slid in");
+      QMetaObject::invokeMethod(shown(QStringLiteral("role-shell")), "selectTab", Q_ARG(QVariant, QStringLiteral("floor")));
+      tap(QStringLiteral("table-T1"));
+      ASSERT_TRUE(wait_for(QStringLiteral("floor-detail")));
+      ASSERT_TRUE(rested(QStringLiteral("floor-detail")));
+      ASSERT_NO_FATAL_FAILURE(clear_from_now());
+    }
+    EXPECT_TRUE(still_current(id));
+    QObject::disconnect(counting);
+    scope->container()->chrome()->markIncomingSeen();
+    ASSERT_TRUE(gone(QStringLiteral("toast-pill")));
+  }
 }
 
 }  // namespace alert_toast_test

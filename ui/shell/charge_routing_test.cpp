@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "checkout/charge_sheet.h"
 #include "core_bridge/gen/api_functions.h"
 #include "checkout/charge_desk.h"
 #include "design_system/overlays.h"

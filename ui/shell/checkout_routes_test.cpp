@@ -28,12 +28,14 @@
 #include <optional>
 #include <string>
 
+#include "checkout/charge_sheet.h"
 #include "core_bridge/gen/api_functions.h"
 #include "checkout/charge_desk.h"
 #include "design_system/motion.h"
 #include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "frame/timer_source.h"
+#include "order/cart_notifier.h"
 #include "shell/ready_scope.h"
 #include "screen_references.h"
 #include "shell/shell_test_support.h"

@@ -3,7 +3,8 @@
 // actions" shows its table in the inspector; the list's rows offer one quick act (none on a free
 // table, whose guests are asked first) and no amount for a bill of nothing; the inspector counts
 // seats and guests with their nouns and its stepper starts from the seats; the list's group heads
-// name the rows beneath them after a switch between sections.
+// name the rows beneath them after a switch between sections; an open bill page names its items in
+// the language switched to.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -217,6 +218,53 @@ TEST_F(FloorThroughTheShell, AMoveStartedAndEndedMovesNoTableOfThePlan) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !banner->isVisible(); }));
   for (int i = 0; i < 30; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(places(), before) << "the banner's going moved the plan";
+}
+
+// A bill page open when the language is switched names its items in the new language, as the
+// core names them then, without being opened again.
+TEST_F(FloorThroughTheShell, AnOpenBillPageNamesItsItemsInTheLanguageSwitchedTo) {
+  const auto tickets_named = [&](const char* name) {
+    cb::TicketLineView line;
+    line.id = QStringLiteral("ln-1");
+    line.name = QString::fromUtf8(name);
+    line.qty = 1;
+    line.line_total_minor = 4500;
+    line.round_number = 1;
+    line.round_fired_at = QStringLiteral("2026-03-01T09:12:00Z");
+    cb::TicketView bill;
+    bill.id = QStringLiteral("tk-1");
+    bill.table_id = QStringLiteral("T1");
+    bill.ticket_ref = QStringLiteral("A-17");
+    bill.status = QStringLiteral("open");
+    bill.subtotal = 4500;
+    bill.opened_at = QStringLiteral("2026-03-01T09:10:00Z");
+    bill.items = {line};
+    fake.answer(ofn::list_open_tickets, QList<cb::TicketView>{bill});
+  };
+  tickets_named("Espresso");
+  ASSERT_TRUE(open_floor(1280, 800));
+  tap(QStringLiteral("table-T1"));
+  tap(QStringLiteral("floor-detail-openBill"));
+  ASSERT_TRUE(wait_for(QStringLiteral("screen-bill")));
+  const auto line_title = [&] {
+    QQuickItem* line = find_item(window->contentItem(), QStringLiteral("bill-line-ln-1"));
+    return line ? line->property("title").toString() : QString();
+  };
+  // A line's title is its quantity and its name ("1× Espresso").
+  ASSERT_TRUE(QTest::qWaitFor([&] { return line_title().endsWith(QStringLiteral(" Espresso")); })) << line_title().toStdString();
+  // The core names its lines in the language in force from the switch on.
+  tickets_named("إسبريسو");
+  fake.answer(core_bridge::fn::locale, QStringLiteral("ar"));
+  fake.answer(core_bridge::fn::is_rtl, true);
+  scope.container()->choices()->locale()->set(QStringLiteral("ar"));
+  const auto back = qScopeGuard([&] {
+    fake.answer(core_bridge::fn::locale, QStringLiteral("en"));
+    fake.answer(core_bridge::fn::is_rtl, false);
+    scope.container()->choices()->locale()->set(QStringLiteral("en"));
+  });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return line_title().endsWith(QStringLiteral(" إسبريسو")); }))
+      << "the bill still names " << line_title().toStdString();
+  EXPECT_TRUE(find_item(window->contentItem(), QStringLiteral("screen-bill"))) << "the page was left";
 }
 
 // The waiter's void sheet on a phone keeps its buttons' words whole, "Confirm void" and "Keep it",

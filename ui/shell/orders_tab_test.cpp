@@ -10,16 +10,20 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core_bridge/gen/api_functions.h"
 #include "checkout/receipt_paper.h"
+#include "design_system/texts.h"
 #include "design_system/toasts.h"
 #include "feedback_log.h"
 #include "frame/timer_source.h"
 #include "screen_references.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
+#include "watch/connectivity_service.h"
 
 namespace velto::ui::shell {
 namespace orders_tab_test {
@@ -124,6 +128,7 @@ class ShellOrdersTab : public testing::ShellCoreTest {
     config.core = core;
     config.timers = &timers;
     config.capabilities = [](const cb::CoreHandle&) -> CapabilityTest { return [](const QString&) { return true; }; };
+    if (configure) configure(config);
     scope.start_with(config);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
@@ -147,6 +152,8 @@ class ShellOrdersTab : public testing::ShellCoreTest {
     return true;
   }
 
+  // Set before the first open_sale: the scope's configuration, as the program's is, changed.
+  std::function<void(ReadyScope::Config&)> configure;
   frame::ManualTimerSource timers;
   ReadyScope scope;
   QQmlEngine engine;
@@ -180,6 +187,151 @@ TEST_F(ShellOrdersTab, ASaleRefundedInFullSaysSoWhereTheRefundIsBlocked) {
     })) << "the refund blocked, with its reason";
     EXPECT_EQ(block->property("text").toString(), QString::fromUtf8(words));
   }
+}
+
+// Refunds on a sale never take its Void away: refunded in full or in part, Void opens its sheet,
+// and a void the core refuses is said in the sheet in the core's own words, the sheet kept open.
+TEST_F(ShellOrdersTab, ASaleWithRefundsKeepsItsVoidAndARefusalIsSaidInTheCoresWords) {
+  const auto texts = screen_references::catalog();
+  for (auto it = texts.begin(); it != texts.end(); ++it) fake.answer_for(fn::tr, it.value().first, it.key());
+  const QString refused = texts.value(QStringLiteral("history.void_cannot_refunded")).first;
+  ASSERT_FALSE(refused.isEmpty());
+  fake.answer(core_bridge::fn::decide_order_act, cb::ActDecisionView{QStringLiteral("allow"), {}});
+  fake.fail(core_bridge::fn::void_order_approved,
+            cb::VeltoError::validation(QStringLiteral("order_id"), refused));
+  const struct Case {
+    const char* what;
+    const char* status;
+    qint64 refunded;
+    bool refund_enabled;
+  } cases[] = {
+      {"refunded in full", "refunded", 9000, false},
+      {"refunded in part", "partially_refunded", 3000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_sale(sale_of(QString::fromLatin1(c.status), false));
+    cb::OrderRefundsView refunds;
+    refunds.order_id = QStringLiteral("s1");
+    refunds.order_status = QString::fromLatin1(c.status);
+    refunds.order_total_minor = 9000;
+    refunds.refunded_minor = c.refunded;
+    refunds.refundable_remaining_minor = 9000 - c.refunded;
+    cb::RefundView refund;
+    refund.amount_minor = c.refunded;
+    refund.method = QStringLiteral("cash");
+    refund.issued_by_name = QStringLiteral("Mona");
+    refunds.refunds = {refund};
+    fake.answer(list_order_refunds, refunds);
+    ASSERT_TRUE(open_sale());
+    QQuickItem* void_button = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      void_button = control(QStringLiteral("sale-void"));
+      return void_button != nullptr && control(QStringLiteral("sale-refunds")) != nullptr &&
+             control(QStringLiteral("sale-refunds"))->isVisible();
+    })) << "the panel with its refunds read";
+    EXPECT_TRUE(void_button->isEnabled());
+    EXPECT_EQ(control(QStringLiteral("sale-refund"))->isEnabled(), c.refund_enabled);
+
+    tap(void_button);
+    QQuickItem* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = find_item(window->contentItem(), QStringLiteral("void-sheet"))); }));
+    // Tapped once the sheet has come in and stands still within the window.
+    const auto settled = [&](QQuickItem* item) {
+      if (item == nullptr) return false;
+      const QPointF bottom = item->mapToScene(QPointF(0, item->height()));
+      return bottom.y() <= window->height();
+    };
+    QQuickItem* reason = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(reason = find_item(sheet, QStringLiteral("void-reason-mistake"))) &&
+                                             settled(find_item(sheet, QStringLiteral("void-confirm"))); }));
+    tap(reason);
+    tap(find_item(sheet, QStringLiteral("void-confirm")));
+    QQuickItem* banner = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      banner = find_item(sheet, QStringLiteral("void-error"));
+      return banner != nullptr && !banner->property("text").toString().isEmpty();
+    })) << "the refusal said in the sheet";
+    EXPECT_EQ(banner->property("text").toString(), refused);
+    EXPECT_TRUE(find_item(window->contentItem(), QStringLiteral("void-sheet"))) << "the sheet stays open";
+    tap(find_item(sheet, QStringLiteral("void-close")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find_item(window->contentItem(), QStringLiteral("void-sheet")); }));
+  }
+}
+
+// The branch's sales ("All") through an outage and back, with the program's connectivity watch on
+// the scope's timers: the core finds itself offline between the watch's checks (its pulls met no
+// answer) and says so ("sync"). Within 20 s the watch checks and the orders say they are offline
+// (the rows read before kept under the banner); a pull shows the offline page. The service back,
+// the watch's probe within 20 s brings the online state, and page 1 is read without a tap.
+TEST_F(ShellOrdersTab, AllOfTheBranchThroughAnOutageAndBackReadsPageOneWithin20s) {
+  frame::Connectivity network;
+  configure = [&](ReadyScope::Config& config) {
+    config.connectivity = [&](const cb::CoreHandle& c, ConnectivityHooks hooks) {
+      auto service = std::make_unique<watch::ConnectivityService>(
+          timers, c, network,
+          watch::ConnectivityService::Actions{std::move(hooks.on_network_event), std::move(hooks.after_probe),
+                                              std::move(hooks.on_back_online)});
+      watch::ConnectivityService* made = service.get();
+      made->start();
+      return ConnectivityHandle{std::move(service), [made] { made->refresh(); }, [made] { made->status_moved(); }};
+    };
+  };
+  const auto link = [&](bool up) {
+    cb::SyncStatusView status;
+    status.online = up;
+    fake.answer(core_bridge::fn::sync_status, status);
+    fake.answer(core_bridge::fn::probe_connectivity, up);
+    fake.answer(core_bridge::fn::refresh_connectivity, up);
+  };
+  cb::OrderRowPage page;
+  page.rows = ::velto::ui::testing::order_rows({sale_of(QStringLiteral("completed"), false)});
+  page.total = 1;
+  fake.answer(core_bridge::fn::search_order_rows, page);
+  link(true);
+  ASSERT_TRUE(open_sale());
+  timers.advance(std::chrono::milliseconds(16));  // the scope armed after its first frame: the watch runs
+  QCoreApplication::processEvents();
+  QObject* history = find_item(window->contentItem(), QStringLiteral("screen-orders"))->property("history").value<QObject*>();
+  QMetaObject::invokeMethod(history, "setScope", Q_ARG(int, 1));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return fake.calls_of(core_bridge::fn::search_order_rows) > 0 && history->property("loadedCount").toInt() == 1 &&
+           find_item(window->contentItem(), QStringLiteral("orders-row-s1")) != nullptr;
+  }));
+
+  // The outage: the core counts itself offline and announces its status. Within 20 s the watch
+  // checks: the rows read before stay, under the offline banner; a pull then shows the offline page.
+  link(false);
+  scope.container()->state()->ticks()->sync()->bump();
+  const auto seconds_until = [&](const std::function<bool()>& done) {
+    const auto* watch = qobject_cast<watch::ConnectivityService*>(scope.connectivity_service());
+    for (int second = 1; second <= 20; ++second) {
+      timers.advance(std::chrono::seconds(1));
+      // A check that started answered (its probe, then its refresh) before the next second.
+      EXPECT_TRUE(QTest::qWaitFor([&] { return watch == nullptr || !watch->checking(); }));
+      QCoreApplication::processEvents();
+      if (done()) return second;
+    }
+    return -1;
+  };
+  const auto banner_shown = [&] {
+    QQuickItem* banner = find_item(window->contentItem(), QStringLiteral("orders-banner"));
+    return banner != nullptr && banner->isVisible();
+  };
+  EXPECT_GT(seconds_until(banner_shown), 0) << "the offline banner within 20 s";
+  EXPECT_NE(find_item(window->contentItem(), QStringLiteral("orders-row-s1")), nullptr) << "the rows stay";
+  QMetaObject::invokeMethod(history, "load");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return history->property("loadedCount").toInt() == 0; })) << "the offline page";
+  EXPECT_FALSE(history->property("online").toBool());
+
+  // The service answers again: within 20 s the watch's probe, and page 1 on its own.
+  link(true);
+  const int searched = fake.calls_of(core_bridge::fn::search_order_rows);
+  EXPECT_GT(seconds_until([&] { return history->property("online").toBool(); }), 0) << "online within 20 s";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return find_item(window->contentItem(), QStringLiteral("orders-row-s1")) != nullptr; }))
+      << "page 1 read again without a tap";
+  EXPECT_GT(fake.calls_of(core_bridge::fn::search_order_rows), searched);
+  EXPECT_FALSE(banner_shown());
 }
 
 TEST_F(ShellOrdersTab, TheSalePanelOffersTheReprintAndItsLongPressPreviewsTheReceipt) {
@@ -350,6 +502,22 @@ TEST_F(ShellOrdersTab, AnotherSalePickedShowsNoneOfTheFirstsLinesThenItsOwn) {
   EXPECT_FALSE(any_has(texts, QStringLiteral("Mint tea")) || any_has(texts, QStringLiteral("Koshari")))
       << texts.join(u" | ").toStdString();
   EXPECT_FALSE(find_item(pane, QStringLiteral("sale-line-1"), testing::Shown::subtree)) << "one line, one row";
+}
+
+// A test that looks its texts up its own way (a provider of its own, or none, as the screen tests
+// that show keys do) leaves the next test the core's texts, as the program's start-up set them: a
+// panel after it says "Refunded in full", never "history.refund_all". The two run in this order
+// unless shuffled.
+class TextsBetweenTests : public testing::ShellCoreTest {};
+
+TEST_F(TextsBetweenTests, ATestShowsKeysOfItsOwn) {
+  Texts::instance()->set_provider({});
+  EXPECT_EQ(Texts::instance()->tr(QStringLiteral("history.refund_all")), QStringLiteral("history.refund_all"));
+}
+
+TEST_F(TextsBetweenTests, TheNextLooksThemUpInTheCore) {
+  fake.answer_for(fn::tr, QStringLiteral("Refunded in full"), QStringLiteral("history.refund_all"));
+  EXPECT_EQ(Texts::instance()->tr(QStringLiteral("history.refund_all")), QStringLiteral("Refunded in full"));
 }
 
 }  // namespace orders_tab_test

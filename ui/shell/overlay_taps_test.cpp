@@ -308,6 +308,18 @@ void drawer_home(OverlayTaps& t) {
   ASSERT_TRUE(t.open_tab("till", "till-link-history", false, {390, 844}));
 }
 void back_to_till(OverlayTaps& t) { t.select_tab("till"); }
+// The till tab, its page scrolled as a person scrolls to the form's last button: "Switch teller"
+// whole above the phone's tab bar, where the person sheet rises over both buttons.
+void back_to_till_form(OverlayTaps& t) {
+  back_to_till(t);
+  QQuickItem* button = t.shown(QStringLiteral("open-till-switch"));
+  for (QQuickItem* p = button ? button->parentItem() : nullptr; p; p = p->parentItem()) {
+    if (!p->inherits("QQuickFlickable")) continue;
+    const double bottom = p->mapFromItem(button, QPointF(0, button->height())).y();
+    if (bottom > p->height()) p->setProperty("contentY", p->property("contentY").toDouble() + bottom - p->height() + 16);
+    break;
+  }
+}
 void open_person(OverlayTaps& t) {
   t.tap(QString::fromLatin1(t.shown(QStringLiteral("rail-person")) ? "rail-person" : "top-person"));
 }
@@ -365,11 +377,11 @@ int tile_adds(OverlayTaps& t, const QString& tile) {
 }
 
 const Row kRows[] = {
-    {"PersonSheetOverOpenTill", till_form, back_to_till, "open-till-button", open_person, "person-sheet",
-     {"language-en"}, Leaving::kept,
+    {"PersonSheetOverOpenTill", till_form, back_to_till_form, "open-till-button", open_person, "person-sheet",
+     {"person-settings"}, Leaving::kept,
      [](OverlayTaps& t, const QString&) { return int(t.fake.calls_of(fn::open_till)); }},
-    {"PersonSheetOverSwitchTeller", till_form, back_to_till, "open-till-switch", open_person, "person-sheet",
-     {"language-en", "person-settings"}, Leaving::kept,
+    {"PersonSheetOverSwitchTeller", till_form, back_to_till_form, "open-till-switch", open_person, "person-sheet",
+     {"person-settings"}, Leaving::kept,
      [](OverlayTaps& t, const QString&) { return int(t.fake.calls_of(fn::logout)); }},
     {"PersonSheetOverTheTillsRow", drawer_home, back_to_till, "till-link-history", open_person, "person-sheet",
      {"person-sign-out"}, Leaving::kept,

@@ -77,7 +77,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   dine_in_ = order_->dine_in();
   kitchen_routing_ = new frame::KitchenRoutingModeNotifier(core_, *state_, this);
   order_->set_printer(receipt_printer_);
-  checkout::CheckoutNotifier::Deps charge_deps;
+  checkout::CheckoutDeps charge_deps;
   charge_deps.core = core_;
   charge_deps.shared = state_;
   charge_deps.timers = timers;
@@ -87,7 +87,7 @@ ScopeContainer::ScopeContainer(int generation, const core_bridge::CoreHandle& co
   charge_deps.reset_dine_in = [self](const std::optional<QString>& cart_id) {
     if (self) self->dine_in_->of(cart_id)->reset();
   };
-  checkout::ChargeFlow::Reads charge_reads;
+  checkout::ChargeReads charge_reads;
   charge_reads.own_till = [self]() -> std::optional<QString> {
     if (!self || !self->shell_->state().own_open_till) return std::nullopt;
     return self->shell_->state().own_open_till->id;
@@ -205,6 +205,10 @@ void ReadyScope::arm(QPointer<ScopeContainer> container) {
     emit connectivityChanged();
   }
   if (connectivity_.refresh) container->state()->connectivity_refresh()->set(connectivity_.refresh);
+  // The core found itself offline (or back) between the watch's checks: the watch is told.
+  connect(container->state()->ticks()->sync(), &frame::TickNotifier::changed, this, [this] {
+    if (connectivity_.status_moved) connectivity_.status_moved();
+  });
   QPointer<ReadyScope> self(this);
   container->state()->device_reset()->set([self] { if (self) self->deviceReset(); });
   container->set_armed();

@@ -50,7 +50,7 @@
 #include "shell/shell_notifier.h"
 #include "settings/me_bills_notifier.h"
 #include "settings/settings_notifier.h"
-#include "till/till_report_notifier.h"
+#include "till/till_printer.h"
 #include "settings/sync_notifier.h"
 
 namespace velto::ui::shell {
@@ -68,10 +68,12 @@ struct ConnectivityHooks {
   std::function<void()> after_probe;
   std::function<void()> on_back_online;
 };
-// A started connectivity service (stopped by its destructor) and its refresh.
+// A started connectivity service (stopped by its destructor), its refresh, and what it is told
+// when the core's sync status may have moved (the scope's sync tick).
 struct ConnectivityHandle {
   std::unique_ptr<QObject> service;
   std::function<void()> refresh;
+  std::function<void()> status_moved;
 };
 using ConnectivityFactory =
     std::function<ConnectivityHandle(const core_bridge::CoreHandle& core, ConnectivityHooks hooks)>;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include "checkout/charge_sheet.h"
 #include "design_system/theme.h"
 #include "frame/host_vault.h"
 #include "frame/providers.h"
@@ -27,6 +28,7 @@ struct Watchers {
   int rearms = 0;
   int services = 0;
   int refreshes = 0;
+  int status_moves = 0;
   ConnectivityHooks hooks;
   QStringList gone;
   QPointer<QObject> service;
@@ -47,7 +49,7 @@ struct Watchers {
       auto made = std::make_unique<QObject>();
       service = made.get();
       QObject::connect(made.get(), &QObject::destroyed, [this] { gone << QStringLiteral("service"); });
-      return ConnectivityHandle{std::move(made), [this] { ++refreshes; }};
+      return ConnectivityHandle{std::move(made), [this] { ++refreshes; }, [this] { ++status_moves; }};
     };
     return c;
   }
@@ -89,6 +91,9 @@ TEST_F(ReadyScopeLife, TheWatchersArmOnlyAfterTheFirstFrame) {
   w.hooks.on_back_online();
   EXPECT_EQ(w.rearms, 4);
   EXPECT_EQ(w.armers, 1);
+  // The core's sync status moved (the sync tick): the service is told.
+  c->state()->ticks()->sync()->bump();
+  EXPECT_EQ(w.status_moves, 1);
 }
 
 TEST_F(ReadyScopeLife, ADeviceResetGivesANewGenerationAFrameLaterAndKeepsTheCore) {

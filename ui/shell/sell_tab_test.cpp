@@ -35,6 +35,7 @@
 #include "frame/kitchen_routing.h"
 #include "frame/scope_facts.h"
 #include "frame/timer_source.h"
+#include "order/cart_notifier.h"
 #include "shell/ready_scope.h"
 #include "shell/shell_test_support.h"
 #include "screen_references.h"
@@ -1381,6 +1382,57 @@ TEST_P(SellTabSizes, ALinesNoteAndChitOpenOneEditorAndOnePreview) {
     ASSERT_TRUE(wait_for([&] { return no_printer_toasts() == said + 1; }));
     settle();
     EXPECT_EQ(no_printer_toasts(), said + 1) << "the chit was sent once";
+  }
+}
+
+// The order's note and the cart's kitchen note, each opened from its tile of the cart's foot: the
+// editor's field has the keyboard from its opening, so what is typed at once is the note saved.
+TEST_P(SellTabSizes, ANoteEditorTakesWhatIsTypedFromItsOpening) {
+  const QSize size = GetParam();
+  fake.answer(of::cart_view, view_of(QList<cb::CartLineView>{line_of("k1", "latte", "Latte")}, totals_of(1, 4500, 4500)));
+  fake.answer(core_bridge::fn::cart_note, std::optional<QString>{});
+  fake.answer(core_bridge::fn::cart_kitchen_note, std::optional<QString>{});
+  fake.reply_to(core_bridge::fn::cart_set_note, ok());
+  fake.reply_to(core_bridge::fn::cart_set_kitchen_note, ok());
+  start(size.width(), size.height());
+  if (size.width() < 600) {
+    ASSERT_TRUE(wait_for([&] { return showing(item("sell-bar")); }));
+    tap(item("sell-bar-count"));
+    ASSERT_TRUE(wait_for([&] {
+      QQuickItem* page = item("velto-sheet");
+      return shown("phone-cart") != nullptr && page != nullptr && page->property("cardOffset").toReal() == 0;
+    }));
+  }
+  struct Note {
+    const char* tile;
+    int store;
+    const char* typed;
+  };
+  for (const Note& note : {Note{"cart-tool-order-note", core_bridge::fn::cart_set_note, "Window seat"},
+                           Note{"cart-tool-kitchen-note", core_bridge::fn::cart_set_kitchen_note, "No onions"}}) {
+    SCOPED_TRACE(note.tile);
+    tap_at_rest(note.tile);
+    ASSERT_TRUE(wait_for([&] { return shown("note-field") != nullptr; }));
+    // Once the sheet has come to rest, untouched: what a person types as soon as they see it.
+    QQuickItem* field = nullptr;
+    QPointF last(-1, -1);
+    int still = 0;
+    ASSERT_TRUE(wait_for([&] {
+      field = shown("note-field");
+      if (!field) return false;
+      const QPointF at = field->mapToScene(QPointF(0, 0));
+      still = at == last ? still + 1 : 0;
+      last = at;
+      return still >= 3;
+    }));
+    const qint64 saves = fake.calls_of(note.store);
+    EXPECT_EQ(field->property("text").toString(), QString());
+    for (const char* c = note.typed; *c; ++c) QTest::keyClick(window(), *c);
+    EXPECT_EQ(field->property("text").toString(), QString::fromLatin1(note.typed)) << "the typing went nowhere";
+    tap_at_rest("note-save");
+    ASSERT_TRUE(wait_for([&] { return item("note-editor") == nullptr; }));
+    EXPECT_EQ(fake.calls_of(note.store), saves + 1);
+    EXPECT_EQ(fake.last(note.store).arg(QStringLiteral("note")).toString(), QString::fromLatin1(note.typed));
   }
 }
 

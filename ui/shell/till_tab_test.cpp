@@ -10,18 +10,23 @@
 
 #include <QCoreApplication>
 #include <QJSValue>
+#include <QPoint>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
 #include <QScopeGuard>
+#include <QSize>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "core_bridge/gen/api_functions.h"
 #include "core_bridge/testing/bridge_test_support.h"
@@ -339,7 +344,142 @@ TEST_F(TillTabTest, ARefusedOpeningMovesNoButtonUnderTheFinger) {
 
 // The close-till page as the shell opens it: a count off with no reason given says so above
 // "Close till", in the place kept for it, and the button stays where the finger was.
-class CloseTillThroughTheShell : public testing::ShellWindowTest {};
+class CloseTillThroughTheShell : public testing::ShellWindowTest {
+ protected:
+  // The teller's till open with 50.00 expected in cash, the close's figures and its count off.
+  void till_open_to_close() {
+    namespace f = core_bridge::fn;
+    fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
+    fake.answer(f::refresh_till, std::optional<TillView>{});
+    fake.answer(f::till_figures_visible, true);
+    fake.answer(f::branch_open_tills, QList<core_bridge::BranchOpenTillView>{});
+    fake.answer(f::list_cash_movements, QList<core_bridge::LedgerCashMovementView>{});
+    fake.answer(f::list_till_orders, QList<core_bridge::OrderSummaryView>{});
+    fake.answer(f::till_stats_checked, core_bridge::TillStatsView{0, 3});
+    fake.answer(f::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>{});
+    fake.answer(f::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>{});
+    fake.answer(f::pending_manager_actions, QList<core_bridge::ManagerActionView>{});
+    fake.answer(f::can_record_waste, true);
+    fake.answer(f::waste_items, QList<core_bridge::WasteItemView>{});
+    fake.answer(f::waste_ingredients, QList<core_bridge::WasteIngredientView>{});
+    fake.answer(f::waste_reasons, QList<core_bridge::WasteReasonView>{});
+    TillReportView report;
+    report.expected_cash_minor = report.opening_cash_minor = 5000;
+    report.synced = true;
+    fake.answer(f::till_drawer_report, ::velto::ui::testing::drawer_report(report));
+    fake.answer(f::till_drawer_report_for, ::velto::ui::testing::drawer_report(report));
+    core_bridge::CloseTillMethodView cash;
+    cash.payment_method_id = QStringLiteral("cash");
+    cash.label = QStringLiteral("Cash");
+    cash.is_cash = true;
+    cash.expected_minor = 5000;
+    core_bridge::CloseTillPreviewView preview;
+    preview.methods = {cash};
+    fake.answer(f::close_till_preview, preview);
+    fake.answer(f::close_figures, preview);
+    fake.answer(f::close_preflight, core_bridge::ClosePreflightView{});
+    core_bridge::CloseCountCheck off;
+    off.counted = true;
+    off.difference_minor = -1;
+    off.differs = true;
+    fake.answer(f::close_count_check, off);
+  }
+  QObject* role_model() { return shown(QStringLiteral("role-shell"))->property("model").value<QObject*>(); }
+  const QString kClosedElsewhere = QStringLiteral("Your till was closed from another device.");
+  // The toasts shown since the log was last cleared.
+  QStringList said() const {
+    QStringList out;
+    for (const ToastData& t : fake.feedback()->toasts()) out.append(t.message);
+    return out;
+  }
+  // The shell reads the till again, as it does when the service says a till closed.
+  void shell_rereads() {
+    QObject* notifier = role_model()->property("shell").value<QObject*>();
+    ASSERT_TRUE(notifier);
+    QMetaObject::invokeMethod(notifier, "refresh");
+  }
+};
+
+// The teller stands on a page of her till (closing it, cash in and out with a pay-out's question
+// open, waste) or has the tab's cash spot open when a manager force-closes the till from another
+// device: the page goes with what stands over it, the till tab shows the open-till form, and a
+// toast says why. A close she makes herself keeps its Z report and says nothing of the kind.
+TEST_F(CloseTillThroughTheShell, EveryPageOfTheTillGoesWhenTheTillIsClosedFromAnotherDevice) {
+  namespace f = core_bridge::fn;
+  ASSERT_TRUE(screen_references::use_catalog_texts());
+  const auto texts_back = qScopeGuard([] { Texts::instance()->set_provider({}); });
+  till_open_to_close();
+  fake.answer(f::cash_spot_access, core_bridge::ActDecisionView{QStringLiteral("allow"), QString()});
+  core_bridge::CashSpotView spot;
+  spot.id = QStringLiteral("spot-1");
+  spot.report.opening_cash_minor = spot.report.expected_cash_minor = 5000;
+  fake.answer(f::cash_spot_view, spot);
+  struct Case {
+    const char* name;
+    const char* shown;  // what stands for the open till: a page, or the cash spot's sheet over the tab
+    const char* over;   // what stands over that page, to go with it ("": nothing)
+  };
+  for (const Case& c : {Case{"close", "screen-close-till", ""}, Case{"cash", "screen-cash", "modal-primary"},
+                        Case{"waste", "screen-waste", ""}, Case{"spot", "till-report-sheet", ""}}) {
+    SCOPED_TRACE(c.name);
+    const std::string_view name(c.name);
+    fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
+    ASSERT_TRUE(open_tab("till", "drawer-home"));
+    if (name == "close") {
+      // As the shell opens it (a teller switched at the lock, the phone's close).
+      QMetaObject::invokeMethod(role_model(), "openOwned", Q_ARG(QString, QStringLiteral("closeTill")));
+    } else if (name == "spot") {
+      tap(QStringLiteral("till-header-spot"));
+    } else {
+      tap(QString::fromLatin1(name == "cash" ? "till-link-cash" : "till-link-waste"));
+    }
+    QQuickItem* page = wait_for(QString::fromLatin1(c.shown));
+    ASSERT_TRUE(page);
+    if (QObject* close = page->property("model").value<QObject*>(); name == "close" && close)
+      QMetaObject::invokeMethod(close, "setCounted", Q_ARG(QVariant, QVariant::fromValue<qint64>(60000)));
+    if (name == "cash") {
+      // A pay-out typed, its question asked.
+      QObject* cash = page->property("cash").value<QObject*>();
+      ASSERT_TRUE(cash);
+      QMetaObject::invokeMethod(cash, "set_direction", Q_ARG(bool, false));
+      QMetaObject::invokeMethod(cash, "set_amount", Q_ARG(qint64, 2000));
+      QMetaObject::invokeMethod(cash, "set_note", Q_ARG(QString, QStringLiteral("Milk")));
+      QMetaObject::invokeMethod(page, "recordNow");
+    }
+    if (*c.over != 0) ASSERT_TRUE(wait_for(QString::fromLatin1(c.over)));
+
+    fake.feedback()->clear();
+    fake.reply_to(f::own_open_till, ok(std::optional<TillView>{}));
+    shell_rereads();
+    EXPECT_TRUE(gone(QString::fromLatin1(c.shown))) << "it stays with its till closed";
+    if (*c.over != 0) EXPECT_TRUE(gone(QString::fromLatin1(c.over))) << "what stood over the page stays";
+    EXPECT_TRUE(wait_for(QStringLiteral("till-open-form"))) << "the open-till form";
+    EXPECT_TRUE(until([&] { return said().count(kClosedElsewhere) == 1; })) << said().join(u'|').toStdString();
+  }
+  EXPECT_EQ(fake.calls_of(f::record_cash_movement), 0) << "the pay-out's question answered itself";
+
+  // Her own close: the shell finds no till once it is closed, and the page stays on its Z report.
+  fake.reply_to(f::own_open_till, ok(std::optional<TillView>(testing::till_of("t1"))));
+  ASSERT_TRUE(open_tab("till", "drawer-home"));
+  QMetaObject::invokeMethod(role_model(), "openOwned", Q_ARG(QString, QStringLiteral("closeTill")));
+  QQuickItem* page = wait_for(QStringLiteral("screen-close-till"));
+  ASSERT_TRUE(page);
+  QObject* close = page->property("model").value<QObject*>();
+  ASSERT_TRUE(close);
+  core_bridge::CloseCountCheck even;
+  even.counted = true;
+  fake.answer(f::close_count_check, even);
+  QMetaObject::invokeMethod(close, "setCounted", Q_ARG(QVariant, QVariant::fromValue<qint64>(5000)));
+  fake.answer(f::close_till, core_bridge::CloseTillOutcomeView{});
+  fake.reply_to(f::own_open_till, ok(std::optional<TillView>{}));
+  QMetaObject::invokeMethod(close, "closeTill", Q_ARG(QString, QString()));
+  ASSERT_TRUE(until([&] { return fake.calls_of(f::close_till) == 1; }));
+  fake.feedback()->clear();
+  shell_rereads();
+  EXPECT_TRUE(wait_for(QStringLiteral("till-report-sheet"))) << "the Z report of her close";
+  EXPECT_TRUE(shown(QStringLiteral("screen-close-till")));
+  EXPECT_FALSE(said().contains(kClosedElsewhere)) << said().join(u'|').toStdString();
+}
 
 TEST_F(CloseTillThroughTheShell, ARefusedCloseMovesNoButtonUnderTheFinger) {
   namespace f = core_bridge::fn;
@@ -401,6 +541,152 @@ TEST_F(CloseTillThroughTheShell, ARefusedCloseMovesNoButtonUnderTheFinger) {
     const std::optional<QRectF> refusal = rest_box(QStringLiteral("close-error"));
     ASSERT_TRUE(refusal);
     EXPECT_LE(refusal->bottom(), after->top()) << "the refusal stands below the button";
+  }
+}
+
+// The open-till form as the signed-in shell shows it, at a landscape and an upright tablet's size
+// and a phone's: "Open till" and "Switch teller" stand where they stood while the manager's banner
+// (below the form) goes, and while the reason comes and goes as the float is typed; a refused
+// opening says why above "Open till", in a place kept for it, in sight of the person who tapped it.
+// The waste page's answer to a record made from its scrolled end stands in sight too.
+class OpenTillThroughTheShell : public testing::ShellWindowTest {
+ protected:
+  void SetUp() override {
+    ShellWindowTest::SetUp();
+    namespace f = core_bridge::fn;
+    fake.reply_to(f::own_open_till, ok(std::optional<TillView>{}));
+    fake.answer(f::refresh_till, std::optional<TillView>{});
+    fake.answer(f::till_figures_visible, true);
+    fake.answer(f::branch_open_tills, QList<core_bridge::BranchOpenTillView>{});
+    fake.answer(f::open_bills_notice, std::optional<core_bridge::OpenBillsNoticeView>{});
+    fake.answer(f::check_till_elsewhere, std::optional<core_bridge::TillElsewhereView>{});
+    fake.answer(f::suggested_opening_cash_minor, qint64{5000});
+    fake.answer(f::can_record_waste, true);
+    fake.reply_to(f::refresh_review_flags, ok());
+    core_bridge::ManagerActionView act;
+    act.id = QStringLiteral("a1");
+    act.what = QStringLiteral("Void");
+    waiting.actions = {act};
+    waiting.count = 1;
+    waiting.headline = QStringLiteral("1 action needs a manager");
+  }
+  // The scene top of each of the form's buttons.
+  std::vector<double> tops() {
+    std::vector<double> out;
+    for (const char* name : {"open-till-button", "open-till-switch"}) {
+      const std::optional<QRectF> box = rest_box(QString::fromLatin1(name));
+      out.push_back(box ? box->top() : -1);
+    }
+    return out;
+  }
+  // Whether the shown item stands whole inside the window and every clipping item above it.
+  bool in_sight(const QString& name) {
+    const std::optional<QRectF> box = rest_box(name, false);
+    if (!box) return false;
+    const QQuickItem* item = shown(name);
+    if (!QRectF(0, 0, window->width(), window->height()).contains(box->adjusted(0.5, 0.5, -0.5, -0.5))) return false;
+    for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+      if (up->clip() && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(box->adjusted(0.5, 0.5, -0.5, -0.5)))
+        return false;
+    }
+    return true;
+  }
+  core_bridge::ManagerActionsView waiting;
+};
+
+TEST_F(OpenTillThroughTheShell, TheFormsButtonsStayPutAndARefusalStandsAboveOpenTillInSight) {
+  namespace f = core_bridge::fn;
+  for (const QSize size : {QSize(1280, 800), QSize(800, 1280), QSize(390, 844)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    fake.answer(f::pending_manager_actions, waiting);
+    ASSERT_TRUE(open_tab("till", "open-till-button", false, size));
+    ASSERT_TRUE(wait_for(QStringLiteral("till-review-banner")));
+    QObject* opening = shown(QStringLiteral("till-open-form"))->property("model").value<QObject*>();
+    ASSERT_TRUE(opening);
+    ASSERT_TRUE(until([&] { return opening->property("suggestedMinor").toLongLong() == 5000; }));
+    const std::vector<double> before = tops();
+    {
+      SCOPED_TRACE("the manager's banner gone");
+      fake.answer(f::pending_manager_actions, core_bridge::ManagerActionsView{});
+      scope->container()->state()->ticks()->drawer()->bump();
+      ASSERT_TRUE(gone(QStringLiteral("till-review-banner")));
+      EXPECT_EQ(tops(), before);
+    }
+    {
+      SCOPED_TRACE("the reason come and gone");
+      opening->setProperty("openingMinor", qint64{4500});
+      ASSERT_TRUE(wait_for(QStringLiteral("open-till-reason")));
+      EXPECT_EQ(tops(), before);
+      opening->setProperty("openingMinor", qint64{5000});
+      ASSERT_TRUE(gone(QStringLiteral("open-till-reason")));
+      EXPECT_EQ(tops(), before);
+    }
+    {
+      SCOPED_TRACE("a refusal");
+      opening->setProperty("openingMinor", qint64{4500});
+      ASSERT_TRUE(wait_for(QStringLiteral("open-till-reason")));
+      const std::optional<QPoint> at = rest_point(QStringLiteral("open-till-button"));
+      ASSERT_TRUE(at);
+      QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
+      ASSERT_TRUE(wait_for(QStringLiteral("open-till-error"))) << "the refusal shown";
+      EXPECT_EQ(fake.calls_of(f::open_till), 0);
+      EXPECT_EQ(tops(), before) << "the refusal moved the buttons";
+      EXPECT_TRUE(in_sight(QStringLiteral("open-till-error"))) << "the refusal stands out of sight";
+      const std::optional<QRectF> refusal = rest_box(QStringLiteral("open-till-error"), false);
+      ASSERT_TRUE(refusal);
+      EXPECT_LE(refusal->bottom(), before[0]) << "the refusal stands below Open till";
+    }
+  }
+}
+
+TEST_F(OpenTillThroughTheShell, AWasteRecordedFromThePagesEndIsAnsweredInSight) {
+  namespace f = core_bridge::fn;
+  fake.answer(f::pending_manager_actions, core_bridge::ManagerActionsView{});
+  core_bridge::WasteItemView latte;
+  latte.id = QStringLiteral("i1");
+  latte.name = QStringLiteral("Latte");
+  fake.answer(f::waste_items, QList<core_bridge::WasteItemView>{latte});
+  fake.answer(f::waste_reasons, QList<core_bridge::WasteReasonView>{{QStringLiteral("spoiled"), QStringLiteral("Spoiled")}});
+  core_bridge::WastePreviewView preview;
+  preview.lines = {core_bridge::WasteLineView{QStringLiteral("Milk"), 0.25, QStringLiteral("l")}};
+  preview.decision.decision = QStringLiteral("allow");
+  fake.answer(f::preview_waste, preview);
+  core_bridge::WasteRecordedView recorded;
+  recorded.id = QStringLiteral("w1");
+  recorded.name = QStringLiteral("Latte");
+  recorded.quantity = 2;
+  recorded.unit = QStringLiteral("pcs");
+  fake.reply_to(f::record_waste, ok(recorded));
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    ASSERT_TRUE(open_tab("till", "till-open-waste", false, size));
+    tap(QStringLiteral("till-open-waste"));
+    QQuickItem* page = wait_for(QStringLiteral("screen-waste"));
+    ASSERT_TRUE(page);
+    QObject* waste = page->property("model").value<QObject*>();
+    ASSERT_TRUE(waste);
+    QMetaObject::invokeMethod(waste, "pick", Q_ARG(int, 0));
+    waste->setProperty("quantity", QStringLiteral("2"));
+    waste->setProperty("reason", QStringLiteral("spoiled"));
+    ASSERT_TRUE(wait_for(QStringLiteral("waste-preview")));
+    // The page scrolled to its end, as a person scrolls to "Record waste", once it is laid out.
+    QQuickItem* button = wait_for(QStringLiteral("waste-record"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+    for (QQuickItem* p = button->parentItem(); p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      p->setProperty("contentY", std::max(0.0, p->property("contentHeight").toDouble() - p->height()));
+      break;
+    }
+    const std::optional<QPoint> at = rest_point(QStringLiteral("waste-record"));
+    ASSERT_TRUE(at);
+    // No toast of the start over the button (a pill there takes the tap, as it would a person's).
+    for (int i = 0; i < 8 && AppToastNotifier::instance()->current(); ++i)
+      AppToastNotifier::instance()->dismiss(AppToastNotifier::instance()->current()->id);
+    ASSERT_TRUE(gone(QStringLiteral("toast-pill")));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *at);
+    ASSERT_TRUE(wait_for(QStringLiteral("waste-done"))) << "the record answered";
+    EXPECT_TRUE(until([&] { return in_sight(QStringLiteral("waste-done")); })) << "the answer stands out of sight";
   }
 }
 

@@ -1,5 +1,9 @@
 #include "ui_test_support.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <QAbstractAnimation>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -65,6 +69,26 @@ void use_fixed_test_environment() {
   // machine, and its phase would follow the machine's speed. Nothing between: the frame comes at
   // the next pass of the event loop, at the same time on the clock whatever the machine.
   qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+  use_lan_of_its_own();
+}
+
+void use_lan_of_its_own() {
+  if (qEnvironmentVariableIsSet("VELTO_LAN_LOOPBACK_PORT")) return;
+  // Never closed: the port stays this process's while it runs. Address reuse, as the terminals'
+  // beacons bind it; what they send there reaches this socket too, and is never read.
+  static const int held = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (held < 0) return;
+  const int on = 1;
+  ::setsockopt(held, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in any{};
+  any.sin_family = AF_INET;
+  any.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t size = sizeof any;
+  if (::bind(held, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 ||
+      ::getsockname(held, reinterpret_cast<sockaddr*>(&any), &size) != 0) {
+    return;
+  }
+  qputenv("VELTO_LAN_LOOPBACK_PORT", QByteArray::number(ntohs(any.sin_port)));
 }
 
 ScreenshotDifference screenshot_difference(const QImage& shot, const QImage& reference) {

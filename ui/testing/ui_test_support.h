@@ -9,7 +9,9 @@
 // pixels match on every machine. `use_fixed_test_environment` does the same, and a window's next
 // frame comes at the next pass of the event loop instead of after a few ms of wall time, so what a
 // frame makes appear starts at the same time on the manual clock however fast the machine (tests
-// and screenshots; the benchmarks keep the platform's own pacing, as the terminal has it). Call
+// and screenshots; the benchmarks keep the platform's own pacing, as the terminal has it), and every
+// terminal the process starts (a real core in it, or a velto child that inherits its environment)
+// runs its LAN on a port of the process's own (`use_lan_of_its_own`). Call
 // either before the QGuiApplication exists. `QmlWarnings` keeps the warnings printed while it
 // lives, for a test that expects none.
 #pragma once
@@ -75,6 +77,12 @@ class QmlWarnings {
 
 void use_bundled_fonts_only();
 void use_fixed_test_environment();
+// The LAN of this process's terminals kept to this machine and to this process: a UDP port the
+// system hands out, held bound for the process's life so that no other process is given it,
+// named in VELTO_LAN_LOOPBACK_PORT (core/lan/lan_options.h). Terminals of two tests run side by
+// side, or beside scripts/run's, never hear each other. A port already named (a person's, or a
+// parent test's) is kept.
+void use_lan_of_its_own();
 
 // How a screenshot differs from its reference. Screenshots come out byte for byte the same on every
 // machine, so any pixel that is not identical counts: a share of "nearly equal" pixels would let a

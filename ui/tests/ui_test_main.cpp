@@ -1,6 +1,7 @@
 // The main of the UI's C++ tests: a GUI application on the offscreen platform with the kit's fonts
 // only (no system font to fall back on), started as the program starts (frame/start_up.h). A toast
-// a test left standing is put away when it ends, so no later test's window shows it.
+// a test left standing is put away when it ends, so no later test's window shows it, and texts a
+// test looked up its own way (a provider of its own, or none) are the core's again for the next.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -11,10 +12,11 @@
 
 namespace {
 
-class PutToastsAway : public ::testing::EmptyTestEventListener {
+class LeaveNothingBehind : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     auto* toasts = velto::ui::AppToastNotifier::instance();
     for (int i = 0; i < 16 && toasts->current(); ++i) toasts->dismiss(toasts->current()->id);
+    velto::ui::frame::use_core_texts();
   }
 };
 
@@ -25,6 +27,6 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (!velto::ui::frame::start_up()) return 1;
   ::testing::InitGoogleTest(&argc, argv);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new PutToastsAway);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new LeaveNothingBehind);
   return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "frame/timer_source.h"
 #include "frame/calls.h"
 #include "frame/say.h"
+#include "till/cash_rows.h"
 #include "till/till_notifier.h"
 
 namespace velto::ui::till {

@@ -11,8 +11,8 @@
 // Recorded: the list read again first, then the entry cleared (the direction stays), the shell
 // re-read and the drawer tick bumped. Refused: the core's words ("err.generic" for any other
 // failure), the entry kept as typed; refused for want of an open till (closed meanwhile, from
-// another device), the shell reconciles the till too, so the tab follows it. `tillGone` (the cash
-// page, its till gone under it) says "till.closed_elsewhere" in a toast.
+// another device), the shell reconciles the till too, so the tab follows it. `tillGone` (the till
+// tab, its pages gone with the till closed under them) says "till.closed_elsewhere" in a toast.
 //
 // The rows carry their texts, made when the list changes (never in a binding): the title by kind
 // and sign with the trimmed note, the person and the stamp, the signed amount.
@@ -32,8 +32,8 @@
 #include "core_bridge/call.h"
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
-#include "frame/keyed_rows.h"
 #include "frame/providers.h"
+#include "till/cash_rows.h"
 #include "till/till_shell.h"
 
 namespace velto::ui::till {
@@ -42,33 +42,6 @@ namespace velto::ui::till {
 QString cash_movement_title_key(const QString& kind, qint64 amount_minor);
 // The title: the kind's text, then " · " and the trimmed note when there is one.
 QString cash_movement_title(const core_bridge::Translate& tr, const core_bridge::LedgerCashMovementView& movement);
-
-struct CashRow {
-  core_bridge::LedgerCashMovementView movement;
-  QString title;
-  QString detail;
-  QString amount;
-  bool operator==(const CashRow&) const = default;
-};
-
-class CashRows : public frame::KeyedListModel {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("owned by its model")
- public:
-  enum Role { IdRole = Qt::UserRole + 1, TitleRole, DetailRole, AmountRole, AmountMinorRole };
-  using frame::KeyedListModel::KeyedListModel;
-  QVariant data(const QModelIndex& index, int role) const override;
-  QHash<int, QByteArray> roleNames() const override;
-  const QList<CashRow>& rows() const { return rows_; }
-  void apply(const QList<CashRow>& next);
-
- protected:
-  qsizetype size() const override { return rows_.size(); }
-
- private:
-  QList<CashRow> rows_;
-};
 
 class CashMovementsNotifier : public QObject {
   Q_OBJECT

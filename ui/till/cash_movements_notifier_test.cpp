@@ -12,6 +12,7 @@
 #include "design_system/texts.h"
 #include "scripted_core.h"
 #include "till/cash_movements_notifier.h"
+#include "till/cash_rows.h"
 #include "till/till_test_support.h"
 
 namespace velto::ui::till {

@@ -1,5 +1,7 @@
 #include "till/cash_spot_flow.h"
 
+#include <utility>
+
 #include "core_bridge/gen/stubs.h"
 #include "design_system/toasts.h"
 #include "frame/calls.h"
@@ -46,14 +48,15 @@ void CashSpotFlow::unlock(Access done) {
   emit pinNeeded(prompt);
 }
 
-void CashSpotFlow::unlock_close_figures(std::function<void(std::optional<core_bridge::CloseTillPreviewView>)> done) {
+template <class View, class Read>
+void CashSpotFlow::unlocked_read(Read read, std::function<void(std::optional<View>)> done) {
   if (busy_ || asking_) return done(std::nullopt);
   asking_ = true;
-  unlock([this, done](bool granted, const std::optional<ApprovalView>& approval) {
+  unlock([this, read = std::move(read), done](bool granted, const std::optional<ApprovalView>& approval) {
     asking_ = false;
     if (!granted) return done(std::nullopt);
     set_busy(true);
-    frame::when(api::close_figures(core(), approval), this, [this, done](Reply<core_bridge::CloseTillPreviewView> r) {
+    frame::when(read(approval), this, [this, done](Reply<View> r) {
       set_busy(false);
       if (!r.ok()) {
         failed(r);
@@ -64,22 +67,16 @@ void CashSpotFlow::unlock_close_figures(std::function<void(std::optional<core_br
   });
 }
 
+void CashSpotFlow::unlock_close_figures(std::function<void(std::optional<core_bridge::CloseTillPreviewView>)> done) {
+  unlocked_read<core_bridge::CloseTillPreviewView>(
+      [this](const std::optional<ApprovalView>& approval) { return api::close_figures(core(), approval); },
+      std::move(done));
+}
+
 void CashSpotFlow::open_cash_spot(std::function<void(std::optional<core_bridge::CashSpotView>)> done) {
-  if (busy_ || asking_) return done(std::nullopt);
-  asking_ = true;
-  unlock([this, done](bool granted, const std::optional<ApprovalView>& approval) {
-    asking_ = false;
-    if (!granted) return done(std::nullopt);
-    set_busy(true);
-    frame::when(api::cash_spot_view(core(), approval), this, [this, done](Reply<core_bridge::CashSpotView> r) {
-      set_busy(false);
-      if (!r.ok()) {
-        failed(r);
-        return done(std::nullopt);
-      }
-      done(r.value());
-    });
-  });
+  unlocked_read<core_bridge::CashSpotView>(
+      [this](const std::optional<ApprovalView>& approval) { return api::cash_spot_view(core(), approval); },
+      std::move(done));
 }
 
 void CashSpotFlow::unlockCloseFigures() {

@@ -79,6 +79,10 @@ class CashSpotFlow : public QObject {
   void set_busy(bool busy);
   template <class T>
   void failed(const core_bridge::Reply<T>& reply) const;
+  // Access first (`unlock`), then `read(approval)`, busy meanwhile; none when another read or ask
+  // runs, when access was not given, or when the read failed (a failure said).
+  template <class View, class Read>
+  void unlocked_read(Read read, std::function<void(std::optional<View>)> done);
 
   core_bridge::CoreHandle core_;
   QPointer<frame::SharedState> shared_;

@@ -27,6 +27,7 @@
 #include "core_bridge/gen/records.h"
 #include "core_bridge/ui_text.h"
 #include "frame/providers.h"
+#include "till/report_tables.h"
 #include "till/till_report_notifier.h"
 
 namespace velto::ui::till {

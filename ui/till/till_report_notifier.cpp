@@ -8,7 +8,10 @@
 #include "design_system/texts.h"
 #include "frame/timer_source.h"
 #include "frame/calls.h"
+#include "history/order_rows.h"
+#include "till/report_tables.h"
 #include "till/till_notifier.h"
+#include "till/till_report_state.h"
 
 namespace velto::ui::till {
 

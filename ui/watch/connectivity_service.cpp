@@ -90,18 +90,29 @@ void ConnectivityService::schedule() {
   timers_.cancel(timer_);
   timer_ = 0;
   std::uint32_t unsent = 0;
+  bool known_offline = !online_;
   if (auto status = api::sync_status(core_); status.ok()) {
     unsent = status.value().pending_count + status.value().dead_count;
+    known_offline = known_offline || !status.value().online;
   }
-  std::chrono::milliseconds next{0};
-  if (!online_) {
-    next = kOfflineEvery;
+  if (known_offline) {
+    start_timer(kOfflineEvery);
   } else if (unsent > 0) {
-    next = kPendingEvery;
-  } else {
-    return;
+    start_timer(kPendingEvery);
   }
-  timer_ = timers_.start(this, next, [this] {
+}
+
+void ConnectivityService::status_moved() {
+  if (disposed_ || !started_ || checking_ || (timer_ != 0 && timer_every_ == kOfflineEvery)) return;
+  const auto status = api::sync_status(core_);
+  if (!status.ok() || status.value().online) return;
+  timers_.cancel(timer_);
+  start_timer(kOfflineEvery);
+}
+
+void ConnectivityService::start_timer(std::chrono::milliseconds every) {
+  timer_every_ = every;
+  timer_ = timers_.start(this, every, [this] {
     timer_ = 0;
     probe(true);
   });

@@ -8,11 +8,15 @@
 // failure counts as false) gives the link state; on-probed again, and on-back-online when the
 // link was down before, is up now and the probe had said false. Then the next forced probe:
 //
-// | After the check                          | Next probe |
-// |------------------------------------------|------------|
-// | offline                                  | 20 s       |
-// | online, pending or dead outbox items     | 60 s       |
-// | online, nothing to send (or status fails)| none       |
+// | After the check                                  | Next probe |
+// |--------------------------------------------------|------------|
+// | offline (by the check, or by the core's status)  | 20 s       |
+// | online, pending or dead outbox items             | 60 s       |
+// | online, nothing to send (or status fails)        | none       |
+//
+// The core also finds itself offline between checks (a pull or a send that met no answer): told
+// that its status moved (`status_moved`), a terminal the core counts offline is probed 20 s later
+// (sooner than the 60 s of unsent work, and where no probe was due at all).
 //
 // Guarantees:
 //   - At most one check runs; a probe asked for meanwhile is dropped (the running check's timer
@@ -60,6 +64,9 @@ class ConnectivityService : public QObject {
   void start();
   // An unforced probe.
   void refresh();
+  // The core's sync status may have moved (its "sync" or "outbox" views changed): when it says
+  // offline and no 20 s probe is due, one is.
+  void status_moved();
   void dispose();
   void did_change_app_lifecycle_state(AppLifecycle state);
 
@@ -73,6 +80,7 @@ class ConnectivityService : public QObject {
   void after_probe(bool earlier_online, bool probed);
   void after_refresh(bool earlier_online, bool probed, bool online);
   void schedule();
+  void start_timer(std::chrono::milliseconds every);
 
   frame::TimerSource& timers_;
   const core_bridge::CoreHandle core_;
@@ -81,6 +89,7 @@ class ConnectivityService : public QObject {
   std::unique_ptr<LifecycleObserver> lifecycle_;  // from start() on
   QMetaObject::Connection changes_;
   std::uint64_t timer_ = 0;
+  std::chrono::milliseconds timer_every_{0};  // the pending timer's wait
   bool checking_ = false;
   bool online_ = true;
   bool disposed_ = false;

@@ -74,6 +74,49 @@ TEST_F(WatchConnectivity, ProbesEvery20sOfflineEvery60sWithUnsentWorkAndNeverOth
   EXPECT_FALSE(service.probe_scheduled());
 }
 
+// The core counts itself offline where the check did not (a first miss in a row keeps the session
+// online; a pull or a send found no answer since): it is probed again within 20 s all the same,
+// not after the 60 s of unsent work, nor never when nothing waits.
+TEST_F(WatchConnectivity, ATerminalTheCoreCountsOfflineIsProbedAgainWithin20s) {
+  const auto status = [this](bool online, quint32 pending) {
+    cb::SyncStatusView s;
+    s.online = online;
+    s.pending_count = pending;
+    fake.reply_to(core_bridge::fn::sync_status, testing::ok_reply(s));
+  };
+  // The check: the probe met no answer, the refresh still says online; the status says offline.
+  link(false, true);
+  status(false, 2);
+  service.start();
+  settle();
+  EXPECT_TRUE(service.online());
+  EXPECT_EQ(seconds_to_next_probe(), 20);
+
+  // Back, nothing to send: no timer. A pull then meets no answer: told, the watch probes in 20 s.
+  link(true, true);
+  status(true, 0);
+  EXPECT_EQ(seconds_to_next_probe(), 20);
+  EXPECT_FALSE(service.probe_scheduled());
+  service.status_moved();
+  EXPECT_FALSE(service.probe_scheduled()) << "online: nothing to probe";
+  status(false, 0);
+  timers.advance(std::chrono::seconds(7));
+  service.status_moved();
+  timers.advance(std::chrono::seconds(12));
+  service.status_moved();  // a later move keeps the probe due, not one 20 s after it
+  EXPECT_EQ(seconds_to_next_probe(), 8);
+
+  // Unsent work (60 s) gives way to the 20 s once the core counts itself offline.
+  status(true, 3);
+  emit system.changed();
+  settle();
+  EXPECT_TRUE(service.probe_scheduled());
+  timers.advance(std::chrono::seconds(30));
+  status(false, 3);
+  service.status_moved();
+  EXPECT_EQ(seconds_to_next_probe(), 20);
+}
+
 TEST_F(WatchConnectivity, BackOnlineRunsOncePerChangeFromOfflineWhicheverStepSawIt) {
   link(false, false);
   service.start();

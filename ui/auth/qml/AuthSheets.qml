@@ -2,6 +2,7 @@ pragma Singleton
 import QtQuick
 import Velto.DesignSystem
 import Velto.Auth
+import Velto.Frame
 
 // Opening the sign-in area's two sheets. Each returns the kit's OverlayAnswer. The sheet made
 // last reads the sign-in state and the shared state handed to its opener (one ready scope lives
@@ -9,7 +10,8 @@ import Velto.Auth
 QtObject {
     id: sheets
     property AuthNotifier auth: null
-    property var shared: null
+    // Typed, not required: a singleton is made by the engine, and its opener hands the state in.
+    property SharedState shared: null
     property Component reauthC: null
     property Component reconfigureC: null
 

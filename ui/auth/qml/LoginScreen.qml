@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Auth
+import Velto.Frame
 
 // The screen of the device set-up and login routes: the teller's PIN form on a terminal bound to a
 // branch and not being reconfigured, else the device set-up form. A change of the route or a reset
@@ -9,7 +10,7 @@ AuthSplitScaffold {
     id: screen
     objectName: "login-screen"
     required property AuthNotifier auth
-    property var shared: null
+    required property SharedState shared
     property int route: 0
     readonly property var config: {
         screen.route

@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Auth
+import Velto.Frame
 
 // The teller's PIN form on a terminal bound to a branch. It takes the keyboard focus when shown:
 // digits type, Backspace deletes, Enter submits once per press (a held Enter submits once); keys
@@ -10,7 +11,7 @@ FocusScope {
     objectName: "teller-form"
     required property AuthNotifier auth
     property var config: ({})          // the device configuration (DeviceConfigView)
-    property var shared: null          // the ready scope's shared state, for the reconfigure panel
+    required property SharedState shared  // the ready scope's shared state, for the reconfigure panel
     property bool showLogo: false
     // Someone has signed in on this terminal before: "Welcome back", else a plain welcome.
     property bool returning: true

@@ -21,7 +21,7 @@ Item {
             property AuthNotifier auth: AuthNotifier { shared: real.newSharedState() }
             width: 1280
             height: 800
-            LoginScreen { id: screen; auth: parent.auth; width: 1280; height: 800 }
+            LoginScreen { id: screen; auth: parent.auth; shared: null; width: 1280; height: 800 }
         }
     }
 

@@ -24,7 +24,7 @@ Item {
             property AuthNotifier auth: AuthNotifier { shared: scripted.newSharedState() }
             width: screen.width
             height: 800
-            LoginScreen { id: screen; auth: parent.auth; width: 1280; height: 800 }
+            LoginScreen { id: screen; auth: parent.auth; shared: null; width: 1280; height: 800 }
         }
     }
     Component {

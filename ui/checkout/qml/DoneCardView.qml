@@ -21,7 +21,7 @@ Item {
     function money(minor) { return VeltoFormat.money(minor, done.currency, VeltoLocale.code, false) }
     readonly property string headline: done.queued
         ? tr("sync.queued") + (done.saleRef !== "" ? " · " + done.saleRef : "")
-        : tr("charge.sale") + " " + done.saleRef + " · " + money(done.totalMinor)
+        : tr("charge.sale") + (done.saleRef !== "" ? " " + done.saleRef : "") + " · " + money(done.totalMinor)
     readonly property string detail: {
         const parts = []
         let first = (done.queued ? money(done.totalMinor) + " " : "") + done.paymentLabel
@@ -89,7 +89,7 @@ Item {
                         const ref = VeltoFormat.ltr(card.done.saleRef).replace(/&/g, "&amp;").replace(/</g, "&lt;")
                         return card.done.queued
                             ? card.tr("sync.queued") + (card.done.saleRef !== "" ? " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>" : "")
-                            : card.tr("charge.sale") + " " + ref + " · " + card.money(card.done.totalMinor).replace(/ /g, "\u00a0")
+                            : card.tr("charge.sale") + (card.done.saleRef !== "" ? " " + ref : "") + " · " + card.money(card.done.totalMinor).replace(/ /g, "\u00a0")
                     }
                     font: VeltoType.title
                     color: Theme.text

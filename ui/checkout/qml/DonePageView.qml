@@ -20,7 +20,7 @@ Item {
     function money(minor) { return VeltoFormat.money(minor, done.currency, VeltoLocale.code, false) }
     readonly property string headline: done.queued
         ? tr("sync.queued") + (done.saleRef !== "" ? " · " + done.saleRef : "")
-        : tr("charge.sale") + " " + done.saleRef
+        : tr("charge.sale") + (done.saleRef !== "" ? " " + done.saleRef : "")
     readonly property string detail: {
         const parts = [done.paymentLabel]
         if (done.changeMinor > 0)
@@ -81,7 +81,7 @@ Item {
                             const ref = VeltoFormat.ltr(page.done.saleRef).replace(/&/g, "&amp;").replace(/</g, "&lt;")
                             return page.done.queued
                                 ? page.tr("sync.queued") + (page.done.saleRef !== "" ? " · <font color=\"" + Theme.textMuted + "\">" + ref + "</font>" : "")
-                                : page.tr("charge.sale") + " " + ref
+                                : page.tr("charge.sale") + (page.done.saleRef !== "" ? " " + ref : "")
                         }
                         font: VeltoType.title
                         color: Theme.text

@@ -20,6 +20,10 @@ Rectangle {
     // The paper reads in the app's language: an Arabic slip starts at the right.
     readonly property bool rtl: VeltoLocale.rtl
     readonly property int start: rtl ? Text.AlignRight : Text.AlignLeft
+    // The slip's type: the kit's mono, whose Arabic comes from the kit's sans. Every text here
+    // names a kit family: a font's own name, or none, leaves its Arabic to whatever the system
+    // offers (a monospaced Arabic face sets each letter in a cell of its own, "كا بتشينو").
+    readonly property string face: VeltoType.money.family
 
     ReceiptPaperNotifier { id: model }
 
@@ -63,7 +67,7 @@ Rectangle {
             text: row.label
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.family: "IBM Plex Mono"
+            font.family: paper.face
             font.pixelSize: row.size
             font.weight: row.weight
             color: row.voided ? "#B71C1C" : row.muted ? paper.grey : paper.ink
@@ -84,7 +88,7 @@ Rectangle {
                 text: row.label
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: "IBM Plex Mono"
+                font.family: paper.face
                 font.pixelSize: row.size
                 font.weight: row.bold ? 700 : 400
                 color: row.muted ? paper.grey : paper.ink
@@ -136,7 +140,7 @@ Rectangle {
                     minimumPixelSize: 12
                     text: row.label
                     textFormat: Text.PlainText
-                    font.family: "IBM Plex Mono"
+                    font.family: paper.face
                     font.pixelSize: 30
                     font.weight: 800
                     color: paper.ink
@@ -191,6 +195,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "Var odediv azu zaz ezivi reza"
+                font.family: VeltoType.body.family
                 font.pixelSize: 15
                 font.weight: 700
                 color: paper.ink
@@ -199,6 +204,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "سيستم واحد للمكان كله"
+                font.family: VeltoType.body.family
                 font.pixelSize: 15
                 font.weight: 700
                 color: paper.ink

@@ -3344,6 +3344,7 @@ struct StaffDrinkDayView {
   Q_PROPERTY(QVariant sizeLabel READ qml_size_label)
   Q_PROPERTY(qint32 quantity MEMBER quantity)
   Q_PROPERTY(QString note MEMBER note)
+  Q_PROPERTY(bool overspent MEMBER overspent)
   Q_PROPERTY(bool pending MEMBER pending)
   Q_PROPERTY(QVariant compMinor READ qml_comp_minor)
  public:
@@ -3445,6 +3446,7 @@ struct StaffDrinkRecordedView {
   Q_PROPERTY(QString id MEMBER id)
   Q_PROPERTY(QString itemName MEMBER item_name)
   Q_PROPERTY(qint32 quantity MEMBER quantity)
+  Q_PROPERTY(bool overspent MEMBER overspent)
   Q_PROPERTY(StaffPoolDay day MEMBER day)
   Q_PROPERTY(QString message MEMBER message)
  public:

@@ -47,6 +47,9 @@ Item {
     // are not drawn, so a long table in a page scrolls at the cost of the rows in view.
     property real viewTop: 0
     property real viewHeight: -1
+    // The height of every grid line (64 unless set): a table whose cells stand on more lines than
+    // one (a name with a line or two under it) gives them the room to stand clear of the dividers.
+    property real lineHeight: 64
     signal rowTapped(int index, var key)
     signal expansionChanged(var key, bool expanded)
     signal retry()
@@ -365,7 +368,7 @@ Item {
             readonly property bool inView: table.viewHeight < 0 || table.scrolling
                 || (y + height >= table.viewTop - table.viewHeight && y <= table.viewTop + 2 * table.viewHeight)
             // Not drawn, keeping its place in the column (a hidden row would leave it); on the grid
-            // its cells are made only while it stands in view, as a grid line is 64 high without them.
+            // its cells are made only while it stands in view, as a grid line is as high without them.
             opacity: inView ? 1 : 0
             readonly property bool cellsMade: inView || table.phone
 
@@ -375,7 +378,7 @@ Item {
                 objectName: "table-row-line"
                 y: rowItem.lineTop
                 width: parent.width
-                height: table.phone ? phoneLoader.height : 64
+                height: table.phone ? phoneLoader.height : table.lineHeight
                 Accessible.role: table.rowsTappable || rowItem.expandable ? Accessible.Button : Accessible.Row
                 Accessible.checkable: true
                 Accessible.checked: rowItem.selected
@@ -401,7 +404,7 @@ Item {
                             readonly property bool atEnd: column.align === "end"
                             x: table.cellX(modelData.x, modelData.width, body.width)
                             width: modelData.width
-                            height: 64
+                            height: table.lineHeight
                             Loader {
                                 id: cellLoader
                                 anchors.verticalCenter: parent.verticalCenter

@@ -83,6 +83,15 @@ VeltoCoverLayer {
     function requestPop(result) { pop(result) }
 
     VeltoTimer { id: exit; duration: entry.exitDuration; onFired: entry.finish() }
+    // Its opener puts it away (`answer.dismiss()`): as Back would, its hold aside.
+    Connections {
+        target: entry.answer ?? null
+        ignoreUnknownSignals: true
+        function onDismissRequested() {
+            if (!entry.leaves)
+                entry.requestPop(undefined)
+        }
+    }
 
     // While it stands the window is the entry's.
     VeltoCover {

@@ -35,6 +35,12 @@ FocusScope {
     // A page that goes with its panel (the screen holding it closed) answers none too: whoever
     // opened it is never left waiting (an open charge would refuse every next one).
     Component.onDestruction: if (page.answer) page.answer.settle(undefined)
+    // Its opener puts it away (`answer.dismiss()`): as the back row would, its hold aside.
+    Connections {
+        target: page.answer ?? null
+        ignoreUnknownSignals: true
+        function onDismissRequested() { page.dismissWith(undefined) }
+    }
 
     Rectangle {
         anchors.fill: parent

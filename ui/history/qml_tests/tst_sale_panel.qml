@@ -6,8 +6,8 @@ import Velto.Frame
 import Velto.History
 
 // The sale panel in the orders tab on the scripted core: the states of a sale (queued, voided,
-// failed, refunded in full) with what they block, the tax row before or after the total, two deals
-// of one name, the pushed page on a phone, and buttons at least 44 high.
+// failed, refunded in full with its void kept) with what they block, the tax row before or after
+// the total, two deals of one name, the pushed page on a phone, and buttons at least 44 high.
 Item {
     id: root
     width: 1280
@@ -67,7 +67,7 @@ Item {
                   block: "history.void_cannot_voided", struck: true },
                 { tag: "failed", id: "failed", state: true, refund: false, void_: false,
                   block: "history.void_cannot_failed" },
-                { tag: "refunded in full", id: "refunded", state: false, refund: false, void_: false,
+                { tag: "refunded in full", id: "refunded", state: false, refund: false, void_: true,
                   block: "history.refund_all", refunds: true },
             ]
         }

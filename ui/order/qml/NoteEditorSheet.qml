@@ -3,7 +3,8 @@ import Velto.DesignSystem
 import Velto.Order
 
 // One note's editor: its title, the note field (starting with the note as stored, or the text the
-// core did not store), and Save, which closes the sheet with the field's text.
+// core did not store) with the keyboard from the sheet's opening, and Save, which closes the sheet
+// with the field's text.
 Column {
     id: sheet
     objectName: "note-editor"
@@ -30,7 +31,10 @@ Column {
         width: sheet.width - 40
         glyph: "text.bubble"
         hint: Texts.revision >= 0 ? Texts.tr(sheet.hintKey) : ""
-        Component.onCompleted: text = sheet.startText
+        Component.onCompleted: {
+            text = sheet.startText
+            Qt.callLater(() => field.input.forceActiveFocus())
+        }
     }
     VeltoButton {
         objectName: "note-save"

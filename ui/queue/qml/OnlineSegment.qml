@@ -165,6 +165,8 @@ Item {
                 segment.view(segment.rowOf(key))
         }
         phoneRows: segment.tablet ? undefined : true
+        // A name with its channel line under it (on two lines at most) stands clear of the dividers.
+        lineHeight: segment.channelColumn ? 64 : 80
         loadingRows: 4
         tableState: segment.incoming.loadingDelivery && segment.orderCount === 0 && !segment.incoming.onlineStale ? "loading"
             : segment.hasError && segment.orderCount === 0 && !segment.incoming.onlineStale ? "error" : "data"
@@ -175,12 +177,13 @@ Item {
         trailing: segment.tablet ? null : primaryCell
         // The customer's name stays whole. The channel line has a column of its own while its
         // longest line fits there whole; where it would not, the column goes and each line reads
-        // under its customer's name (on two lines if it must). Then only the time may go (the
-        // pane says it).
+        // under its customer's name (on two lines if it must), the customer column as wide as the
+        // name and the two lines need. Then only the time may go (the pane says it).
         VeltoColumn {
             label: segment.tr("order.customer"); textRole: "customerName"; emphasis: true; flex: 2; phoneRole: "title"
             cell: customerCell
-            minWidth: longestName.text === "" ? -1 : Math.min(Math.ceil(longestName.advanceWidth) + 1, 0.45 * banners.width)
+            minWidth: longestName.text === "" ? -1
+                : Math.min(Math.max(Math.ceil(longestName.advanceWidth) + 1, segment.channelUnderWidth), 0.45 * banners.width)
         }
         VeltoColumn {
             label: segment.tr("queue.col_channel"); textRole: "channelLine"; flex: 3; dropOrder: 2
@@ -207,6 +210,27 @@ Item {
             }
             return longest
         }
+    }
+
+    // The least width that holds every listed channel line on two lines under its name, in the
+    // cell's style: the wider half of its best break between two of its parts (" · "), which a
+    // line wrapped at that width never needs more than two lines beside.
+    readonly property real channelUnderWidth: {
+        let widest = 0
+        const rows = segment.rowsMade >= 0 ? segment.incoming.orders.count : 0
+        for (let i = 0; i < rows; ++i) {
+            const line = segment.rowAt(i) ? segment.rowAt(i).channelLine : ""
+            if (!line)
+                continue
+            const parts = line.split(" \u00B7 ")
+            let best = Hints.advance(VeltoType.bodySm, line)
+            for (let k = 1; k < parts.length; ++k) {
+                best = Math.min(best, Math.max(Hints.advance(VeltoType.bodySm, parts.slice(0, k).join(" \u00B7 ")),
+                                               Hints.advance(VeltoType.bodySm, parts.slice(k).join(" \u00B7 "))))
+            }
+            widest = Math.max(widest, best)
+        }
+        return Math.ceil(widest) + 1
     }
 
     // The listed channel line of most letters in the table's text style: the channel column's

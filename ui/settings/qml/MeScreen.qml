@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Settings
+import Velto.Frame
 
 // A waiter's own page: their open bills, the sync state of their table bills, this device's
 // printer, diagnostics and legal rows, appearance and sign-out.
@@ -10,7 +11,7 @@ VeltoPageScaffold {
     property SettingsNotifier settings: null
     property SyncNotifier sync: null
     property MeBillsNotifier bills: null
-    property var shared: null
+    required property SharedState shared
     // The scope's display choices (sell layout, language).
     property var choices: null
     property var signOutAct: null

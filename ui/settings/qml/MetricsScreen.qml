@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Settings
+import Velto.Frame
 
 // The sales figures of a period: the period picker, the three statistic cards, payment methods
 // and best sellers as share bars, refunds and voids, and the hour chart. Its notifier is made with the page, so every
@@ -8,7 +9,7 @@ import Velto.Settings
 VeltoPageScaffold {
     id: root
     objectName: "screen-metrics"
-    property var shared: null
+    required property SharedState shared
     contentWidth: "reading"
     holdBody: true
     function t(key) { return Texts.revision >= 0 ? Texts.tr(key) : "" }

@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Settings
+import Velto.Frame
 
 // Settings, from the teller's person menu: the refusal and write-failure banners, appearance, this
 // device's rows (metrics with the right, printer, device, diagnostics, legal), the compact sync
@@ -10,7 +11,7 @@ VeltoPageScaffold {
     objectName: "screen-settings"
     property SettingsNotifier settings: null
     property SyncNotifier sync: null
-    property var shared: null
+    required property SharedState shared
     // The scope's display choices (sell layout, language).
     property var choices: null
     property bool canMetrics: false

@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Settings
+import Velto.Frame
 
 // Synchronisation health, from the outbox pill or the settings screens' sync section: the full
 // section (health card with the rebuild, stuck, held and waiting commands). The waiting commands,
@@ -10,7 +11,7 @@ VeltoPageScaffold {
     id: root
     objectName: "screen-sync"
     property SyncNotifier sync: null
-    property var shared: null
+    required property SharedState shared
     contentWidth: "reading"
     title: Texts.revision >= 0 ? Texts.tr("sync.title") : ""
     LayoutMirroring.enabled: VeltoLocale.rtl

@@ -1,6 +1,7 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Settings
+import Velto.Frame
 
 // What of this terminal's work has reached the service: the health card (connection, live
 // stream, LAN peers, clock, push), the commands the service refused ("stuck"), those held behind
@@ -10,7 +11,7 @@ import Velto.Settings
 Column {
     id: root
     property SyncNotifier sync: null
-    property var shared: null
+    required property SharedState shared
     property bool compact: false
     property bool ticketsOnly: false
     // The waiting rows are drawn by the screen's list below the section (only the header stays here).

@@ -379,6 +379,46 @@ Item {
             compare(panel.depth, 1)
         }
 
+        // The opener puts its surface away by its answer (what it stood for went): a sheet slides
+        // out and answers none, a confirm under it answers false, a side panel's page leaves with
+        // none; an answer already given puts nothing away.
+        function test_an_opener_puts_its_surface_away_by_its_answer() {
+            const sheet = open(sheetContent)
+            testClock.advance(1000)
+            const confirm = Overlays.showVeltoConfirm(shell, "Cancel", "Pay out", "Pay out 20.00 from the drawer?")
+            testClock.advance(300)
+            compare(shell.overlays.depth, 2)
+            sheet.dismiss()
+            confirm.dismiss()
+            testClock.advance(600)
+            verify(sheet.done && confirm.done)
+            compare(sheet.result, undefined)
+            compare(confirm.result, false)
+            compare(shell.overlays.depth, 0)
+
+            const answered = open(sheetContent)
+            testClock.advance(1000)
+            mouseClick(find(shell.overlays.topEntry, "content-done"))
+            testClock.advance(600)
+            const standing = open(sheetContent)
+            testClock.advance(1000)
+            answered.dismiss()
+            testClock.advance(600)
+            compare(answered.result, "done")
+            verify(!standing.done)
+            compare(shell.overlays.depth, 1)
+
+            const panel = createTemporaryObject(panelHostC, shell.page)
+            const page = Overlays.showVeltoSheet(find(panel, "menu-grid"), sheetContent)
+            testClock.advance(300)
+            compare(panel.depth, 2)
+            page.dismiss()
+            testClock.advance(300)
+            verify(page.done)
+            compare(page.result, undefined)
+            compare(panel.depth, 1)
+        }
+
         function test_confirm_answers_true_false_and_never_none() {
             const yes = Overlays.showVeltoConfirm(shell, "Cancel", "Sign out", "Sign out?", "Unsent sales stay queued.")
             testClock.advance(300)

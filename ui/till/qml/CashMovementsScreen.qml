@@ -13,17 +13,18 @@ VeltoPageScaffold {
     property string currency: ""
     property bool figuresVisible: true
     property bool advances: false
-    // The own till is open here: the page works on it, and goes (saying why) when it closes under
-    // the page, as when a manager force-closes it from another device.
-    property bool tillOpen: true
-    property var people: []
-    onTillOpenChanged: {
-        if (tillOpen)
-            return
-        if (cash)
-            cash.tillGone()
-        VeltoPages.pop(page)
+    // A page of the own till: it goes (the till tab says why) when the till closes under it, as
+    // when a manager force-closes it from another device.
+    readonly property bool ownTillPage: true
+    // The questions and sheets standing over this page for the own till: the till tab puts them
+    // away with the page when the till closes under it.
+    property var tillOverlays: []
+    function forTill(answer) {
+        if (answer)
+            tillOverlays = tillOverlays.filter(a => !a.done).concat([answer])
+        return answer
     }
+    property var people: []
     holdBody: true
     contentWidth: "form"
     canPop: true
@@ -36,8 +37,8 @@ VeltoPageScaffold {
             cash.record()
             return
         }
-        const answer = Overlays.showVeltoConfirm(page, Texts.tr("common.cancel"), Texts.tr("cash.record_pay_out"),
-                                                 cash.confirmTitle, cash.note.trim())
+        const answer = page.forTill(Overlays.showVeltoConfirm(page, Texts.tr("common.cancel"), Texts.tr("cash.record_pay_out"),
+                                                              cash.confirmTitle, cash.note.trim()))
         if (answer)
             answer.answered.connect(ok => { if (ok === true && page.cash) page.cash.record() })
     }
@@ -45,7 +46,7 @@ VeltoPageScaffold {
         target: page.cash
         function onPeopleRead(people) {
             page.people = people
-            const answer = Overlays.showVeltoSheet(page, peopleSheet, { size: "hug", maxWidth: 420 })
+            const answer = page.forTill(Overlays.showVeltoSheet(page, peopleSheet, { size: "hug", maxWidth: 420 }))
             if (answer)
                 answer.answered.connect(person => {
                     if (!page.cash) return

@@ -54,6 +54,17 @@ VeltoPageScaffold {
     holdBody: true
     contentWidth: "full"
     canPop: true
+    // A page of the own till: it goes (the till tab says why) when the till closes under it, as
+    // when a manager force-closes it from another device; a close made here is its own going.
+    readonly property bool ownTillPage: !close.busy && close.closedTillId === ""
+    // The questions and sheets standing over this page for the open till (its Z report is the
+    // closed till's): the till tab puts them away with the page when the till closes under it.
+    property var tillOverlays: []
+    function forTill(answer) {
+        if (answer)
+            tillOverlays = tillOverlays.filter(a => !a.done).concat([answer])
+        return answer
+    }
 
     CloseTillNotifier { id: close; shared: page.shared; shell: page.shellState }
     CashSpotFlow { id: spotFlow; shared: page.shared }
@@ -92,7 +103,7 @@ VeltoPageScaffold {
         target: spotFlow
         function onPinNeeded(prompt) {
             page.pinPrompt = prompt
-            const answer = Overlays.showVeltoSheet(page, pinSheet, { size: "hug", maxWidth: 420 })
+            const answer = page.forTill(Overlays.showVeltoSheet(page, pinSheet, { size: "hug", maxWidth: 420 }))
             if (!answer)
                 prompt.dismiss()
         }
@@ -100,7 +111,7 @@ VeltoPageScaffold {
         function onSpotOpened(report, viewId) {
             page.spotReport = report
             page.spotId = viewId
-            const answer = Overlays.showVeltoSheet(page, spotSheet, { size: "large" })
+            const answer = page.forTill(Overlays.showVeltoSheet(page, spotSheet, { size: "large" }))
             if (answer)
                 answer.answered.connect(() => spotFlow.looked())
             else
@@ -139,15 +150,15 @@ VeltoPageScaffold {
         if (held === undefined)
             return confirmLastTill()
         page.heldPreflight = held
-        const answer = Overlays.showVeltoSheet(page, heldSheet, { size: "hug", maxWidth: 540 })
+        const answer = page.forTill(Overlays.showVeltoSheet(page, heldSheet, { size: "hug", maxWidth: 540 }))
         if (answer)
             answer.answered.connect(goOn => { if (goOn === true) page.confirmLastTill() })
     }
     function confirmLastTill() {
         if (close.lastTill === undefined || !close.canClose)
             return close.closeTill(note.text)
-        const answer = Overlays.showVeltoConfirm(page, tr("common.cancel"), tr("till.close_anyway"),
-                                                 tr("till.last_till_title"), page.lastTillBody())
+        const answer = page.forTill(Overlays.showVeltoConfirm(page, tr("common.cancel"), tr("till.close_anyway"),
+                                                              tr("till.last_till_title"), page.lastTillBody()))
         if (answer)
             answer.answered.connect(ok => { if (ok === true) close.closeTill(note.text) })
     }

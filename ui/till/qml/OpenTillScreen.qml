@@ -1,15 +1,17 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Till
+import Velto.Frame
 
 // The open-till form of a teller without an own till here: the notices (the own till open on
 // another device, bills left open, the till-open sync), the float with the last close's count
-// prefilled, a reason when it differs, and the open button; the host's extra items below. Once the
-// shell holds an own till it shows nothing.
+// prefilled, a reason when it differs, a refusal, and the open button; the host's extra items
+// below. The reason and the refusal have places of their own: nothing moves the buttons under the
+// finger. Once the shell holds an own till it shows nothing.
 Column {
     id: form
     objectName: "open-till"
-    property var shared: null
+    required property SharedState shared
     property var shell: null
     property TillSyncNotifier sync: null
     property string currency: ""
@@ -36,7 +38,7 @@ Column {
     // Locked for a person who may not open a till here: only the switch of teller is offered.
     readonly property bool mayOpen: !locked || shell.canOpenHere
 
-    // The notices and the reason are made the first time they show: most starts show none of them.
+    // The notices are made the first time they show: most starts show none of them.
     VeltoKeptPart {
         width: parent.width
         wanted: form.locked
@@ -97,25 +99,72 @@ Column {
                 currency: form.currency !== "" ? form.currency : opening.currency
                 tone: "accent"
             } }
-            VeltoKeptPart {
-                id: reason
-                // What the field holds, kept while it hides again.
-                readonly property string text: item ? item.text : ""
+            // The reason's place is kept wherever one can be asked (a last close's count the float
+            // can differ from): the field coming and going as the float is typed moves nothing
+            // below it. Made with its place; shown while a reason is asked.
+            Item {
+                objectName: "open-till-reason-place"
                 width: parent.width
-                wanted: opening.reasonRequired
-                sourceComponent: VeltoField {
-                    objectName: "open-till-reason"
-                    kind: "note"
-                    glyph: "alertCircle"
-                    hint: Texts.revision >= 0 ? Texts.tr("till.opening_reason_label") : ""
+                visible: opening.suggestedMinor > 0
+                height: reason.implicitHeight
+                VeltoKeptPart {
+                    id: reason
+                    // What the field holds, kept while it hides again.
+                    readonly property string text: item ? item.text : ""
+                    width: parent.width
+                    kept: opening.suggestedMinor > 0
+                    wanted: opening.reasonRequired
+                    sourceComponent: VeltoField {
+                        objectName: "open-till-reason"
+                        kind: "note"
+                        glyph: "alertCircle"
+                        hint: Texts.revision >= 0 ? Texts.tr("till.opening_reason_label") : ""
+                    }
                 }
             }
-            Text {
+            // As tall as the longer of the two hints at this width, so the change of hint moves
+            // nothing below it either.
+            Item {
                 width: parent.width
-                wrapMode: Text.Wrap
-                font: VeltoType.bodySm
-                color: Theme.textMuted
-                text: Texts.revision >= 0 ? Texts.tr(opening.reasonRequired ? "till.opening_reason_hint" : "till.opening_hint") : ""
+                height: Math.max(hint.implicitHeight, otherHint.implicitHeight)
+                Text {
+                    id: hint
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    font: VeltoType.bodySm
+                    color: Theme.textMuted
+                    text: Texts.revision >= 0 ? Texts.tr(opening.reasonRequired ? "till.opening_reason_hint" : "till.opening_hint") : ""
+                }
+                Text {
+                    id: otherHint
+                    visible: false
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    font: VeltoType.bodySm
+                    text: Texts.revision >= 0 && opening.suggestedMinor > 0
+                          ? Texts.tr(opening.reasonRequired ? "till.opening_hint" : "till.opening_reason_hint") : ""
+                }
+            }
+            // A refusal above "Open till", where the person who tapped it looks, in a place kept for
+            // it as tall as the missing reason's at this width: neither button moves when it comes or
+            // goes (a longer refusal grows the place).
+            Item {
+                objectName: "open-till-error-slot"
+                width: parent.width
+                height: Math.max(keptFor.implicitHeight, refusal.item ? refusal.implicitHeight : 0)
+                NoticeBanner {
+                    id: keptFor
+                    visible: false
+                    width: parent.width
+                    glyph: "alertCircle"
+                    text: Texts.revision >= 0 ? Texts.tr("till.opening_reason_required") : ""
+                }
+                Loader { id: refusal; width: parent.width; active: opening.error !== undefined; visible: active; sourceComponent: NoticeBanner {
+                    objectName: "open-till-error"
+                    tone: "danger"
+                    glyph: "alertCircle"
+                    text: Texts.revision >= 0 && opening.error !== undefined ? Texts.of(opening.error) : ""
+                } }
             }
             VeltoButton {
                 objectName: "open-till-button"
@@ -133,13 +182,6 @@ Column {
                 label: Texts.revision >= 0 ? Texts.tr("till.switch_teller") : ""
                 onClicked: opening.signOut()
             }
-            // Below the buttons: a refusal moves neither of them from under the finger.
-            Loader { width: parent.width; active: opening.error !== undefined; visible: active; sourceComponent: NoticeBanner {
-                objectName: "open-till-error"
-                tone: "danger"
-                glyph: "alertCircle"
-                text: Texts.revision >= 0 && opening.error !== undefined ? Texts.of(opening.error) : ""
-            } }
         }
     }
 

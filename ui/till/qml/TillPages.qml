@@ -21,7 +21,6 @@ QtObject {
             currency: pages.screen.currency
             figuresVisible: pages.screen.figures.visible === true
             advances: pages.screen.figures.wenraOn === true
-            tillOpen: pages.screen.hasOwnTill
         }
     }
     readonly property Component closePageComponent: Component { id: closePage; CloseTillScreen { shared: pages.screen.shared; shellState: pages.screen.shellState; printing: pages.screen.printing; pull: pages.screen.pull } }

@@ -1,12 +1,13 @@
 import QtQuick
 import Velto.DesignSystem
 import Velto.Till
+import Velto.Frame
 
 // Clock in or out at the till with a PIN; closes with the core's message.
 Column {
     id: sheet
     objectName: "till-punch-sheet"
-    property var shared: null
+    required property SharedState shared
     width: Math.min(420, parent ? parent.width : 420)
     spacing: 12
     padding: 20

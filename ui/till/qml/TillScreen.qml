@@ -4,10 +4,11 @@ import Velto.DesignSystem
 import Velto.Frame
 import Velto.Till
 
-// The till tab: without an own open till here the open-till form (with the manager's banner and,
-// for managers, the drawers below it); with one the drawer home: the figures, the links to every
-// till task, the latest cash movements, the branch's open tills and the drawers. Every page pushed
-// from here refreshes the till when it is closed. `showOrders` selects the orders tab.
+// The till tab: without an own open till here the open-till form (with the manager's banner, the
+// waste row and, for managers, the drawers below it); with one the drawer home: the figures, the
+// links to every till task, the latest cash movements, the branch's open tills and the drawers.
+// Every page pushed from here refreshes the till when it is closed. `showOrders` selects the
+// orders tab.
 VeltoPageScaffold {
     id: screen
     objectName: "screen-till"
@@ -79,6 +80,46 @@ VeltoPageScaffold {
     }
     function cashPageComponent() { return pages().cashPageComponent }
 
+    // The pages of the till over this tab (those that say `ownTillPage`: cash in and out, waste,
+    // closing the till, wherever they were pushed from) work on the own till, and so do the
+    // questions and sheets over them and the tab's cash spot: when it closes under them, as when a
+    // manager force-closes it from another device, they go, and the tab says why over the
+    // open-till form. One watch for them all; a close made on the close page is its own.
+    onHasOwnTillChanged: if (!hasOwnTill) leaveTillPages()
+    // The cash spot's PIN and report sheets over this tab.
+    property var tillOverlays: []
+    function forTill(answer) {
+        if (answer)
+            tillOverlays = tillOverlays.filter(a => !a.done).concat([answer])
+        return answer
+    }
+    // Puts away those of `answers` still standing; how many there were.
+    function putAway(answers) {
+        let standing = 0
+        for (const answer of answers || []) {
+            if (answer && !answer.done) {
+                answer.dismiss()
+                ++standing
+            }
+        }
+        return standing
+    }
+    function leaveTillPages() {
+        let left = putAway(tillOverlays)
+        tillOverlays = []
+        const stack = VeltoPages.navigatorOf(screen)
+        if (stack && stack.veltoTabStack === true) {
+            let top = stack.depth - 1
+            while (top > 0 && stack.get(top).ownTillPage === true)
+                --top
+            for (let i = top + 1; i < stack.depth; ++i)
+                left += putAway(stack.get(i).tillOverlays) + 1
+            if (top < stack.depth - 1)
+                stack.pop(stack.get(top))
+        }
+        if (left > 0)
+            cashMovements.tillGone()
+    }
     // A page pushed from here refreshes the till when it goes (back gesture included).
     function push(component, properties) {
         const answer = VeltoPages.push(screen, component, properties || {})
@@ -131,6 +172,17 @@ VeltoPageScaffold {
     }
 
     Component {
+        id: reviewBanner
+        NoticeBanner {
+            objectName: "till-review-banner"
+            tone: "warning"
+            glyph: "exclamationmark.triangle"
+            text: review.headline
+            tappable: true
+            onTapped: screen.push(screen.pages().reviewPageComponent)
+        }
+    }
+    Component {
         id: drawersCard
         DrawersCard {
             till: screen.model
@@ -153,13 +205,13 @@ VeltoPageScaffold {
         target: spotFlow
         function onPinNeeded(prompt) {
             screen.spotPrompt = prompt
-            if (!Overlays.showVeltoSheet(screen, screen.pages().spotPinSheetComponent, { size: "hug", maxWidth: 420 }))
+            if (!screen.forTill(Overlays.showVeltoSheet(screen, screen.pages().spotPinSheetComponent, { size: "hug", maxWidth: 420 })))
                 prompt.dismiss()
         }
         function onSpotOpened(report, viewId) {
             screen.spotReport = report
             screen.spotId = viewId
-            const answer = Overlays.showVeltoSheet(screen, screen.pages().spotSheetComponent, { size: "large" })
+            const answer = screen.forTill(Overlays.showVeltoSheet(screen, screen.pages().spotSheetComponent, { size: "large" }))
             const done = () => { spotFlow.looked(); till.refresh() }
             if (answer)
                 answer.answered.connect(done)
@@ -194,18 +246,12 @@ VeltoPageScaffold {
                 width: flick.width
                 spacing: 24
 
-                // Made the first time a manager's act waits.
+                // Made the first time a manager's act waits: above the drawer home; without an own
+                // till, below the open-till form (its coming or going moves no button of the form).
                 VeltoKeptPart {
                     width: parent.width
-                    wanted: review.count > 0
-                    sourceComponent: NoticeBanner {
-                        objectName: "till-review-banner"
-                        tone: "warning"
-                        glyph: "exclamationmark.triangle"
-                        text: review.headline
-                        tappable: true
-                        onTapped: screen.push(screen.pages().reviewPageComponent)
-                    }
+                    wanted: review.count > 0 && screen.hasOwnTill
+                    sourceComponent: reviewBanner
                 }
 
                 OpenTillScreen {
@@ -216,6 +262,7 @@ VeltoPageScaffold {
                     shell: screen.shellState
                     sync: screen.sync
                     currency: screen.currency
+                    VeltoKeptPart { width: parent.width; wanted: review.count > 0 && !screen.hasOwnTill; sourceComponent: reviewBanner }
                     Loader { width: parent.width; active: screen.figures.canRecordWaste === true; visible: active; sourceComponent: VeltoCard {
                         flush: true
                         VeltoListRow {

@@ -12,6 +12,17 @@ VeltoPageScaffold {
     objectName: "screen-waste"
     required property SharedState shared
     property string currency: ""
+    // A page of the till: it goes (the till tab says why) when the own till closes under it, as
+    // when a manager force-closes it from another device.
+    readonly property bool ownTillPage: true
+    // The questions and sheets standing over this page for the own till: the till tab puts them
+    // away with the page when the till closes under it.
+    property var tillOverlays: []
+    function forTill(answer) {
+        if (answer)
+            tillOverlays = tillOverlays.filter(a => !a.done).concat([answer])
+        return answer
+    }
     holdBody: true
     contentWidth: "form"
     canPop: true
@@ -30,6 +41,7 @@ VeltoPageScaffold {
         text: Texts.revision >= 0 && visible ? Texts.of(waste.loadError) : ""
     }
     Flickable {
+        id: scroller
         anchors.fill: parent
         visible: waste.loadError === undefined
         contentHeight: body.implicitHeight + 24
@@ -234,13 +246,20 @@ VeltoPageScaffold {
     Component { id: wastePin; ApprovalSheet { prompt: page.wastePrompt } }
     Connections {
         target: waste
-        function onRecorded() { quantity.text = ""; note.text = ""; search.text = "" }
+        // The form starts over, and the page with it: "Waste recorded" stands at its top, in sight
+        // of the person who recorded from its end.
+        function onRecorded() {
+            quantity.text = ""
+            note.text = ""
+            search.text = ""
+            scroller.contentY = scroller.originY
+        }
         function onApprovalNeeded(reason) {
             const prompt = waste.askManager(reason)
             if (!prompt)
                 return
             page.wastePrompt = prompt
-            if (!Overlays.showVeltoSheet(page, wastePin, { size: "hug", maxWidth: 420 }))
+            if (!page.forTill(Overlays.showVeltoSheet(page, wastePin, { size: "hug", maxWidth: 420 })))
                 prompt.dismiss()
         }
     }
