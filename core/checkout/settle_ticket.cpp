@@ -1,6 +1,8 @@
 #include "core/checkout/settle_ticket.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "api/models/field_writers.h"
 #include "api/models/floor_commands.h"
@@ -367,6 +369,10 @@ api::ReceiptView settled_receipt(const SettleContext& context, SettleTicketMemo&
   api::ReceiptView r;
   r.local_order_id = input.ticket_id;
   if (auto loaded = memo.get(); loaded && *loaded) {
+    // The bill's reference, as the service's sale of it carries it ("T1-0001").
+    if (const auto& record = (*loaded)->record; record && record->ticket_ref.has_value() &&
+                                                 !record->ticket_ref.value().empty())
+      r.order_ref = record->ticket_ref.value();
     for (const ledger::TicketLineView& line : (*loaded)->ticket.lines) {
       if (line.voided) continue;
       api::ReceiptLineView out;

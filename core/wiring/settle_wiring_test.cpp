@@ -6,6 +6,8 @@
 #include <future>
 #include <memory>
 #include <latch>
+#include <optional>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -253,7 +255,7 @@ TEST_F(SettleCallTest, ABillSettledOfflineReadsItsLinesServiceChargeAndPaymentsB
              R"({"id":"1e000000-0000-4000-8000-0000000000b2","line":{"name":"Soup"},"line_total":500,)"
              R"("menu_item_id":null,"round_fired_at":"2024-07-15T09:20:00Z","round_number":2,"voided":false}],)"
              R"("opened_at":"2024-07-15T08:30:00Z","opened_by":")" + std::string(checkout::test::kTeller) +
-             R"(","status":"open","subtotal":1400})");
+             R"(","status":"open","subtotal":1400,"ticket_ref":"T2-0007"})");
   checkout::SettleTicketInput in;
   in.ticket_id = std::string(kTable2);
   in.till_id = std::string(checkout::test::kActsTill);
@@ -282,6 +284,7 @@ TEST_F(SettleCallTest, ABillSettledOfflineReadsItsLinesServiceChargeAndPaymentsB
   EXPECT_EQ(std::pair(receipt->payments[0].amount_minor, receipt->payments[1].amount_minor),
             std::pair(std::int64_t{1000}, std::int64_t{568}));
   EXPECT_TRUE(receipt->queued_offline);
+  EXPECT_EQ(receipt->order_ref, std::optional<std::string>("T2-0007")) << "the bill's reference, as its paper prints it";
   EXPECT_EQ(cloud.requests().size(), asked) << "the panel asked the service for a sale it does not have";
 }
 
