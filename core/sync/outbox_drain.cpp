@@ -127,6 +127,29 @@ bool is_ticket_op(std::string_view op) {
          op == store::op::set_ticket_customer;
 }
 
+// The bill a command of a bill names (its payload's "ticket_id"): this terminal's own round, void,
+// settle or customer set of it, or a peer's mirrored one.
+std::optional<std::string> named_bill(const store::OutboxEntry& item) {
+  if (!is_ticket_op(item.op_type) && !is_mirrored_bill_command(item)) return std::nullopt;
+  auto payload = json::parse(item.payload);
+  if (!payload || !payload->is_object()) return std::nullopt;
+  return text_member(*payload, "ticket_id");
+}
+
+// A command of a peer's bill waits while the bill's opening, mirrored here, is still on its way
+// from here (waiting out its retry after an outage, while the commands queued after it are due
+// already): sent first, it would name a bill the service does not know yet and be refused for
+// good; once the opening's answer is in, it names the bill by the service's id.
+Result<bool> waits_for_its_bill(const store::StoreLock& locked, const store::OutboxEntry& item) {
+  const auto bill = named_bill(item);
+  if (!bill || bill->empty()) return false;
+  auto open = locked.conn().query_optional<std::int64_t>(
+      "SELECT seq FROM outbox WHERE id=?1 AND (+status='pending' OR +status='inflight') AND seq<>?2 LIMIT 1",
+      std::string(kMirroredFire) + *bill, item.seq);
+  if (!open) return fail(sqlite::to_velto_error(open.error()));
+  return open->has_value();
+}
+
 // The seq of the batch's last item of `till`, when the batch has one.
 std::optional<std::int64_t> batch_last_of_till(const std::vector<store::OutboxEntry>& due,
                                                const std::vector<std::size_t>& batch,
@@ -683,6 +706,9 @@ Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const
   auto sale_first = waits_for_its_sale(locked, item);
   if (!sale_first) return fail(std::move(sale_first.error()));
   if (*sale_first) return false;
+  auto bill_first = waits_for_its_bill(locked, item);
+  if (!bill_first) return fail(std::move(bill_first.error()));
+  if (*bill_first) return false;
   if (is_close(item.op_type) && item.till_id) {
     auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
     if (!sales) return fail(std::move(sales.error()));

@@ -1081,6 +1081,59 @@ TEST_F(OutboxDrainTest, APeersBillsRoundAndItsSettleHereNameItByTheServicesId) {
   EXPECT_EQ(named, (std::vector<std::string>{"add_ticket_round S-bill", "settle_open_ticket S-bill"}));
 }
 
+// The same after an outage: the bill's mirrored opening still waits out its retry while its round
+// and this terminal's settle are due. They wait for it, and are sent once its answer names the
+// bill, rather than first, naming a bill the service does not know, and refused for good.
+TEST_F(OutboxDrainTest, ACommandOfAPeersBillWaitsForItsMirroredOpeningStillOnItsWay) {
+  const std::string bill = "b1000000-0000-4000-8000-000000000011";
+  const std::string round = "b1000000-0000-4000-8000-000000000012";
+  std::mutex named_mutex;
+  std::vector<std::string> named;  // "<op> <ticket id>" of each command sent, the opening's too
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    auto body = json::parse(r.body).value();
+    const std::string op = *body.find("op")->as_string();
+    const json::Value* ticket = body.find("ticket_id");
+    const std::string id = ticket && ticket->as_string() ? *ticket->as_string() : "-";
+    {
+      std::lock_guard hold(named_mutex);
+      named.push_back(op + " " + id);
+    }
+    if (op == "fire_open_ticket") return Reply{.body = R"({"id":"S-bill","status":"open"})"};
+    if (id != "S-bill") return Reply{.status = 404, .body = R"({"code":"NOT_FOUND","message":"no open ticket"})"};
+    return Reply{.body = op == "settle_open_ticket" ? R"({"id":"S-sale","ticket_id":"S-bill"})" : R"({"id":"S-bill"})"};
+  });
+  const auto fire = queue("lanmirror:fire_open_ticket:" + bill, "lan_mirror",
+                          R"({"op":"fire_open_ticket","request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" +
+                              bill + R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2"})");
+  const auto added = queue("lanmirror:add_ticket_round:" + round, "lan_mirror",
+                           R"({"op":"add_ticket_round","request":{"idempotency_key":")" + round +
+                               R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2","ticket_id":")" + bill +
+                               R"("})");
+  const auto settle = queue(bill + ":settle", "settle_open_ticket",
+                            R"({"request":{"payment_method":"card","till_id":")" + std::string(kTill) +
+                                R"("},"ticket_id":")" + bill + R"("})",
+                            kTill);
+  ASSERT_TRUE(store::outbox_defer(store, fire, clock.now_unix_millis() + 60'000));
+
+  flush();
+  EXPECT_EQ(status(added), "pending") << entry(added).last_error.value_or("");
+  EXPECT_EQ(status(settle), "pending") << entry(settle).last_error.value_or("");
+  {
+    std::lock_guard hold(named_mutex);
+    EXPECT_EQ(named, std::vector<std::string>{}) << "sent before the bill's opening";
+  }
+
+  for (int pass = 0; pass < 3 && store::outbox_pending_count(store).value() > 0; ++pass) {
+    clock.advance(std::chrono::minutes(2));
+    flush();
+  }
+  EXPECT_EQ(status(fire), "acked");
+  EXPECT_EQ(status(added), "acked") << entry(added).last_error.value_or("");
+  EXPECT_EQ(status(settle), "acked") << entry(settle).last_error.value_or("");
+  std::lock_guard hold(named_mutex);
+  EXPECT_EQ(named, (std::vector<std::string>{"fire_open_ticket -", "add_ticket_round S-bill", "settle_open_ticket S-bill"}));
+}
+
 TEST(RefusalText, ByCodeMessageAndStatus) {
   struct Case {
     const char* locale;
