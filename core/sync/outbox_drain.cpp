@@ -30,6 +30,7 @@
 #include "core/text/decimal_int.h"
 #include "core/till/till_commands.h"
 #include "core/store/names.h"
+#include "core/sync/replay_body.h"
 
 namespace velto::sync {
 
@@ -136,18 +137,34 @@ std::optional<std::string> named_bill(const store::OutboxEntry& item) {
   return text_member(*payload, "ticket_id");
 }
 
+// How long a command of a peer's bill waits, after the bill's mirrored opening was answered as
+// already applied, for the pull to bring the service's id of the bill.
+constexpr std::int64_t kServedBillWaitMs = 10 * 60 * 1000;
+
 // A command of a peer's bill waits while the bill's opening, mirrored here, is still on its way
 // from here (waiting out its retry after an outage, while the commands queued after it are due
 // already): sent first, it would name a bill the service does not know yet and be refused for
-// good; once the opening's answer is in, it names the bill by the service's id.
-Result<bool> waits_for_its_bill(const store::StoreLock& locked, const store::OutboxEntry& item) {
+// good; once the opening's answer is in, it names the bill by the service's id. When that answer
+// named no id (the peer had sent its opening itself: the service answers a copy sent by another
+// person as already applied), it waits, up to kServedBillWaitMs from that answer, for the pull to
+// bring the service's kitchen ticket of the bill, which names it (served_bill_of).
+Result<bool> waits_for_its_bill(const store::StoreLock& locked, const store::OutboxEntry& item, std::int64_t now_ms) {
   const auto bill = named_bill(item);
   if (!bill || bill->empty()) return false;
-  auto open = locked.conn().query_optional<std::int64_t>(
-      "SELECT seq FROM outbox WHERE id=?1 AND (+status='pending' OR +status='inflight') AND seq<>?2 LIMIT 1",
+  auto opening = locked.conn().query_optional<std::string, std::optional<std::string>, std::optional<std::int64_t>>(
+      "SELECT status, server_id, synced_at FROM outbox WHERE id=?1 AND seq<>?2 LIMIT 1",
       std::string(kMirroredFire) + *bill, item.seq);
-  if (!open) return fail(sqlite::to_velto_error(open.error()));
-  return open->has_value();
+  if (!opening) return fail(sqlite::to_velto_error(opening.error()));
+  if (!*opening) return false;
+  const auto& [status, server_id, synced_at] = **opening;
+  if (status == "pending" || status == "inflight") return true;
+  if (status != "acked" || (server_id && !server_id->empty())) return false;
+  if (!synced_at || now_ms - *synced_at > kServedBillWaitMs) return false;
+  auto mapped = locked.conn().query_optional<std::int64_t>(
+      "SELECT 1 FROM id_map WHERE entity_type=?1 AND client_temp_id=?2", store::row::open_ticket, *bill);
+  if (!mapped) return fail(sqlite::to_velto_error(mapped.error()));
+  if (*mapped) return false;
+  return !served_bill_of(locked.conn(), *bill).has_value();
 }
 
 // The seq of the batch's last item of `till`, when the batch has one.
@@ -706,7 +723,7 @@ Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const
   auto sale_first = waits_for_its_sale(locked, item);
   if (!sale_first) return fail(std::move(sale_first.error()));
   if (*sale_first) return false;
-  auto bill_first = waits_for_its_bill(locked, item);
+  auto bill_first = waits_for_its_bill(locked, item, now_ms());
   if (!bill_first) return fail(std::move(bill_first.error()));
   if (*bill_first) return false;
   if (is_close(item.op_type) && item.till_id) {

@@ -14,6 +14,7 @@
 #include "base/json/json.h"
 #include "base/time/zone.h"
 #include "core/ledger/rows.h"
+#include "core/print/kitchen_ids.h"
 #include "core/print/time_format.h"
 #include "core/staff/staff_drink_record.h"
 #include "core/till/till_replay.h"
@@ -124,6 +125,8 @@ void own_key(json::Value& body, const store::OutboxEntry& item) {
 
 std::string resolve_ticket_id(store::Store& store, const std::string& local) {
   if (auto id = store.id_map_get(store::row::open_ticket, local); id && *id) return **id;
+  auto locked = store.store_lock();
+  if (auto served = served_bill_of(locked.conn(), local)) return std::move(*served);
   return local;
 }
 
@@ -491,6 +494,17 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     if (auto built = group(in)) return std::move(*built);
   }
   return Refusal("unknown op_type " + op);
+}
+
+std::optional<std::string> served_bill_of(sqlite::Connection& conn, std::string_view local) {
+  const auto ticket = print::kitchen_uuid(local);
+  if (!ticket) return std::nullopt;
+  auto source = conn.query_optional<std::optional<std::string>>(
+      "SELECT json_extract(data, '$.source_id') FROM sync_rows WHERE type=?1 AND id=?2 AND seq>0 AND "
+      "json_extract(data, '$.source_type')=?3 LIMIT 1",
+      store::row::kitchen_ticket, *ticket, store::row::open_ticket);
+  if (!source || !*source || !**source || ***source == local) return std::nullopt;
+  return std::move(***source);
 }
 
 }  // namespace velto::sync
