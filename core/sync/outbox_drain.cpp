@@ -994,12 +994,32 @@ Result<void> OutboxDrain::Pass::run() {
 
 namespace {
 
+// Whether the service's copy of the bill `bill` (the id this terminal knows it by) reads settled:
+// by the service's id the id map or the bill's kitchen ticket gives, else by `bill` itself.
+bool served_bill_settled(sqlite::Connection& conn, const std::string& bill) {
+  auto mapped = conn.query_optional<std::string>(
+      "SELECT server_id FROM id_map WHERE entity_type=?1 AND client_temp_id=?2", store::row::open_ticket, bill);
+  std::string served = bill;
+  if (mapped && *mapped) {
+    served = std::move(**mapped);
+  } else if (auto found = served_bill_of(conn, bill)) {
+    served = std::move(*found);
+  }
+  auto status = conn.query_optional<std::optional<std::string>>(
+      "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type=?1 AND id=?2 AND seq>0 LIMIT 1",
+      store::row::open_ticket, served);
+  return status && *status && **status && ***status == "settled";
+}
+
 // Whether the ledger holds the row a peer's backed-up command wrote as the service's own: its sale,
-// settlement, refund or cash movement fed back (a void once the service's sale reads voided). The
-// command is then applied, and its backup here has nothing left to send.
+// settlement, refund or cash movement fed back (a void once the service's sale reads voided), or,
+// for a settle of a bill, the service's bill reads settled (its sale is the service's own, under
+// an id of its own; this terminal's session may not even take payments, and the service refused
+// the backup). The command is then applied, and its backup here has nothing left to send.
 bool backed_up_command_applied(const ledger::LedgerConn& db, const std::string& id, const std::string& type,
                                const std::string& key) {
   if (type != ledger::kOrder && type != ledger::kRefund && type != ledger::kCashMovement) return false;
+  if (id.starts_with(kMirroredSettle) && served_bill_settled(db.conn, key)) return true;
   auto row = ledger::ledger_get(db, type, key);
   if (!row || !*row || (*row)->origin != "server") return false;
   if (!id.starts_with(kMirroredVoid)) return true;

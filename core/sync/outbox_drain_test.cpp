@@ -1211,6 +1211,47 @@ TEST_F(OutboxDrainTest, APeersBillItsPeerOpenedAtTheServiceItselfIsNamedByItsKit
   EXPECT_EQ(named, (std::vector<std::string>{"add_ticket_round S-bill", "settle_open_ticket S-bill"}));
 }
 
+// A peer's settle of a bill backed up here leaves once the service's copy of the bill, under the
+// id this terminal learned for it, reads settled: the settle is applied (the teller's terminal
+// sent it), also when the service refused the backup from here, where the waiter's session takes
+// no payments. While the bill is open there, the backup is still sent.
+TEST_F(OutboxDrainTest, APeersBackedUpSettleLeavesOnceTheServicesBillReadsSettled) {
+  const std::string bill = "b1000000-0000-4000-8000-000000000031";
+  const std::string settle = R"({"op":"settle_open_ticket","request":{"payment_method":"card","till_id":")" + kTill +
+                             R"("},"teller_id":"U2","ticket_id":")" + bill + R"("})";
+  const struct Case {
+    const char* what;
+    const char* bill_status;  // the service's bill
+    bool dead;                // the backup was refused before
+    bool sent;
+  } cases[] = {
+      {"the bill settled at the service, the backup refused here", "settled", true, false},
+      {"the bill settled, the backup still to go", "settled", false, false},
+      {"the bill still open at the service", "open", false, true},
+  };
+  ASSERT_TRUE(store.id_map_put("open_ticket", bill, "S-bill"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM outbox"));
+      ASSERT_TRUE(store::upsert_sync_row(
+          locked.conn(), kBranch, "open_ticket", "S-bill", 9,
+          json::parse(R"({"id":"S-bill","status":")" + std::string(c.bill_status) + R"("})").value(), false));
+    }
+    const auto seq = queue("lanmirror:settle_open_ticket:" + bill, "lan_mirror", settle, kTill, bill);
+    if (c.dead) {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status='dead' WHERE seq=?1", seq));
+    }
+    cloud.clear_log();
+    cloud.set_reply("POST", "/sync/replay", Reply{.body = R"({"id":"S-sale","ticket_id":"S-bill"})"});
+    flush();
+    EXPECT_EQ(status(seq), "acked");
+    EXPECT_EQ(cloud.requests().size(), c.sent ? 1u : 0u);
+  }
+}
+
 TEST(RefusalText, ByCodeMessageAndStatus) {
   struct Case {
     const char* locale;
