@@ -2,6 +2,7 @@
 // permissions and the signed snapshot of them, the branch, push tokens, the attendance link (the
 // branch's people and the till's PIN punch) and the review flags a manager clears.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,10 +17,12 @@
 #include "api/models/staff.h"
 #include "api/models/tills.h"
 #include "base/json/json.h"
+#include "base/json/reader.h"
 #include "core/auth/login_exchange.h"
 #include "core/auth/session_fetches.h"
 #include "core/session/capability_catalogue.h"
 #include "devcloud/standin.h"
+#include "rules/text.h"
 
 namespace velto::devcloud::standin {
 namespace auth_area {
@@ -153,6 +156,34 @@ Reply login(Standin& s, const Call& call) {
 }
 
 Reply refresh(Standin& s, const Call& call) { return json_reply(R"({"token":")" + token_for(s, *call.who) + "\"}"); }
+
+// A development route, for trying how a terminal meets a session the service ended: every staff
+// token this stand-in gave is forgotten, or only those of the person the body names ({"name":
+// "Mona"}, the seed's name, any case). From then on each staff route refuses them (401), the
+// token's refresh too, until that person signs in again. {"ended": how many tokens went}.
+Reply end_sessions(Standin& s, const Call& call) {
+  std::optional<std::string> user;
+  if (!rules::trim_white_space(call.request.body).empty()) {
+    auto body = json::parse(call.request.body);
+    const json::Value* name = body && body->is_object() ? body->find("name") : nullptr;
+    if (name == nullptr || !name->is_string()) {
+      return error_reply(422, "VALIDATION_ERROR", "name the person as {\"name\": \"Mona\"}, or send no body");
+    }
+    const auto folded = [](std::string text) {
+      std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+      return text;
+    };
+    for (const SeedPerson& p : s.staff) {
+      if (folded(p.name) == folded(*name->as_string())) user = p.id.to_string();
+    }
+    if (!user) return record_not_found("no such person");
+  }
+  std::lock_guard lock(s.mu);
+  auto ended = user ? s.state->execute("DELETE FROM tokens WHERE user_id = ?", *user)
+                    : s.state->execute("DELETE FROM tokens");
+  if (!ended) return error_reply(500, "STATE", ended.error().message);
+  return json_reply(R"({"ended":)" + std::to_string(*ended) + "}");
+}
 
 // The signed snapshot of the branch's staff for one device.
 std::string snapshot(const Standin& s, std::string_view device_id) {
@@ -502,7 +533,7 @@ Reply bulk_review(Standin& s, const Call& call) {
 }
 
 // The branch's settings row (its name and the business's, its tax policy, where it works its
-// kitchen tickets, its loyalty programme) and the seed's flags, their times moved to the hour
+// kitchen tickets, its loyalty programme, its staff drink pool) and the seed's flags, their times moved to the hour
 // before the stand-in's first start (their order and gaps kept).
 Result<void> feed_seed(Standin& s) {
   json::Value settings{json::Object{}};
@@ -512,6 +543,7 @@ Result<void> feed_seed(Standin& s) {
   settings.set("kitchen_routing_effective", json::Value(std::string(kDefaultRoutingMode)));
   settings.set("tax_policy", json::to_value(s.org.tax_policy));
   settings.set("loyalty", json::to_value(s.loyalty));
+  settings.set("staff_pool", s.staff_pool);
   if (auto r = s.publish_once("branch_settings", s.org.branch.id.to_string(), json::to_json(settings)); !r) return r;
   std::int64_t latest = 0;
   for (const api::CachedFlag& f : s.review_flags) {
@@ -549,6 +581,7 @@ constexpr Route kRoutes[] = {
     {"GET", "/staff/branches/{branch}/people", kStaff, &branch_people},
     {"GET", "/authz/flags", kStaff, &review_flags},
     {"POST", "/authz/flags/bulk-review", kStaff, &bulk_review},
+    {"POST", "/dev/sessions/end", kAnyone, &end_sessions},
 };
 
 }  // namespace auth_area

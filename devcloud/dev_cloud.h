@@ -127,6 +127,10 @@
 //   GET  /customers/{id}/addresses          none (the stand-in keeps no addresses)
 //   GET  /delivery/settings  POST /delivery/accepting  the branch's delivery settings, a channel's
 //                                           intake switched
+//   POST /dev/sessions/end                  a development route (no token): the staff sessions it
+//                                           gave end, the person's {"name": "Mona"} or, with no
+//                                           body, everyone's: their tokens and refreshes are refused
+//                                           (401) until they sign in again; {"ended": n}
 //   POST /delivery-orders                   an online order added by hand (no token: a customer's),
 //                                           priced from the menu, the channel's fee on top (201)
 //   GET  /delivery-orders/{id}  POST .../status  .../prep-time  .../cancel  .../finalize

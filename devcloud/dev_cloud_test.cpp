@@ -1484,6 +1484,35 @@ TEST(DevCloud, AnUnknownPathIsA404WithItsLogLine) {
   EXPECT_EQ(log[1], "GET /no/such/thing 404 - (no route)");
 }
 
+// The development route that ends sessions: one person's tokens are refused from then on on every
+// staff route, their refresh too, while another's still serve; with no body every token goes; a
+// person the seed does not have, or a body that names nobody, ends nothing.
+TEST(DevCloud, EndingAPersonsSessionRefusesTheirTokensUntilTheySignInAgain) {
+  Running running;
+  const std::string base = running.cloud->base_url();
+  const http::HeaderList mona = bearer_of(base, "1234");
+  const http::HeaderList karim = bearer_of(base, "5678");
+  ASSERT_EQ(send("GET", base + "/auth/me", {}, mona).status, 200);
+
+  EXPECT_EQ(send("POST", base + "/dev/sessions/end", R"({"name":"Nobody"})").status, 404);
+  EXPECT_EQ(send("POST", base + "/dev/sessions/end", R"({"who":"mona"})").status, 422);
+  EXPECT_EQ(send("GET", base + "/auth/me", {}, mona).status, 200);
+
+  const http::Response ended = send("POST", base + "/dev/sessions/end", R"({"name":"mona"})");
+  ASSERT_EQ(ended.status, 200) << ended.body;
+  EXPECT_EQ(ended.body, R"({"ended":1})");
+  EXPECT_EQ(send("GET", base + "/auth/me", {}, mona).status, 401);
+  EXPECT_EQ(send("POST", base + "/auth/staff/refresh", "{}", mona).status, 401);
+  EXPECT_EQ(send("GET", base + "/auth/me", {}, karim).status, 200);
+  // Her PIN signs her in again.
+  const http::HeaderList again = bearer_of(base, "1234");
+  EXPECT_EQ(send("GET", base + "/auth/me", {}, again).status, 200);
+
+  ASSERT_EQ(send("POST", base + "/dev/sessions/end").status, 200);
+  EXPECT_EQ(send("GET", base + "/auth/me", {}, karim).status, 401);
+  EXPECT_EQ(send("GET", base + "/auth/me", {}, again).status, 401);
+}
+
 // The offline bundle carries the branch's LAN secret, long enough for the LAN's frame key; a
 // stand-in started without the LAN hands out none, so no terminal of it starts its LAN.
 TEST(DevCloud, TheOfflineBundleCarriesALanSecretUnlessTheLanIsOff) {

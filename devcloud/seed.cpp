@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "api/models/menu.h"
+#include "core/cart/staff_drinks.h"
 #include "core/menu/combo_definitions.h"
 #include "core/menu/full_item.h"
 #include "core/menu/unified_catalog.h"
 #include "core/session/capability_catalogue.h"
+#include "rules/staff_comp.h"
 #include "testing/argon2_phc.h"
 
 namespace velto::devcloud::standin {
@@ -263,6 +265,17 @@ Result<void> read_guests(const std::string& dir, Seed& seed) {
     }
   }
   seed.review_flags = std::move(*flags);
+  // The staff drink pool, as the terminal's cart reads it: each drink it names one of the menu's.
+  auto pool = read_as<json::Value>(dir, "staff_pool.json");
+  if (!pool) return fail(pool.error());
+  const rules::StaffPoolSettings read_pool = cart::parse_staff_pool_settings(*pool);
+  if (!read_pool.enabled || read_pool.eligible_item_ids.empty()) {
+    return fail(seed_error("staff_pool.json", "an enabled pool of at least one drink"));
+  }
+  for (const std::string& id : read_pool.eligible_item_ids) {
+    if (!seed.item_names.contains(id)) return fail(seed_error("staff_pool.json", id + ": not an item of the menu"));
+  }
+  seed.staff_pool = std::move(*pool);
   return {};
 }
 

@@ -22,6 +22,7 @@
 #include "api/models/staff.h"
 #include "base/error.h"
 #include "base/json/json.h"
+#include "base/json/value.h"
 #include "base/time/datetime.h"
 #include "base/uuid.h"
 #include "core/menu/full_addon.h"
@@ -156,6 +157,7 @@ struct Seed {
   // stand-in's own, never sent): the table that seats the party takes it.
   std::map<std::string, std::int32_t> waitlist_party_sizes;
   std::vector<api::CachedFlag> review_flags;             // acts flagged for a manager (review_flags.json)
+  json::Value staff_pool;                                // the staff drink pool (staff_pool.json)
 };
 
 // Reads the folder `dir` into `seed`; the till only when `with_till`.

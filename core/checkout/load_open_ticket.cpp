@@ -137,11 +137,16 @@ LoadedOpenTicket queued_ticket_view(const api::CreateOpenTicketRequest& request,
   return out;
 }
 
+// Only the record's own lines can show the service holds a round already: a round queued or
+// mirrored here beside another of the same instant (a peer's opening and its round caught up in
+// one pass) is still a round of its own.
 void overlay_queued_rounds(LoadedOpenTicket& view, std::span<const QueuedRound> rounds, store::Store& store,
                            combos::MenuNamePrices& menu) {
+  const std::size_t synced_lines = view.record ? view.ticket.lines.size() : 0;
   for (const QueuedRound& round : rounds) {
     if (auto fired = DateTime::parse_rfc3339(round.event_at)) {
-      const auto on_server = std::ranges::any_of(view.ticket.lines, [&](const TicketLineView& line) {
+      const auto synced = std::span(view.ticket.lines).first(synced_lines);
+      const auto on_server = std::ranges::any_of(synced, [&](const TicketLineView& line) {
         auto at = DateTime::parse_rfc3339(line.round_label);
         return at && std::pair(at->unix_seconds, at->nanos) >= std::pair(fired->unix_seconds, fired->nanos);
       });

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/checkout/order_acts_test_fixture.h"
+#include "core/ledger/apply.h"
 #include "core/ledger/fold.h"
 #include "core/ledger_ops/local_receipt.h"
 #include "core/ledger_ops/order_lines_test_support.h"
@@ -213,6 +217,80 @@ TEST_F(OrderReceiptTest, AReprintPrintsTheTaxRateOfItsFirstReceipt) {
     ASSERT_TRUE(view) << c.what << ": " << view.error().display();
     EXPECT_EQ(view->tax_rate, c.rate) << c.what;
   }
+}
+
+// The service's version of a sale takes its row's place, as the pull writes it, naming no rate:
+// the reprint still prints the rate and the payment rows the sale was charged with, once the
+// branch's rate has changed too. Two sales: one charged here (its first receipt kept in its row)
+// and one a peer charged, projected here with the rate it was charged at.
+TEST_F(OrderReceiptTest, AReprintAfterTheServicesCopyAndARateChangeKeepsTheRateAndRowsItWasChargedWith) {
+  constexpr std::string_view kHere = "99999999-9999-4999-8999-999999999990";
+  constexpr std::string_view kPeer = "99999999-9999-4999-8999-999999999991";
+  const std::string legs = R"([{"amount":2000,"is_cash":true,"method":"cash"},{"amount":2500,"is_cash":false,"method":"card"}])";
+  const auto row_of = [&](std::string_view key) {
+    json::Value row = api::test::parse_or_die(api::test::kMinimalOrder);
+    row.set("id", std::string(key));
+    row.set("idempotency_key", std::string(key));
+    row.set("total_amount", 4500);
+    row.set("tax_amount", 553);
+    row.set("items", j("[" + line(1, "Espresso", 1, 4500, test::kFullLine) + "]"));
+    return row;
+  };
+  {
+    api::ReceiptView first;
+    first.local_order_id = std::string(kHere);
+    first.total_minor = 4500;
+    first.tax_rate = 0.14;
+    first.payments = {{"Cash", 2000}, {"Card", 2500}};
+    json::Value here = row_of(kHere);
+    ledger_ops::encode_local_order_receipt(here, first);
+    put(ledger::kOrder, kHere, here);
+    json::Value peer = row_of(kPeer);
+    peer.set("tax_rate_applied", 0.14);
+    put(ledger::kOrder, kPeer, peer);
+  }
+  // The pull brings the service's versions: server ids, one leg (the rows come from the first
+  // receipt), no rate.
+  std::int64_t seq = 10;
+  for (const auto& [key, server_id] : {std::pair(kHere, "77777777-7777-4777-8777-777777777770"),
+                                       std::pair(kPeer, "77777777-7777-4777-8777-777777777771")}) {
+    json::Value version = row_of(key);
+    version.set("id", std::string(server_id));
+    version.set("seq", ++seq);
+    version.set("payment_legs", j(R"([{"amount":4500,"is_cash":false,"method":"card"}])"));
+    auto locked = store.store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn()).value();
+    ledger::FeedApplyContext ctx;
+    auto applied = ledger::ledger_apply_feed_text(ledger::ledger_conn(locked), ledger::kOrder,
+                                                  json::to_string(version), std::nullopt, ctx);
+    ASSERT_TRUE(applied) << applied.error().display();
+    ASSERT_TRUE(tx.commit());
+  }
+  core->session().update([](session::SessionState& s) { s.snapshot.tax_rate = 0.10; });  // the branch's new rate
+
+  for (std::string_view id : {std::string_view("77777777-7777-4777-8777-777777777770"), kHere,
+                              std::string_view("77777777-7777-4777-8777-777777777771")}) {
+    auto view = detail(id);
+    ASSERT_TRUE(view) << id << ": " << view.error().display();
+    EXPECT_EQ(view->tax_rate, 0.14) << id;
+  }
+  auto here = detail(kHere);
+  ASSERT_TRUE(here);
+  EXPECT_EQ(here->payments, (std::vector<api::ReceiptPaymentView>{{"Cash", 2000}, {"Card", 2500}}));
+  // The mirror image: a version that names its own rate prints it.
+  {
+    json::Value version = row_of(kPeer);
+    version.set("id", "77777777-7777-4777-8777-777777777771");
+    version.set("seq", 20);
+    version.set("tax_rate_applied", 0.05);
+    auto locked = store.store_lock();
+    auto tx = sqlite::Transaction::begin(locked.conn()).value();
+    ledger::FeedApplyContext ctx;
+    ASSERT_TRUE(ledger::ledger_apply_feed_text(ledger::ledger_conn(locked), ledger::kOrder, json::to_string(version),
+                                               std::nullopt, ctx));
+    ASSERT_TRUE(tx.commit());
+  }
+  EXPECT_EQ(detail(kPeer)->tax_rate, 0.05);
 }
 
 }  // namespace

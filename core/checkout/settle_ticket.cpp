@@ -1,6 +1,8 @@
 #include "core/checkout/settle_ticket.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "api/models/field_writers.h"
 #include "api/models/floor_commands.h"
@@ -8,6 +10,7 @@
 #include "core/checkout/bill_with_rewards.h"
 #include "core/checkout/create_order.h"
 #include "core/checkout/load_open_ticket.h"
+#include "core/checkout/order_builder.h"
 #include "core/checkout/order_request_pieces.h"
 #include "core/checkout/payment_method_views.h"
 #include "core/checkout/tenders.h"
@@ -17,6 +20,7 @@
 #include "core/ledger/rows.h"
 #include "core/ledger/settled_bill.h"
 #include "core/ledger/writer.h"
+#include "core/ledger_ops/local_receipt.h"
 #include "core/loyalty/loyalty_lookup.h"
 #include "core/loyalty/reward_board.h"
 #include "core/menu/discount_presets.h"
@@ -355,6 +359,60 @@ ledger::SettledTicket settled_ticket(const SettleContext& context, SettleTicketM
   return settled;
 }
 
+// Step 16: the receipt the settled bill shows here until the service's copy of the sale arrives
+// (the orders panel, its preview and reprint read it offline): the bill's lines still on it, its
+// figures as charged, the payments and the tender. In the locale of the settle, as a counter
+// sale's snapshot is.
+api::ReceiptView settled_receipt(const SettleContext& context, SettleTicketMemo& memo, const SettleTicketInput& input,
+                                 const SettleStart& start, const ledger::SettledTicket& settled,
+                                 const api::SettleOpenTicketRequest& request) {
+  api::ReceiptView r;
+  r.local_order_id = input.ticket_id;
+  if (auto loaded = memo.get(); loaded && *loaded) {
+    // The bill's reference, as the service's sale of it carries it ("T1-0001").
+    if (const auto& record = (*loaded)->record; record && record->ticket_ref.has_value() &&
+                                                 !record->ticket_ref.value().empty())
+      r.order_ref = record->ticket_ref.value();
+    for (const ledger::TicketLineView& line : (*loaded)->ticket.lines) {
+      if (line.voided) continue;
+      api::ReceiptLineView out;
+      out.name = line.name;
+      out.qty = line.quantity;
+      out.size_label = line.size_label;
+      out.line_total_minor = line.line_total_minor;
+      out.unit_price_minor = line.quantity > 0 ? line.line_total_minor / line.quantity : line.line_total_minor;
+      for (const std::string& modifier : line.modifiers) out.addons.push_back(api::ReceiptModifierView{modifier, 0});
+      out.kind = line.combo ? "combo" : "item";
+      r.lines.push_back(std::move(out));
+    }
+  }
+  const ledger::TicketBillView& bill = settled.bill;
+  r.payment_label = legs_payment_label(start.methods, context.locale, input.splits)
+                        .value_or(active_method_label(start.methods, input.payment_method_id, context.locale)
+                                      .value_or(start.method_name));
+  r.payments = receipt_payment_lines(start.methods, context.locale, input.splits);
+  r.subtotal_minor = bill.subtotal;
+  r.discount_minor = bill.discount;
+  r.tax_minor = bill.tax;
+  r.service_charge_minor = bill.service_charge;
+  r.tax_inclusive = bill.tax_inclusive;
+  r.tax_rate = bill.tax_rate;
+  if (settled.service_charge_waived_by) {
+    r.service_charge_waived_minor = bill.service_charge_waived_amount;
+    if (!settled.service_charge_waived_by->empty()) r.service_charge_waived_by_name = settled.service_charge_waived_by;
+  }
+  r.total_minor = bill.total;
+  r.tip_minor = settled.tip_amount;
+  r.amount_tendered_minor = request.amount_tendered.has_value() ? request.amount_tendered.value() : 0;
+  r.change_minor = request.change_given.has_value() ? request.change_given.value() : 0;
+  r.is_cash = start.method_is_cash && input.splits.empty();
+  if (!settled.teller_name.empty()) r.teller_name = settled.teller_name;
+  r.queued_offline = true;
+  r.created_at = settled.created_at;
+  r.service_mode = "dine_in";
+  return r;
+}
+
 // Steps 17 and 18: the dependency and the one transaction (the command, the local row unless the
 // command was already on its way, the customer and the discount's approval spent).
 Result<void> write_settle(const SettleContext& context, const SettleTicketInput& input, const SettleTerms& terms,
@@ -375,6 +433,11 @@ Result<void> write_settle(const SettleContext& context, const SettleTicketInput&
         const ledger::LedgerConn db{locked.conn(), locked.clock()};
         auto row = ledger::ledger_get(db, ledger::kOrder, input.ticket_id);
         if (!row) return fail(std::move(row.error()));
+        // A sale of the bill that no settle of this terminal's made: another terminal charged it
+        // (its settle mirrored here) or the service holds it. The transaction takes nothing back.
+        if (*row && queued->outcome == store::Repend::inserted) {
+          return fail(VeltoError::validation("ticket_id", std::string(kBillAlreadyCharged)));
+        }
         // A re-settle rewrites the row it wrote itself, never a server version.
         if (!*row || (queued->outcome == store::Repend::repended && (*row)->origin == "local")) {
           auto w = ledger::ledger_upsert(db, ledger::kOrder, input.ticket_id, record, ledger::LedgerWriteOrigin::Local());
@@ -416,7 +479,8 @@ Result<void> settle_ticket(const SettleContext& context, const SettleTicketInput
   if (input.waive_service_charge) command.request.waive_service_charge = true;
 
   const ledger::SettledTicket settled = settled_ticket(context, memo, input, *start, *terms, stamp, *bill);
-  const json::Value record = ledger::project_settled_ticket(settled, start->methods);
+  json::Value record = ledger::project_settled_ticket(settled, start->methods);
+  ledger_ops::encode_local_order_receipt(record, settled_receipt(context, memo, input, *start, settled, command.request));
 
   store::NewOutboxEntry item;
   item.id = settle_item_id(input.ticket_id);

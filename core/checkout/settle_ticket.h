@@ -43,7 +43,9 @@
 // | 17   | dependency: the latest open item of the ticket, the till and the    | the store's error          |
 // |      | customer ("customer:" + id) when one is set                         |                            |
 // | 18   | the transaction, with customers::apply_settle_customer and the      | the store's error, or the  |
-// |      | discount's approval spent on the same key in it                      | spent approval's refusal   |
+// |      | discount's approval spent on the same key in it; a sale of the       | spent approval's refusal;  |
+// |      | ticket already in the ledger that no settle queued here made (a       | validation "ticket_id":    |
+// |      | peer's mirrored settle, the service's sale) refuses it all            | kBillAlreadyCharged        |
 // | 19   | a cleared customer: customers::queue_order_customer(ticket, none)   | never (reported as         |
 // |      |                                                                      | "customers.settle_removed") |
 // | 20   | the owner's bounded flush of the outbox                              | never                      |
@@ -110,6 +112,10 @@ struct SettleContext {
   DateTime now;               // the clock plus the server skew
   std::int64_t skew_secs = 0; // that skew (the command's stamp)
 };
+
+// The refusal of a settle of a bill that already has a sale no settle of this terminal's made:
+// another terminal charged it (its settle mirrored here), or the service's sale of it is here.
+inline constexpr std::string_view kBillAlreadyCharged = "this bill is already charged";
 
 // The id of the queued settle of `ticket_id` (the item the flush hands the event publisher).
 std::string settle_item_id(std::string_view ticket_id);

@@ -256,7 +256,9 @@ TEST_F(SettleTicketTest, TheBillsCustomerFollowsTheSale) {
   EXPECT_EQ(item(std::string(kSettledTicket) + ":settle")->depends_on_seq, item("customer:" + std::string(kGuest))->seq);
   EXPECT_EQ(store.kv_get(link).value(), std::nullopt);
 
+  // The bill charged afresh: neither the first settle nor its sale is here any more.
   exec("DELETE FROM outbox");
+  exec("DELETE FROM ledger_orders");
   ASSERT_TRUE(store.kv_set(link, R"({"customer_id":null})"));
   ASSERT_TRUE(settle(input()));
   EXPECT_EQ(settle_item()->find("customer_id"), std::string::npos);

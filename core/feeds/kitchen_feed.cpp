@@ -1,7 +1,9 @@
 #include "core/feeds/kitchen_feed.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -70,6 +72,21 @@ void add_round_request(const store::OutboxEntry& entry, std::unordered_map<std::
   const std::string* text = key != nullptr ? key->as_string() : nullptr;
   if (text == nullptr) return;
   if (auto id = print::kitchen_uuid(*text)) requests.try_emplace(std::move(*id), *request);
+}
+
+// The numbers the bills list gives the rounds queued or mirrored here, by the id each round's
+// ticket takes on the LAN (print::kitchen_uuid of the round's key); none when the bills cannot be
+// read.
+std::unordered_map<std::string, std::int32_t> bill_round_numbers(store::Store& store,
+                                                                 const session::SessionSlot& session,
+                                                                 std::string_view locale) {
+  RoundNumbers numbers;
+  std::unordered_map<std::string, std::int32_t> out;
+  if (!read_open_tickets(store, session, locale, &numbers)) return out;
+  for (const auto& [key, number] : numbers) {
+    if (auto id = print::kitchen_uuid(key)) out.emplace(std::move(*id), number);
+  }
+  return out;
 }
 
 QueuedHere queued_here(store::Store& store) {
@@ -268,6 +285,7 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
     name_modifiers(board.back(), store, locale, names);
     touched.push_back(voided_here);
   }
+  std::optional<std::unordered_map<std::string, std::int32_t>> bill_rounds;  // read at the first need
   for (tables::KdsTicketView& lan : lan_tickets_pruned(store, synced)) {
     if (lan.status == "voided" || queued.withdrawn_lan_ids.contains(lan.id)) continue;
     // A peer's copy carries the names it was sent with; the round's request, while it waits here,
@@ -276,6 +294,11 @@ Result<std::vector<tables::KdsTicketView>> read_kitchen_tickets(store::Store& st
       auto ids = tables::kitchen_line_ids_of_request(request->second);
       const menu::SharedMenu* menu_now = ids ? named_by.get() : nullptr;
       if (menu_now != nullptr) (void)tables::name_kitchen_ticket(lan, *ids, *menu_now);
+      // A peer announces an added round unnumbered: it takes the number its bill gives it here.
+      if (lan.round_number == 0) {
+        if (!bill_rounds) bill_rounds = bill_round_numbers(store, session, locale);
+        if (auto number = bill_rounds->find(lan.id); number != bill_rounds->end()) lan.round_number = number->second;
+      }
     }
     board.push_back(std::move(lan));
     touched.push_back(false);

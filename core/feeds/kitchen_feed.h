@@ -30,7 +30,10 @@
 //    they were sent with; while the peer's command of its round waits here (a pending or inflight
 //    "lan_mirror" of "fire_open_ticket" or "add_ticket_round"; the ticket is print::kitchen_uuid of
 //    its request's key) they are named from the menu by what the request sent them for
-//    (tables::name_kitchen_ticket), else left as sent;
+//    (tables::name_kitchen_ticket), else left as sent, and an added round a peer announced
+//    unnumbered (round 0) takes the number the bills list gives that round here
+//    (read_open_tickets' RoundNumbers, read once, at the first such ticket; kept 0 when the bills
+//    cannot be read or do not hold it);
 // 5. the pending "bump_kitchen"/"unbump_kitchen" items ({"item_id"}): the last one per line wins;
 //    a ticket a bump or a void of step 3 touched takes the kitchen's word for its lines
 //    (rules::kitchen_ticket_status: "ready" when every line still to cook is bumped, else

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -128,6 +129,7 @@ struct QueuedRound {
   std::string key;
   std::string event_at;
   std::vector<api::OrderItemInput> items;
+  bool mirrored = false;  // a peer's, mirrored here: not this terminal's to send
 };
 
 std::vector<QueuedRound> collect_rounds(std::span<const store::OutboxEntry> pending,
@@ -149,7 +151,7 @@ std::vector<QueuedRound> collect_rounds(std::span<const store::OutboxEntry> pend
       auto read = json::from_value<api::AddRoundRequest>(*request);
       if (!read || !read->idempotency_key.has_value()) continue;
       round = QueuedRound{std::string(*ticket), read->idempotency_key.value().to_string(), entry.event_at,
-                          std::move(read->items)};
+                          std::move(read->items), true};
     }
     if (round && keys.insert(round->key).second) rounds.push_back(std::move(*round));
   }
@@ -192,10 +194,15 @@ std::optional<std::string> shown_size_label(const std::string& label) {
   return label;
 }
 
-void lay_round(ledger::TicketView& view, const QueuedRound& round,
-               const std::optional<ledger::TicketDiscount>& discount, LineNames& names) {
+// `synced_lines`: how many of the view's first lines came from the service's record (none for a bill
+// known here only from its queued or mirrored opening). Only those can show that the service holds
+// the round already: a round queued or mirrored here beside another of the same instant (a peer's
+// firing and its round caught up in one pass) is still its own round.
+void lay_round(ledger::TicketView& view, std::size_t synced_lines, const QueuedRound& round,
+               const std::optional<ledger::TicketDiscount>& discount, LineNames& names, RoundNumbers* numbers) {
   if (auto fired = DateTime::parse_rfc3339(round.event_at)) {
-    const bool on_server = std::ranges::any_of(view.lines, [&](const ledger::TicketLineView& line) {
+    const auto synced = std::span(view.lines).first(std::min(synced_lines, view.lines.size()));
+    const bool on_server = std::ranges::any_of(synced, [&](const ledger::TicketLineView& line) {
       auto at = DateTime::parse_rfc3339(line.round_label);
       return at && std::pair(at->unix_seconds, at->nanos) >= std::pair(fired->unix_seconds, fired->nanos);
     });
@@ -204,6 +211,7 @@ void lay_round(ledger::TicketView& view, const QueuedRound& round,
   std::int32_t highest = 0;
   for (const ledger::TicketLineView& line : view.lines) highest = std::max(highest, line.round_number);
   const std::int32_t number = highest == INT32_MAX ? highest : highest + 1;
+  if (numbers != nullptr) numbers->insert_or_assign(round.key, number);
   i128 added = 0;
   for (const api::OrderItemInput& item : round.items) {
     ledger::TicketLineView line = queued_line(item, number, round.event_at, names);
@@ -217,7 +225,7 @@ void lay_round(ledger::TicketView& view, const QueuedRound& round,
                                     view.bill->service_charge_taxable};
     view.bill = ledger::ticket_bill_for_subtotal(view.subtotal, rates, discount, false);
   }
-  view.queued = true;
+  if (!round.mirrored) view.queued = true;
 }
 
 void attach_ticket_customers(store::Store& store, std::vector<ledger::TicketView>& views) {
@@ -278,7 +286,7 @@ void name_bill_modifiers(ledger::TicketView& view, store::Store& store, std::str
 Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& store,
                                                                 const session::SessionSlot& session,
                                                                 std::span<const api::OpenTicketView> records,
-                                                                std::string_view locale) {
+                                                                std::string_view locale, RoundNumbers* numbers) {
   auto pending = store::outbox_list_pending(store);
   if (!pending) return fail(std::move(pending.error()));
   auto voided = lines_voided_here(store, *pending);
@@ -292,10 +300,12 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
   const bool taxable = snapshot ? snapshot->service_charge_taxable : true;
   std::vector<ledger::TicketView> views;
   std::map<std::string, std::optional<ledger::TicketDiscount>, std::less<>> discounts;
+  std::map<std::string, std::size_t, std::less<>> synced_lines;
   std::optional<ModifierNames> modifier_names_read;
   for (const api::OpenTicketView& record : records) {
     if (record.status == "voided" || record.status == "settled") continue;
     views.push_back(tables::open_ticket_view_from_record(record, false, *voided, taxable, locale));
+    synced_lines.emplace(record.id.to_string(), views.back().lines.size());
     name_bill_modifiers(views.back(), store, locale, modifier_names_read);
     discounts.emplace(record.id.to_string(), discount_of(record.discount_type, record.discount_value));
   }
@@ -332,13 +342,19 @@ Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& st
     if (listed(id)) continue;
     discounts.emplace(id, discount_of(read->discount_type, read->discount_value));
     views.push_back(queued_ticket_view(*read, std::move(id), m.entry->event_at, std::nullopt, context.rates, names));
+    // Opened on another terminal, which holds it and sends it: here it is one of the branch's open
+    // bills, listed and charged as any other.
+    views.back().status = "open";
+    views.back().queued = false;
   }
 
   for (const QueuedRound& round : collect_rounds(*pending, mirrored_of)) {
     auto view = std::ranges::find(views, round.ticket_id, &ledger::TicketView::id);
     if (view == views.end()) continue;
     auto discount = discounts.find(round.ticket_id);
-    lay_round(*view, round, discount != discounts.end() ? discount->second : std::nullopt, names);
+    const auto synced = synced_lines.find(round.ticket_id);
+    lay_round(*view, synced != synced_lines.end() ? synced->second : 0, round,
+              discount != discounts.end() ? discount->second : std::nullopt, names, numbers);
   }
   attach_ticket_customers(store, views);
   return views;
@@ -370,11 +386,11 @@ Result<std::set<std::string>> lines_voided_here(store::Store& store, std::span<c
 }
 
 Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session,
-                                                          std::string_view locale) {
+                                                          std::string_view locale, RoundNumbers* numbers) {
   auto branch = feed_branch_id(session);
   if (!branch) return fail(std::move(branch.error()));
   const std::vector<api::OpenTicketView> records = tables::open_tickets_from_rows(store, *branch);
-  return build_open_ticket_views(store, session, records, locale);
+  return build_open_ticket_views(store, session, records, locale, numbers);
 }
 
 Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::SessionSlot& session,

@@ -15,7 +15,9 @@
 //    "settle_open_ticket" items and mirrored "settle_open_ticket"/"void_open_ticket"; removed;
 // 4. queued tickets: pending "open_ticket" items, then mirrored "fire_open_ticket" (id: the
 //    request's idempotency key, lower case; none: skipped), in outbox order, each skipped when
-//    withdrawn or already listed: status "queued", queued, one round numbered 1 fired at the
+//    withdrawn or already listed: status "queued" and queued when opened here; a peer's, which that
+//    terminal holds and sends, is one of the branch's open bills here (status "open", not queued:
+//    the queue lists it and charges it as any other); one round numbered 1 fired at the
 //    item's event time, lines named from the menu ("Item" unknown or unreadable), size labels as
 //    requested, the opener's name for a local one, a bill from the session's rates with the
 //    request's discount (none while signed out);
@@ -24,8 +26,11 @@
 //    before dropped. Each round on a listed ticket, unless a line of it was fired at or after the
 //    round's instant (both readable), adds its lines (numbered one above the highest round, size
 //    labels neither blank nor one-size), grows the subtotal, prices the bill again (when there is
-//    one) with the ticket's discount and marks the ticket queued. The discount is the server
-//    record's; a queued ticket, which has none, keeps the discount of its own open command;
+//    one) with the ticket's discount and marks the ticket queued (a round queued here; a peer's
+//    mirrored round leaves the mark as it was). The discount is the server
+//    record's; a queued ticket, which has none, keeps the discount of its own open command. Only
+//    the lines of the server's record can show a round is there already: a round beside a queued
+//    or mirrored opening of the same instant (a peer's caught up in one pass) is laid;
 // 6. the customers chosen here: kv "ticket_customer:<id>" {"customer_id": id or null} replaces
 //    the ticket's customer.
 // Undecodable payloads are skipped; a failing menu read names lines "Item". Every line is named in
@@ -51,7 +56,9 @@
 // chosen here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -81,13 +88,18 @@ ModifierNames modifier_names(store::Store& store);
 void name_modifiers_in_locale(std::vector<std::string>& modifiers, store::Store& store, std::string_view locale,
                               std::optional<ModifierNames>& names);
 
+// The number step 5 gave each round it laid on a bill, by the round's key (a round id queued here,
+// a peer's request's idempotency key): the kitchen board numbers a peer's round as its bill does.
+using RoundNumbers = std::map<std::string, std::int32_t, std::less<>>;
+
 Result<std::vector<ledger::TicketView>> read_open_tickets(store::Store& store, const session::SessionSlot& session,
-                                                          std::string_view locale);
+                                                          std::string_view locale, RoundNumbers* numbers = nullptr);
 
 Result<std::vector<ledger::TicketView>> build_open_ticket_views(store::Store& store,
                                                                 const session::SessionSlot& session,
                                                                 std::span<const api::OpenTicketView> records,
-                                                                std::string_view locale);
+                                                                std::string_view locale,
+                                                                RoundNumbers* numbers = nullptr);
 
 Result<ledger::TicketView> ticket_view_here(store::Store& store, const session::SessionSlot& session,
                                             const api::OpenTicketView& record, std::string_view locale);

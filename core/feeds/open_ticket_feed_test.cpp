@@ -129,8 +129,10 @@ TEST_F(OpenTicketFeed, ServerRowsWithQueuedCommandsInEveryStateMakeOneList) {
   EXPECT_EQ(local.bill->discount, 500) << "a queued ticket keeps its own discount under a queued round";
   EXPECT_EQ(local.bill->total, 4500);
 
+  // A peer's bill is the branch's open bill here, the peer's to send.
   const ledger::TicketView& mirrored = (*list)[2];
-  EXPECT_EQ(mirrored.status, "queued");
+  EXPECT_EQ(mirrored.status, "open");
+  EXPECT_FALSE(mirrored.queued);
   EXPECT_FALSE(mirrored.opened_by_name);
   EXPECT_EQ(mirrored.opened_at, "2026-03-01T11:00:00+02:00");
 }

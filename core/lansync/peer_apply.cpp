@@ -122,6 +122,9 @@ struct Command {
   std::vector<menu::CachedPaymentMethod> methods;
   std::string now;
   std::string origin;
+  // A sale's: the branch's tax rate as this terminal holds it when the sale comes (kv "org_config",
+  // the session's sales settings), the rate it was charged at; none when not held.
+  std::optional<double> tax_rate;
 };
 
 store::NewOutboxEntry mirror_item(const Command& c, const std::string& replay_op) {
@@ -241,6 +244,8 @@ Result<bool> mirror_sale(const Mirror& mirror, store::NewOutboxEntry& item) {
   item.till_id = std::nullopt;
   if (const std::string* till = text_of(mirror.request, "till_id")) item.till_id = *till;
   Value projection = ledger::project_local_order(*command, okey, mirror.teller, mirror.c.teller_name, mirror.c.methods);
+  // The rate the peer charged it at, which the service's copy may not name: its reprint prints it.
+  if (mirror.c.tax_rate) projection.set("tax_rate_applied", Value(*mirror.c.tax_rate));
   for (std::string_view name : {"device_code", "order_number", "verification"}) {
     if (const Value* v = mirror.request->find(name); v != nullptr && !v->is_null())
       projection.set(std::string(name), *v);
@@ -451,6 +456,15 @@ std::optional<std::string> teller_name_of(store::Store& store, std::string_view 
   return std::nullopt;
 }
 
+std::optional<double> branch_tax_rate(store::Store& store) {
+  auto config = store.kv_get("org_config");
+  if (!config || !*config) return std::nullopt;
+  auto doc = json::parse(**config);
+  const Value* rate = doc ? doc->find("tax_rate") : nullptr;
+  if (rate == nullptr || !rate->is_number()) return std::nullopt;
+  return rate->as_double();
+}
+
 Prepared prepare(store::Store& store, const LogEntry& e) {
   Prepared p;
   if (!e.replay_op) return p;
@@ -467,6 +481,7 @@ Prepared prepare(store::Store& store, const LogEntry& e) {
     c.methods = menu::cached_payment_methods(store);
     if (c.teller_id) c.teller_name = teller_name_of(store, *c.teller_id).value_or("");
   }
+  if (c.op == store::op::create_order) c.tax_rate = branch_tax_rate(store);
   p.command = std::move(c);
   return p;
 }

@@ -14,7 +14,9 @@
 //   "bump/unbump_kitchen_item"      none; one item per kitchen line holds the latest toggle
 //   "void_order"                    the known order marked voided (origin kept)
 //   "create_order"                  the sale projected as an order row of origin local, unless a
-//                                   row stands under its key; a void logged before it is laid over it
+//                                   row stands under its key, with "tax_rate_applied" the branch's
+//                                   rate as kv "org_config" holds it then (the rate it was charged
+//                                   at, for its reprint); a void logged before it is laid over it
 //   "refund_order", "cash_movement" the refund / cash movement row of origin local
 //   "settle_open_ticket"            the settled bill as an order row of origin local
 //   any other                       none

@@ -122,6 +122,28 @@ TEST_F(ApplyTest, MirroredCommandsWriteTheirRowsAsLocalWithOneMirrorItem) {
   EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE id='lanmirror:set_table_note:tk'"), 1);
 }
 
+// A peer's sale is projected with the tax rate the branch charged it at as this terminal held it
+// then (the session's sales settings), which its reprint prints once the service's copy, naming
+// none, replaces the row; without those settings it names none of its own.
+TEST_F(ApplyTest, APeersSaleKeepsTheRateItWasChargedAt) {
+  const auto sale = [](const std::string& okey) {
+    return R"({"op":"create_order","teller_id":"u1","request":{"idempotency_key":")" + okey + R"(","branch_id":")" +
+           std::string(kBranch) + R"(","till_id":"7a1c1c1e-0000-4000-8000-000000000001","items":[],)"
+           R"("payment_method":"cash","total_amount":1140,"tax_amount":140}})";
+  };
+  const std::string first = "0e000000-0000-4000-8000-000000000001";
+  const std::string second = "0e000000-0000-4000-8000-000000000002";
+  a.hooks->on_message(message("order.created", "{}", sale(first)));
+  ASSERT_TRUE(a.store->kv_set("org_config", R"({"currency_code":"EGP","tax_inclusive":true,"tax_rate":0.14})"));
+  a.hooks->on_message(message("order.created", "{}", sale(second)));
+  EXPECT_EQ(a.text("SELECT COALESCE(json_type(raw, '$.tax_rate_applied'), 'none') FROM ledger_orders WHERE okey='" +
+                   first + "'"),
+            "none");
+  EXPECT_EQ(a.text("SELECT CAST(json_extract(raw, '$.tax_rate_applied') AS TEXT) FROM ledger_orders WHERE okey='" +
+                   second + "'"),
+            "0.14");
+}
+
 // A peer's fired bill is queued here as its mirror, and every list that shows it hears of it: the
 // bills list shows it at once, not only once something else made it read again.
 TEST_F(ApplyTest, APeersMirroredBillAnnouncesTheListsThatShowIt) {

@@ -585,6 +585,52 @@ Result<bool> indexed_columns_unchanged(LedgerConn db, LedgerKind kind, const std
   return true;
 }
 
+// Whether `text` (a compact record) gives `key` a value other than null.
+bool names_member(std::string_view text, std::string_view key) {
+  const std::string quoted = "\"" + std::string(key) + "\":";
+  const std::size_t at = text.find(quoted);
+  return at != std::string_view::npos && text.substr(at + quoted.size(), 4) != "null";
+}
+
+// What a sale's first paper printed that a server version of it may not say: the receipt this
+// terminal kept ("local_receipt") and the tax rate it was charged at ("tax_rate_applied"). A
+// server version replacing the row of `key` keeps those the stored row holds and it does not, so a
+// reprint prints the rate and rows the sale was charged with whatever the branch's rate is later.
+// The new text (keys in byte order), or none when nothing is kept (the common case: one look at
+// the stored row, no JSON read).
+Result<std::optional<std::string>> keep_first_paper(LedgerConn db, const std::string& key, std::string_view incoming) {
+  constexpr std::string_view kReceipt = "local_receipt";
+  constexpr std::string_view kRate = "tax_rate_applied";
+  const bool has_receipt = names_member(incoming, kReceipt);
+  const bool has_rate = names_member(incoming, kRate);
+  if (has_receipt && has_rate) return std::optional<std::string>();
+  auto st = db.conn.prepare_cached(
+      "SELECT raw FROM ledger_orders WHERE okey=?1 AND (instr(raw, '\"local_receipt\":{') > 0 OR "
+      "instr(raw, '\"tax_rate_applied\":') > 0)");
+  if (!st) return fail(sqlite::to_velto_error(st.error()));
+  if (auto b = st->bind(1, key); !b) return fail(sqlite::to_velto_error(b.error()));
+  auto step = st->step();
+  if (!step) return fail(sqlite::to_velto_error(step.error()));
+  if (*step == sqlite::Step::done) return std::optional<std::string>();
+  auto stored_text = st->column_text(0);
+  if (!stored_text) return fail(sqlite::to_velto_error(stored_text.error()));
+  auto stored = json::parse(*stored_text);
+  auto next = json::parse(incoming);
+  (void)st->reset();
+  if (!stored || !next || !next->is_object()) return std::optional<std::string>();
+  bool kept = false;
+  if (const json::Value* receipt = stored->find(kReceipt); !has_receipt && receipt != nullptr && receipt->is_object()) {
+    next->set(std::string(kReceipt), *receipt);
+    kept = true;
+  }
+  if (const json::Value* rate = stored->find(kRate); !has_rate && rate != nullptr && rate->is_number()) {
+    next->set(std::string(kRate), *rate);
+    kept = true;
+  }
+  if (!kept) return std::optional<std::string>();
+  return std::optional<std::string>(json::to_string(*next));
+}
+
 // The one writer behind ledger_upsert and ledger_upsert_server_order; `order` is set only for a
 // server order read whole. `absent` (only with `resolved`): the resolution found no row.
 Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::string_view given_key,
@@ -612,7 +658,16 @@ Result<std::string> upsert_row(LedgerConn db, std::string_view type_word, std::s
   {
     // The texts written here outlive the statement, as do the key, the record, the order and the
     // given text: all are read in place.
-    const std::string raw_written = raw_text ? std::string() : json::to_string(record);
+    std::string raw_written = raw_text ? std::string() : json::to_string(record);
+    const bool from_server = origin.kind == Kind::server_feed || origin.kind == Kind::server ||
+                             origin.kind == Kind::server_acked;
+    std::optional<std::string> first_paper;
+    if (*kind == LedgerKind::order && from_server && !absent) {
+      auto kept = keep_first_paper(db, *key, raw_text ? *raw_text : std::string_view(raw_written));
+      if (!kept) return fail(std::move(kept.error()));
+      first_paper = std::move(*kept);
+      if (first_paper) raw_text = std::string_view(*first_paper);
+    }
     const std::optional<std::string> server_written =
         server_version ? std::optional<std::string>(json::to_string(*server_version)) : std::nullopt;
     // One write of the row by `sql` (the upsert, or the acknowledgement's update): the rows changed.

@@ -20,6 +20,10 @@
 // keys in byte order; a write without a server version clears `srv_raw`. A known server id is never
 // cleared, and a Local write never takes the record's "id" as server id. `complete`, `ack_seq` and
 // `peer_seq` are left alone except as the table says. `local_updated_at` is the clock's epoch ms.
+// A server version of an order (ServerFeed, Server, ServerAcked) that replaces a row keeps what the
+// sale's first paper printed and it does not name: the stored "local_receipt" object (the receipt
+// this terminal charged it with) and "tax_rate_applied" (a number), set into the text written, so
+// a reprint reads them after the service's copy took the row's place.
 //
 // Runs on the caller's connection inside the caller's transaction, so that the row, its legs, its
 // spot views and the merge of its duplicates commit or roll back with the caller's other writes.

@@ -1,12 +1,16 @@
 #include "core/ledger_ops/order_detail_view.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "base/wide_int.h"
 #include "core/ledger_ops/combo_lines.h"
+#include "core/ledger_ops/local_receipt.h"
 #include "core/menu/size_label.h"
 #include "core/orders/api_get_order.h"
+#include "core/orders/order_detail.h"
 #include "core/text/catalog.h"
 #include "rules/catalog.h"
 
@@ -168,9 +172,59 @@ std::vector<api::ReceiptLineView> order_display_lines(const api::OrderFull& orde
   return out;
 }
 
+OrderDetailView order_detail_of_receipt(const api::ReceiptView& receipt) {
+  OrderDetailView view;
+  view.id = receipt.local_order_id;
+  if (receipt.order_number && *receipt.order_number >= INT32_MIN && *receipt.order_number <= INT32_MAX)
+    view.order_number = static_cast<std::int32_t>(*receipt.order_number);
+  view.status = receipt.is_voided ? "voided" : "completed";
+  view.payment_method = receipt.payment_label;
+  view.subtotal = receipt.subtotal_minor;
+  i128 before = receipt.subtotal_minor;
+  for (const api::ReceiptDealView& deal : receipt.deals) before += deal.discount_minor;
+  view.subtotal_before_deals = saturate_i64(before);
+  view.discount_amount = receipt.discount_minor;
+  view.tax_amount = receipt.tax_minor;
+  view.total_amount = receipt.total_minor;
+  view.created_at = receipt.created_at;
+  view.deals = receipt.deals;
+  for (const api::ReceiptLineView& line : receipt.lines) {
+    OrderDetailLineView row;
+    row.name = line.name;
+    row.quantity = line.qty;
+    row.size_label = line.size_label;
+    row.amount = line.line_total_minor;
+    row.addons = line.addons;
+    row.optionals = line.optionals;
+    row.line_kind = line.kind.empty() ? "item" : line.kind;
+    view.lines.push_back(std::move(row));
+    for (const api::ReceiptPartView& part : line.parts) {
+      OrderDetailLineView pick;
+      pick.name = part.name;
+      pick.quantity = part.qty;
+      pick.size_label = part.size_label;
+      pick.amount = std::max<std::int64_t>(part.surcharge_minor, 0);
+      pick.addons = part.addons;
+      pick.optionals = part.optionals;
+      pick.line_kind = "combo_part";
+      view.lines.push_back(std::move(pick));
+    }
+  }
+  return view;
+}
+
 Result<OrderDetailView> load_order_detail_view(store::Store& store, const session::SessionSlot& session,
                                                const net::NetState& net, std::string_view order_id,
                                                std::string_view locale, std::chrono::milliseconds limit) {
+  // A sale this terminal holds only as it charged it (not yet sent, or not answered): its lines as
+  // its own receipt kept them, never a request the service cannot answer yet.
+  auto held = orders::order_detail_local(store, order_id);
+  if (!held) return fail(std::move(held.error()));
+  if (!*held) {
+    auto kept = stored_order_receipt(store, order_id);
+    if (!kept) return fail(std::move(kept.error()));
+    if (*kept) return order_detail_of_receipt(**kept);
+  }
   auto order = orders::api_get_order(store, session, net, order_id, limit);
   if (!order) return fail(std::move(order.error()));
   return order_detail_lines(*order, locale, menu::menu_item_names(store));

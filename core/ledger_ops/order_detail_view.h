@@ -17,10 +17,16 @@
 // 1 counting as 1). `subtotal_before_deals` is `subtotal` plus the deal rows' amounts;
 // `created_at` keeps the record's offset ("+00:00" for UTC). Pure; sums saturated at 64 bits.
 //
-// load_order_detail_view: the order by orders::api_get_order (this terminal's copy, else the
-// service's while online), its error passed on unchanged, then order_detail_lines with the menu's
-// names; the wait
-// happens on the caller's thread, never under the store lock.
+// load_order_detail_view: a sale this terminal holds no full order of (orders::order_detail_local)
+// but whose own receipt it kept (stored_order_receipt: charged or settled here, not yet answered)
+// reads as that receipt (order_detail_of_receipt), with no request; otherwise the order by
+// orders::api_get_order (this terminal's copy, else the service's while online), its error passed
+// on unchanged, then order_detail_lines with the menu's names; the wait happens on the caller's
+// thread, never under the store lock.
+//
+// order_detail_of_receipt: the receipt's lines as the detail lists them (a combo's parts after it,
+// "combo_part", each at its supplement), its figures, deals (the subtotal before them is the
+// subtotal plus their amounts), method label, time and number; "voided" or "completed". Pure.
 #pragma once
 
 #include <chrono>
@@ -90,6 +96,8 @@ std::vector<api::ReceiptDealView> order_deal_views(const api::OrderFull& order, 
 
 OrderDetailView order_detail_lines(const api::OrderFull& order, std::string_view locale,
                                    const menu::ItemNames& menu = menu::ItemNames{});
+
+OrderDetailView order_detail_of_receipt(const api::ReceiptView& receipt);
 
 Result<OrderDetailView> load_order_detail_view(store::Store& store, const session::SessionSlot& session,
                                                const net::NetState& net, std::string_view order_id,

@@ -30,6 +30,7 @@
 #include "core/text/decimal_int.h"
 #include "core/till/till_commands.h"
 #include "core/store/names.h"
+#include "core/sync/replay_body.h"
 
 namespace velto::sync {
 
@@ -64,6 +65,19 @@ constexpr std::string_view kMirroredSale = "lanmirror:create_order:";
 constexpr std::string_view kMirroredSettle = "lanmirror:settle_open_ticket:";
 constexpr std::string_view kMirroredVoid = "lanmirror:void_order:";
 constexpr std::string_view kMirroredRefund = "lanmirror:refund_order:";
+// A peer's bill opened, mirrored here under its bill's id (its request's idempotency key).
+constexpr std::string_view kMirroredFire = "lanmirror:fire_open_ticket:";
+
+// A peer's command of a bill mirrored here ("lan_mirror" with a "ticket_id"): a round, a void, a
+// settle, a customer set; its body names the bill by the service's id once that is known here.
+bool is_mirrored_bill_command(const store::OutboxEntry& item) {
+  if (item.op_type != store::op::lan_mirror || item.id.starts_with(kMirroredFire)) return false;
+  for (const std::string_view op : {store::op::add_ticket_round, store::op::void_open_ticket, store::op::void_ticket_line,
+                                    store::op::settle_open_ticket, store::op::set_ticket_customer}) {
+    if (item.id.starts_with("lanmirror:" + std::string(op) + ":")) return true;
+  }
+  return item.payload.find("\"ticket_id\"") != std::string::npos;
+}
 
 bool is_mirrored_sale(const store::OutboxEntry& item) {
   return item.op_type == store::op::lan_mirror && (item.id.starts_with(kMirroredSale) || item.id.starts_with(kMirroredSettle));
@@ -114,6 +128,45 @@ bool is_ticket_op(std::string_view op) {
          op == store::op::set_ticket_customer;
 }
 
+// The bill a command of a bill names (its payload's "ticket_id"): this terminal's own round, void,
+// settle or customer set of it, or a peer's mirrored one.
+std::optional<std::string> named_bill(const store::OutboxEntry& item) {
+  if (!is_ticket_op(item.op_type) && !is_mirrored_bill_command(item)) return std::nullopt;
+  auto payload = json::parse(item.payload);
+  if (!payload || !payload->is_object()) return std::nullopt;
+  return text_member(*payload, "ticket_id");
+}
+
+// How long a command of a peer's bill waits, after the bill's mirrored opening was answered as
+// already applied, for the pull to bring the service's id of the bill.
+constexpr std::int64_t kServedBillWaitMs = 10 * 60 * 1000;
+
+// A command of a peer's bill waits while the bill's opening, mirrored here, is still on its way
+// from here (waiting out its retry after an outage, while the commands queued after it are due
+// already): sent first, it would name a bill the service does not know yet and be refused for
+// good; once the opening's answer is in, it names the bill by the service's id. When that answer
+// named no id (the peer had sent its opening itself: the service answers a copy sent by another
+// person as already applied), it waits, up to kServedBillWaitMs from that answer, for the pull to
+// bring the service's kitchen ticket of the bill, which names it (served_bill_of).
+Result<bool> waits_for_its_bill(const store::StoreLock& locked, const store::OutboxEntry& item, std::int64_t now_ms) {
+  const auto bill = named_bill(item);
+  if (!bill || bill->empty()) return false;
+  auto opening = locked.conn().query_optional<std::string, std::optional<std::string>, std::optional<std::int64_t>>(
+      "SELECT status, server_id, synced_at FROM outbox WHERE id=?1 AND seq<>?2 LIMIT 1",
+      std::string(kMirroredFire) + *bill, item.seq);
+  if (!opening) return fail(sqlite::to_velto_error(opening.error()));
+  if (!*opening) return false;
+  const auto& [status, server_id, synced_at] = **opening;
+  if (status == "pending" || status == "inflight") return true;
+  if (status != "acked" || (server_id && !server_id->empty())) return false;
+  if (!synced_at || now_ms - *synced_at > kServedBillWaitMs) return false;
+  auto mapped = locked.conn().query_optional<std::int64_t>(
+      "SELECT 1 FROM id_map WHERE entity_type=?1 AND client_temp_id=?2", store::row::open_ticket, *bill);
+  if (!mapped) return fail(sqlite::to_velto_error(mapped.error()));
+  if (*mapped) return false;
+  return !served_bill_of(locked.conn(), *bill).has_value();
+}
+
 // The seq of the batch's last item of `till`, when the batch has one.
 std::optional<std::int64_t> batch_last_of_till(const std::vector<store::OutboxEntry>& due,
                                                const std::vector<std::size_t>& batch,
@@ -154,7 +207,7 @@ std::vector<std::string> named_sales(const store::OutboxEntry& item) {
 bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
                     const store::OutboxEntry& item) {
   if (goes_alone(item)) return true;
-  const bool ticket = is_ticket_op(item.op_type);
+  const bool ticket = is_ticket_op(item.op_type) || is_mirrored_bill_command(item);
   const std::vector<std::string> sales = named_sales(item);
   for (const std::size_t at : batch) {
     const store::OutboxEntry& sent = due[at];
@@ -162,7 +215,7 @@ bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vecto
       return true;
     }
     if (item.depends_on_seq == sent.seq) return true;
-    if (ticket && sent.op_type == store::op::open_ticket) return true;
+    if (ticket && (sent.op_type == store::op::open_ticket || sent.id.starts_with(kMirroredFire))) return true;
     const std::string_view id = sent.id;
     for (const std::string& sale : sales) {
       if (sale.empty()) continue;
@@ -350,6 +403,11 @@ Result<std::optional<std::string>> keep_answer(const store::StoreLock& locked, c
     // sale by its local key (this terminal's own or a peer's mirrored one).
     if (is_mirrored_sale(item) && item.entity_type == store::row::order && item.entity_id) {
       ids.push_back({store::row::order, *item.entity_id, *server_id});
+    }
+    // A peer's bill opened from here: the service's id of it, for its rounds, its settle and its
+    // voids, a peer's mirrored ones and this terminal's own, which name it by the peer's id.
+    if (item.id.starts_with(kMirroredFire) && item.id.size() > kMirroredFire.size()) {
+      ids.push_back({store::row::open_ticket, std::string_view(item.id).substr(kMirroredFire.size()), *server_id});
     }
     return Note{};
   }
@@ -665,6 +723,9 @@ Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const
   auto sale_first = waits_for_its_sale(locked, item);
   if (!sale_first) return fail(std::move(sale_first.error()));
   if (*sale_first) return false;
+  auto bill_first = waits_for_its_bill(locked, item, now_ms());
+  if (!bill_first) return fail(std::move(bill_first.error()));
+  if (*bill_first) return false;
   if (is_close(item.op_type) && item.till_id) {
     auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
     if (!sales) return fail(std::move(sales.error()));
@@ -933,12 +994,32 @@ Result<void> OutboxDrain::Pass::run() {
 
 namespace {
 
+// Whether the service's copy of the bill `bill` (the id this terminal knows it by) reads settled:
+// by the service's id the id map or the bill's kitchen ticket gives, else by `bill` itself.
+bool served_bill_settled(sqlite::Connection& conn, const std::string& bill) {
+  auto mapped = conn.query_optional<std::string>(
+      "SELECT server_id FROM id_map WHERE entity_type=?1 AND client_temp_id=?2", store::row::open_ticket, bill);
+  std::string served = bill;
+  if (mapped && *mapped) {
+    served = std::move(**mapped);
+  } else if (auto found = served_bill_of(conn, bill)) {
+    served = std::move(*found);
+  }
+  auto status = conn.query_optional<std::optional<std::string>>(
+      "SELECT json_extract(data, '$.status') FROM sync_rows WHERE type=?1 AND id=?2 AND seq>0 LIMIT 1",
+      store::row::open_ticket, served);
+  return status && *status && **status && ***status == "settled";
+}
+
 // Whether the ledger holds the row a peer's backed-up command wrote as the service's own: its sale,
-// settlement, refund or cash movement fed back (a void once the service's sale reads voided). The
-// command is then applied, and its backup here has nothing left to send.
+// settlement, refund or cash movement fed back (a void once the service's sale reads voided), or,
+// for a settle of a bill, the service's bill reads settled (its sale is the service's own, under
+// an id of its own; this terminal's session may not even take payments, and the service refused
+// the backup). The command is then applied, and its backup here has nothing left to send.
 bool backed_up_command_applied(const ledger::LedgerConn& db, const std::string& id, const std::string& type,
                                const std::string& key) {
   if (type != ledger::kOrder && type != ledger::kRefund && type != ledger::kCashMovement) return false;
+  if (id.starts_with(kMirroredSettle) && served_bill_settled(db.conn, key)) return true;
   auto row = ledger::ledger_get(db, type, key);
   if (!row || !*row || (*row)->origin != "server") return false;
   if (!id.starts_with(kMirroredVoid)) return true;

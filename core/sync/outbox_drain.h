@@ -63,7 +63,11 @@
 //
 // The answer to a peer's mirrored sale ("lan_mirror" of "create_order" or "settle_open_ticket")
 // leaves the sale's server id in the id map ("order", its order key), where a void or refund of
-// the sale finds it (replay_body.h).
+// the sale finds it (replay_body.h); the answer to a peer's mirrored opening of a bill
+// ("lanmirror:fire_open_ticket:" + the bill's id) leaves the bill's ("open_ticket", the bill's
+// id), where the bill's rounds, voids and settle, a peer's mirrored ones and this terminal's own,
+// find it. A mirrored command of a bill counts as a bill's command for the batches, and a
+// mirrored opening as a bill opened.
 //
 // Once an acknowledged sale is committed, its staff drinks take the server's answer
 // (staff::finish_staff_drink_replay: priced, or each queued on its own for an older service). The

@@ -18,9 +18,11 @@
 #include "core/ledger/rows.h"
 #include "core/ledger/writer.h"
 #include "core/obs/event_log.h"
+#include "core/print/kitchen_ids.h"
 #include "core/session/session.h"
 #include "core/store/outbox_queries.h"
 #include "core/store/store.h"
+#include "core/store/sync_rows.h"
 #include "core/sync/scheduler.h"
 #include "core/text/catalog.h"
 #include "core/wiring/outbox_wiring.h"
@@ -732,8 +734,11 @@ TEST_F(OutboxDrainTest, ABodyNamingWhatAnEarlierItemOpenedWaitsForThatAnswersCom
 TEST_F(OutboxDrainTest, ExpiredSessionPausesAndSendsNothingMore) {
   const auto seq = queue("s1", "create_order", sale_payload(), "A");
   cloud.script("POST", "/sync/replay", Reply{.status = 401, .body = R"({"error":"token expired"})"});
+  // Marked offline by an outage the terminal was in: the refusal is the service's answer.
+  session::set_session_online(core->session(), false);
   flush();
   EXPECT_TRUE(core->session().auth_paused());
+  EXPECT_TRUE(core->session().snapshot()->online) << "the service answered";
   EXPECT_EQ(status(seq), "pending");
   EXPECT_TRUE(logged("sync paused — session expired; sign in again to resume"));
   clock.advance(std::chrono::minutes(1));
@@ -1029,6 +1034,220 @@ TEST_F(OutboxDrainTest, APeersBackupLeavesOnceTheServiceHasAppliedItsCommand) {
     cloud.set_reply("POST", "/sync/replay", Reply{.body = R"({"id":"S1"})"});
     flush();
     EXPECT_EQ(status(seq), c.dead && c.sent ? "dead" : "acked");
+    EXPECT_EQ(cloud.requests().size(), c.sent ? 1u : 0u);
+  }
+}
+
+// A peer's bill opened and given a round while the service was away, charged here: this terminal
+// sends the peer's opening (mirrored) first, and its round and this terminal's own settle name the
+// bill by the id the service's answer gave it, as the peer's own commands do; none is refused for
+// naming a bill the service does not know.
+TEST_F(OutboxDrainTest, APeersBillsRoundAndItsSettleHereNameItByTheServicesId) {
+  const std::string bill = "b1000000-0000-4000-8000-000000000001";
+  const std::string round = "b1000000-0000-4000-8000-000000000002";
+  std::mutex named_mutex;
+  std::vector<std::string> named;  // "<op> <ticket id>" of each command of the bill
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    auto body = json::parse(r.body).value();
+    const std::string op = *body.find("op")->as_string();
+    if (op == "fire_open_ticket") return Reply{.body = R"({"id":"S-bill","status":"open"})"};
+    const json::Value* ticket = body.find("ticket_id");
+    const std::string id = ticket && ticket->as_string() ? *ticket->as_string() : "-";
+    {
+      std::lock_guard hold(named_mutex);
+      named.push_back(op + " " + id);
+    }
+    if (id != "S-bill") return Reply{.status = 404, .body = R"({"code":"NOT_FOUND","message":"no open ticket"})"};
+    return Reply{.body = op == "settle_open_ticket" ? R"({"id":"S-sale","ticket_id":"S-bill"})" : R"({"id":"S-bill"})"};
+  });
+  const auto fire = queue("lanmirror:fire_open_ticket:" + bill, "lan_mirror",
+                          R"({"op":"fire_open_ticket","request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" +
+                              bill + R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2"})");
+  const auto added = queue("lanmirror:add_ticket_round:" + round, "lan_mirror",
+                           R"({"op":"add_ticket_round","request":{"idempotency_key":")" + round +
+                               R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2","ticket_id":")" + bill +
+                               R"("})");
+  const auto settle = queue(bill + ":settle", "settle_open_ticket",
+                            R"({"request":{"payment_method":"card","till_id":")" + std::string(kTill) +
+                                R"("},"ticket_id":")" + bill + R"("})",
+                            kTill);
+  for (int pass = 0; pass < 3 && store::outbox_pending_count(store).value() > 0; ++pass) {
+    clock.advance(std::chrono::minutes(10));
+    flush();
+  }
+  EXPECT_EQ(status(fire), "acked");
+  EXPECT_EQ(status(added), "acked") << entry(added).last_error.value_or("");
+  EXPECT_EQ(status(settle), "acked") << entry(settle).last_error.value_or("");
+  EXPECT_EQ(store.id_map_get("open_ticket", bill).value(), "S-bill");
+  std::lock_guard hold(named_mutex);
+  EXPECT_EQ(named, (std::vector<std::string>{"add_ticket_round S-bill", "settle_open_ticket S-bill"}));
+}
+
+// The same after an outage: the bill's mirrored opening still waits out its retry while its round
+// and this terminal's settle are due. They wait for it, and are sent once its answer names the
+// bill, rather than first, naming a bill the service does not know, and refused for good.
+TEST_F(OutboxDrainTest, ACommandOfAPeersBillWaitsForItsMirroredOpeningStillOnItsWay) {
+  const std::string bill = "b1000000-0000-4000-8000-000000000011";
+  const std::string round = "b1000000-0000-4000-8000-000000000012";
+  std::mutex named_mutex;
+  std::vector<std::string> named;  // "<op> <ticket id>" of each command sent, the opening's too
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    auto body = json::parse(r.body).value();
+    const std::string op = *body.find("op")->as_string();
+    const json::Value* ticket = body.find("ticket_id");
+    const std::string id = ticket && ticket->as_string() ? *ticket->as_string() : "-";
+    {
+      std::lock_guard hold(named_mutex);
+      named.push_back(op + " " + id);
+    }
+    if (op == "fire_open_ticket") return Reply{.body = R"({"id":"S-bill","status":"open"})"};
+    if (id != "S-bill") return Reply{.status = 404, .body = R"({"code":"NOT_FOUND","message":"no open ticket"})"};
+    return Reply{.body = op == "settle_open_ticket" ? R"({"id":"S-sale","ticket_id":"S-bill"})" : R"({"id":"S-bill"})"};
+  });
+  const auto fire = queue("lanmirror:fire_open_ticket:" + bill, "lan_mirror",
+                          R"({"op":"fire_open_ticket","request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" +
+                              bill + R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2"})");
+  const auto added = queue("lanmirror:add_ticket_round:" + round, "lan_mirror",
+                           R"({"op":"add_ticket_round","request":{"idempotency_key":")" + round +
+                               R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2","ticket_id":")" + bill +
+                               R"("})");
+  const auto settle = queue(bill + ":settle", "settle_open_ticket",
+                            R"({"request":{"payment_method":"card","till_id":")" + std::string(kTill) +
+                                R"("},"ticket_id":")" + bill + R"("})",
+                            kTill);
+  ASSERT_TRUE(store::outbox_defer(store, fire, clock.now_unix_millis() + 60'000));
+
+  flush();
+  EXPECT_EQ(status(added), "pending") << entry(added).last_error.value_or("");
+  EXPECT_EQ(status(settle), "pending") << entry(settle).last_error.value_or("");
+  {
+    std::lock_guard hold(named_mutex);
+    EXPECT_EQ(named, std::vector<std::string>{}) << "sent before the bill's opening";
+  }
+
+  for (int pass = 0; pass < 3 && store::outbox_pending_count(store).value() > 0; ++pass) {
+    clock.advance(std::chrono::minutes(2));
+    flush();
+  }
+  EXPECT_EQ(status(fire), "acked");
+  EXPECT_EQ(status(added), "acked") << entry(added).last_error.value_or("");
+  EXPECT_EQ(status(settle), "acked") << entry(settle).last_error.value_or("");
+  std::lock_guard hold(named_mutex);
+  EXPECT_EQ(named, (std::vector<std::string>{"fire_open_ticket -", "add_ticket_round S-bill", "settle_open_ticket S-bill"}));
+}
+
+// Both terminals back at once: the peer's own opening of its bill reached the service first, so
+// the copy mirrored here is answered as already applied, with no id. The bill's round and the
+// settle charged here wait for the pull to bring the service's kitchen ticket of the bill's first
+// round (numbered from the opening's key, as every terminal numbers it), which names the bill;
+// they then go by that id, rather than by the peer's, which the service refuses for good.
+TEST_F(OutboxDrainTest, APeersBillItsPeerOpenedAtTheServiceItselfIsNamedByItsKitchenTicket) {
+  const std::string bill = "b1000000-0000-4000-8000-000000000021";
+  const std::string round = "b1000000-0000-4000-8000-000000000022";
+  std::mutex named_mutex;
+  std::vector<std::string> named;  // "<op> <ticket id>" of each command of the bill
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    auto body = json::parse(r.body).value();
+    const std::string op = *body.find("op")->as_string();
+    if (op == "fire_open_ticket") {
+      return Reply{.status = 409, .body = R"({"code":"CONFLICT","message":"another command was applied under the key"})"};
+    }
+    const json::Value* ticket = body.find("ticket_id");
+    const std::string id = ticket && ticket->as_string() ? *ticket->as_string() : "-";
+    {
+      std::lock_guard hold(named_mutex);
+      named.push_back(op + " " + id);
+    }
+    if (id != "S-bill") return Reply{.status = 404, .body = R"({"code":"NOT_FOUND","message":"no open ticket"})"};
+    return Reply{.body = op == "settle_open_ticket" ? R"({"id":"S-sale","ticket_id":"S-bill"})" : R"({"id":"S-bill"})"};
+  });
+  const auto fire = queue("lanmirror:fire_open_ticket:" + bill, "lan_mirror",
+                          R"({"op":"fire_open_ticket","request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" +
+                              bill + R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2"})");
+  const auto added = queue("lanmirror:add_ticket_round:" + round, "lan_mirror",
+                           R"({"op":"add_ticket_round","request":{"idempotency_key":")" + round +
+                               R"(","items":[{"quantity":1,"unit_price":4500}]},"teller_id":"U2","ticket_id":")" + bill +
+                               R"("})");
+  const auto settle = queue(bill + ":settle", "settle_open_ticket",
+                            R"({"request":{"payment_method":"card","till_id":")" + std::string(kTill) +
+                                R"("},"ticket_id":")" + bill + R"("})",
+                            kTill);
+  for (int pass = 0; pass < 2; ++pass) {
+    clock.advance(std::chrono::seconds(30));
+    flush();
+  }
+  EXPECT_EQ(status(fire), "acked");
+  EXPECT_EQ(status(added), "pending") << entry(added).last_error.value_or("");
+  EXPECT_EQ(status(settle), "pending") << entry(settle).last_error.value_or("");
+  {
+    std::lock_guard hold(named_mutex);
+    EXPECT_EQ(named, std::vector<std::string>{}) << "sent naming the peer's id of the bill";
+  }
+
+  // The pull brings the service's kitchen ticket of the first round (the id every terminal gives
+  // the round of that opening), the bill its source, beside another bill's ticket.
+  const std::string kitchen = "e3c1a0b2-0000-4000-8000-000000000001";
+  {
+    auto locked = store.store_lock();
+    const std::string first_round = *print::kitchen_uuid(bill);
+    ASSERT_TRUE(store::upsert_sync_row(locked.conn(), kBranch, "kitchen_ticket", first_round, 7,
+                                       json::parse(R"({"id":")" + first_round +
+                                                   R"(","source_id":"S-bill","source_type":"open_ticket"})")
+                                           .value(),
+                                       false));
+    ASSERT_TRUE(store::upsert_sync_row(locked.conn(), kBranch, "kitchen_ticket", kitchen, 8,
+                                       json::parse(R"({"id":")" + kitchen +
+                                                   R"(","source_id":"S-other","source_type":"open_ticket"})")
+                                           .value(),
+                                       false));
+  }
+  for (int pass = 0; pass < 3 && store::outbox_pending_count(store).value() > 0; ++pass) {
+    clock.advance(std::chrono::seconds(30));
+    flush();
+  }
+  EXPECT_EQ(status(added), "acked") << entry(added).last_error.value_or("");
+  EXPECT_EQ(status(settle), "acked") << entry(settle).last_error.value_or("");
+  std::lock_guard hold(named_mutex);
+  EXPECT_EQ(named, (std::vector<std::string>{"add_ticket_round S-bill", "settle_open_ticket S-bill"}));
+}
+
+// A peer's settle of a bill backed up here leaves once the service's copy of the bill, under the
+// id this terminal learned for it, reads settled: the settle is applied (the teller's terminal
+// sent it), also when the service refused the backup from here, where the waiter's session takes
+// no payments. While the bill is open there, the backup is still sent.
+TEST_F(OutboxDrainTest, APeersBackedUpSettleLeavesOnceTheServicesBillReadsSettled) {
+  const std::string bill = "b1000000-0000-4000-8000-000000000031";
+  const std::string settle = R"({"op":"settle_open_ticket","request":{"payment_method":"card","till_id":")" + kTill +
+                             R"("},"teller_id":"U2","ticket_id":")" + bill + R"("})";
+  const struct Case {
+    const char* what;
+    const char* bill_status;  // the service's bill
+    bool dead;                // the backup was refused before
+    bool sent;
+  } cases[] = {
+      {"the bill settled at the service, the backup refused here", "settled", true, false},
+      {"the bill settled, the backup still to go", "settled", false, false},
+      {"the bill still open at the service", "open", false, true},
+  };
+  ASSERT_TRUE(store.id_map_put("open_ticket", bill, "S-bill"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("DELETE FROM outbox"));
+      ASSERT_TRUE(store::upsert_sync_row(
+          locked.conn(), kBranch, "open_ticket", "S-bill", 9,
+          json::parse(R"({"id":"S-bill","status":")" + std::string(c.bill_status) + R"("})").value(), false));
+    }
+    const auto seq = queue("lanmirror:settle_open_ticket:" + bill, "lan_mirror", settle, kTill, bill);
+    if (c.dead) {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(locked.conn().execute("UPDATE outbox SET status='dead' WHERE seq=?1", seq));
+    }
+    cloud.clear_log();
+    cloud.set_reply("POST", "/sync/replay", Reply{.body = R"({"id":"S-sale","ticket_id":"S-bill"})"});
+    flush();
+    EXPECT_EQ(status(seq), "acked");
     EXPECT_EQ(cloud.requests().size(), c.sent ? 1u : 0u);
   }
 }

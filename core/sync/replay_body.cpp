@@ -14,6 +14,7 @@
 #include "base/json/json.h"
 #include "base/time/zone.h"
 #include "core/ledger/rows.h"
+#include "core/print/kitchen_ids.h"
 #include "core/print/time_format.h"
 #include "core/staff/staff_drink_record.h"
 #include "core/till/till_replay.h"
@@ -124,6 +125,8 @@ void own_key(json::Value& body, const store::OutboxEntry& item) {
 
 std::string resolve_ticket_id(store::Store& store, const std::string& local) {
   if (auto id = store.id_map_get(store::row::open_ticket, local); id && *id) return **id;
+  auto locked = store.store_lock();
+  if (auto served = served_bill_of(locked.conn(), local)) return std::move(*served);
   return local;
 }
 
@@ -151,11 +154,19 @@ std::optional<std::string> known_sale_server_id(store::Store& store, const std::
 // A mirrored void or refund names the sale as its terminal knew it when the command was mirrored,
 // perhaps by the sale's local key; it goes by the server id this terminal knows now, as this
 // terminal's own void or refund of the sale would, so the service hears one sale named one way.
-void resolve_mirrored_sale(store::Store& store, json::Value& payload) {
+void resolve_mirrored_ids(store::Store& store, json::Value& payload) {
   if (!payload.is_object()) return;
   const json::Value* op = payload.find("op");
   const std::string* op_text = op ? op->as_string() : nullptr;
   if (op_text == nullptr) return;
+  // A command of a peer's bill names it by the peer's id: the service's, once an answer gave it.
+  if (*op_text != store::op::fire_open_ticket) {
+    const json::Value* ticket = payload.find("ticket_id");
+    if (const std::string* local = ticket ? ticket->as_string() : nullptr) {
+      std::string resolved = resolve_ticket_id(store, *local);
+      if (resolved != *local) payload.set("ticket_id", json::Value(std::move(resolved)));
+    }
+  }
   json::Value* holder = nullptr;
   if (*op_text == store::op::void_order) {
     holder = &payload;
@@ -288,7 +299,7 @@ std::optional<Built> customer_body(const BodyInput& in) {
     auto payload = json::parse(item.payload);
     if (!payload) return payload_refusal(payload.error());
     if (op == store::op::lan_mirror) {
-      resolve_mirrored_sale(env.store, *payload);
+      resolve_mirrored_ids(env.store, *payload);
       return done(std::move(*payload), R::needs_record);
     }
     json::Value body = base_body(op, teller);
@@ -483,6 +494,17 @@ std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& en
     if (auto built = group(in)) return std::move(*built);
   }
   return Refusal("unknown op_type " + op);
+}
+
+std::optional<std::string> served_bill_of(sqlite::Connection& conn, std::string_view local) {
+  const auto ticket = print::kitchen_uuid(local);
+  if (!ticket) return std::nullopt;
+  auto source = conn.query_optional<std::optional<std::string>>(
+      "SELECT json_extract(data, '$.source_id') FROM sync_rows WHERE type=?1 AND id=?2 AND seq>0 AND "
+      "json_extract(data, '$.source_type')=?3 LIMIT 1",
+      store::row::kitchen_ticket, *ticket, store::row::open_ticket);
+  if (!source || !*source || !**source || ***source == local) return std::nullopt;
+  return std::move(***source);
 }
 
 }  // namespace velto::sync

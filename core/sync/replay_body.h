@@ -8,7 +8,10 @@
 // request, re-written through its record where the command has one (so only the record's members
 // go), or as queued. A "lan_mirror" body is its payload as read, whatever JSON it is, except that
 // a mirrored void's order_id and a mirrored refund's request.order_id go by the sale's server id
-// where this terminal knows one, as its own void or refund of that sale would.
+// where this terminal knows one, as its own void or refund of that sale would, and a mirrored
+// command of a bill (any but its opening) names the bill ("ticket_id") by the service's id where
+// the id map holds one (a peer's opening acknowledged from here, outbox_drain.h), else the one
+// served_bill_of finds.
 //
 // A sale's server id: the ledger's (ledger_orders.server_id, when not the key itself), else the id
 // map's entry "order" (written when this terminal's replay of the sale, its own or a peer's mirror,
@@ -36,6 +39,7 @@
 #include <string_view>
 
 #include "base/json/value.h"
+#include "base/sqlite/connection.h"
 #include "base/time/datetime.h"
 #include "core/store/outbox.h"
 #include "core/store/store.h"
@@ -68,5 +72,13 @@ struct ReplayBodyEnv {
 std::int64_t skew_delta_ms(std::int64_t clock_skew_secs, const std::optional<std::int64_t>& clock_offset_ms);
 
 std::expected<ReplayBody, std::string> build_replay_body(const ReplayBodyEnv& env, const store::OutboxEntry& item);
+
+// The service's id of the bill this terminal knows by `local` (the id its opening named), from the
+// service's kitchen ticket of the bill's first round as the pull stored it: the service gives that
+// ticket the id print::kitchen_uuid(local), as every terminal does, and names its bill as the
+// ticket's source. How a terminal learns the id of a peer's bill whose opening the peer sent
+// itself (the opening mirrored here was then answered as already applied, with no id). None while
+// the pull has not brought that ticket. One statement on `conn`, under the caller's lock.
+std::optional<std::string> served_bill_of(sqlite::Connection& conn, std::string_view local);
 
 }  // namespace velto::sync

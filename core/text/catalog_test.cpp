@@ -150,8 +150,8 @@ TEST(CatalogDataTest, InvariantsOfTheTexts) {
   // The Arabic forms _two, _few and _many of the families whose English has only _one.
   EXPECT_EQ(arabic_only_keys, 114);
   // Every key the lists name, and no other: the English table and the Arabic one with those forms.
-  EXPECT_EQ(rows.size() - arabic_only_keys, 2390u);
-  EXPECT_EQ(rows.size(), 2504u);
+  EXPECT_EQ(rows.size() - arabic_only_keys, 2391u);
+  EXPECT_EQ(rows.size(), 2505u);
   EXPECT_EQ(shortest, std::set<std::string>{"nav.me"});
   EXPECT_EQ(longest, std::set<std::string>{"staff.reopened_advances_were_not_collected_twice"});
 }

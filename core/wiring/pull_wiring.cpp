@@ -91,6 +91,9 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
     session::set_session_online(core.session(), true);
   } else if (net::net_error_is_offline(outcome.error())) {
     session::set_session_online(core.session(), false);
+  } else if (outcome.error().kind == ErrorKind::unauthenticated) {
+    // The service answered, refusing the session: in reach, the session to be signed in again.
+    session::set_session_online(core.session(), true);
   }
   sync::note_pull_outcome(core.sync_status(), outcome);
   if (auto branch = core.session_branch_id()) {

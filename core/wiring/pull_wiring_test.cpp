@@ -123,6 +123,24 @@ TEST_F(PullWiringTest, AFailedPullIsRecordedByItsKindAndOnlyAConnectionFailureCo
   }
 }
 
+// A pull the service refuses for the session's token, after an outage marked the terminal
+// offline: the service answered, so the terminal counts as online again (and its shell can ask for
+// the PIN), while a pull that met no service leaves it offline.
+TEST_F(PullWiringTest, APullRefusedForItsTokenCountsAsTheServiceInReach) {
+  core->net().set_token("tok");
+  cloud.set_reply("POST", "/sync/pull", testing::Reply{401, {}, R"({"error":"token expired"})"});
+  cloud.set_reply("POST", "/auth/staff/refresh", testing::Reply{401, {}, R"({"error":"token expired"})"});
+  session::set_session_online(core->session(), false);
+  auto refused = pull_sync_with_status(*core, false, true);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::unauthenticated) << refused.error().display();
+  EXPECT_TRUE(online());
+  cloud.set_reply("POST", "/sync/pull", testing::Reply{.drop_connection = true});
+  session::set_session_online(core->session(), false);
+  (void)pull_sync_with_status(*core, false, true);
+  EXPECT_FALSE(online());
+}
+
 // Sync now never fails: signed out, its report tells what the pull met.
 TEST_F(PullWiringTest, SignedOutThePullFailsInTheReportAndNoStreamRowIsWritten) {
   test::sign_out(*core);

@@ -6,11 +6,17 @@
 #include <future>
 #include <memory>
 #include <latch>
+#include <optional>
+#include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "api/models/loyalty_test_fixtures.h"
 #include "core/checkout/order_acts_test_fixture.h"
+#include "core/checkout/order_receipt.h"
 #include "core/core.h"
+#include "core/ledger_ops/order_detail_view.h"
 #include "core/menu/catalog_keys.h"
 #include "core/session/approval_use.h"
 #include "core/session/session.h"
@@ -229,6 +235,57 @@ TEST_F(SettleCallTest, AFlushWhoseDrainEndsFirstWaitsNoLonger) {
   EXPECT_TRUE(in_time);
   EXPECT_TRUE(settled.get());
   EXPECT_EQ(*drains, 1);
+}
+
+// A table's bill settled while the service is away, split between cash and card: before any sync
+// the orders panel reads its lines, its service charge and its payments as charged, from what the
+// settle kept here, and asks the service nothing.
+TEST_F(SettleCallTest, ABillSettledOfflineReadsItsLinesServiceChargeAndPaymentsBeforeItSyncs) {
+  core->session().update([](session::SessionState& s) { s.snapshot.online = false; });
+  cloud.script("GET", "*", testing::Reply{.drop_connection = true});
+  cloud.script("POST", "*", testing::Reply{.drop_connection = true});
+  constexpr std::string_view kTable2 = "71c4e700-0000-4000-8000-0000000000bb";
+  // Tea 3 x 300 and a soup at 500, 12 % service on top, no tax: 1400 + 168 = 1568.
+  synced("open_ticket", kTable2,
+         R"({"bill":{"discount_amount":0,"service_charge_amount":168,"service_charge_rate":0.12,"subtotal":1400,)"
+         R"("tax_amount":0,"tax_inclusive":false,"tax_rate":0,"total":1568},"branch_id":")" +
+             std::string(kSettleBranch) + R"(","id":")" + std::string(kTable2) + R"(","items":[)"
+             R"({"id":"1e000000-0000-4000-8000-0000000000b1","line":{"name":"Tea","qty":3},"line_total":900,)"
+             R"("menu_item_id":null,"round_fired_at":"2024-07-15T09:00:00Z","round_number":1,"voided":false},)"
+             R"({"id":"1e000000-0000-4000-8000-0000000000b2","line":{"name":"Soup"},"line_total":500,)"
+             R"("menu_item_id":null,"round_fired_at":"2024-07-15T09:20:00Z","round_number":2,"voided":false}],)"
+             R"("opened_at":"2024-07-15T08:30:00Z","opened_by":")" + std::string(checkout::test::kTeller) +
+             R"(","status":"open","subtotal":1400,"ticket_ref":"T2-0007"})");
+  checkout::SettleTicketInput in;
+  in.ticket_id = std::string(kTable2);
+  in.till_id = std::string(checkout::test::kActsTill);
+  in.payment_method_id = std::string(kSettleCashId);
+  in.splits = {{std::string(kSettleCashId), 1000}, {std::string(kSettleCardId), 568}};
+  ASSERT_TRUE(settle_open_ticket(*core, in));
+  const std::size_t asked = cloud.requests().size();
+
+  // The panel's two reads, as the bridge makes them.
+  auto detail = ledger_ops::load_order_detail_view(store, core->session(), core->net(), kTable2, "en");
+  ASSERT_TRUE(detail) << detail.error().display();
+  ASSERT_EQ(detail->lines.size(), 2u);
+  EXPECT_EQ(std::tuple(detail->lines[0].name, detail->lines[0].quantity, detail->lines[0].amount),
+            std::tuple(std::string("Tea"), std::int64_t{3}, std::int64_t{900}));
+  EXPECT_EQ(std::tuple(detail->lines[1].name, detail->lines[1].quantity, detail->lines[1].amount),
+            std::tuple(std::string("Soup"), std::int64_t{1}, std::int64_t{500}));
+  EXPECT_EQ(std::tuple(detail->subtotal, detail->tax_amount, detail->total_amount),
+            std::tuple(std::int64_t{1400}, std::int64_t{0}, std::int64_t{1568}));
+
+  auto receipt = checkout::load_order_detail(store, core->session(), core->net(), kTable2, "en");
+  ASSERT_TRUE(receipt) << receipt.error().display();
+  EXPECT_EQ(receipt->lines.size(), 2u);
+  EXPECT_EQ(receipt->service_charge_minor, 168);
+  EXPECT_EQ(receipt->total_minor, 1568);
+  ASSERT_EQ(receipt->payments.size(), 2u);
+  EXPECT_EQ(std::pair(receipt->payments[0].amount_minor, receipt->payments[1].amount_minor),
+            std::pair(std::int64_t{1000}, std::int64_t{568}));
+  EXPECT_TRUE(receipt->queued_offline);
+  EXPECT_EQ(receipt->order_ref, std::optional<std::string>("T2-0007")) << "the bill's reference, as its paper prints it";
+  EXPECT_EQ(cloud.requests().size(), asked) << "the panel asked the service for a sale it does not have";
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ Result<session::SessionSnapshot> complete_sign_in(Core& core, const std::optiona
   if (!replace_session(core, std::move(state), *mine)) return fail(superseded());
 
   // After the install: the new person is in force, so these never hold up or undo the sign-in.
+  // What a refused token held back (a session the service ended) goes now, not at its retry.
+  (void)store::outbox_release_untried(store);
   (void)flush_outbox(core);
   (void)till_ops::reconcile_current_till(store, core.session(), core.lan_device_id(), {});
   fetch_branch_profile(core);

@@ -32,7 +32,8 @@
 //   and the pause and hand-over flags cleared, "till:login_open:<user>" written, then GET
 //   /auth/permissions, the offline bundle and the organisation's modules (with an organisation),
 //   GET /authz/me, the signed permission snapshot, each best effort; the session installed unless
-//   superseded meanwhile (then nothing more is done); then the outbox pushed, the till reconciled
+//   superseded meanwhile (then nothing more is done); then the outbox pushed (the items a refused
+//   token deferred made ready first, store::outbox_release_untried), the till reconciled
 //   and the branch profile fetched (fetch_branch_profile), each best effort.
 // offline_sign_in / unlock_offline: the bundle's person (session::match_offline_person), the
 //   offline session, the previous session's token handed over by its claims (below), the session

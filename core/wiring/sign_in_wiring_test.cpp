@@ -270,6 +270,36 @@ TEST_F(SignIn, OnlineSendsTheLoginThenTheCompletionInOrderAndKeepsTheTokenOffFor
   EXPECT_EQ(store.kv_get(session::kActiveUserKey).value(), std::string(kMona));
 }
 
+// A command the service refused the ended session's token for waits out its deferral no longer
+// once the teller signs in again online: the sign-in sends it; one the service itself failed keeps
+// its backoff.
+TEST_F(SignIn, ASignInAfterARefusedTokenSendsWhatTheRefusalHeldBack) {
+  use_cloud();
+  store::Store& store = core->store();
+  ASSERT_TRUE(store.kv_set("device_config", device_config_of(kBranch)));
+  queue_command_of(kMona, "held");
+  queue_command_of(kMona, "failing");
+  const std::int64_t later = clock.now_unix_millis() + 15'000;
+  {
+    auto items = store::outbox_list_pending(store).value();
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_TRUE(store::outbox_defer(store, items[0].seq, later));  // as the drain defers a refused token's
+    ASSERT_TRUE(store::outbox_schedule_retry(store, items[1].seq, "server error 500", later));
+  }
+  const std::string token = jwt(R"({"sub":"2d6b8f40-3e5c-4071-8cbd-2e3f4a5b6c7d","exp":1999999999})");
+  cloud.script("POST", "/auth/login", Reply{.body = login_reply(kMona, token)});
+  cloud.script("POST", "/sync/replay", Reply{.body = "{}"});
+  ASSERT_TRUE(login(*core, pin_request("1234")));
+  std::vector<std::string> replayed;
+  for (const testing::Request& r : cloud.requests()) {
+    if (r.path == "/sync/replay") replayed.push_back(r.body);
+  }
+  EXPECT_EQ(replayed.size(), 1u) << "the held command sent, the failing one left to its backoff";
+  auto locked = store.store_lock();
+  EXPECT_EQ(locked.conn().query_one<std::int64_t>("SELECT attempts FROM outbox WHERE id='failing'").value(), 1)
+      << "the one the service failed was not sent again";
+}
+
 TEST_F(SignIn, RefusalsAreWordedInTheCurrentLanguageAndTheServiceWaitIsKept) {
   struct Case {
     std::string locale;

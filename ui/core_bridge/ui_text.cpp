@@ -41,6 +41,7 @@ constexpr Known kKnownMessages[] = {
     {"table is not in this branch", "err.table_not_in_branch"},
     {"held order not found", "err.parked_gone"},
     {"this bill is not on this device yet", "err.bill_not_here"},
+    {"this bill is already charged", "err.bill_already_charged"},
     {"no such parked order", "err.parked_gone"},
     {"that line is no longer in the cart", "err.line_gone"},
     {"unknown payment method", "err.unknown_payment"},

@@ -1,6 +1,11 @@
 #include "design_system/overlays.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QJSEngine>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRectF>
 
@@ -174,6 +179,13 @@ void Overlays::close(QQuickItem* item, const QVariant& result) {
       return;
     }
   }
+}
+
+void Overlays::releaseFreeHeap(QQuickItem* item) const {
+  if (QQmlEngine* engine = item != nullptr ? qmlEngine(item) : nullptr) engine->collectGarbage();
+#if defined(__GLIBC__)
+  (void)malloc_trim(32 << 20);
+#endif
 }
 
 QVariantMap Overlays::sheetMetrics(const QString& size, double pageHeight, double keyboardInset) const {

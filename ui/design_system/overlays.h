@@ -106,6 +106,14 @@ class Overlays : public QObject {
   // be put away (a charge being placed).
   Q_INVOKABLE void holdPop(QQuickItem* item, bool held);
 
+  // Once the surfaces that held them have gone: the script engine of `item` collects its garbage
+  // (the objects a sheet's script owned, its model among them, go now, not at a later collection
+  // while the next sheet is made), then the whole free pages inside the heap (every thread's) are
+  // given back to the system, the heap's 32 MiB free top kept as the process is tuned to keep it.
+  // A surface's blocks are freed between blocks that live on, where no trim of the top reaches:
+  // without this the heap kept the peak of each surface made again.
+  Q_INVOKABLE void releaseFreeHeap(QQuickItem* item) const;
+
   // The sheet's measures for QML: {available, budget, slideDistance}; {dismiss, velocity}.
   Q_INVOKABLE QVariantMap sheetMetrics(const QString& size, double pageHeight, double keyboardInset) const;
   Q_INVOKABLE QVariantMap sheetDragRelease(double drag, double budget, double velocity, double slideDistance) const;

@@ -571,6 +571,14 @@ void HistoryNotifier::load_queued_receipt(const QString& id) {
         self->receipt_ = r.value();
         emit self->changed();
       });
+  // Its lines as this terminal charged them: the core answers from the sale's own receipt, with no
+  // request to a service that does not have the sale yet.
+  frame::when(api::order_detail(core(), id),
+              [self = QPointer<HistoryNotifier>(this), id](Reply<core_bridge::OrderDetailView> r) {
+        if (!self || !r.ok() || self->selected_id_ != id) return;
+        self->detail_ = r.value();
+        emit self->changed();
+      });
 }
 
 void HistoryNotifier::clearSelection() {

@@ -469,17 +469,28 @@ TEST_F(HistoryNotifierTest, TheSelectedSalesDetail) {
   history.set_own_till_id(QStringLiteral("till-1"));
   settle();
 
-  // A queued sale reads only its receipt.
+  // A queued sale reads its receipt and its lines as kept here, without a placeholder; it has no
+  // refunds to ask for.
   core_bridge::ReceiptView receipt;
   receipt.local_order_id = QStringLiteral("q");
   scripted.answer(core_bridge::fn::order_receipt_view, receipt);
+  core_bridge::OrderDetailView kept;
+  kept.order_id = QStringLiteral("q");
+  core_bridge::OrderDetailLineView soup;
+  soup.name = QStringLiteral("Soup");
+  soup.qty = 2;
+  kept.lines = {soup};
+  scripted.answer(core_bridge::fn::order_detail, kept);
   history.select(QStringLiteral("q"));
   EXPECT_FALSE(history.detail_loading());
   settle();
-  EXPECT_EQ(scripted.calls_of(core_bridge::fn::order_detail), 0);
+  EXPECT_EQ(scripted.calls_of(core_bridge::fn::order_detail), 1);
   EXPECT_EQ(scripted.calls_of(core_bridge::fn::list_order_refunds), 0);
   ASSERT_TRUE(history.receipt());
   EXPECT_EQ(history.receipt()->local_order_id, QStringLiteral("q"));
+  ASSERT_TRUE(history.detail());
+  ASSERT_EQ(history.detail()->lines.size(), 1);
+  EXPECT_EQ(history.detail()->lines[0].name, QStringLiteral("Soup"));
 
   // A, then B before A's detail comes: only B's stays, whichever answers first.
   for (const bool b_first : {true, false}) {

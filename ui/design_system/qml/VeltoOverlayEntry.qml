@@ -76,6 +76,8 @@ VeltoCoverLayer {
         entry.visible = false
         entry.enabled = false
         entry.destroy()
+        if (host)
+            host.releaseHeapSoon()
     }
     // Back or Escape while this is the top entry. Kinds with a pop guard play their own dismissal.
     function requestPop(result) { pop(result) }

@@ -42,4 +42,12 @@ Item {
         return true
     }
     function forget(entry) { stack = stack.filter(e => e !== entry) }
+
+    // A sheet, dialog, card or page that went leaves its script's objects to the engine's next
+    // collection and its blocks freed among blocks that live on: 100 ms after the last of them went
+    // (once however many went at once), when their exits and deletions are over, they are
+    // collected and the heap gives those pages back (bench/README.md, "The heap given back when a
+    // sheet or page goes").
+    function releaseHeapSoon() { collector.restart() }
+    VeltoTimer { id: collector; duration: 100; onFired: Overlays.releaseFreeHeap(host) }
 }

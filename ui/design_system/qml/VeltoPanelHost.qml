@@ -24,6 +24,16 @@ Item {
         // The page shown takes its taps while pages come and go (the menu as soon as a page leaves
         // it); the one leaving, or the one a page comes over, takes none.
         VeltoStackPresses { stack: stack }
+        // A page popped goes with its transition: the heap gives its pages back once it has gone.
+        property int lastDepth: 1
+        onDepthChanged: {
+            if (depth < lastDepth) {
+                const overlays = Overlays.hostOf(stack)
+                if (overlays)
+                    overlays.releaseHeapSoon()
+            }
+            lastDepth = depth
+        }
         pushEnter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
             NumberAnimation { property: "y"; from: stack.height * 0.02; to: 0; duration: 220; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }

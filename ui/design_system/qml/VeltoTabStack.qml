@@ -19,7 +19,15 @@ T.StackView {
     Component.onCompleted: if (active) VeltoPages.activate(stack)
     Component.onDestruction: VeltoPages.removed(stack)
     onActiveChanged: active ? VeltoPages.activate(stack) : VeltoPages.deactivate(stack)
+    property int lastDepth: 1
     onDepthChanged: {
+        // A page popped goes with its transition: the heap gives its pages back once it has gone.
+        if (depth < lastDepth) {
+            const host = Overlays.hostOf(stack)
+            if (host)
+                host.releaseHeapSoon()
+        }
+        lastDepth = depth
         const left = pending.filter(p => stack.find(item => item === p.page) === null)
         if (left.length > 0) {
             pending = pending.filter(p => left.indexOf(p) < 0)

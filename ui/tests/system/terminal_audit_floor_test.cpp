@@ -11,7 +11,8 @@
 //
 // Then T1's bill is charged from its page and cleared from the done card, the till closed short
 // with its reason (refused first without it) and its Z report read, the till tab looked at with no
-// till open, and Youssef, the waiter, signs in: his floor, his bills, his bill and its void sheet.
+// till open, and Youssef, the waiter, signs in: his floor, his bills, his bill and its void sheet,
+// and his Me tab.
 // The plan stands still on a phone when a move starts (the banner's place is kept for its two lines).
 #include <gtest/gtest.h>
 
@@ -398,7 +399,8 @@ struct FloorWalk {
   }
 
   // Youssef, the waiter, signed in: his floor (on the list), T1 seated again with a round sent on
-  // a landscape tablet (where the cart counts what it holds), his bills, his bill and its void sheet.
+  // a landscape tablet (where the cart counts what it holds), his bills, his bill and its void sheet,
+  // and his Me tab as he reaches it from his bar: his bill among his own.
   void waiter() {
     ASSERT_TRUE(t.tap(phone ? QStringLiteral("top-person") : QStringLiteral("rail-person")));
     ASSERT_TRUE(t.tap(QStringLiteral("person-sign-out")));
@@ -436,6 +438,12 @@ struct FloorWalk {
     look_at(t, walk, "waiter-bill", QStringLiteral("screen-bill"));
     ASSERT_TRUE(t.tap(his_line));
     ASSERT_NO_FATAL_FAILURE(void_sheet("waiter-void"));
+    ASSERT_TRUE(open_tab(t, QStringLiteral("me")));
+    ASSERT_TRUE(t.wait(QStringLiteral("screen-me")));
+    ASSERT_TRUE(t.wait(QStringLiteral("me-bill-0"))) << "his bill on his Me tab";
+    (void)t.settled();
+    look_at(t, walk, "waiter-me", QStringLiteral("screen-me"));
+    in_reach(t, QStringLiteral("me-bill-0"));
   }
 };
 

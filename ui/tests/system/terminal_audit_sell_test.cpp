@@ -238,14 +238,14 @@ TEST_P(TerminalAuditSell, EveryScreenReadsWholeAndAnswersInSight) {
   const QString remove = t.wait_prefixed(QStringLiteral("line-remove-"));
   ASSERT_FALSE(remove.isEmpty());
   look_at(t, walk, "line-tools", cart);
-  // The staff drink sheet, from the line's tools where a drink offers it.
+  // The staff drink sheet, from the line's tools: the seed's pool offers the espresso.
   const QString key = remove.mid(QStringLiteral("line-remove-").size());
-  if (t.find(QStringLiteral("staff-drink-") + key) != nullptr) {
-    ASSERT_TRUE(t.tap(QStringLiteral("staff-drink-") + key));
-    ASSERT_TRUE(t.wait(QStringLiteral("staff-drink-sheet")));
-    look_at(t, walk, "staff-drink", QStringLiteral("staff-drink-sheet"));
-    ASSERT_TRUE(close_by_escape(t, QStringLiteral("staff-drink-sheet")));
-  }
+  ASSERT_TRUE(t.wait(QStringLiteral("staff-drink-") + key)) << "the espresso offered as a staff drink";
+  ASSERT_TRUE(t.tap(QStringLiteral("staff-drink-") + key));
+  ASSERT_TRUE(t.wait(QStringLiteral("staff-drink-sheet")));
+  ASSERT_TRUE(t.wait(QStringLiteral("staff-drink-pool"))) << "the sheet reads the day's pool";
+  look_at(t, walk, "staff-drink", QStringLiteral("staff-drink-sheet"));
+  ASSERT_TRUE(close_by_escape(t, QStringLiteral("staff-drink-sheet")));
   ASSERT_TRUE(t.tap(QStringLiteral("line-edit-") + kEspresso.mid(5)));
   ASSERT_TRUE(t.gone(remove));
   // The line's kitchen sheet (a finger held on the line) and its chit on paper.

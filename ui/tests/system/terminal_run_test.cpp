@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/http/client.h"
 #include "base/json/json.h"
 #include "devcloud/dev_cloud.h"
 #include "devcloud/standin_requests.h"
@@ -180,6 +181,60 @@ TEST(TerminalRun, EnrolSignInShellMenuThenOfflineSignInKeepsTheOutbox) {
       << "the outbox keeps what is queued; the pill shows "
       << terminal.property_of(QStringLiteral("role-shell"), "outbox.count").toInt();
   EXPECT_NE(terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString(), QStringLiteral("synced"));
+}
+
+// The service ends the teller's session while she works (the stand-in's development route): the
+// next command her terminal sends is refused, the shell's banner says the session is paused, and
+// its re-sign-in sheet asks her PIN again over the screen she was on. Her PIN there resumes the
+// session, the banner goes, and what waited is sent.
+TEST(TerminalRun, ASessionTheServiceEndsAsksForThePinAgainAndThenGoesOn) {
+  testing::TempDir dir;
+  const QString home = QString::fromStdString(dir.path().string());
+  QDir().mkpath(home + QStringLiteral("/data"));
+  std::unique_ptr<DevCloud> cloud = stand_in_without_till(dir);
+  ASSERT_TRUE(cloud);
+  Terminal terminal(home, cloud->base_url());
+  ASSERT_TRUE(enrol_by_code(terminal));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("pin-pad")));
+  ASSERT_TRUE(terminal.enter_pin(QStringLiteral("1234")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("role-shell")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString() == "synced"; }, kWaitMs));
+  EXPECT_EQ(terminal.find(QStringLiteral("reauth-sheet")), nullptr);
+
+  http::Client client;
+  auto ended = client.send({.method = "POST",
+                            .url = cloud->base_url() + "/dev/sessions/end",
+                            .headers = {{"Content-Type", "application/json"}},
+                            .body = R"({"name":"Mona"})"});
+  ASSERT_TRUE(ended.has_value());
+  ASSERT_EQ(ended->status, 200) << ended->body;
+
+  // A command made now goes to the service, which refuses her token and its refresh.
+  std::unique_ptr<QObject> probe = bridge_probe(terminal.engine());
+  QVariant added;
+  QMetaObject::invokeMethod(probe.get(), "addCustomer", Q_RETURN_ARG(QVariant, added));
+  ASSERT_TRUE(added.toBool());
+  // The shell says so over the screen at once, and its banner asks for the PIN (the sheet also opens
+  // by itself at the next connectivity check).
+  ASSERT_TRUE(terminal.wait(QStringLiteral("banner-auth-paused"))) << "the shell says the session is paused";
+  ASSERT_TRUE(terminal.tap(QStringLiteral("banner-auth-paused")));
+  ASSERT_TRUE(terminal.wait(QStringLiteral("reauth-sheet"))) << "the shell asks for the PIN again";
+  EXPECT_TRUE(terminal.property_of(QStringLiteral("reauth-as"), "label").toString().endsWith(QStringLiteral("Mona")))
+      << terminal.property_of(QStringLiteral("reauth-as"), "label").toString().toStdString();
+  EXPECT_NE(terminal.find(QStringLiteral("role-shell")), nullptr) << "over the screen she was on";
+
+  for (const QChar d : QStringLiteral("1234")) ASSERT_TRUE(terminal.tap(QStringLiteral("pin-key-") + d));
+  ASSERT_TRUE(terminal.tap(QStringLiteral("reauth-sign-in")));
+  ASSERT_TRUE(terminal.gone(QStringLiteral("reauth-sheet"))) << "her PIN resumes the session";
+  EXPECT_TRUE(terminal.gone(QStringLiteral("banner-auth-paused")));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString() == "synced" &&
+               terminal.property_of(QStringLiteral("role-shell"), "outbox.count").toInt() == 0;
+      },
+      kWaitMs))
+      << "what waited is sent: " << terminal.property_of(QStringLiteral("role-shell"), "outbox.state").toString().toStdString();
 }
 
 // The seed's kitchen account on a terminal: its PIN signs in to nothing but a screen that sends
