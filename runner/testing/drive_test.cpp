@@ -4,8 +4,9 @@
 // them lands on an item out of view.
 #include "drive.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFile>
+#include <QObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -98,14 +99,18 @@ Driven run(const QByteArray& script) {
     ADD_FAILURE() << component.errorString().toStdString();
     return {};
   }
-  QEventLoop loop;
-  QObject::connect(window, &QWindow::visibleChanged, &loop, [&](bool visible) {
-    if (!visible) loop.exit(0);
+  // The application's own loop, as the program runs it: a failed step ends it with
+  // QCoreApplication::exit(3), and that exit stays on for every later local event loop of the
+  // thread until the application's loop runs again, so a local loop here would leave the next
+  // test of the process a loop that ends at once.
+  QObject guard;
+  QObject::connect(window, &QWindow::visibleChanged, &guard, [](bool visible) {
+    if (!visible) QCoreApplication::exit(0);
   });
-  QTimer::singleShot(60000, &loop, [&] { loop.exit(-1); });
+  QTimer::singleShot(60000, &guard, [] { QCoreApplication::exit(-1); });
   drive(*window, file);
   Driven d;
-  d.code = loop.exec();  // a failed step's QCoreApplication::exit(3) ends this loop too
+  d.code = QCoreApplication::exec();
   d.picked = window->property("picked").toString();
   return d;
 }
@@ -157,8 +162,7 @@ TEST(DriveTest, ATapTakesTheItemOfItsNameThatIsInView) {
 }
 
 // A tap, a hold or a wheel aimed at an item out of view (below the window's edge, or scrolled out
-// of its list) fails: no press is sent, and the run ends as a failed step. One script a case: a
-// failed step ends the process's event loops, so each runs in a process of its own.
+// of its list) fails: no press is sent, and the run ends as a failed step.
 struct OutOfView {
   const char* name;
   const char* script;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSignalSpy>
 
 #include "core_bridge/core_bridge.h"
@@ -80,6 +81,9 @@ class StreamTest : public ::testing::Test {
     ASSERT_TRUE(made && made->ok());
   }
   void TearDown() override {
+    // A session let go of is deleted later, by an event loop this test never returns to: it goes
+    // now, with its handles on the fake's core, not in the next test that flushes deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     VeltoCore::stop();
     CoreBridge::instance().reset_for_testing();
   }

@@ -84,7 +84,9 @@ TEST(PathLanguage, RefusesWhatItCannotRead) {
 }
 
 TEST(PathLanguage, CachesEachTextOnce) {
-  const QString text = QStringLiteral("M1 1L2 2L3 3");
+  // The cache lives as long as the process: a text of this run's own, not one a run before cached.
+  static int runs = 0;
+  const QString text = QStringLiteral("M1 1L2 2L3 %1").arg(++runs + 2);
   const qsizetype before = path_cache_size();
   auto a = parse_svg_path(text);
   auto b = parse_svg_path(text);
