@@ -92,8 +92,11 @@ Result<std::uint32_t> pull_sync_with_status(Core& core, bool full, bool explicit
   } else if (net::net_error_is_offline(outcome.error())) {
     session::set_session_online(core.session(), false);
   } else if (outcome.error().kind == ErrorKind::unauthenticated) {
-    // The service answered, refusing the session: in reach, the session to be signed in again.
+    // The service answered, refusing the session: in reach, the session to be signed in again,
+    // marked as a refused send marks it, so the shell asks for the PIN with nothing waiting to be
+    // sent (a renewal that works takes the mark away again).
     session::set_session_online(core.session(), true);
+    if (core.session().is_signed_in()) core.session().set_auth_paused(true);
   }
   sync::note_pull_outcome(core.sync_status(), outcome);
   if (auto branch = core.session_branch_id()) {

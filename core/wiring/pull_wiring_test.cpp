@@ -124,17 +124,21 @@ TEST_F(PullWiringTest, AFailedPullIsRecordedByItsKindAndOnlyAConnectionFailureCo
 }
 
 // A pull the service refuses for the session's token, after an outage marked the terminal
-// offline: the service answered, so the terminal counts as online again (and its shell can ask for
-// the PIN), while a pull that met no service leaves it offline.
+// offline: the service answered, so the terminal counts as online again and its session is marked
+// to be signed in again (the shell asks for the PIN though nothing waits to be sent), while a pull
+// that met no service leaves it offline.
 TEST_F(PullWiringTest, APullRefusedForItsTokenCountsAsTheServiceInReach) {
   core->net().set_token("tok");
   cloud.set_reply("POST", "/sync/pull", testing::Reply{401, {}, R"({"error":"token expired"})"});
   cloud.set_reply("POST", "/auth/staff/refresh", testing::Reply{401, {}, R"({"error":"token expired"})"});
   session::set_session_online(core->session(), false);
+  ASSERT_TRUE(core->session().is_signed_in());
+  ASSERT_FALSE(core->session().auth_paused());
   auto refused = pull_sync_with_status(*core, false, true);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, ErrorKind::unauthenticated) << refused.error().display();
   EXPECT_TRUE(online());
+  EXPECT_TRUE(core->session().auth_paused());
   cloud.set_reply("POST", "/sync/pull", testing::Reply{.drop_connection = true});
   session::set_session_online(core->session(), false);
   (void)pull_sync_with_status(*core, false, true);
