@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QPoint>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,7 +220,12 @@ TEST(TerminalRun, ASessionTheServiceEndsAsksForThePinAgainAndThenGoesOn) {
   // The shell says so over the screen at once, and its banner asks for the PIN (the sheet also opens
   // by itself at the next connectivity check).
   ASSERT_TRUE(terminal.wait(QStringLiteral("banner-auth-paused"))) << "the shell says the session is paused";
-  ASSERT_TRUE(terminal.tap(QStringLiteral("banner-auth-paused")));
+  // On a loaded machine that check can come before the tap, and the banner then lies under the
+  // sheet's scrim, where a tap puts the sheet away: the banner is tapped only while no sheet stands
+  // (looked at right before the click, with no event between them).
+  const std::optional<QPoint> banner = terminal.still_at(QString(), QStringLiteral("banner-auth-paused"));
+  ASSERT_TRUE(banner);
+  if (terminal.find(QStringLiteral("reauth-sheet")) == nullptr) QTest::mouseClick(&terminal.view(), Qt::LeftButton, {}, *banner);
   ASSERT_TRUE(terminal.wait(QStringLiteral("reauth-sheet"))) << "the shell asks for the PIN again";
   EXPECT_TRUE(terminal.property_of(QStringLiteral("reauth-as"), "label").toString().endsWith(QStringLiteral("Mona")))
       << terminal.property_of(QStringLiteral("reauth-as"), "label").toString().toStdString();
