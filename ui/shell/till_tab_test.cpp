@@ -446,13 +446,17 @@ TEST_F(CloseTillThroughTheShell, EveryPageOfTheTillGoesWhenTheTillIsClosedFromAn
       QMetaObject::invokeMethod(cash, "set_note", Q_ARG(QString, QStringLiteral("Milk")));
       QMetaObject::invokeMethod(page, "recordNow");
     }
-    if (*c.over != 0) ASSERT_TRUE(wait_for(QString::fromLatin1(c.over)));
+    if (*c.over != 0) {
+      ASSERT_TRUE(wait_for(QString::fromLatin1(c.over)));
+    }
 
     fake.feedback()->clear();
     fake.reply_to(f::own_open_till, ok(std::optional<TillView>{}));
     shell_rereads();
     EXPECT_TRUE(gone(QString::fromLatin1(c.shown))) << "it stays with its till closed";
-    if (*c.over != 0) EXPECT_TRUE(gone(QString::fromLatin1(c.over))) << "what stood over the page stays";
+    if (*c.over != 0) {
+      EXPECT_TRUE(gone(QString::fromLatin1(c.over))) << "what stood over the page stays";
+    }
     EXPECT_TRUE(wait_for(QStringLiteral("till-open-form"))) << "the open-till form";
     EXPECT_TRUE(until([&] { return said().count(kClosedElsewhere) == 1; })) << said().join(u'|').toStdString();
   }

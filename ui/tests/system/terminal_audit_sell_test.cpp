@@ -696,9 +696,13 @@ TEST_P(TerminalFirstTaps, TheFirstToastAndDoneCardTakeAnInstantPress) {
       << "the pull brings the branch's customers";
   ASSERT_TRUE(open_tab(t, QStringLiteral("sell")));
   const QString water = QStringLiteral("tile-0d3b8ad0-97ce-5ed8-a266-c53a4937f547");
-  if (phone) ASSERT_TRUE(tap_category(t, QStringLiteral("category-29edc46d-69e2-5f90-b0e4-bbb8a15cbc2f")));
+  if (phone) {
+    ASSERT_TRUE(tap_category(t, QStringLiteral("category-29edc46d-69e2-5f90-b0e4-bbb8a15cbc2f")));
+  }
   ASSERT_TRUE(add(t, water, 1));
-  if (phone) ASSERT_TRUE(tap_category(t, kHotDrinks));
+  if (phone) {
+    ASSERT_TRUE(tap_category(t, kHotDrinks));
+  }
   ASSERT_TRUE(add(t, kEspresso, 2));
   // What the cart counts, on a phone its bar's.
   const auto counted = [&] {
