@@ -25,6 +25,7 @@
 #include "core/store/lan_keys.h"
 #include "core/store/op_views.h"
 #include "core/store/outbox.h"
+#include "core/tables/floor_commands.h"
 #include "core/tables/floor_plan.h"
 #include "core/tables/kitchen_ticket.h"
 #include "core/tables/open_tickets.h"
@@ -494,6 +495,10 @@ Result<void> apply_in_tx(const store::StoreLock& locked, std::string_view branch
     if (auto r = apply_kitchen(locked, e, views); !r) return r;
   } else if (e.event_type == "staff_drink.recorded") {
     if (auto r = apply_staff_drink(locked, e, views); !r) return r;
+  } else if (e.event_type == "table.status") {
+    auto r = tables::apply_peer_table_status(locked, e.data);
+    if (!r) return fail(std::move(r.error()));
+    if (*r) views.emplace_back(store::view::floor);
   }
   if (p.command) {
     if (auto r = apply_mirrored_command(locked, branch_id, *p.command, *e.replay_op, views); !r) return r;

@@ -8,6 +8,8 @@
 //   "kitchen.item_(un)bumped"       the item's bumped flag in every cached ticket; statuses recomputed
 //   "staff_drink.recorded"          the drink written with origin "peer", only when no row has its
 //                                   id or the held row's origin is "peer" (a server or local row wins)
+//   "table.status"                  a peer's seat, clear or unseat laid over the cached floor unless
+//                                   something later stands here (tables::apply_peer_table_status)
 //   any other                       nothing (the mirrored command carries it)
 //
 //   command op                      ledger effect (the "lan_mirror" item is queued in every case)

@@ -15,6 +15,7 @@
 #include "core/store/names.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_status_test_fixture.h"
+#include "core/tables/floor_commands.h"
 #include "core/tables/floor_plan.h"
 
 namespace velto::lansync {
@@ -89,6 +90,50 @@ TEST_F(ApplyTest, ABumpBeforeItsTicketTakesEffectWhenTheTicketArrives) {
   EXPECT_EQ(a.count("SELECT json_array_length(v) FROM kv WHERE k='cache:kds:lan'"), 2);
   EXPECT_EQ(cache_status(0), "ready");  // i1's logged bump laid over again
   EXPECT_EQ(a.heard.size(), 7u);
+}
+
+// A peer's seat, clear or unseat reaches this terminal's floor unless something later stands here.
+TEST_F(ApplyTest, APeersTableNoticeLaysOverTheFloorUnlessSomethingLaterStandsHere) {
+  struct Case {
+    const char* name;
+    std::string table;                        // the cached table's status members
+    std::optional<std::string> own_clear_at;  // a clear of this terminal, still queued, made then
+    std::string notice;                       // the peer's notice's members
+    std::string status;
+    std::string seated_at;  // "" for none
+    std::int64_t party = 0;
+  };
+  const std::string free_at_20 = R"("status":"free","at":"2024-07-15T19:20:00Z")";
+  const std::string seated_at_20 =
+      R"("status":"seated","at":"2024-07-15T19:20:00Z","seated_at":"2024-07-15T19:20:00Z","party_size":4)";
+  const Case cases[] = {
+      {"a peer's clear frees a table to be cleared", R"("status":"dirty")", std::nullopt, free_at_20, "free", ""},
+      {"seated here later", R"("status":"seated","seated_at":"2024-07-15T19:30:00Z")", std::nullopt, free_at_20,
+       "seated", "2024-07-15T19:30:00Z"},
+      {"seated here earlier", R"("status":"seated","seated_at":"2024-07-15T19:10:00Z")", std::nullopt, free_at_20,
+       "free", ""},
+      {"cleared here later, not yet sent", R"("status":"free")", "2024-07-15T19:30:00Z", seated_at_20, "free", ""},
+      {"cleared here earlier", R"("status":"free")", "2024-07-15T19:10:00Z", seated_at_20, "seated",
+       "2024-07-15T19:20:00Z", 4},
+      {"an unknown word", R"("status":"dirty")", std::nullopt, R"("status":"bus","at":"2024-07-15T19:20:00Z")", "dirty",
+       ""},
+      {"no time", R"("status":"dirty")", std::nullopt, R"("status":"free")", "dirty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.exec("DELETE FROM outbox");
+    ASSERT_TRUE(a.store->kv_set("floor:tables", R"([{"id":"t1","label":"T1",)" + c.table + "}]"));
+    if (c.own_clear_at) {
+      ASSERT_TRUE(tables::clear_table(*a.store, tables::FloorActor{.device_id = "dev-a", .now = *c.own_clear_at}, "t1"));
+    }
+    a.hooks->on_message(message("table.status", R"({"table_id":"t1",)" + c.notice + "}"));
+    EXPECT_EQ(a.text("SELECT json_extract(v, '$[0].status') FROM kv WHERE k='floor:tables'"), c.status);
+    EXPECT_EQ(a.text("SELECT COALESCE(json_extract(v, '$[0].seated_at'), '') FROM kv WHERE k='floor:tables'"),
+              c.seated_at);
+    EXPECT_EQ(a.count("SELECT COALESCE(json_extract(v, '$[0].party_size'), 0) FROM kv WHERE k='floor:tables'"), c.party);
+  }
+  // A notice is no command: nothing of the peer's is queued here for the service.
+  EXPECT_EQ(a.count("SELECT COUNT(*) FROM outbox WHERE op_type='lan_mirror'"), 0);
 }
 
 TEST_F(ApplyTest, APeersStaffDrinkNeverOverwritesAServerOrLocalRow) {

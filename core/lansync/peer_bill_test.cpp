@@ -24,7 +24,9 @@
 #include "core/menu/catalog_keys.h"
 #include "core/store/outbox_queries.h"
 #include "core/sync/scheduler.h"
+#include "core/tables/floor_plan.h"
 #include "core/till/current_till.h"
+#include "core/wiring/floor_wiring.h"
 #include "core/wiring/lan_wiring.h"
 #include "core/wiring/settle_wiring.h"
 #include "core/wiring/ticket_wiring.h"
@@ -102,6 +104,8 @@ class PeerBill : public ::testing::Test {
     }
     EXPECT_TRUE(s.kv_set("till:active_user", side.user));
     EXPECT_TRUE(s.kv_set(till::device_till_key(side.user), side.till));
+    // The branch's floor as the last pull left it: the bill's table, free.
+    EXPECT_TRUE(s.kv_set("floor:tables", R"([{"id":")" + std::string(kTable) + R"(","label":"T1","status":"free"}])"));
     EXPECT_TRUE(lan_start(*core));
     tills.push_back(side.till);
     return core;
@@ -177,6 +181,17 @@ class PeerBill : public ::testing::Test {
     return in;
   }
 
+  // The bill's table as the terminal's floor shows it.
+  static tables::TableWire table(Core& core) {
+    auto listed = tables::load_floor_tables(core.store());
+    EXPECT_TRUE(listed) << listed.error().display();
+    for (const tables::TableWire& t : listed.value_or(std::vector<tables::TableWire>{}))
+      if (t.id == kTable) return t;
+    ADD_FAILURE() << "the table left the floor";
+    return {};
+  }
+  static bool reads(Core& core, std::string_view status) { return table(core).status == status; }
+
   static std::int64_t count(Core& core, const std::string& sql) {
     auto locked = core.store().store_lock();
     return locked.conn().query_one<std::int64_t>(sql).value();
@@ -235,6 +250,34 @@ TEST_F(PeerBill, ABillFiredOnOneTerminalIsListedNumberedAndChargedOnceFromTheOth
   auto again = settle_open_ticket(*a, cash(ticket, 0));
   EXPECT_FALSE(again) << "charged twice";
   EXPECT_EQ(count(*a, "SELECT COUNT(*) FROM outbox WHERE op_type='settle_open_ticket'"), 0);
+}
+
+TEST_F(PeerBill, ATableChargedAndClearedOnOneTerminalReadsFreeOnTheOther) {
+  // The waiter seats the table and fires its bill; the teller charges it on her terminal.
+  ASSERT_TRUE(seat_table(*a, kTable, 2));
+  cart(*a, {{kSoup, 1, 450}});
+  auto fired = fire_ticket(*a, {.table_id = std::string(kTable)});
+  ASSERT_TRUE(fired) << fired.error().display();
+  ASSERT_TRUE(eventually([&] { return bill(*b, fired->ticket_id).has_value(); }));
+  ASSERT_TRUE(settle_open_ticket(*b, cash(fired->ticket_id, 1)));
+  ASSERT_TRUE(mirror_table_status(*b, kTable, "dirty"));  // what her done card asks of the floor
+  ASSERT_TRUE(eventually([&] { return reads(*a, "dirty"); })) << table(*a).status;
+
+  // She clears it: the waiter's floor reads it free, not "Needs clearing" until the service is back.
+  later(std::chrono::minutes(3));
+  ASSERT_TRUE(clear_table(*b, kTable));
+  EXPECT_TRUE(eventually([&] { return reads(*a, "free"); })) << table(*a).status;
+
+  // The other way round: a party seated on the waiter's terminal reads seated on hers, with its
+  // covers and since when, and freed there it reads free on his.
+  later(std::chrono::minutes(2));
+  ASSERT_TRUE(seat_table(*a, kTable, 4));
+  ASSERT_TRUE(eventually([&] { return reads(*b, "seated"); })) << table(*b).status;
+  EXPECT_EQ(table(*b).party_size, std::optional<std::int32_t>(4));
+  EXPECT_EQ(table(*b).seated_at, std::optional<std::string>("2024-07-15T19:05:00Z"));
+  later(std::chrono::minutes(1));
+  ASSERT_TRUE(unseat_table(*b, kTable));
+  EXPECT_TRUE(eventually([&] { return reads(*a, "free"); })) << table(*a).status;
 }
 
 }  // namespace

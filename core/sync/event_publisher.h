@@ -52,7 +52,9 @@ struct LanEvent {
 // event it is heard as (its topic and type), and whether it is also announced the moment it is
 // queued (`announced`: the sales, cash and bill commands) or only mirrored by the LAN's sync pass
 // (a staff drink, a round fired, a kitchen item bumped). The floor's own acts (a seat, a move, a
-// clear) are not among them: they reach the other terminals through the cloud service.
+// clear) are not among them: their commands reach the other terminals through the cloud service,
+// and a seat, a clear or an unseat is told to the LAN's peers as a table notice of its own
+// (core/wiring/floor_wiring.h), never as a command a peer would keep and replay.
 //
 // | op                   | topic   | event                 | announced |
 // |----------------------|---------|-----------------------|-----------|

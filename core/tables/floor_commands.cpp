@@ -1,9 +1,14 @@
 #include "core/tables/floor_commands.h"
 
 #include <array>
+#include <limits>
 #include <unordered_map>
 
 #include "api/models/floor_commands.h"
+#include "base/json/reader.h"
+#include "base/json/writer.h"
+#include "base/sqlite/db_error.h"
+#include "base/time/datetime.h"
 #include "base/uuid.h"
 #include "core/store/cached_list.h"
 #include "core/store/names.h"
@@ -165,6 +170,79 @@ void reapply_pending_floor_ops(store::Store& store, std::string_view now) {
     if (r) views.emplace_back(store::view::floor);
     return r;
   });
+}
+
+std::string table_status_notice(const TableWire& table, std::string_view at) {
+  json::Object o;
+  o.set("at", json::Value(std::string(at)));
+  o.set("party_size", table.party_size ? json::Value(*table.party_size) : json::Value());
+  o.set("seated_at", table.seated_at ? json::Value(*table.seated_at) : json::Value());
+  o.set("status", json::Value(table.status));
+  o.set("table_id", json::Value(table.id));
+  return json::to_string(json::Value(std::move(o)));
+}
+
+namespace {
+
+const std::string* notice_text(const json::Value& doc, std::string_view key) {
+  const json::Value* v = doc.find(key);
+  return v != nullptr ? v->as_string() : nullptr;
+}
+
+// Whether this terminal holds a table command for `table_id`, still to reach the service, made
+// after `at`.
+Result<bool> later_local_command(const store::StoreLock& locked, std::string_view table_id, const DateTime& at) {
+  auto items = locked.conn().query_all<std::string, std::string>(
+      "SELECT payload, event_at FROM outbox WHERE op_type IN (?1, ?2, ?3) AND status IN ('pending', 'inflight')",
+      store::op::hold_table, store::op::release_table, store::op::clear_table);
+  if (!items) return fail(sqlite::to_velto_error(items.error()));
+  for (const auto& [payload, event_at] : *items) {
+    auto cmd = api::decode_table_op_payload(payload);
+    if (!cmd || cmd->table_id != table_id) continue;
+    auto made = DateTime::parse_rfc3339(event_at);
+    if (made && *made > at) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Result<bool> apply_peer_table_status(const store::StoreLock& locked, std::string_view data) {
+  auto doc = json::parse(data);
+  if (!doc || !doc->is_object()) return false;
+  const std::string* table_id = notice_text(*doc, "table_id");
+  const std::string* status = notice_text(*doc, "status");
+  const std::string* at_text = notice_text(*doc, "at");
+  if (table_id == nullptr || status == nullptr || at_text == nullptr) return false;
+  if (*status != "seated" && *status != "dirty" && *status != "free" && *status != "held") return false;
+  auto at = DateTime::parse_rfc3339(*at_text);
+  if (!at) return false;
+  auto tables = load_floor_tables(locked);
+  if (!tables) return fail(std::move(tables.error()));
+  TableWire* table = nullptr;
+  for (TableWire& t : *tables) {
+    if (t.id == *table_id) {
+      table = &t;
+      break;
+    }
+  }
+  if (table == nullptr) return false;
+  if (table->status == "seated" && table->seated_at) {
+    auto since = DateTime::parse_rfc3339(*table->seated_at);
+    if (since && *since > *at) return false;
+  }
+  auto later = later_local_command(locked, *table_id, *at);
+  if (!later) return fail(std::move(later.error()));
+  if (*later) return false;
+  const std::string* seated_at = notice_text(*doc, "seated_at");
+  set_table_status(*table, *status, seated_at != nullptr ? std::string_view(*seated_at) : std::string_view(*at_text));
+  if (*status == "seated") {
+    const json::Value* size = doc->find("party_size");
+    const std::optional<std::int64_t> n = size != nullptr ? size->as_i64() : std::nullopt;
+    if (n && *n >= 1 && *n <= std::numeric_limits<std::int32_t>::max()) table->party_size = static_cast<std::int32_t>(*n);
+  }
+  if (auto w = store_floor_tables(locked, *tables); !w) return fail(std::move(w.error()));
+  return true;
 }
 
 Result<void> rewrite_floor_caches(store::Store& store, std::string_view sections, std::string_view tables,

@@ -31,6 +31,27 @@
 // the seated clock. rewrite_floor_caches reads both lists, lays the pending commands over the
 // tables and writes each entry once, in one transaction; reapply_pending_floor_ops does the same
 // over the cached tables.
+//
+// The branch's other terminals hear of a seat, a clear or an unseat on the LAN as well, so that
+// their floors agree within the LAN's round whether the cloud service is reachable or not (a
+// peer's settled or voided bill already marks its table here, peer_apply.h). The notice is the
+// table as this terminal's cache holds it after the command: table_status_notice gives its data,
+// {"at","party_size","seated_at","status","table_id"} (null for a size or time not held), "at"
+// the act's time. apply_peer_table_status lays a peer's notice over the cached floor, on the
+// caller's lock and transaction, unless this terminal knows of something later at that table:
+//
+//   the notice is ignored when                          because
+//   it does not read, or its status is not one of the  nothing is guessed
+//   four words, or "at" is not RFC 3339
+//   the table is not in the cache                       nothing to show it on
+//   the table is seated here since after "at"           a later seating wins
+//   a hold, release or clear of this terminal for the   local work wins (its command still waits
+//   table, pending or inflight, was made after "at"     for the service)
+//
+// Otherwise the table takes the status (a seating at the notice's "seated_at", else "at", and
+// its party size when 1 or more); true when the cache was written. Nothing is queued: the peer's
+// own command reaches the service, and the next pull's floor (with the pending commands laid over
+// it) replaces whatever the notice wrote.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +81,9 @@ Result<void> set_mirrored_table_status(store::Store& store, std::string_view tab
 void apply_pending_floor_ops(const store::StoreLock& locked, std::vector<TableWire>& tables, std::string_view now);
 Result<void> reapply_pending_floor_ops(const store::StoreLock& locked, std::string_view now);
 void reapply_pending_floor_ops(store::Store& store, std::string_view now);
+std::string table_status_notice(const TableWire& table, std::string_view at);
+Result<bool> apply_peer_table_status(const store::StoreLock& locked, std::string_view data);
+
 // write_floor_caches with the pending commands laid over the tables first.
 Result<void> rewrite_floor_caches(store::Store& store, std::string_view sections, std::string_view tables,
                                   std::string_view now);

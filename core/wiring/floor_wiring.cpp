@@ -13,6 +13,7 @@
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/pull_wiring.h"
+#include "core/wiring/ticket_wiring.h"
 
 namespace velto {
 
@@ -23,18 +24,34 @@ Result<void> queued(Core& core, Result<void> r) {
   return r;
 }
 
+// A table act queued: the drain soon, and the branch's other terminals told of the table as it now
+// stands here (tables/floor_commands.h), whether the service hears of it now or later.
+Result<void> told(Core& core, const tables::FloorActor& actor, std::string_view table_id, Result<void> r) {
+  if (!r) return r;
+  core.scheduler().request_sync_soon();
+  auto listed = tables::load_floor_tables(core.store());
+  if (!listed) return r;
+  if (const tables::TableWire* t = tables::find_table(*listed, table_id)) {
+    lan_broadcast(core)("floor", "table.status", tables::table_status_notice(*t, actor.now), std::nullopt);
+  }
+  return r;
+}
+
 }  // namespace
 
 Result<void> seat_table(Core& core, std::string_view table_id, std::optional<std::int32_t> covers) {
-  return queued(core, tables::seat_table(core.store(), floor_actor(core), table_id, covers));
+  const tables::FloorActor actor = floor_actor(core);
+  return told(core, actor, table_id, tables::seat_table(core.store(), actor, table_id, covers));
 }
 
 Result<void> clear_table(Core& core, std::string_view table_id) {
-  return queued(core, tables::clear_table(core.store(), floor_actor(core), table_id));
+  const tables::FloorActor actor = floor_actor(core);
+  return told(core, actor, table_id, tables::clear_table(core.store(), actor, table_id));
 }
 
 Result<void> unseat_table(Core& core, std::string_view table_id) {
-  return queued(core, tables::unseat_table(core.store(), floor_actor(core), table_id));
+  const tables::FloorActor actor = floor_actor(core);
+  return told(core, actor, table_id, tables::unseat_table(core.store(), actor, table_id));
 }
 
 Result<void> seat_booking(Core& core, std::string_view booking_id, const std::optional<std::string>& table_id) {

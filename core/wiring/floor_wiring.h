@@ -4,9 +4,10 @@
 //
 // | call                     | does                                                                |
 // |--------------------------|---------------------------------------------------------------------|
-// | seat_table, clear_table, | tables/floor_commands.h                                             |
-// | unseat_table,            |                                                                     |
-// | seat_booking             | (no arrivals list yet: the booking's party size is not set)         |
+// | seat_table, clear_table, | tables/floor_commands.h; the table as it then stands here told to   |
+// | unseat_table             | the LAN's peers ("floor", "table.status", table_status_notice)      |
+// | seat_booking             | tables/floor_commands.h (no arrivals list yet: the booking's party  |
+// |                          | size is not set)                                                    |
 // | no_show_booking          | feeds/arrivals.h                                                    |
 // | mirror_table_status      | set_mirrored_table_status at the skewed clock                       |
 // | create_transfer,         | tables/transfers.h; create needs the session's branch (its error)   |
