@@ -357,9 +357,12 @@ Result<bool> mirror_settle(const Mirror& mirror, store::NewOutboxEntry& item) {
   s.bill = ledger::bill_from_json(bill != nullptr ? *bill : Value(), total);
   const std::string* till = text_of(mirror.request, "till_id");
   s.till_id = till != nullptr ? *till : std::string();
+  // The branch of the till it was charged on, else the branch these terminals share: a sale of no
+  // branch is left out of every read of the branch's ledger.
   auto branch = mirror.locked.conn().query_optional<std::optional<std::string>>(
-      "SELECT mirror.branch_id FROM ledger_tills WHERE id=?1", s.till_id);
-  if (branch && *branch && **branch) s.branch_id = ***branch;
+      "SELECT branch_id FROM ledger_tills WHERE id=?1", s.till_id);
+  if (!branch) return fail(sqlite::to_velto_error(branch.error()));
+  s.branch_id = *branch && **branch && !(***branch).empty() ? ***branch : std::string(mirror.branch_id);
   const std::string* method = text_of(mirror.request, "payment_method");
   s.payment_method = method != nullptr ? *method : std::string();
   s.tip_amount = int_rule(mirror.request, "tip_amount");

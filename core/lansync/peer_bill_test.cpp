@@ -247,6 +247,10 @@ TEST_F(PeerBill, ABillFiredOnOneTerminalIsListedNumberedAndChargedOnceFromTheOth
 
   // The waiter's terminal hears of it: the bill leaves its list, and a second charge there is refused.
   ASSERT_TRUE(eventually([&] { return !bill(*a, ticket); })) << "the charged bill stayed on the waiter's terminal";
+  // Her sale is in the waiter's ledger as a sale of the branch, so his branch's reads count it.
+  EXPECT_EQ(count(*a, "SELECT COUNT(*) FROM ledger_orders WHERE branch_id='8f14e45f-ceea-467f-a0e6-3b1f2a9c7d10'"
+                      " AND json_extract(raw,'$.total_amount')=1320"),
+            1);
   auto again = settle_open_ticket(*a, cash(ticket, 0));
   EXPECT_FALSE(again) << "charged twice";
   EXPECT_EQ(count(*a, "SELECT COUNT(*) FROM outbox WHERE op_type='settle_open_ticket'"), 0);
