@@ -907,7 +907,11 @@ class DevCloudTwoTerminalsOnTheLan : public DevCloudTwoTerminals {
   std::uint16_t receiver_port = 0;
 
   void TearDown() override {
+    // Let go of the receiver's socket here, before the terminal's loop ends with its core: kept by
+    // the fixture until after, an open socket was closed on a loop already gone (when the loop had
+    // not yet run the close this asks of it).
     if (stop_receiver) stop_receiver();
+    stop_receiver = nullptr;
     lan_stop(*other);
     lan_stop(*core);
     DevCloudTwoTerminals::TearDown();
