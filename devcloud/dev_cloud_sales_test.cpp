@@ -427,10 +427,8 @@ TEST_F(DevCloudCore, TheManagersApprovalOfARefundAndAnOldVoidTravelsWithThemAndT
 // refused with nothing queued; what it took goes back and is queued as the line's share.
 TEST_F(DevCloudCore, ALineGivenBackFromADiscountedSalePaysWhatTheGuestPaidForIt) {
   enrol();
-  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
-  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
-  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
-  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  monas_till_open(*core, branch);
+  ASSERT_FALSE(HasFatalFailure());
   const std::string espresso = "d684ee2a-c550-5d76-8476-18f9409ef91d";
   const std::string hibiscus = "634aff11-db39-59e0-929a-a9fd3fe59d81";
   const std::string three_for_100 = "ccba959b-eb0d-55b5-8fc4-2d072684797c";
@@ -547,10 +545,8 @@ TEST_F(DevCloudCore, ASaleKeepsItsTerminalsNumberInTheListTheReceiptAndTheTillsR
   running.keep_port();
   core = velto::test::make_test_core(clock, sleeper, {.base_url = running.cloud->base_url()}).value();
   enrol();
-  ASSERT_TRUE(sign_in(*core, pin("1234", branch)).has_value());
-  ASSERT_TRUE(pull_sync_with_status(*core, true, true).has_value());
-  ASSERT_TRUE(refresh_catalog(*core, true).has_value());
-  ASSERT_TRUE(open_till(*core, 0, std::nullopt).has_value());
+  monas_till_open(*core, branch);
+  ASSERT_FALSE(HasFatalFailure());
   const std::string espresso = "d684ee2a-c550-5d76-8476-18f9409ef91d";
   auto sell = [&] { return sell_espresso(*core); };
   // The service has the terminal's sales, and the terminal its copies of them.

@@ -26,7 +26,6 @@
 #include <sstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "api/configuration.h"
@@ -44,6 +43,7 @@
 #include "core/feeds/kitchen_feed.h"
 #include "core/lan/lan_beacon.h"
 #include "core/lan/lan_options.h"
+#include "core/lan/lan_test_fixture.h"
 #include "core/ledger/retention.h"
 #include "core/ledger_ops/order_act_context.h"
 #include "core/menu/combo_definitions.h"
@@ -86,6 +86,13 @@
 
 namespace velto::devcloud {
 namespace {
+
+// A table's history as the terminal reads it (none, with the failure added, when it cannot).
+tables::TableHistoryView history_here(Core& core, const std::string& table) {
+  auto h = velto::table_history(core, table);
+  EXPECT_TRUE(h.has_value()) << h.error().display();
+  return h ? *h : tables::TableHistoryView{};
+}
 
 // A table's bill as the service keeps it, through the pull into the core's own readers: opened on
 // T1 with its first round, a second round, a line voided, a kitchen line bumped, then settled; each
@@ -410,11 +417,7 @@ TEST_F(DevCloudCore, ATablesHistoryEndsAMovedBillWhereItLeftAndListsASeatedBooki
                      "7b0c2f3e-0000-4000-8000-0000000002" + std::to_string(10 + bills_fired++));
   };
   auto delivered = [&] { velto::devcloud::delivered(*core); };
-  auto history_of = [&](const std::string& table) {
-    auto h = velto::table_history(*core, table);
-    EXPECT_TRUE(h.has_value()) << h.error().display();
-    return h ? *h : tables::TableHistoryView{};
-  };
+  auto history_of = [&](const std::string& table) { return history_here(*core, table); };
 
   ASSERT_TRUE(seat_table(*core, t3, 2).has_value());
   delivered();
@@ -489,11 +492,7 @@ TEST_F(DevCloudCore, ATablesPassesStartWhenThePartyCameAndEachPartyCountsOnceInT
   const std::string t2 = seed_table(1), t3 = seed_table(2), t4 = seed_table(3);
   const std::string till = text_of(seed_value("till.json"), "id");
   auto delivered = [&] { velto::devcloud::delivered(*core); };
-  auto history_of = [&](const std::string& table) {
-    auto h = velto::table_history(*core, table);
-    EXPECT_TRUE(h.has_value()) << h.error().display();
-    return h ? *h : tables::TableHistoryView{};
-  };
+  auto history_of = [&](const std::string& table) { return history_here(*core, table); };
 
   ASSERT_TRUE(seat_table(*core, t2, 2).has_value());
   delivered();
@@ -959,13 +958,11 @@ class DevCloudTwoTerminalsOnTheLan : public DevCloudTwoTerminals {
   // The second terminal's list once the first one's beacon reached it carrying `tills` (the
   // receiver works on its own thread).
   bool second_hears(const std::vector<std::string>& tills) {
-    for (int i = 0; i < 5000; ++i) {
+    return lan::test::eventually([&] {
       std::vector<std::string> heard;
       for (const lan::PeerTill& t : other->lan().node()->state()->live_peer_tills()) heard.push_back(t.till_id);
-      if (heard == tills) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+      return heard == tills;
+    });
   }
 };
 
