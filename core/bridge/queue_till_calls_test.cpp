@@ -199,10 +199,13 @@ TEST_F(QueueTillCallsTest, AFailedAnswerLeavesTheRowByteIdentical) {
 
   // 6 s without an answer: the call gives up at 5.
   cloud.set_reply("POST", cancel, Reply{.body = order_text(), .delay = std::chrono::seconds(30)});
+  // Counted before the call starts: counted after, a request that already arrived was waited for
+  // as the one after it.
+  const std::size_t sent_before = cloud.requests().size();
   auto pending = std::async(std::launch::async, [&] {
     return call(kDeliveryCancel, args(std::string(delivery::test::kOrderId), OptText("late"), true));
   });
-  ASSERT_TRUE(cloud.wait_for_requests(cloud.requests().size() + 1, std::chrono::seconds(5)));
+  ASSERT_TRUE(cloud.wait_for_requests(sent_before + 1, std::chrono::seconds(5)));
   ASSERT_TRUE(sleeper.wait_for_sleepers(1));
   clock.advance(std::chrono::seconds(6));
   EXPECT_EQ(error_of(pending.get()), VeltoError::offline("the server did not answer in time"));
