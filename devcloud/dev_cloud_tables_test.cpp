@@ -676,6 +676,55 @@ TEST_F(DevCloudTwoTerminals, APartyMovedToAFreeTableLeavesTheFirstFreeOnBothTerm
   }
 }
 
+// The service away, the teller charged T1's bill and then tapped "Cleared"; her settle waited its
+// turn (behind the bill's opening from the waiter's terminal, mirrored on hers) while the clear was
+// due already. Once the service is back, the clear goes after the settle, not before it: T1 reads
+// free on both terminals after their pulls, not "Needs clearing" as the settle left it.
+TEST_F(DevCloudTwoTerminals, ATableClearedAfterItsBillWasChargedReadsFreeWhicheverOfTheTwoWaitedLonger) {
+  both_signed_in();
+  const std::string t1 = seed_table(0);
+  const std::string teller = text_of((*seed_value("staff.json").as_array())[0], "id");
+  ASSERT_TRUE(seat_table(*other, t1, 2).has_value());
+  ASSERT_TRUE(flush_outbox(*other).has_value());
+  const http::HeaderList bearer{{"Authorization", "Bearer " + other->net().token().value_or("")}};
+  const std::string bill =
+      fire_bill(running.cloud->base_url(), bearer, teller, branch, t1, 2, "7b0c2f3e-0000-4000-8000-0000000000c1");
+  ASSERT_TRUE(pull_sync_with_status(*core, false, true).has_value());
+
+  // The settle and the clear as the teller's terminal queues them; the settle still waits a minute.
+  const auto queued = [&](const std::string& id, std::string_view op, const std::string& payload,
+                          std::optional<std::string> till) {
+    store::NewOutboxEntry e;
+    e.id = e.idempotency_key = id;
+    e.op_type = std::string(op);
+    e.payload = payload;
+    e.event_at = core->store().now_stamp();
+    e.user_id = core->session_snapshot()->user_id;
+    e.till_id = std::move(till);
+    auto seq = store::outbox_enqueue(core->store(), e);
+    EXPECT_TRUE(seq.has_value());
+    return seq.value_or(0);
+  };
+  const std::string till = text_of(seed_value("till.json"), "id");
+  const auto settle = queued(bill + ":settle", store::op::settle_open_ticket,
+                             R"({"request":{"payment_method":"Cash","till_id":")" + till + R"("},"ticket_id":")" + bill + R"("})",
+                             till);
+  queued("table-clear:" + t1 + ":7b0c2f3e-0000-4000-8000-0000000000c2", store::op::clear_table,
+         R"({"table_id":")" + t1 + R"(","request":{}})", std::nullopt);
+  ASSERT_TRUE(store::outbox_defer(core->store(), settle, clock.now_unix_millis() + 60'000));
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  clock.advance(std::chrono::minutes(2));
+  ASSERT_TRUE(flush_outbox(*core).has_value());
+  auto waiting = store::outbox_pending_count(core->store());
+  ASSERT_TRUE(waiting.has_value());
+  EXPECT_EQ(*waiting, 0u);
+  for (Core* c : {core.get(), other.get()}) {
+    SCOPED_TRACE(c == core.get() ? "the teller's terminal" : "the waiter's terminal");
+    ASSERT_TRUE(pull_sync_with_status(*c, false, true).has_value());
+    EXPECT_EQ(status_of(*c, t1), "free");
+  }
+}
+
 // The kitchen hears of a bill's line voided and of its charge. T1's round of two lines: the
 // waiter voids one on his terminal, whose board strikes it at once (the void still queued), the
 // teller's once the service has it; the other line bumped makes the ticket ready on both; the bill

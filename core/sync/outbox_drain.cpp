@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -167,6 +168,157 @@ Result<bool> waits_for_its_bill(const store::StoreLock& locked, const store::Out
   return !served_bill_of(locked.conn(), *bill).has_value();
 }
 
+// ---- the tables an item changes at the service ----
+
+// A peer's void of a bill, mirrored here under the bill's id.
+constexpr std::string_view kMirroredBillVoid = "lanmirror:void_open_ticket:";
+
+// A command of the floor that changes a table at the service: a table seated, released or cleared,
+// two tables swapped, a booking seated at its tables, a waiting party seated at the table its
+// transfer is fulfilled at. A booking missed changes only a table's hint of it, a transfer made or
+// cancelled no table: neither is one.
+bool is_table_command(std::string_view op) {
+  return op == store::op::hold_table || op == store::op::release_table || op == store::op::clear_table ||
+         op == store::op::swap_tables || op == store::op::seat_booking || op == store::op::fulfill_table_transfer;
+}
+
+// The bill whose command moves its table at the service: its opening (the bill sits there, and
+// goes along when the table is swapped), its settle (the table then waits to be cleared) and its
+// void (the table is then free), this terminal's own or a peer's mirrored one; none for any other
+// item. A round, a line voided and a customer set leave the table as it is.
+std::optional<std::string> bill_at_a_table(const store::OutboxEntry& item) {
+  const std::string_view op = item.op_type;
+  if (op == store::op::lan_mirror) {
+    if (item.id.starts_with(kMirroredFire)) return item.id.substr(kMirroredFire.size());
+    if (!item.id.starts_with(kMirroredSettle) && !item.id.starts_with(kMirroredBillVoid)) return std::nullopt;
+  } else if (op != store::op::open_ticket && op != store::op::settle_open_ticket && op != store::op::void_ticket) {
+    return std::nullopt;
+  }
+  auto payload = json::parse(item.payload);
+  if (!payload || !payload->is_object()) return std::nullopt;
+  return text_member(*payload, "ticket_id");
+}
+
+void add_table(std::vector<std::string>& tables, std::optional<std::string> table) {
+  if (!table || table->empty() || std::find(tables.begin(), tables.end(), *table) != tables.end()) return;
+  tables.push_back(std::move(*table));
+}
+
+// The tables bill `bill` sits at as this terminal knows them, offline too: the one its opening named
+// (this terminal's own or a peer's mirrored, whatever its state: an answered one is kept two days)
+// and the one its record names (the synced row under the bill's id or the service's id of it, which
+// a swap made here moves along). Both when they differ: a bill fired and then moved.
+Result<std::vector<std::string>> bill_tables(const store::StoreLock& locked, const std::string& bill,
+                                             const std::optional<std::string>& branch) {
+  std::vector<std::string> tables;
+  auto opened = locked.conn().query_all<std::optional<std::string>>(
+      "SELECT json_extract(payload, '$.request.table_id') FROM outbox WHERE id=?1 AND op_type=?3\n"
+      "UNION ALL SELECT json_extract(payload, '$.request.table_id') FROM outbox WHERE id=?2",
+      bill, std::string(kMirroredFire) + bill, store::op::open_ticket);
+  if (!opened) return fail(sqlite::to_velto_error(opened.error()));
+  for (auto& table : *opened) add_table(tables, std::move(table));
+  // The record, by the branch's key when the session names the branch (else of any branch).
+  const std::string_view record =
+      branch ? "SELECT json_extract(data, '$.table_id') FROM sync_rows WHERE branch_id=?2 AND type=?3 AND id=?1\n"
+               "UNION ALL SELECT json_extract(s.data, '$.table_id') FROM id_map m JOIN sync_rows s ON s.branch_id=?2 "
+               "AND s.type=?3 AND s.id=m.server_id WHERE m.entity_type=?3 AND m.client_temp_id=?1"
+             : "SELECT json_extract(data, '$.table_id') FROM sync_rows WHERE ?2 IS NULL AND type=?3 AND id=?1\n"
+               "UNION ALL SELECT json_extract(s.data, '$.table_id') FROM id_map m JOIN sync_rows s ON s.type=?3 "
+               "AND s.id=m.server_id WHERE m.entity_type=?3 AND m.client_temp_id=?1";
+  auto recorded = locked.conn().query_all<std::optional<std::string>>(record, bill, branch, store::row::open_ticket);
+  if (!recorded) return fail(sqlite::to_velto_error(recorded.error()));
+  for (auto& table : *recorded) add_table(tables, std::move(table));
+  return tables;
+}
+
+// The tables `item` changes at the service (see is_table_command and bill_at_a_table); none for
+// every other item, and for one whose payload names none.
+Result<std::vector<std::string>> tables_changed(const store::StoreLock& locked, const store::OutboxEntry& item,
+                                                const std::optional<std::string>& branch) {
+  std::vector<std::string> tables;
+  if (auto bill = bill_at_a_table(item)) {
+    if (bill->empty()) return tables;
+    return bill_tables(locked, *bill, branch);
+  }
+  if (!is_table_command(item.op_type)) return tables;
+  auto payload = json::parse(item.payload);
+  if (!payload || !payload->is_object()) return tables;
+  const json::Value* found = payload->find("request");
+  const json::Value* request = found != nullptr && found->is_object() ? found : nullptr;
+  const std::string_view op = item.op_type;
+  if (op == store::op::swap_tables) {
+    if (request != nullptr) {
+      add_table(tables, text_member(*request, "table_a"));
+      add_table(tables, text_member(*request, "table_b"));
+    }
+  } else if (op == store::op::fulfill_table_transfer) {
+    if (request != nullptr) add_table(tables, text_member(*request, "table_id"));
+  } else if (op == store::op::seat_booking) {
+    // The tables its request names, else the booking's own (the service seats it at those).
+    const json::Value* named = request != nullptr ? request->find("table_ids") : nullptr;
+    if (named != nullptr && named->as_array() != nullptr && !named->as_array()->empty()) {
+      for (const json::Value& id : *named->as_array()) {
+        if (id.as_string() != nullptr) add_table(tables, *id.as_string());
+      }
+    } else if (auto booking = text_member(*payload, "booking_id")) {
+      const std::string_view sql =
+          branch ? "SELECT j.value FROM sync_rows s, json_each(s.data, '$.table_ids') j WHERE s.branch_id=?3 "
+                   "AND s.type=?1 AND s.id=?2 AND json_valid(s.data)"
+                 : "SELECT j.value FROM sync_rows s, json_each(s.data, '$.table_ids') j WHERE ?3 IS NULL "
+                   "AND s.type=?1 AND s.id=?2 AND json_valid(s.data)";
+      auto own = locked.conn().query_all<std::optional<std::string>>(sql, store::row::booking, *booking, branch);
+      if (!own) return fail(sqlite::to_velto_error(own.error()));
+      for (auto& table : *own) add_table(tables, std::move(table));
+    }
+  } else {
+    add_table(tables, text_member(*payload, "table_id"));
+  }
+  return tables;
+}
+
+// Whether `item` is of a kind that may change a table (its payload then says which).
+bool may_change_a_table(const store::OutboxEntry& item) {
+  const std::string_view op = item.op_type;
+  if (op == store::op::lan_mirror) {
+    return item.id.starts_with(kMirroredFire) || item.id.starts_with(kMirroredSettle) ||
+           item.id.starts_with(kMirroredBillVoid);
+  }
+  return is_table_command(op) || op == store::op::open_ticket || op == store::op::settle_open_ticket ||
+         op == store::op::void_ticket;
+}
+
+bool share_a_table(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (const std::string& table : a) {
+    if (std::find(b.begin(), b.end(), table) != b.end()) return true;
+  }
+  return false;
+}
+
+// The items still to go from here (pending or inflight) before `seq` that may change a table: the
+// table commands and the bills' openings, settles and voids, this terminal's own and a peer's
+// mirrored ones. Served by the open items' type index; a dead or acknowledged one holds nothing.
+const std::string& earlier_table_items_sql() {
+  static const std::string sql = [] {
+    std::string types;
+    for (const std::string_view op :
+         {store::op::hold_table, store::op::release_table, store::op::clear_table, store::op::swap_tables,
+          store::op::seat_booking, store::op::fulfill_table_transfer, store::op::open_ticket,
+          store::op::settle_open_ticket, store::op::void_ticket, store::op::lan_mirror}) {
+      types.append(types.empty() ? "'" : ",'").append(op).append("'");
+    }
+    std::string mirrored;
+    for (const std::string_view prefix : {kMirroredFire, kMirroredSettle, kMirroredBillVoid}) {
+      mirrored.append(mirrored.empty() ? "id GLOB '" : " OR id GLOB '").append(prefix).append("*'");
+    }
+    std::string text =
+        "SELECT seq, op_type, id, payload FROM outbox INDEXED BY outbox_open_by_type\n"
+        "  WHERE status IN ('pending','inflight') AND status<>'acked' AND seq<?1 AND op_type IN (";
+    text.append(types).append(")\n  AND (op_type<>'").append(store::op::lan_mirror).append("' OR ");
+    return text.append(mirrored).append(")\n  ORDER BY seq");
+  }();
+  return sql;
+}
+
 // The seq of the batch's last item of `till`, when the batch has one.
 std::optional<std::int64_t> batch_last_of_till(const std::vector<store::OutboxEntry>& due,
                                                const std::vector<std::size_t>& batch,
@@ -202,11 +354,15 @@ std::vector<std::string> named_sales(const store::OutboxEntry& item) {
 // commit. That is an opening or close of a till the batch already has (a close's body reads the
 // opening's answer, and its gate every sale of the till), one that depends on an item of the
 // batch, one whose body names a sale of the batch, a bill's command while the batch opens a bill
-// (the bill's id), and an attendance call. Any other item of a till the batch has joins it and
-// goes only once the till's items before it in the batch have been answered (see flush).
+// (the bill's id), one that changes a table an item of the batch changes (`tables`, among
+// `batch_tables`: its gate reads that item's answer), and an attendance call. Any other item of a
+// till the batch has joins it and goes only once the till's items before it in the batch have
+// been answered (see flush).
 bool batch_must_end(const std::vector<store::OutboxEntry>& due, const std::vector<std::size_t>& batch,
-                    const store::OutboxEntry& item) {
+                    const store::OutboxEntry& item, const std::vector<std::string>& tables,
+                    const std::vector<std::string>& batch_tables) {
   if (goes_alone(item)) return true;
+  if (share_a_table(tables, batch_tables)) return true;
   const bool ticket = is_ticket_op(item.op_type) || is_mirrored_bill_command(item);
   const std::vector<std::string> sales = named_sales(item);
   for (const std::size_t at : batch) {
@@ -574,7 +730,12 @@ class OutboxDrain::Pass {
   std::int64_t now_ms() const { return store_.clock().now_unix_millis(); }
   Result<bool> read_page(const store::StoreLock& locked);
   Result<bool> may_go_now(const store::StoreLock& locked, const store::OutboxEntry& item,
-                          std::optional<std::int64_t> batch_last);
+                          std::optional<std::int64_t> batch_last, const std::vector<std::string>& tables);
+  // The tables `item` changes at the service (tables_changed), read once a pass.
+  Result<std::vector<std::string>> tables_of(const store::StoreLock& locked, const store::OutboxEntry& item);
+  // Whether an item still to go before `item` changes one of `tables` (those it changes).
+  Result<bool> waits_for_its_table(const store::StoreLock& locked, const store::OutboxEntry& item,
+                                   const std::vector<std::string>& tables);
   Result<std::size_t> fill_batch(const store::StoreLock& locked, std::size_t from);
   enum class Then : std::uint8_t { send_on, mark_next };
   Result<void> commit_answers(Then then, std::span<const std::size_t> unsent);
@@ -626,6 +787,10 @@ class OutboxDrain::Pass {
   KnownBases known_bases_;
   std::optional<std::vector<menu::CachedPaymentMethod>> methods_;  // read at the first acknowledgement
   std::string signed_in_;
+  std::optional<std::string> branch_;  // the session's, where a bill's record is looked up
+  // The tables each item the pass looked at changes, by seq (items that may change one only).
+  std::unordered_map<std::int64_t, std::vector<std::string>> tables_;
+  std::vector<std::string> batch_tables_;  // those the batch being filled changes
 
   // The views the pass changed go out once, when it ends (on every road out of it): what was
   // committed is published, and a pass of many answers sends one notice, not one per answer.
@@ -675,6 +840,7 @@ Result<bool> OutboxDrain::Pass::start() {
   }
   auto snap = session_.snapshot();
   signed_in_ = snap ? snap->user_id : std::string();
+  branch_ = snap ? snap->branch_id : std::nullopt;
   batch_cap_ = session_.offline_results() > 0 ? 1 : kBatchItems;
   if (!due_.empty()) {
     auto first = store::write_in_store_tx(
@@ -711,7 +877,8 @@ Result<bool> OutboxDrain::Pass::read_page(const store::StoreLock& locked) {
 // With `batch_last` (the batch's last item of the till), the till's items in the batch are taken
 // as answered: the send checks that they were.
 Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const store::OutboxEntry& item,
-                                           std::optional<std::int64_t> batch_last) {
+                                           std::optional<std::int64_t> batch_last,
+                                           const std::vector<std::string>& tables) {
   const store::BatchTillCheck check{
       .dependency_acked = item.depends_on_seq && acked_seqs_.contains(*item.depends_on_seq),
       .batch_last = batch_last,
@@ -726,6 +893,11 @@ Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const
   auto bill_first = waits_for_its_bill(locked, item, now_ms());
   if (!bill_first) return fail(std::move(bill_first.error()));
   if (*bill_first) return false;
+  if (!tables.empty()) {
+    auto table_first = waits_for_its_table(locked, item, tables);
+    if (!table_first) return fail(std::move(table_first.error()));
+    if (*table_first) return false;
+  }
   if (is_close(item.op_type) && item.till_id) {
     auto sales = store::outbox_till_sales_pending(locked, *item.till_id, item.seq);
     if (!sales) return fail(std::move(sales.error()));
@@ -741,11 +913,45 @@ Result<bool> OutboxDrain::Pass::may_go_now(const store::StoreLock& locked, const
   return true;
 }
 
+Result<std::vector<std::string>> OutboxDrain::Pass::tables_of(const store::StoreLock& locked,
+                                                              const store::OutboxEntry& item) {
+  if (!may_change_a_table(item)) return std::vector<std::string>{};
+  if (auto known = tables_.find(item.seq); known != tables_.end()) return known->second;
+  auto tables = tables_changed(locked, item, branch_);
+  if (!tables) return fail(std::move(tables.error()));
+  tables_.emplace(item.seq, *tables);
+  return tables;
+}
+
+// A command that changes a table at the service waits while an earlier one of the same table is
+// still to go from here: the service applies what this terminal did to a table in the order it
+// was done (a table cleared after its bill was charged, sent first, would read "dirty" again once
+// the settle lands after it). An item of the batch being filled is no such earlier item: the
+// batch ends before an item that shares a table with it (batch_must_end).
+Result<bool> OutboxDrain::Pass::waits_for_its_table(const store::StoreLock& locked, const store::OutboxEntry& item,
+                                                    const std::vector<std::string>& tables) {
+  auto earlier = locked.conn().query_all<std::int64_t, std::string, std::string, std::string>(
+      earlier_table_items_sql(), item.seq);
+  if (!earlier) return fail(sqlite::to_velto_error(earlier.error()));
+  for (auto& [seq, op_type, id, payload] : *earlier) {
+    store::OutboxEntry before;
+    before.seq = seq;
+    before.op_type = std::move(op_type);
+    before.id = std::move(id);
+    before.payload = std::move(payload);
+    auto changed = tables_of(locked, before);
+    if (!changed) return fail(std::move(changed.error()));
+    if (share_a_table(tables, *changed)) return true;
+  }
+  return false;
+}
+
 // Fills the batch from `from` on with the items that may go now, up to the first that has to
 // wait for an answer of the batch (batch_must_end), and marks them inflight in one statement; the
 // first item not looked at.
 Result<std::size_t> OutboxDrain::Pass::fill_batch(const store::StoreLock& locked, std::size_t from) {
   batch_.clear();
+  batch_tables_.clear();
   // Nothing else changes the outbox while the lock is held, and the batch's own marks come last.
   auto outlook = store::outbox_batch_outlook(locked);
   if (!outlook) return fail(std::move(outlook.error()));
@@ -762,14 +968,17 @@ Result<std::size_t> OutboxDrain::Pass::fill_batch(const store::StoreLock& locked
         std::find(pass_held_tills_.begin(), pass_held_tills_.end(), *item.till_id) != pass_held_tills_.end()) {
       continue;
     }
-    if (!batch_.empty() && batch_must_end(due_, batch_, item)) break;
-    auto go = may_go_now(locked, item, batch_last_of_till(due_, batch_, item.till_id));
+    auto tables = tables_of(locked, item);
+    if (!tables) return fail(std::move(tables.error()));
+    if (!batch_.empty() && batch_must_end(due_, batch_, item, *tables, batch_tables_)) break;
+    auto go = may_go_now(locked, item, batch_last_of_till(due_, batch_, item.till_id), *tables);
     if (!go) return fail(std::move(go.error()));
     if (!*go) {
       if (item.till_id) pass_held_tills_.push_back(*item.till_id);
       continue;
     }
     batch_.push_back(k);
+    batch_tables_.insert(batch_tables_.end(), tables->begin(), tables->end());
     if (goes_alone(item)) {
       ++k;
       break;

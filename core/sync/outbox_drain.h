@@ -15,8 +15,13 @@
 // 4. Reads the due items once (every teller's, by seq) and for each: skips it while an earlier
 //    item of its till is open (or its till's opening died), while its dependency is open, for a
 //    void (its own or a peer's mirrored one) while the sale it names is still to go from here (its
-//    own or a peer's mirrored sale: the void then goes by the sale's server id), and, for a
-//    close, while a sale of its till is open; marks it inflight (committed before the
+//    own or a peer's mirrored sale: the void then goes by the sale's server id), for a command
+//    that changes a table at the service (a table seated, released, cleared or swapped, a
+//    booking seated at it, a transfer fulfilled at it; a bill's opening, settle or void, its own
+//    or a peer's mirrored one, at the table its opening names and the one its record names)
+//    while an earlier item that changes one of its tables is still to go from here (pending or
+//    inflight: what this terminal did to a table reaches the service in the order it was done),
+//    and, for a close, while a sale of its till is open; marks it inflight (committed before the
 //    request: a command the teller repeats never replaces an item that is on its way).
 //    Items go in batches of up to 32, in due order: a batch is marked in one commit (one
 //    statement once the batch is filled, the gates read as if its items were marked), its
@@ -28,10 +33,11 @@
 //    other than as the till's opening), else it is pending again, as it would have waited. A
 //    batch ends before the first item that has to wait for one of its answers: an opening or close
 //    of a till it has (a close's body reads the opening's answer), one that depends on one of its
-//    items, one whose body names one of its sales, a bill's command while it opens a bill, and an
-//    attendance call (which goes alone); that item is looked at once the answers are committed,
-//    so every gate and body reads what it would after an answer each. A pass cut short before the
-//    answers' commit sends them again; the service answers a repeat as the first time.
+//    items, one whose body names one of its sales, a bill's command while it opens a bill, one
+//    that changes a table one of its items changes, and an attendance call (which goes alone);
+//    that item is looked at once the answers are committed, so every gate and body reads what it
+//    would after an answer each. A pass cut short before the answers' commit sends them again;
+//    the service answers a repeat as the first time.
 //    The outcome of each item:
 //
 // | outcome     | item                                      | then                                  |

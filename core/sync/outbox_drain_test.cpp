@@ -1136,6 +1136,157 @@ TEST_F(OutboxDrainTest, ACommandOfAPeersBillWaitsForItsMirroredOpeningStillOnIts
   EXPECT_EQ(named, (std::vector<std::string>{"fire_open_ticket -", "add_ticket_round S-bill", "settle_open_ticket S-bill"}));
 }
 
+// What this terminal did to a table reaches the service in the order it was done, whatever each
+// item's own wait: a command that changes a table stays back while an earlier one of the same table
+// is still to go from here (a table cleared after its bill was charged, sent first, would read
+// "Needs clearing" again once the settle lands after it), and goes once that one is answered.
+// Commands of another table, and a bill at no table, do not wait.
+TEST(OutboxDrainTables, ACommandOfATableWaitsForTheEarlierOnesOfThatTableStillToGo) {
+  const std::string t1 = "7ab1e000-0000-4000-8000-000000000001", t2 = "7ab1e000-0000-4000-8000-000000000002";
+  const std::string peers_bill = "b1000000-0000-4000-8000-000000000041";  // fired on a peer, mirrored here
+  const std::string known_bill = "b1000000-0000-4000-8000-000000000042";  // the service's record is here
+  const std::string takeaway = "b1000000-0000-4000-8000-000000000043";    // a bill at no table
+  struct Queued {
+    std::string id, op, payload;
+    std::optional<std::string> till;
+  };
+  const auto table_op = [](const std::string& op, const std::string& table) {
+    return Queued{op + ":" + table, op, R"({"request":{},"table_id":")" + table + R"("})", std::nullopt};
+  };
+  const Queued peers_fire{"lanmirror:fire_open_ticket:" + peers_bill, "lan_mirror",
+                          R"({"op":"fire_open_ticket","request":{"branch_id":")" + kBranch + R"(","idempotency_key":")" +
+                              peers_bill + R"(","items":[{"quantity":1,"unit_price":4500}],"table_id":")" + t1 +
+                              R"("},"teller_id":"U2"})",
+                          std::nullopt};
+  const auto settle = [](const std::string& bill) {
+    return Queued{bill + ":settle", "settle_open_ticket",
+                  R"({"request":{"payment_method":"card","till_id":")" + kTill + R"("},"ticket_id":")" + bill + R"("})",
+                  kTill};
+  };
+  const Queued swap{"swap:1", "swap_tables",
+                    R"({"request":{"branch_id":")" + kBranch + R"(","table_a":")" + t1 + R"(","table_b":")" + t2 + R"("}})",
+                    std::nullopt};
+  const struct Case {
+    const char* what;
+    std::vector<Queued> items;  // in the order queued; the first waits out a retry of a minute
+    bool session_branch;        // the session names the branch the bill's record is kept under
+    std::vector<std::string> first;  // the ops sent while the first waits
+    std::vector<std::string> all;    // every op sent, in order
+  } cases[] = {
+      {"a table cleared after a peer's bill on it was charged here, the bill's opening still to go",
+       {peers_fire, settle(peers_bill), table_op("clear_table", t1)},
+       true,
+       {},
+       {"fire_open_ticket", "settle_open_ticket", "clear_table"}},
+      {"a bill charged while the seating of its table waits", {table_op("hold_table", t1), settle(known_bill)}, true,
+       {}, {"hold_table", "settle_open_ticket"}},
+      {"the same, the session naming no branch", {table_op("hold_table", t1), settle(known_bill)}, false, {},
+       {"hold_table", "settle_open_ticket"}},
+      {"a peer's bill opened at a table seated here", {table_op("hold_table", t1), peers_fire}, true, {},
+       {"hold_table", "fire_open_ticket"}},
+      {"a table cleared after a swap with it", {swap, table_op("clear_table", t2)}, true, {},
+       {"swap_tables", "clear_table"}},
+      {"another table's command", {table_op("hold_table", t1), table_op("clear_table", t2)}, true, {"clear_table"},
+       {"clear_table", "hold_table"}},
+      {"a bill at no table", {table_op("hold_table", t1), settle(takeaway)}, true, {"settle_open_ticket"},
+       {"settle_open_ticket", "hold_table"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignedInCore one;
+    store::Store& store = one.store;
+    if (c.session_branch) {
+      session::SessionState state;
+      state.snapshot.user_id = "U1";
+      state.snapshot.branch_id = kBranch;
+      state.snapshot.online = true;
+      test::sign_in(*one.core, state);
+    }
+    // The service's record of the bill on T1, under its id for the bill.
+    ASSERT_TRUE(store.id_map_put("open_ticket", known_bill, "S-known"));
+    {
+      auto locked = store.store_lock();
+      ASSERT_TRUE(store::upsert_sync_row(
+          locked.conn(), kBranch, "open_ticket", "S-known", 9,
+          json::parse(R"({"id":"S-known","status":"open","table_id":")" + t1 + R"("})").value(), false));
+    }
+    std::mutex sent_mutex;
+    std::vector<std::string> sent;
+    one.cloud.script("POST", "/sync/replay", [&](const Request& r) {
+      auto body = json::parse(r.body).value();
+      const std::string op = *body.find("op")->as_string();
+      {
+        std::lock_guard hold(sent_mutex);
+        sent.push_back(op);
+      }
+      if (op == "fire_open_ticket") return Reply{.body = R"({"id":"S-bill","status":"open"})"};
+      if (op == "settle_open_ticket") return Reply{.body = R"({"id":"S-sale","ticket_id":"S-bill"})"};
+      return Reply{.body = R"({"id":"S-)" + op + R"("})"};
+    });
+    std::vector<std::int64_t> seqs;
+    for (const Queued& q : c.items) {
+      store::NewOutboxEntry e;
+      e.id = e.idempotency_key = q.id;
+      e.op_type = q.op;
+      e.payload = q.payload;
+      e.event_at = "2024-07-15T09:00:00+00:00";
+      e.user_id = "U1";
+      e.till_id = q.till;
+      seqs.push_back(store::outbox_enqueue(store, e).value());
+    }
+    ASSERT_TRUE(store::outbox_defer(store, seqs.front(), one.clock.now_unix_millis() + 60'000));
+
+    ASSERT_TRUE(velto::flush_outbox(*one.core));
+    {
+      std::lock_guard hold(sent_mutex);
+      EXPECT_EQ(sent, c.first);
+    }
+    for (int pass = 0; pass < 3 && store::outbox_pending_count(store).value() > 0; ++pass) {
+      one.clock.advance(std::chrono::minutes(2));
+      ASSERT_TRUE(velto::flush_outbox(*one.core));
+    }
+    for (const std::int64_t seq : seqs) EXPECT_EQ(store::outbox_status_of(store, seq).value(), "acked") << seq;
+    std::lock_guard hold(sent_mutex);
+    EXPECT_EQ(sent, c.all);
+  }
+}
+
+// Two commands of one table due together go in one pass, the later once the earlier's answer is
+// committed; while the service fails the earlier a moment, the later is not sent past it.
+TEST_F(OutboxDrainTest, TwoCommandsOfOneTableDueTogetherGoInOnePassInTheirOrder) {
+  const std::string t1 = "7ab1e000-0000-4000-8000-000000000001";
+  const auto table_op = [&](const std::string& op) {
+    return queue(op + ":" + t1, op, R"({"request":{},"table_id":")" + t1 + R"("})");
+  };
+  std::atomic<bool> failing = false;
+  cloud.script("POST", "/sync/replay", [&](const Request& r) {
+    if (failing && r.body.find("clear_table") != std::string::npos) {
+      return Reply{.status = 500, .body = R"({"code":"INTERNAL","message":"try again"})"};
+    }
+    return Reply{.body = R"({"id":"S-1"})"};
+  });
+  const auto cleared = table_op("clear_table");
+  const auto seated = table_op("hold_table");
+  flush();
+  EXPECT_EQ(status(cleared), "acked");
+  EXPECT_EQ(status(seated), "acked");
+  EXPECT_EQ(sent_ops(), (std::vector<std::string>{"clear_table", "hold_table"}));
+
+  cloud.clear_log();
+  failing = true;
+  const auto cleared_again = queue("clear_table:again", "clear_table", R"({"request":{},"table_id":")" + t1 + R"("})");
+  const auto seated_again = queue("hold_table:again", "hold_table", R"({"request":{},"table_id":")" + t1 + R"("})");
+  flush();
+  EXPECT_EQ(status(cleared_again), "pending");
+  EXPECT_EQ(status(seated_again), "pending");
+  EXPECT_EQ(sent_ops(), (std::vector<std::string>{"clear_table"}));
+  failing = false;
+  clock.advance(std::chrono::minutes(10));
+  flush();
+  EXPECT_EQ(status(seated_again), "acked");
+  EXPECT_EQ(sent_ops(), (std::vector<std::string>{"clear_table", "clear_table", "hold_table"}));
+}
+
 // Both terminals back at once: the peer's own opening of its bill reached the service first, so
 // the copy mirrored here is answered as already applied, with no id. The bill's round and the
 // settle charged here wait for the pull to bring the service's kitchen ticket of the bill's first
