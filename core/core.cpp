@@ -16,6 +16,7 @@
 #include "base/uuid.h"
 #include "core/cart/cart_lock.h"
 #include "core/checkout/order_request_pieces.h"
+#include "core/wiring/floor_wiring.h"
 #include "core/wiring/held_order_wiring.h"
 #include "core/wiring/outbox_wiring.h"
 #include "core/wiring/pull_wiring.h"
@@ -210,6 +211,7 @@ Core::Core(Parts parts)
 }
 
 Core::~Core() {
+  store_->set_note_sink({});  // the store may outlive this core: its notes have no one left to tell
   {
     std::lock_guard lock(census().mutex);
     std::erase(census().whole, this);
@@ -356,6 +358,7 @@ Result<std::shared_ptr<Core>> core_new(VeltoConfig config, CoreEnv env) {
       .clock_skew = core->clock_skew_,
   });
   bind_pull_tasks(*core);
+  tell_peers_of_moved_tables(*core);
   if (lan_options) core->lan_->set_options(std::make_shared<const lan::LanOptions>(std::move(*lan_options)));
   if (core->reporter_) (void)core->reporter_->start(core->threads_);
 

@@ -15,6 +15,7 @@
 #include "base/json/json.h"
 #include "base/sqlite/transaction.h"
 #include "core/cart/cart_keys.h"
+#include "core/cart/held_orders.h"
 #include "core/core.h"
 #include "core/core_test_fixture.h"
 #include "core/feeds/open_ticket_feed.h"
@@ -27,6 +28,7 @@
 #include "core/tables/floor_plan.h"
 #include "core/till/current_till.h"
 #include "core/wiring/floor_wiring.h"
+#include "core/wiring/held_order_wiring.h"
 #include "core/wiring/lan_wiring.h"
 #include "core/wiring/settle_wiring.h"
 #include "core/wiring/ticket_wiring.h"
@@ -282,6 +284,29 @@ TEST_F(PeerBill, ATableChargedAndClearedOnOneTerminalReadsFreeOnTheOther) {
   later(std::chrono::minutes(1));
   ASSERT_TRUE(unseat_table(*b, kTable));
   EXPECT_TRUE(eventually([&] { return reads(*a, "free"); })) << table(*a).status;
+}
+
+TEST_F(PeerBill, AHeldOrderOrABookingMovingATableOnOneTerminalMovesItOnTheOther) {
+  // The waiter holds the table's cart on it: the teller's floor reads the table seated.
+  cart(*a, {{kSoup, 1, 450}});
+  auto held = hold_cart_on_table(*a, kTable, "Window", std::nullopt, std::nullopt, std::string(kTable));
+  ASSERT_TRUE(held) << held.error().display();
+  ASSERT_TRUE(reads(*a, "seated"));
+  EXPECT_TRUE(eventually([&] { return reads(*b, "seated"); })) << table(*b).status;
+
+  // He takes the order off the table: it reads free on hers.
+  later(std::chrono::minutes(4));
+  const std::vector<cart::HeldWire> orders = cart::load_held_mirror(a->store()).value();
+  ASSERT_EQ(orders.size(), 1u);
+  ASSERT_TRUE(assign_draft_table_call(*a, orders[0].id, std::nullopt));
+  ASSERT_TRUE(reads(*a, "free"));
+  EXPECT_TRUE(eventually([&] { return reads(*b, "free"); })) << table(*b).status;
+
+  // A booking's party seated there reads seated on hers, since when he seated it.
+  later(std::chrono::minutes(6));
+  ASSERT_TRUE(seat_booking(*a, "b0000000-0000-4000-8000-000000000001", std::string(kTable)));
+  EXPECT_TRUE(eventually([&] { return reads(*b, "seated"); })) << table(*b).status;
+  EXPECT_EQ(table(*b).seated_at, std::optional<std::string>("2024-07-15T19:10:00Z"));
 }
 
 }  // namespace

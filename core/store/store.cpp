@@ -519,12 +519,31 @@ StoreFaultHook Store::fault_hook() const {
 
 // --- change broadcast ---
 
+namespace {
+
+void sort_distinct(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
+}  // namespace
+
 void Store::store_publish_changes(std::span<const std::string_view> names) {
-  std::vector<std::string> set(names.begin(), names.end());
-  std::sort(set.begin(), set.end());
-  set.erase(std::unique(set.begin(), set.end()), set.end());
-  if (set.empty() || changes_.receiver_count() == 0) return;
-  changes_.send(std::move(set));
+  std::vector<std::string> set;
+  std::vector<std::string> notes;
+  set.reserve(names.size());
+  for (std::string_view name : names) (name.starts_with(kCommitNote) ? notes : set).emplace_back(name);
+  sort_distinct(set);
+  if (!set.empty() && changes_.receiver_count() > 0) changes_.send(std::move(set));
+  if (notes.empty()) return;
+  sort_distinct(notes);
+  std::lock_guard lock(note_mutex_);
+  if (note_sink_) note_sink_(notes);
+}
+
+void Store::set_note_sink(NoteSink sink) {
+  std::lock_guard lock(note_mutex_);
+  note_sink_ = std::move(sink);
 }
 
 void Store::publish_view_changes(const std::vector<std::string>& names) {

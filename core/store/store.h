@@ -35,7 +35,13 @@
 // store in memory, one whose read connection cannot be opened, or one with its fault hook armed
 // reads under the lock instead, as every other operation does.
 //
-// Change notices are published after commit and after the lock is released.
+// Change notices are published after commit and after the lock is released. Among the names a
+// transaction collects, those that begin with kCommitNote are no views but notes for this process
+// to act on once the change is committed (the table notices the LAN carries, core/wiring/): the
+// publish hands them, sorted and distinct, to the note sink on the publishing thread and broadcasts
+// the views alone. A transaction that rolls back publishes nothing, so its notes go with it. With
+// no sink set the notes are dropped; setting the sink (empty to clear it) waits for a call in
+// progress, and the sink must not publish.
 // Every failure is internal "db: " + the database's text.
 #pragma once
 
@@ -43,6 +49,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +70,10 @@
 namespace velto::store {
 
 class WalCheckpointer;
+
+// The start of a note among a transaction's view names (above).
+inline constexpr std::string_view kCommitNote = "note:";
+using NoteSink = std::function<void(const std::vector<std::string>& notes)>;
 
 // What a migration run did: the user_version found and reached, and whether the file was
 // written by a newer build (then nothing ran).
@@ -141,12 +152,14 @@ class Store {
   StoreFaultHook fault_hook() const;
 
   // --- change broadcast ---
-  // Publishes the sorted, distinct names as one message; nothing when the list is empty or
-  // nobody listens. Never blocks, never fails. Call after commit, without the lock.
+  // Publishes the sorted, distinct view names as one message; nothing when there are none or
+  // nobody listens; the notes among them go to the note sink (above). Never fails, and blocks only
+  // for the sink. Call after commit, without the lock.
   void store_publish_changes(std::span<const std::string_view> names);
   void publish_view_changes(const std::vector<std::string>& names);
   void publish_view_change(std::string_view name);
   ChangeReceiver store_subscribe_changes();
+  void set_note_sink(NoteSink sink);
 
   // --- reading beside the lock ---
   // Runs `read(conn)` on the read connection, one reader at a time, or under the lock on the
@@ -247,6 +260,8 @@ class Store {
   bool reader_failed_ = false;  // its opening failed once: not tried again
 
   ChangeBroadcast changes_;
+  std::mutex note_mutex_;  // held through a call of the sink
+  NoteSink note_sink_;
   // After conn_: its thread ends before the connection closes, which then checkpoints last.
   std::unique_ptr<WalCheckpointer> checkpointer_;
 };

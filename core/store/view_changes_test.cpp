@@ -8,7 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include "core/store/kv.h"
 #include "core/store/store.h"
+#include "core/store/store_tx.h"
 #include "testing/manual_clock.h"
 
 namespace velto::store {
@@ -80,6 +82,42 @@ TEST(ChangeBroadcastTest, PublishSortsDeduplicatesAndDropsWhatNobodyHears) {
   while (rx.try_recv().status == ChangeReceiver::Status::message) ++left;
   EXPECT_EQ(left, 511);
   EXPECT_EQ(rx.recv().status, ChangeReceiver::Status::closed);
+}
+
+TEST(ChangeBroadcastTest, ACommittedTransactionsNotesGoToTheSinkAloneAndARolledBackOnesNowhere) {
+  ManualClock clock;
+  auto store = schema::open_store("", clock).value();
+  auto rx = store->store_subscribe_changes();
+  std::vector<Names> told;
+  std::vector<std::optional<std::string>> seen;  // what the sink reads of the write it is told of
+  store->set_note_sink([&](const Names& notes) {
+    told.push_back(notes);
+    seen.push_back(store->kv_get("k").value());  // the lock is free and the write committed
+  });
+  auto write = [&](std::string value, Names names, bool fails) {
+    return write_in_store_tx(*store, [&](const StoreLock& locked, Names& views) -> Result<void> {
+      if (auto r = kv_set_on(locked.conn(), "k", value, "2024-07-15T19:00:00Z"); !r) return r;
+      views = names;
+      if (fails) return fail(VeltoError::validation("k", "refused"));
+      return {};
+    });
+  };
+
+  ASSERT_TRUE(write("1", {"floor", "note:b", "outbox", "note:a", "note:b"}, false));
+  EXPECT_EQ(told, (std::vector<Names>{{"note:a", "note:b"}}));
+  EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"1"}));
+  EXPECT_EQ(rx.try_recv().message, (Names{"floor", "outbox"}));
+
+  // Rolled back: neither the views nor the notes are told. Notes alone make no message of views.
+  EXPECT_FALSE(write("2", {"floor", "note:c"}, true));
+  ASSERT_TRUE(write("3", {"note:d"}, false));
+  EXPECT_EQ(told, (std::vector<Names>{{"note:a", "note:b"}, {"note:d"}}));
+  EXPECT_EQ(rx.try_recv().status, ChangeReceiver::Status::empty);
+
+  store->set_note_sink({});  // cleared: notes are dropped
+  ASSERT_TRUE(write("4", {"note:e", "floor"}, false));
+  EXPECT_EQ(told.size(), 2u);
+  EXPECT_EQ(rx.try_recv().message, (Names{"floor"}));
 }
 
 class ForwarderTest : public ::testing::Test {

@@ -49,6 +49,7 @@ Result<void> table_command(store::Store& store, const FloorActor& actor, std::st
     if (changed) {
       if (auto r = store_floor_tables(locked, *tables); !r) return r;
     }
+    views.push_back(table_status_note(table_id, actor.now));
     return queue_table_op(locked, actor, op_type, prefix, table_id, std::move(request), views);
   });
 }
@@ -102,6 +103,7 @@ Result<void> seat_booking(store::Store& store, const FloorActor& actor, std::str
     if (table_id) {
       apply_table_status(*tables, *table_id, "seated", actor.now);
       if (party_size) apply_party_size(*tables, *table_id, *party_size);
+      views.push_back(table_status_note(*table_id, actor.now));
     }
     if (auto r = store_floor_tables(locked, *tables); !r) return r;
     auto seq = queue_floor_op(locked, actor, store::op::seat_booking, key, payload, views);

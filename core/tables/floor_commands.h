@@ -32,12 +32,13 @@
 // tables and writes each entry once, in one transaction; reapply_pending_floor_ops does the same
 // over the cached tables.
 //
-// The branch's other terminals hear of a seat, a clear or an unseat on the LAN as well, so that
-// their floors agree within the LAN's round whether the cloud service is reachable or not (a
-// peer's settled or voided bill already marks its table here, peer_apply.h). The notice is the
-// table as this terminal's cache holds it after the command: table_status_notice gives its data,
-// {"at","party_size","seated_at","status","table_id"} (null for a size or time not held), "at"
-// the act's time. apply_peer_table_status lays a peer's notice over the cached floor, on the
+// The branch's other terminals hear of a seat, a clear, an unseat or a booking seated at a table
+// on the LAN as well (each command notes its table, table_hold.h, as the held-order moves and the
+// table swaps do), so that their floors agree within the LAN's round whether the cloud service is
+// reachable or not (a peer's settled or voided bill already marks its table here, peer_apply.h).
+// The notice is the table as this terminal's cache holds it after the commit:
+// table_status_notice gives its data, {"at","party_size","seated_at","status","table_id"} (null
+// for a size or time not held), "at" the act's time. apply_peer_table_status lays a peer's notice over the cached floor, on the
 // caller's lock and transaction, unless this terminal knows of something later at that table:
 //
 //   the notice is ignored when                          because

@@ -24,7 +24,28 @@ Result<void> queue_table_state(const store::StoreLock& locked, const FloorActor&
   return {};
 }
 
+constexpr std::string_view kTableNote = "table.status ";
+
 }  // namespace
+
+std::string table_status_note(std::string_view table_id, std::string_view at) {
+  std::string note(store::kCommitNote);
+  note += kTableNote;
+  note += at;
+  note += ' ';
+  note += table_id;
+  return note;
+}
+
+std::optional<TableStatusNote> read_table_status_note(std::string_view name) {
+  if (!name.starts_with(store::kCommitNote)) return std::nullopt;
+  name.remove_prefix(store::kCommitNote.size());
+  if (!name.starts_with(kTableNote)) return std::nullopt;
+  name.remove_prefix(kTableNote.size());
+  const std::size_t space = name.find(' ');
+  if (space == std::string_view::npos || space == 0 || space + 1 == name.size()) return std::nullopt;
+  return TableStatusNote{std::string(name.substr(space + 1)), std::string(name.substr(0, space))};
+}
 
 store::NewOutboxEntry floor_op_entry(const FloorActor& actor, std::string_view op_type, std::string key,
                                      std::string payload, std::optional<std::int64_t> depends_on) {
@@ -51,6 +72,9 @@ Result<std::int64_t> queue_floor_op(const store::StoreLock& locked, const FloorA
 Result<void> switch_table_hold(const store::StoreLock& locked, const FloorActor& actor,
                                const std::optional<std::string>& previous, const std::optional<std::string>& next,
                                bool bus, std::vector<std::string>& views) {
+  for (const auto* table : {&previous, &next}) {
+    if (*table) views.push_back(table_status_note(**table, actor.now));
+  }
   if (previous == next) return {};
   if (previous) {
     json::Object request;

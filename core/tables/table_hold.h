@@ -6,10 +6,19 @@
 // | "release_table" | "table-release:" + table + ":" + v4 | {"table_id":"T1","request":{"bus":false}}    |
 // | "hold_table"    | "table-hold:" + table + ":" + v4    | {"table_id":"T2","request":{}}               |
 //
-// switch_table_hold(previous, next, bus): nothing when both are none or the texts are equal;
-// otherwise the release of `previous` (when given) before the hold of `next` (when given), each
-// with a fresh version-4 UUID in its key. `bus` is true only when a held order was completed
-// into a sale and its table needs clearing.
+// switch_table_hold(previous, next, bus): nothing queued when both are none or the texts are
+// equal; otherwise the release of `previous` (when given) before the hold of `next` (when given),
+// each with a fresh version-4 UUID in its key. `bus` is true only when a held order was completed
+// into a sale and its table needs clearing. Either way each table given is noted as moved at the
+// actor's time (table_status_note): its caller has just written its status into the floor cache
+// (a table left and taken again in one act, or a held order completed on its own table, queues
+// nothing but has moved all the same).
+//
+// table_status_note(table, at): the note (store.h: kCommitNote) a transaction adds to its views
+// for a table whose cached status staff's act on this terminal changed at `at`; once committed,
+// the branch's other terminals are told of the table as the cache then holds it
+// (core/wiring/floor_wiring.h). read_table_status_note: the table and the time of such a note,
+// none for any other name. A peer's change mirrored here notes nothing: told back, it would echo.
 //
 // queue_floor_op: one outbox item with the actor's event time, user and clock offset (no till,
 // device or entity); idempotent on the key like every outbox insert. It adds "outbox" and the op
@@ -48,6 +57,16 @@ store::NewOutboxEntry floor_op_entry(const FloorActor& actor, std::string_view o
 
 Result<std::int64_t> queue_floor_op(const store::StoreLock& locked, const FloorActor& actor, std::string_view op_type,
                                     std::string_view key, std::string_view payload, std::vector<std::string>& views);
+
+struct TableStatusNote {
+  std::string table_id;
+  std::string at;
+
+  bool operator==(const TableStatusNote&) const = default;
+};
+
+std::string table_status_note(std::string_view table_id, std::string_view at);
+std::optional<TableStatusNote> read_table_status_note(std::string_view name);
 
 Result<void> switch_table_hold(const store::StoreLock& locked, const FloorActor& actor,
                                const std::optional<std::string>& previous, const std::optional<std::string>& next,

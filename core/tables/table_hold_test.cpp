@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,30 +52,54 @@ TEST_F(TableHold, AMoveReleasesTheOldTableBeforeHoldingTheNewOne) {
     EXPECT_EQ(item.till_id, std::nullopt);
     EXPECT_EQ(item.device_id, std::nullopt);
   }
-  EXPECT_EQ(views, (std::vector<std::string>{"outbox", "floor", "outbox", "floor"}));
+  EXPECT_EQ(views, (std::vector<std::string>{"note:table.status 2026-03-01T12:00:00Z T1",
+                                             "note:table.status 2026-03-01T12:00:00Z T2", "outbox", "floor", "outbox",
+                                             "floor"}));
 }
 
-TEST_F(TableHold, OnlyTheSidesThatChangeAreQueued) {
+TEST_F(TableHold, OnlyTheSidesThatChangeAreQueuedAndEachTableGivenIsNoted) {
   struct Case {
     std::string name;
     std::optional<std::string> from, to;
     bool bus;
     std::vector<std::string> payloads;
+    std::vector<std::string> moved;  // the tables noted, each as its caller has just written it
   };
   const std::vector<Case> cases = {
-      {"same table", "T1", "T1", false, {}},
-      {"no tables", std::nullopt, std::nullopt, false, {}},
-      {"onto a table", std::nullopt, "T3", false, {R"({"table_id":"T3","request":{}})"}},
-      {"off a table", "T1", std::nullopt, false, {R"({"table_id":"T1","request":{"bus":false}})"}},
-      {"bussed", "T1", std::nullopt, true, {R"({"table_id":"T1","request":{"bus":true}})"}},
+      // Queues nothing, yet the table was written: taken again, or completed on its own table.
+      {"same table", "T1", "T1", false, {}, {"T1"}},
+      {"no tables", std::nullopt, std::nullopt, false, {}, {}},
+      {"onto a table", std::nullopt, "T3", false, {R"({"table_id":"T3","request":{}})"}, {"T3"}},
+      {"off a table", "T1", std::nullopt, false, {R"({"table_id":"T1","request":{"bus":false}})"}, {"T1"}},
+      {"bussed", "T1", std::nullopt, true, {R"({"table_id":"T1","request":{"bus":true}})"}, {"T1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(store->store_lock().conn().execute("DELETE FROM outbox"));
-    ASSERT_TRUE(move(c.from, c.to, c.bus));
+    std::vector<std::string> views;
+    ASSERT_TRUE(move(c.from, c.to, c.bus, &views));
     std::vector<std::string> payloads;
     for (const auto& item : outbox()) payloads.push_back(item.payload);
     EXPECT_EQ(payloads, c.payloads);
+    std::set<std::string> moved;
+    for (const auto& name : views) {
+      if (auto note = read_table_status_note(name)) {
+        EXPECT_EQ(note->at, "2026-03-01T12:00:00Z");
+        moved.insert(note->table_id);
+      }
+    }
+    EXPECT_EQ(moved, std::set<std::string>(c.moved.begin(), c.moved.end()));
+  }
+}
+
+TEST_F(TableHold, ATableNoteReadsBackAndNoOtherNameReadsAsOne) {
+  EXPECT_EQ(read_table_status_note(table_status_note("T 1", "2026-03-01T12:00:00Z")),
+            (TableStatusNote{"T 1", "2026-03-01T12:00:00Z"}));
+  for (const char* name :
+       {"floor", "note:other 2026-03-01T12:00:00Z T1", "table.status 2026-03-01T12:00:00Z T1",
+        "note:table.status 2026-03-01T12:00:00Z", "note:table.status  T1", "note:table.status 2026-03-01T12:00:00Z "}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read_table_status_note(name), std::nullopt);
   }
 }
 

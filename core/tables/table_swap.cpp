@@ -146,7 +146,7 @@ Result<TicketSwap> swap_open_ticket_tables(const store::StoreLock& locked, std::
 }
 
 Result<void> undo_table_swap(const store::StoreLock& locked, std::string_view branch_id,
-                             const TableSwapRecord& record, std::string_view now) {
+                             const TableSwapRecord& record, std::string_view now, std::vector<std::string>& views) {
   auto tables = load_floor_tables(locked);
   if (!tables) return fail(std::move(tables.error()));
   bool tables_changed = false;
@@ -156,6 +156,7 @@ Result<void> undo_table_swap(const store::StoreLock& locked, std::string_view br
     if (!t || state_of(*t) != side->after) continue;  // changed since: that change stands
     set_state(*t, side->before);
     tables_changed = true;
+    views.push_back(table_status_note(side->table_id, now));
   }
   if (tables_changed) {
     if (auto r = store_floor_tables(locked, *tables); !r) return r;
@@ -198,6 +199,9 @@ Result<CommittedSwap> swap_floor_tables(store::Store& store, const FloorActor& a
     const bool occupied_b = table_is_occupied(held, tables, neighbours.open_tickets, b);
     auto record = swap_cached_tables(locked, a, b, occupied_a, occupied_b, actor.now);
     if (!record) return record;
+    for (const auto* side : {&record->a, &record->b}) {
+      if (side->cached) views.push_back(table_status_note(side->table_id, actor.now));
+    }
     auto tickets = swap_open_ticket_tables(locked, branch_id, a, b);
     if (!tickets) return fail(std::move(tickets.error()));
     record->tickets_to_b = std::move(tickets->to_b);
@@ -227,7 +231,7 @@ Result<std::optional<VeltoError>> undo_refused_table_swap(store::Store& store, c
   if (item == open->end() || item->status != "dead") return std::optional<VeltoError>{};
 
   auto undone = store::write_in_store_tx(store, [&](const store::StoreLock& locked, std::vector<std::string>& views) {
-    auto r = undo_table_swap(locked, branch_id, swap.record, actor.now);
+    auto r = undo_table_swap(locked, branch_id, swap.record, actor.now, views);
     if (r) {
       views.emplace_back(store::view::floor);
       views.emplace_back(store::view::open_tickets);

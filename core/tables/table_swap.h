@@ -13,7 +13,8 @@
 //   "dirty" -> "table needs clearing first". A receiving id the cache does not hold is not refused.
 //
 // swap_floor_tables: the cache, the held orders, the tickets and the "swap_tables" command
-// ("swap:" + v4, {"request":{"branch_id","table_a","table_b"}}) in one transaction; then the
+// ("swap:" + v4, {"request":{"branch_id","table_a","table_b"}}) in one transaction, each cached
+// table of the two noted as moved (table_hold.h: table_status_note); then the
 // caller runs the drain (no lock held) and undo_refused_table_swap. When the server refused the
 // command for good (its item is dead), the swap is undone in one transaction, but only what it moved and nobody changed since: a
 // table whose carried state is still what the swap gave gets its old state back, a held order
@@ -87,9 +88,10 @@ struct TicketSwap {
 Result<TicketSwap> swap_open_ticket_tables(const store::StoreLock& locked, std::string_view branch_id,
                                            std::string_view a, std::string_view b);
 
-// Takes back what `record` moved and nobody changed since (see the file comment).
+// Takes back what `record` moved and nobody changed since (see the file comment); each table
+// given back its state is noted at `now` (table_hold.h: table_status_note) in `views`.
 Result<void> undo_table_swap(const store::StoreLock& locked, std::string_view branch_id,
-                             const TableSwapRecord& record, std::string_view now);
+                             const TableSwapRecord& record, std::string_view now, std::vector<std::string>& views);
 
 struct SwapNeighbours {
   std::vector<api::OpenTicketView> open_tickets;  // the branch's open bills, read before

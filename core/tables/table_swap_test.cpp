@@ -113,6 +113,31 @@ TEST_F(TableSwap, ARefusedSwapIsTakenBackWithoutLosingWhatChangedMeanwhile) {
   EXPECT_TRUE(outbox().empty());     // the dead item is discarded
 }
 
+TEST_F(TableSwap, TheSwapNotesBothTablesAndItsUndoOnlyTheOnesItGivesBack) {
+  std::vector<std::vector<std::string>> told;  // the tables of each commit's notes
+  store->set_note_sink([&](const std::vector<std::string>& notes) {
+    std::vector<std::string>& moved = told.emplace_back();
+    for (const auto& n : notes) {
+      auto note = read_table_status_note(n);
+      ASSERT_TRUE(note) << n;
+      EXPECT_EQ(note->at, actor.now);
+      moved.push_back(note->table_id);
+    }
+  });
+  seed_tables({table("A", "seated"), table("B"), table("C")});
+  // While the drain runs, B is cleared for another reason: that change stands.
+  auto clear_b = [&] {
+    auto floor = tables();
+    floor[1].status = "dirty";
+    seed_tables(floor);
+  };
+  auto r = swap("A", "B", refuse("", clear_b));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(told, (std::vector<std::vector<std::string>>{{"A", "B"}, {"A"}}));
+  EXPECT_EQ(tables()[0].status, "seated");
+  EXPECT_EQ(tables()[1].status, "dirty");
+}
+
 TEST_F(TableSwap, ARefusalCarriesTheServersTextAndAPendingSwapStays) {
   seed_tables({table("A", "seated"), table("B")});
   auto r = swap("A", "B", refuse("table B is taken"));

@@ -24,34 +24,36 @@ Result<void> queued(Core& core, Result<void> r) {
   return r;
 }
 
-// A table act queued: the drain soon, and the branch's other terminals told of the table as it now
-// stands here (tables/floor_commands.h), whether the service hears of it now or later.
-Result<void> told(Core& core, const tables::FloorActor& actor, std::string_view table_id, Result<void> r) {
-  if (!r) return r;
-  core.scheduler().request_sync_soon();
-  auto listed = tables::load_floor_tables(core.store());
-  if (!listed) return r;
-  if (const tables::TableWire* t = tables::find_table(*listed, table_id)) {
-    lan_broadcast(core)("floor", "table.status", tables::table_status_notice(*t, actor.now), std::nullopt);
-  }
-  return r;
-}
-
 }  // namespace
 
+void tell_peers_of_moved_tables(Core& core) {
+  core.store().set_note_sink([&core](const std::vector<std::string>& notes) {
+    std::vector<tables::TableStatusNote> moved;
+    for (const std::string& note : notes) {
+      if (auto m = tables::read_table_status_note(note)) moved.push_back(std::move(*m));
+    }
+    if (moved.empty()) return;
+    auto listed = tables::load_floor_tables(core.store());
+    if (!listed) return;
+    const lan::LanBroadcast send = lan_broadcast(core);
+    for (const tables::TableStatusNote& m : moved) {
+      if (const tables::TableWire* t = tables::find_table(*listed, m.table_id)) {
+        send("floor", "table.status", tables::table_status_notice(*t, m.at), std::nullopt);
+      }
+    }
+  });
+}
+
 Result<void> seat_table(Core& core, std::string_view table_id, std::optional<std::int32_t> covers) {
-  const tables::FloorActor actor = floor_actor(core);
-  return told(core, actor, table_id, tables::seat_table(core.store(), actor, table_id, covers));
+  return queued(core, tables::seat_table(core.store(), floor_actor(core), table_id, covers));
 }
 
 Result<void> clear_table(Core& core, std::string_view table_id) {
-  const tables::FloorActor actor = floor_actor(core);
-  return told(core, actor, table_id, tables::clear_table(core.store(), actor, table_id));
+  return queued(core, tables::clear_table(core.store(), floor_actor(core), table_id));
 }
 
 Result<void> unseat_table(Core& core, std::string_view table_id) {
-  const tables::FloorActor actor = floor_actor(core);
-  return told(core, actor, table_id, tables::unseat_table(core.store(), actor, table_id));
+  return queued(core, tables::unseat_table(core.store(), floor_actor(core), table_id));
 }
 
 Result<void> seat_booking(Core& core, std::string_view booking_id, const std::optional<std::string>& table_id) {

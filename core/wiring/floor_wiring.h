@@ -2,12 +2,21 @@
 // terminal, the skewed clock, the signed-in user) read once before any lock, then the floor
 // command of core/tables/, and after a command was queued the drain asked for soon.
 //
+// tell_peers_of_moved_tables: the store's note sink (store.h), bound once by core_new. Every
+// committed transaction that noted tables as moved by staff here (tables/table_hold.h:
+// table_status_note; the floor commands, a booking seated at a table, the held-order moves on the
+// cart, drafts, transfers, the charge, the ticket, the sign-out, the till's close and the sweep,
+// the table swaps) has each such table that the floor cache holds told to the LAN's peers as it
+// then stands here ("floor", "table.status", table_status_notice at the act's time), on the
+// committing thread, whether the service hears of it now or later. Nothing is sent without a
+// running LAN node; a transaction that rolled back noted nothing.
+//
 // | call                     | does                                                                |
 // |--------------------------|---------------------------------------------------------------------|
-// | seat_table, clear_table, | tables/floor_commands.h; the table as it then stands here told to   |
-// | unseat_table             | the LAN's peers ("floor", "table.status", table_status_notice)      |
+// | seat_table, clear_table, | tables/floor_commands.h; the table told to the LAN's peers (above)  |
+// | unseat_table             |                                                                     |
 // | seat_booking             | tables/floor_commands.h (no arrivals list yet: the booking's party  |
-// |                          | size is not set)                                                    |
+// |                          | size is not set); its table told to the peers as well               |
 // | no_show_booking          | feeds/arrivals.h                                                    |
 // | mirror_table_status      | set_mirrored_table_status at the skewed clock                       |
 // | create_transfer,         | tables/transfers.h; create needs the session's branch (its error)   |
@@ -35,6 +44,8 @@
 namespace velto {
 
 class Core;
+
+void tell_peers_of_moved_tables(Core& core);
 
 Result<void> seat_table(Core& core, std::string_view table_id, std::optional<std::int32_t> covers);
 Result<void> clear_table(Core& core, std::string_view table_id);
