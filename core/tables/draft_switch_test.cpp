@@ -13,6 +13,7 @@
 #include "core/cart/cart_meta.h"
 #include "core/cart/cart_test_fixture.h"
 #include "core/cart/kitchen_notes.h"
+#include "core/ledger_ops/floor_layout.h"
 #include "core/tables/tables_test_fixture.h"
 
 namespace velto::tables {
@@ -144,6 +145,50 @@ TEST_F(ParkAndSwitch, AParkedSaleSurvivesARestartAndComesBackWhole) {
   EXPECT_EQ(cart_entries("T1"), sale);
   EXPECT_EQ(held_list()[0].status, "resumed");
   EXPECT_EQ(held_list()[0].created_by, "u1");
+}
+
+// A held order on T1, resumed into its table and parked again: the floor this terminal shows (and
+// tells its peers) has the tables as the queued commands leave them at the service.
+TEST_F(ParkAndSwitch, ParkingAResumedOrderAgainMovesTheTablesOnThisFloorToo) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> table;
+    std::string t1, t2;
+    std::vector<std::string> queued;  // the outbox items the second park adds
+  };
+  const std::vector<Case> cases = {
+      {"no table", std::nullopt, "free", "free", {R"(release_table {"table_id":"T1","request":{"bus":false}})"}},
+      {"another table",
+       "T2",
+       "free",
+       "seated",
+       {R"(release_table {"table_id":"T1","request":{"bus":false}})", R"(hold_table {"table_id":"T2","request":{}})"}},
+      {"its own table", "T1", "seated", "free", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seed_tables({table("T1"), table("T2")});
+    seed_held({});
+    fill("T1");
+    ASSERT_TRUE(park("T1", "T1"));
+    const std::string id = held_list()[0].id;
+    ASSERT_TRUE(restore("T1", id));
+    const std::size_t before = outbox().size();
+    auto parked = park("T1", c.table);
+    ASSERT_TRUE(parked) << parked.error().display();
+    EXPECT_FALSE(*parked);
+    EXPECT_EQ(held_list()[0].table_id, c.table);
+
+    auto floor = ledger_ops::floor_layout_view(*store, "dev-a");
+    ASSERT_TRUE(floor) << floor.error().display();
+    ASSERT_EQ(floor->tables.size(), 2u);
+    EXPECT_EQ(floor->tables[0].status, c.t1);
+    EXPECT_EQ(floor->tables[1].status, c.t2);
+    std::vector<std::string> queued;
+    const auto items = outbox();
+    for (std::size_t i = before; i < items.size(); ++i) queued.push_back(items[i].op_type + " " + items[i].payload);
+    EXPECT_EQ(queued, c.queued);
+  }
 }
 
 TEST_F(ParkAndSwitch, ASwitchIsAllOrNothing) {

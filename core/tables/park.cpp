@@ -28,11 +28,13 @@ Result<UpsertedHeldOrder> upsert_held_order(const store::StoreLock& locked, Held
   }
 
   cart::HeldWire* entry = cart::held_entry(*held, input.id);
+  std::optional<std::string> left;  // the table the order stood on, when it moves off it
   if (entry) {
     if (auto refusal = cart::held_order_edit_refusal(*entry, input.device_id);
         refusal && !(entry->status == "resumed" && !entry->claimed_by_device)) {
       return fail(std::move(*refusal));
     }
+    if (entry->table_id != input.table_id) left = entry->table_id;
     entry->name = std::move(input.name);
     entry->cart = std::move(input.cart);
     entry->table_id = std::move(input.table_id);
@@ -57,6 +59,9 @@ Result<UpsertedHeldOrder> upsert_held_order(const store::StoreLock& locked, Held
     entry = &added;
   }
   out.held = *entry;
+  if (left) {
+    if (auto r = set_cached_table_status(locked, *left, "free", input.stamp); !r) return fail(std::move(r.error()));
+  }
   if (out.held.table_id) {
     if (auto r = set_cached_table_status(locked, *out.held.table_id, "seated", input.stamp); !r)
       return fail(std::move(r.error()));

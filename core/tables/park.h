@@ -16,7 +16,9 @@
 //   | "resumed" by another device                | validation "draft" "held order is being edited on    |
 //   |                                            | another till"                                        |
 //   | any other status                           | validation "draft" "held order is already " + status |
-//   A kept table is marked "seated" at the stamp in the floor cache.
+//   In the floor cache, the table the entry stood on before, when it is not the one kept, is
+//   marked "free", and a kept table "seated", at the stamp: as the service has them once the
+//   park's release and hold land.
 //
 // park_cart_as_held_order: the whole park, in this order: with a table asked for, every staff-drink
 //   mark of the context taken off (cart/staff_drinks.h: equal lines merge, one notice per mark in
