@@ -933,12 +933,20 @@ Result<bool> OutboxDrain::Pass::waits_for_its_table(const store::StoreLock& lock
   auto earlier = locked.conn().query_all<std::int64_t, std::string, std::string, std::string>(
       earlier_table_items_sql(), item.seq);
   if (!earlier) return fail(sqlite::to_velto_error(earlier.error()));
+  // A bill's opening never waits for a command of that same bill: the command waits for the
+  // opening (waits_for_its_bill), whichever was queued first. A peer's opening heard over the LAN
+  // only after its bill was charged here comes after the settle; each waiting for the other, neither
+  // would ever go.
+  const bool opening = item.op_type == store::op::open_ticket ||
+                       (item.op_type == store::op::lan_mirror && item.id.starts_with(kMirroredFire));
+  const std::optional<std::string> opened = opening ? bill_at_a_table(item) : std::nullopt;
   for (auto& [seq, op_type, id, payload] : *earlier) {
     store::OutboxEntry before;
     before.seq = seq;
     before.op_type = std::move(op_type);
     before.id = std::move(id);
     before.payload = std::move(payload);
+    if (opened && !opened->empty() && bill_at_a_table(before) == opened) continue;
     auto changed = tables_of(locked, before);
     if (!changed) return fail(std::move(changed.error()));
     if (share_a_table(tables, *changed)) return true;

@@ -20,7 +20,8 @@
 //    booking seated at it, a transfer fulfilled at it; a bill's opening, settle or void, its own
 //    or a peer's mirrored one, at the table its opening names and the one its record names)
 //    while an earlier item that changes one of its tables is still to go from here (pending or
-//    inflight: what this terminal did to a table reaches the service in the order it was done),
+//    inflight: what this terminal did to a table reaches the service in the order it was done;
+//    a bill's opening passes its own bill's earlier commands, which wait for it instead),
 //    and, for a close, while a sale of its till is open; marks it inflight (committed before the
 //    request: a command the teller repeats never replaces an item that is on its way).
 //    Items go in batches of up to 32, in due order: a batch is marked in one commit (one
