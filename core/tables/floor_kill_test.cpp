@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/cart/cart_lock.h"
 #include "core/tables/floor_commands.h"
 #include "core/tables/table_swap.h"
 #include "core/tables/tables_test_fixture.h"
@@ -29,14 +31,20 @@ Result<void> committed(Result<CommittedSwap> swap) {
 using test::held;
 using test::table;
 
+// A round taken at A and not yet sent (the swap moves it along with its party).
+constexpr std::string_view kRoundAtA = R"([{"item_id":"i1","name":"Espresso","unit_price_minor":4500,"qty":1}])";
+
 class FloorKill : public test::TablesFixture {
  protected:
   FloorActor actor = test::test_actor();
+  cart::CartLock carts;
 
   void seed_floor() {
     TableWire b = table("B");
     seed_tables({table("A", "seated"), b});
     seed_held({held("H1", "held", "A")});
+    ASSERT_TRUE(store->kv_set("cart:lines@table:A", kRoundAtA));
+    ASSERT_TRUE(store->kv_set("cart:lines@table:B", "[]"));
     TransferWire x;
     x.id = "X";
     x.branch_id = "b1";
@@ -86,7 +94,7 @@ TEST_F(FloorKill, ASeatKilledInsideLeavesNothingAndOneCommittedIsReappliedAtItsO
 TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingWhenKilled) {
   const std::vector<std::pair<std::string, std::function<Result<void>(store::Store&)>>> ops = {
       {"fulfil", [&](store::Store& s) { return fulfill_transfer(s, actor, "X", "B"); }},
-      {"swap", [&](store::Store& s) { return committed(swap_floor_tables(s, actor, "b1", "A", "B", SwapNeighbours{})); }}};
+      {"swap", [&](store::Store& s) { return committed(swap_floor_tables(carts, s, actor, "b1", "A", "B", SwapNeighbours{})); }}};
   for (const auto& [name, op] : ops) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(store->kv_set("floor:tables", "[]"));
@@ -103,11 +111,13 @@ TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingWhenKilled) {
     EXPECT_EQ(kv("floor:tables"), floor);
     EXPECT_EQ(kv("held:mirror"), held_text);
     EXPECT_EQ(kv("transfers:mirror"), mirror);
+    EXPECT_EQ(kv("cart:lines@table:A"), kRoundAtA);
     EXPECT_TRUE(outbox().empty());
 
     run_and_kill(op, false);
     EXPECT_EQ(held_list()[0].table_id, "B");
     EXPECT_EQ(tables()[1].status, "seated");
+    EXPECT_EQ(kv(name == "swap" ? "cart:lines@table:B" : "cart:lines@table:A"), kRoundAtA);
     EXPECT_FALSE(outbox().empty());
   }
 }
@@ -115,7 +125,7 @@ TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingWhenKilled) {
 TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingAtEveryStoreFault) {
   const std::vector<std::pair<std::string, std::function<Result<void>()>>> ops = {
       {"fulfil", [&] { return fulfill_transfer(*store, actor, "X", "B"); }},
-      {"swap", [&] { return committed(swap_floor_tables(*store, actor, "b1", "A", "B", SwapNeighbours{})); }}};
+      {"swap", [&] { return committed(swap_floor_tables(carts, *store, actor, "b1", "A", "B", SwapNeighbours{})); }}};
   for (const auto& [name, op] : ops) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(store->kv_set("floor:tables", "[]"));
@@ -130,9 +140,11 @@ TEST_F(FloorKill, AFulfilmentAndASwapAreAllOrNothingAtEveryStoreFault) {
     at_every_fault(op, [&] {
       EXPECT_EQ(kv("floor:tables"), floor);
       EXPECT_EQ(kv("held:mirror"), held_text);
+      EXPECT_EQ(kv("cart:lines@table:A"), kRoundAtA);
       EXPECT_TRUE(outbox().empty());
     });
     EXPECT_EQ(held_list()[0].table_id, "B");
+    EXPECT_EQ(kv(name == "swap" ? "cart:lines@table:B" : "cart:lines@table:A"), kRoundAtA);
   }
 }
 

@@ -2,7 +2,11 @@
 // table ids. The occupant of a table takes its carried state along (status "seated", its seated
 // time or now when it has none, its party size); an empty table gives "free" with neither. Held
 // orders on the tables ("held" or "resumed") follow their table; open tickets of the two tables
-// in the synced rows trade tables too. Labels, sections, shapes and booking hints stay put.
+// in the synced rows trade tables too, and so do this terminal's carts of the two table contexts
+// (a round taken and not yet sent goes with its party, never to whoever sits at the table it left):
+// every per-context entry (cart_keys.h) of one is written under the other, a header that names its
+// table by label taking the label of the table it moves to. Labels, sections, shapes and booking
+// hints stay put.
 //
 // A table is occupied when a held order sits on it, its cached status is "seated", or an open
 // ticket of the branch names it (table_is_occupied; unreadable lists count as nothing there).
@@ -12,14 +16,16 @@
 //   only one occupied and the receiving table cached "held" -> "table is held for a booking",
 //   "dirty" -> "table needs clearing first". A receiving id the cache does not hold is not refused.
 //
-// swap_floor_tables: the cache, the held orders, the tickets and the "swap_tables" command
-// ("swap:" + v4, {"request":{"branch_id","table_a","table_b"}}) in one transaction, each cached
-// table of the two noted as moved (table_hold.h: table_status_note); then the
-// caller runs the drain (no lock held) and undo_refused_table_swap. When the server refused the
+// swap_floor_tables: the cache, the held orders, the carts, the tickets and the "swap_tables"
+// command ("swap:" + v4, {"request":{"branch_id","table_a","table_b"}}) in one transaction, each
+// cached table of the two noted as moved (table_hold.h: table_status_note); then the caller runs
+// the drain (no lock held) and undo_refused_table_swap. Both take the cart lock (cart_lock.h)
+// before the store lock, as every change of a cart or of the held orders does. When the server refused the
 // command for good (its item is dead), the swap is undone in one transaction, but only what it moved and nobody changed since: a
 // table whose carried state is still what the swap gave gets its old state back, a held order
 // whose revision is still the swap's goes back to its table, a ticket still on the table it was
-// moved to goes back. The dead item is discarded, and the refusal is validation "" with the
+// moved to goes back, and the two carts trade back when every entry of both is still what the swap
+// left (a cart changed since stays where it is, with the other). The dead item is discarded, and the refusal is validation "" with the
 // item's last error (the caller refreshes the floor and fails with it), or "the floor changed — nothing was moved". A command
 // still pending (offline) leaves the swap in place.
 //
@@ -33,10 +39,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "api/models/tickets.h"
 #include "base/error.h"
+#include "core/cart/cart_lock.h"
 #include "core/cart/held_orders.h"
 #include "core/store/store.h"
 #include "core/tables/floor_plan.h"
@@ -76,6 +84,14 @@ struct TableSwapRecord {
   std::vector<MovedHeld> held;
   std::vector<std::string> tickets_to_b;  // open tickets moved from a to b
   std::vector<std::string> tickets_to_a;
+  // The carts of the two table contexts, when either held anything and they traded places: the
+  // tables' labels then and every entry of both as the swap left them.
+  struct SwappedCarts {
+    std::optional<std::string> label_a;
+    std::optional<std::string> label_b;
+    std::vector<std::pair<std::string, std::string>> after;  // key, text
+  };
+  std::optional<SwappedCarts> carts;
 };
 
 Result<TableSwapRecord> swap_cached_tables(const store::StoreLock& locked, std::string_view a, std::string_view b,
@@ -104,13 +120,15 @@ struct CommittedSwap {
 };
 
 // The swap and its command in one transaction (see the file comment).
-Result<CommittedSwap> swap_floor_tables(store::Store& store, const FloorActor& actor, std::string_view branch_id,
-                                        std::string_view a, std::string_view b, const SwapNeighbours& neighbours);
+Result<CommittedSwap> swap_floor_tables(cart::CartLock& cart_lock, store::Store& store, const FloorActor& actor,
+                                        std::string_view branch_id, std::string_view a, std::string_view b,
+                                        const SwapNeighbours& neighbours);
 
 // After the drain has run: none while the command stands (acked, or still pending); when the
 // server refused it for good, the swap undone, its dead item discarded and the refusal answered,
 // for the caller to refresh the floor and fail with.
-Result<std::optional<VeltoError>> undo_refused_table_swap(store::Store& store, const FloorActor& actor,
-                                                          std::string_view branch_id, const CommittedSwap& swap);
+Result<std::optional<VeltoError>> undo_refused_table_swap(cart::CartLock& cart_lock, store::Store& store,
+                                                          const FloorActor& actor, std::string_view branch_id,
+                                                          const CommittedSwap& swap);
 
 }  // namespace velto::tables

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/cart/cart_lock.h"
 #include "core/store/outbox.h"
 #include "core/tables/kitchen_bump.h"
 #include "core/tables/tables_test_fixture.h"
@@ -19,13 +22,14 @@ using test::table;
 class TableSwap : public test::TablesFixture {
  protected:
   FloorActor actor = test::test_actor();
+  cart::CartLock carts;
 
   // The swap, the drain, then the check of its command, as the core runs them.
   Result<void> swap(std::string_view a, std::string_view b, std::function<void()> drain = {}) {
-    auto swapped = swap_floor_tables(*store, actor, "b1", a, b, SwapNeighbours{});
+    auto swapped = swap_floor_tables(carts, *store, actor, "b1", a, b, SwapNeighbours{});
     if (!swapped) return fail(std::move(swapped.error()));
     if (drain) drain();
-    auto refused = undo_refused_table_swap(*store, actor, "b1", *swapped);
+    auto refused = undo_refused_table_swap(carts, *store, actor, "b1", *swapped);
     if (!refused) return fail(std::move(refused.error()));
     if (*refused) return fail(std::move(**refused));
     return {};
@@ -85,6 +89,84 @@ TEST_F(TableSwap, AMoveCarriesTheStateAndTheHeldOrderAndQueuesOneSwap) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_TRUE(items[0].id.starts_with("swap:"));
   EXPECT_EQ(items[0].payload, R"({"request":{"branch_id":"b1","table_a":"A","table_b":"B"}})");
+  // Neither table had a cart on this terminal: none is written.
+  EXPECT_EQ(kv("cart:lines@table:A"), "<none>");
+  EXPECT_EQ(kv("cart:lines@table:B"), "<none>");
+  EXPECT_EQ(kv("cart:context_tables"), "<none>");
+}
+
+// A round taken at a table and not yet sent is this terminal's cart of that table: it goes with
+// its party, and comes back with it when the service refuses the move, unless it changed meanwhile.
+TEST_F(TableSwap, TheRoundNotYetSentGoesWithItsPartyAndComesBackWithARefusedMove) {
+  const std::string espresso = R"([{"item_id":"i1","name":"Espresso","unit_price_minor":4500,"qty":1}])";
+  const std::string header = R"({"name":"","draft_id":null,"booking_id":null,"table_label":"Table A",)"
+                             R"("guest_name":null,"started_at":"2026-03-01T09:30:00.000Z","covers":null,"customer_id":null})";
+  const std::string header_at_b = R"({"name":"","draft_id":null,"booking_id":null,"table_label":"Table B",)"
+                                  R"("guest_name":null,"started_at":"2026-03-01T09:30:00.000Z","covers":null,"customer_id":null})";
+  auto seed = [&] {  // each case from the same start: no swap queued, B's cart empty
+    ASSERT_TRUE(in_tx([&](const store::StoreLock& locked, std::vector<std::string>&) -> Result<void> {
+      auto r = locked.conn().execute("DELETE FROM outbox");
+      if (!r) return fail(VeltoError::internal(r.error().message));
+      return {};
+    }));
+    seed_tables({table("A", "seated"), table("B")});
+    ASSERT_TRUE(store->kv_set("cart:context_tables", R"(["A"])"));
+    ASSERT_TRUE(store->kv_set("cart:lines@table:A", espresso));
+    ASSERT_TRUE(store->kv_set("cart:meta@table:A", header));
+    ASSERT_TRUE(store->kv_set("cart:note@table:A", "no sugar"));
+    using Entry = std::pair<const char*, const char*>;
+    for (const auto& [key, reset] : {Entry{"cart:lines@table:B", "[]"}, Entry{"cart:meta@table:B", "{}"},
+                                     Entry{"cart:note@table:B", ""}}) {
+      ASSERT_TRUE(store->kv_set(key, reset));
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> drain;  // none: the service is away and the move stands
+    bool comes_back;
+  };
+  const std::vector<Case> cases{
+      {"the move stands", {}, false},
+      {"the service refuses it", refuse(""), true},
+      {"refused after a line was added at B",
+       refuse("", [&] {
+         ASSERT_TRUE(store->kv_set("cart:lines@table:B",
+                                   R"([{"item_id":"i1","name":"Espresso","unit_price_minor":4500,"qty":2}])"));
+       }),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seed();
+    const auto r = swap("A", "B", c.drain);
+    EXPECT_EQ(r.has_value(), c.drain == nullptr);
+    const bool at_a = c.comes_back;
+    EXPECT_EQ(kv("cart:lines@table:A"), at_a ? espresso : "[]");
+    EXPECT_EQ(kv("cart:meta@table:A"), at_a ? header : "{}");
+    EXPECT_EQ(kv("cart:note@table:A"), at_a ? "no sugar" : "");
+    EXPECT_EQ(kv("cart:meta@table:B"), at_a ? "{}" : header_at_b);
+    EXPECT_EQ(kv("cart:note@table:B"), at_a ? "" : "no sugar");
+    EXPECT_EQ(kv("cart:context_tables"), R"(["A","B"])");
+  }
+  // The round changed at B stays there, as a held order changed meanwhile does; the party's table
+  // state, unchanged, goes back.
+  EXPECT_EQ(kv("cart:lines@table:B"), R"([{"item_id":"i1","name":"Espresso","unit_price_minor":4500,"qty":2}])");
+  EXPECT_EQ(tables()[0].status, "seated");
+}
+
+// Two parties trade tables, and their rounds with them; a held order resumed into a table's cart
+// stays with the cart that names it.
+TEST_F(TableSwap, TwoPartiesTradeTheirRoundsAndAResumedOrderStaysWithItsCart) {
+  seed_tables({table("A", "seated"), table("B", "seated")});
+  seed_held({held("P", "resumed", "A", "dev-a")});
+  ASSERT_TRUE(store->kv_set("cart:lines@table:A", R"([{"item_id":"i1","name":"Espresso","unit_price_minor":4500,"qty":1}])"));
+  ASSERT_TRUE(store->kv_set("cart:meta@table:A", R"({"name":"P","draft_id":"P"})"));
+  ASSERT_TRUE(store->kv_set("cart:lines@table:B", R"([{"item_id":"i2","name":"Latte","unit_price_minor":7000,"qty":1}])"));
+  ASSERT_TRUE(swap("A", "B"));
+  EXPECT_EQ(kv("cart:lines@table:A"), R"([{"item_id":"i2","name":"Latte","unit_price_minor":7000,"qty":1}])");
+  EXPECT_EQ(kv("cart:lines@table:B"), R"([{"item_id":"i1","name":"Espresso","unit_price_minor":4500,"qty":1}])");
+  EXPECT_EQ(kv("cart:meta@table:B"), R"({"name":"P","draft_id":"P"})");  // no label to change
+  EXPECT_EQ(held_list()[0].table_id, "B");
 }
 
 TEST_F(TableSwap, ARefusedSwapIsTakenBackWithoutLosingWhatChangedMeanwhile) {

@@ -95,11 +95,11 @@ Result<void> swap_floor_tables(Core& core, std::string_view table_a, std::string
   auto branch = core.session_branch_id();
   if (!branch) return fail(std::move(branch.error()));
   const tables::FloorActor actor = floor_actor(core);
-  auto swapped = tables::swap_floor_tables(core.store(), actor, *branch, table_a, table_b,
+  auto swapped = tables::swap_floor_tables(core.cart(), core.store(), actor, *branch, table_a, table_b,
                                            {.open_tickets = tables::cached_open_tickets(core.store(), core.session())});
   if (!swapped) return fail(std::move(swapped.error()));
   (void)flush_outbox(core);
-  auto refused = tables::undo_refused_table_swap(core.store(), actor, *branch, *swapped);
+  auto refused = tables::undo_refused_table_swap(core.cart(), core.store(), actor, *branch, *swapped);
   if (!refused) return fail(std::move(refused.error()));
   if (!*refused) return {};
   refresh_floor_from_server(core);
