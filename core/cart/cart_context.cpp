@@ -4,11 +4,15 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/uuid.h"
 #include "core/cart/cart_keys.h"
 #include "core/cart/cart_lines.h"
+#include "core/cart/cart_meta.h"
 #include "core/store/kv.h"
 
 namespace velto::cart {
@@ -63,6 +67,67 @@ Result<void> clear_cart_state(const CartConn& db, std::string_view table_id) {
     rows[i] = store::KvRow{keys[i], kResetValues[i].value};
   }
   return store::kv_set_changed_rows_on(db.conn, rows, db.stamp);
+}
+
+namespace {
+
+// A header at `table_id` that names the table it came from by label takes the label of its own.
+Result<void> relabel_cart(const CartConn& db, std::string_view table_id, const std::optional<std::string>& from,
+                          const std::optional<std::string>& to) {
+  if (!from || !to || *from == *to) return {};
+  auto meta = load_cart_meta(db, table_id);
+  if (!meta) return fail(std::move(meta.error()));
+  if (meta->table_label != from) return {};
+  meta->table_label = to;
+  return store_cart_meta(db, table_id, *meta);
+}
+
+}  // namespace
+
+Result<TableCartEntries> table_cart_entries(const CartConn& db, std::string_view a, std::string_view b) {
+  std::vector<std::string> keys;
+  keys.reserve(2 * kResetValues.size());
+  for (const std::string_view table : {a, b}) {
+    for (const ResetValue& reset : kResetValues) keys.push_back(cart_key(reset.entry, table));
+  }
+  const std::vector<std::string_view> views(keys.begin(), keys.end());
+  auto values = store::kv_values_on(db.conn, views);
+  if (!values) return fail(std::move(values.error()));
+  TableCartEntries entries;
+  entries.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::optional<std::string>& value = (*values)[i];
+    entries.emplace_back(std::move(keys[i]),
+                         value ? std::move(*value) : std::string(kResetValues[i % kResetValues.size()].value));
+  }
+  return entries;
+}
+
+Result<std::optional<TableCartEntries>> exchange_table_carts(const CartConn& db, std::string_view a,
+                                                             std::string_view b,
+                                                             const std::optional<std::string>& label_a,
+                                                             const std::optional<std::string>& label_b) {
+  auto both = table_cart_entries(db, a, b);
+  if (!both) return fail(std::move(both.error()));
+  const std::size_t half = kResetValues.size();
+  bool holds = false;
+  for (std::size_t i = 0; i < both->size() && !holds; ++i) holds = (*both)[i].second != kResetValues[i % half].value;
+  if (!holds) return std::optional<TableCartEntries>();
+  std::vector<store::KvRow> rows;
+  rows.reserve(both->size());
+  for (std::size_t i = 0; i < half; ++i) {
+    rows.push_back({(*both)[i].first, (*both)[half + i].second});
+    rows.push_back({(*both)[half + i].first, (*both)[i].second});
+  }
+  if (auto r = register_cart_context(db, a); !r) return fail(std::move(r.error()));
+  if (auto r = register_cart_context(db, b); !r) return fail(std::move(r.error()));
+  // An entry both carts hold alike (most of them reset) is left as it is.
+  if (auto r = store::kv_set_changed_rows_on(db.conn, rows, db.stamp); !r) return fail(std::move(r.error()));
+  if (auto r = relabel_cart(db, a, label_b, label_a); !r) return fail(std::move(r.error()));
+  if (auto r = relabel_cart(db, b, label_a, label_b); !r) return fail(std::move(r.error()));
+  auto after = table_cart_entries(db, a, b);
+  if (!after) return fail(std::move(after.error()));
+  return std::optional<TableCartEntries>(std::move(*after));
 }
 
 Result<std::optional<std::string>> load_cart_sale_id(const CartConn& db, std::string_view table_id) {

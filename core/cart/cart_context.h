@@ -19,8 +19,10 @@
 // unchanged. The walk-in context is the empty table id.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -41,6 +43,21 @@ Result<std::vector<std::string>> table_carts_with_lines(store::Store& store);
 // hold it already, in one statement, after registering a table context again if it was missing.
 // Stops at the first failure; the caller's transaction then takes back the writes before it.
 Result<void> clear_cart_state(const CartConn& db, std::string_view table_id);
+// The carts of two table contexts, `a` and `b`, trading places (a party moved to another table, or
+// two parties swapped): every per-context entry (cart_keys.h) of one written under the other, an
+// entry never written counting as its reset value, and both contexts registered; a header that
+// names its table by label (`label_a` for a, `label_b` for b) takes the label of the table it moves
+// to. Nothing is written when neither cart holds anything but reset values. Answers every entry of
+// both as they then stand (table_cart_entries), or none when nothing was written. Exchanging the
+// same two again gives each cart back, its label too.
+using TableCartEntries = std::vector<std::pair<std::string, std::string>>;  // key, text
+Result<std::optional<TableCartEntries>> exchange_table_carts(const CartConn& db, std::string_view a,
+                                                             std::string_view b,
+                                                             const std::optional<std::string>& label_a,
+                                                             const std::optional<std::string>& label_b);
+// Every per-context entry of both carts, a's first, each in kResetValues' order, as stored or its
+// reset value when never written.
+Result<TableCartEntries> table_cart_entries(const CartConn& db, std::string_view a, std::string_view b);
 // The current sale's id; none while the sale has none.
 Result<std::optional<std::string>> load_cart_sale_id(const CartConn& db, std::string_view table_id);
 // The current sale's id, a new version-4 UUID written first when it has none.

@@ -1,9 +1,7 @@
 #include "core/tables/table_swap.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "api/models/floor_commands.h"
@@ -11,9 +9,6 @@
 #include "base/uuid.h"
 #include "core/cart/cart_conn.h"
 #include "core/cart/cart_context.h"
-#include "core/cart/cart_keys.h"
-#include "core/cart/cart_meta.h"
-#include "core/store/kv.h"
 #include "core/store/names.h"
 #include "core/store/outbox.h"
 #include "core/store/outbox_queries.h"
@@ -66,79 +61,6 @@ Result<std::vector<std::string>> move_tickets(const store::StoreLock& locked, st
     moved.push_back(id);
   }
   return moved;
-}
-
-// The keys of every per-context entry of a table's cart, in kResetValues' order.
-std::vector<std::string> cart_keys_of(std::string_view table_id) {
-  std::vector<std::string> keys;
-  keys.reserve(cart::kResetValues.size());
-  for (const auto& e : cart::kResetValues) keys.push_back(cart::cart_key(e.entry, table_id));
-  return keys;
-}
-
-// Each entry of `keys` (cart_keys_of) as stored, or its reset value when it was never written.
-Result<std::vector<std::string>> cart_texts(const cart::CartConn& db, const std::vector<std::string>& keys) {
-  const std::vector<std::string_view> views(keys.begin(), keys.end());
-  auto values = store::kv_values_on(db.conn, views);
-  if (!values) return fail(std::move(values.error()));
-  std::vector<std::string> texts;
-  texts.reserve(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    texts.push_back((*values)[i] ? std::move(*(*values)[i]) : std::string(cart::kResetValues[i].value));
-  }
-  return texts;
-}
-
-// A header at `table_id` that names the table it came from by label takes that table's label.
-Result<void> relabel_cart(const cart::CartConn& db, std::string_view table_id, const std::optional<std::string>& from,
-                          const std::optional<std::string>& to) {
-  if (!from || !to || *from == *to) return {};
-  auto meta = cart::load_cart_meta(db, table_id);
-  if (!meta) return fail(std::move(meta.error()));
-  if (meta->table_label != from) return {};
-  meta->table_label = to;
-  return cart::store_cart_meta(db, table_id, *meta);
-}
-
-using CartEntries = std::vector<std::pair<std::string, std::string>>;  // key, text
-
-// Every entry of both tables' carts as they stand (cart_texts), a's first.
-Result<CartEntries> both_carts(const cart::CartConn& db, std::string_view a, std::string_view b) {
-  CartEntries both;
-  for (const std::string_view table : {a, b}) {
-    const std::vector<std::string> keys = cart_keys_of(table);
-    auto texts = cart_texts(db, keys);
-    if (!texts) return fail(std::move(texts.error()));
-    for (std::size_t i = 0; i < keys.size(); ++i) both.emplace_back(keys[i], std::move((*texts)[i]));
-  }
-  return both;
-}
-
-// The two table contexts' carts, `both` as they stand, trade places (see the file comment);
-// answers every entry of both as they then stand. Exchanging twice gives each cart back, its
-// header's label too.
-Result<CartEntries> exchange_table_carts(const cart::CartConn& db, std::string_view a, std::string_view b,
-                                         const CartEntries& both, const std::optional<std::string>& label_a,
-                                         const std::optional<std::string>& label_b) {
-  const std::size_t half = both.size() / 2;
-  std::vector<store::KvRow> rows;
-  rows.reserve(both.size());
-  for (std::size_t i = 0; i < half; ++i) {
-    rows.push_back({both[i].first, both[half + i].second});
-    rows.push_back({both[half + i].first, both[i].second});
-  }
-  if (auto r = cart::register_cart_context(db, a); !r) return fail(std::move(r.error()));
-  if (auto r = cart::register_cart_context(db, b); !r) return fail(std::move(r.error()));
-  if (auto r = cart::write_entries(db, rows); !r) return fail(std::move(r.error()));
-  if (auto r = relabel_cart(db, a, label_b, label_a); !r) return fail(std::move(r.error()));
-  if (auto r = relabel_cart(db, b, label_a, label_b); !r) return fail(std::move(r.error()));
-  return both_carts(db, a, b);
-}
-
-bool carts_are_reset(const CartEntries& both) {
-  for (std::size_t i = 0; i < both.size(); ++i)
-    if (both[i].second != cart::kResetValues[i % cart::kResetValues.size()].value) return false;
-  return true;
 }
 
 }  // namespace
@@ -211,13 +133,9 @@ Result<TableSwapRecord> swap_cached_tables(const store::StoreLock& locked, std::
   }
   if (auto r = cart::save_held_mirror(db, *held); !r) return fail(std::move(r.error()));
 
-  auto carts = both_carts(db, a, b);
+  auto carts = cart::exchange_table_carts(db, a, b, label_a, label_b);
   if (!carts) return fail(std::move(carts.error()));
-  if (!carts_are_reset(*carts)) {
-    auto after = exchange_table_carts(db, a, b, *carts, label_a, label_b);
-    if (!after) return fail(std::move(after.error()));
-    record.carts = TableSwapRecord::SwappedCarts{label_a, label_b, std::move(*after)};
-  }
+  if (*carts) record.carts = TableSwapRecord::SwappedCarts{label_a, label_b, std::move(**carts)};
   return record;
 }
 
@@ -267,11 +185,11 @@ Result<void> undo_table_swap(const store::StoreLock& locked, std::string_view br
     if (auto r = cart::save_held_mirror(db, *held); !r) return r;
   }
   if (record.carts) {
-    auto stands = both_carts(db, record.a.table_id, record.b.table_id);
+    auto stands = cart::table_cart_entries(db, record.a.table_id, record.b.table_id);
     if (!stands) return fail(std::move(stands.error()));
     if (*stands == record.carts->after) {  // a cart changed since stays, and so does the other
-      auto back = exchange_table_carts(db, record.a.table_id, record.b.table_id, *stands, record.carts->label_a,
-                                       record.carts->label_b);
+      auto back = cart::exchange_table_carts(db, record.a.table_id, record.b.table_id, record.carts->label_a,
+                                             record.carts->label_b);
       if (!back) return fail(std::move(back.error()));
     }
   }

@@ -39,11 +39,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "api/models/tickets.h"
 #include "base/error.h"
+#include "core/cart/cart_context.h"
 #include "core/cart/cart_lock.h"
 #include "core/cart/held_orders.h"
 #include "core/store/store.h"
@@ -89,7 +89,7 @@ struct TableSwapRecord {
   struct SwappedCarts {
     std::optional<std::string> label_a;
     std::optional<std::string> label_b;
-    std::vector<std::pair<std::string, std::string>> after;  // key, text
+    cart::TableCartEntries after;
   };
   std::optional<SwappedCarts> carts;
 };
